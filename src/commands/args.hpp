@@ -1,0 +1,30 @@
+// Decoding of a call's arguments by key, with the refusal texts the web user
+// interface sees when a key is missing, mistyped or asked of a raw-byte call.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/call.hpp"
+
+namespace orvane::commands {
+
+
+Result<std::string> arg_text(const CommandCall& call, std::string_view key);
+Result<std::optional<std::string>> arg_opt_text(const CommandCall& call, std::string_view key);
+Result<bool> arg_bool(const CommandCall& call, std::string_view key);
+Result<std::uint32_t> arg_u32(const CommandCall& call, std::string_view key);
+Result<std::uint64_t> arg_u64(const CommandCall& call, std::string_view key);
+Result<std::optional<std::uint32_t>> arg_opt_u32(const CommandCall& call, std::string_view key);
+Result<std::vector<std::string>> arg_text_list(const CommandCall& call, std::string_view key);
+
+// A header value counts only when it is visible ASCII (tab, space to tilde).
+std::optional<std::string> header(const CommandCall& call, std::string_view name);
+
+bool is_raw(const CommandCall& call);
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view cause);
+
+}  // namespace orvane::commands

@@ -1,0 +1,39 @@
+// The plain record of one command call and its answer, as the dispatcher sees
+// it: no WebKit request in sight, so the same calls run from a test tool.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/result.hpp"
+
+namespace orvane::commands {
+
+using json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+// Header names are kept in lower case; HTTP treats them so.
+using Headers = std::map<std::string, std::string>;
+
+struct CommandCall {
+  std::string name;
+  std::variant<json, Bytes> body;  // named arguments, or raw bytes
+  Headers headers;
+  std::string window;  // label of the calling window ("" when there is none)
+};
+
+struct RawReply {
+  Bytes bytes;
+};
+
+using Reply = std::variant<json, RawReply>;
+using Answer = std::function<void(Result<Reply>)>;  // called exactly once
+
+inline Result<Reply> json_reply(json value) { return Reply{std::move(value)}; }
+inline Result<Reply> raw_reply(Bytes bytes) { return Reply{RawReply{std::move(bytes)}}; }
+
+}  // namespace orvane::commands

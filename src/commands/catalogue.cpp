@@ -1,0 +1,18 @@
+// The catalogue of named commands: one row per command, with where it runs and
+// the wrapper that decodes its arguments and calls its module.
+#include "commands/dispatch.hpp"
+#include "commands/shell_commands.hpp"
+
+namespace orvane::commands {
+
+namespace {
+constexpr CommandSpec kCatalogue[] = {
+    {"app_ready", Runs::main, cmd_app_ready},
+    {"macos_version", Runs::main, cmd_macos_version},
+    {"update_installable", Runs::main, cmd_update_installable},
+};
+}  // namespace
+
+std::span<const CommandSpec> catalogue() { return kCatalogue; }
+
+}  // namespace orvane::commands

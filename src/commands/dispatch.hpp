@@ -1,0 +1,47 @@
+// The handler of the program's own named commands: matches a call against the
+// catalogue, runs it on the main thread or as a pool task, and answers once.
+#pragma once
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "commands/call.hpp"
+#include "commands/pool.hpp"
+#include "lib/managed_state.hpp"
+
+namespace orvane::commands {
+
+// What the running application offers to commands that need it (app_ready,
+// events to a window). The window shell implements it; tools pass none.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+  virtual void emit(std::string_view window, std::string_view event, const json& payload) = 0;
+};
+
+struct CommandContext {
+  ManagedState& state;
+  WorkerPool& pool;
+  AppHandle* app = nullptr;
+};
+
+enum class Runs { main, task };
+
+using Handler = Result<Reply> (*)(const CommandCall&, CommandContext&);
+
+struct CommandSpec {
+  std::string_view name;
+  Runs runs;
+  Handler handler;
+};
+
+std::span<const CommandSpec> catalogue();
+const CommandSpec* find_command(std::string_view name);
+
+// True when the name is in the catalogue: the call is then answered, at once or
+// from a worker. False leaves the call unanswered for the caller to refuse.
+bool dispatch_command(CommandCall call, CommandContext& ctx, Answer answer);
+
+std::string not_found(std::string_view name);
+
+}  // namespace orvane::commands

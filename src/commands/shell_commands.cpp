@@ -1,0 +1,22 @@
+#include "commands/shell_commands.hpp"
+
+#include "splash/splash.hpp"
+#include "updates/probes.hpp"
+
+namespace orvane::commands {
+
+Result<Reply> cmd_app_ready(const CommandCall&, CommandContext& ctx) {
+  if (auto* s = ctx.state.try_get<splash::Splash>()) splash::finish(*s);
+  return json_reply(nullptr);
+}
+
+Result<Reply> cmd_macos_version(const CommandCall&, CommandContext&) {
+  auto v = updates::macos_version();
+  return json_reply(v ? json(*v) : json(nullptr));
+}
+
+Result<Reply> cmd_update_installable(const CommandCall&, CommandContext&) {
+  return json_reply(updates::update_installable());
+}
+
+}  // namespace orvane::commands

@@ -1,0 +1,60 @@
+// The desktop shell as start-up and the hooks see it. The GTK/WebKit layer
+// implements it; tests implement it to watch the start-up order.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/dispatch.hpp"
+#include "config/app_config.hpp"
+#include "lib/managed_state.hpp"
+#include "lib/web_files.hpp"
+
+namespace orvane::run {
+
+enum class ServiceKind { opener, dialogs, process, updater };
+
+struct Service {
+  ServiceKind kind;
+  bool link_script = false;  // opener: inject the link-opening page script
+};
+
+enum class LoadEvent { started, finished };
+enum class RunEvent { ready, exit_requested, exit, window, other };
+
+// Configuration, permissions and the embedded web files, made once at start-up.
+struct AppContext {
+  config::AppConfig config;
+  const web::EmbeddedWebFiles* web_files = nullptr;
+};
+
+// What hooks may do with the running application.
+class AppShell : public commands::AppHandle {
+ public:
+  virtual ManagedState& state() = 0;
+  virtual void show_window(std::string_view label, bool focus) = 0;
+  virtual void close_window(std::string_view label) = 0;
+};
+
+using CommandHandler = bool (*)(commands::CommandCall, commands::CommandContext&, commands::Answer);
+using PageLoadHook = void (*)(AppShell&, std::string_view label, LoadEvent);
+using SetupHook = Status (*)(AppShell&);
+using RunEventHook = void (*)(AppShell&, RunEvent);
+
+class ShellBuilder {
+ public:
+  virtual ~ShellBuilder() = default;
+  virtual ManagedState& state() = 0;
+  virtual void add_service(Service service) = 0;
+  virtual void set_command_handler(CommandHandler handler) = 0;
+  virtual void set_page_load_hook(PageLoadHook hook) = 0;
+  virtual void set_setup_hook(SetupHook hook) = 0;
+  // Builds the application from the context; an error when the shell refuses.
+  virtual Status build(AppContext context) = 0;
+  // Runs the event loop until the process ends.
+  virtual void run(RunEventHook hook) = 0;
+};
+
+}  // namespace orvane::run

@@ -1,0 +1,19 @@
+// Probes the updater asks before it offers an update: which system this is,
+// and whether an update can be swapped into place.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orvane::updates {
+
+// The PRETTY_NAME of the os-release file, trimmed, when 1 to 31 bytes long;
+// otherwise none. Never an error.
+std::optional<std::string> macos_version(const std::filesystem::path& os_release = "/etc/os-release");
+
+// True outside an application bundle, or when the bundle or the temporary folder
+// cannot be examined; else whether both lie on the same device.
+bool update_installable(const std::filesystem::path& exe, const std::filesystem::path& temp_dir);
+bool update_installable();
+
+}  // namespace orvane::updates

@@ -1,0 +1,196 @@
+// Test tool: runs catalogue commands through the same dispatcher as the app,
+// without any window.
+//   orvane-call NAME [JSON-ARGS] [--body FILE] [--header KEY=VALUE]...
+//   orvane-call -     one call a line on standard input, answers one a line
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/dispatch.hpp"
+#include "ffmpeg/export_state.hpp"
+#include "splash/splash.hpp"
+
+using namespace orvane;
+using commands::json;
+
+namespace {
+
+struct Parsed {
+  commands::CommandCall call;
+  std::string error;
+};
+
+std::string base64(const commands::Bytes& b) {
+  std::string out(4 * ((b.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), b.data(), static_cast<int>(b.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+// Splits the words of one call; the JSON argument may hold spaces.
+Parsed parse_words(std::string_view line) {
+  Parsed p;
+  auto skip = [&] { while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1); };
+  auto word = [&] {
+    skip();
+    std::size_t n = 0;
+    while (n < line.size() && !std::isspace(static_cast<unsigned char>(line[n]))) ++n;
+    std::string w(line.substr(0, n));
+    line.remove_prefix(n);
+    return w;
+  };
+  p.call.name = word();
+  p.call.body = json::object();
+  skip();
+  if (!line.empty() && (line.front() == '{' || line.front() == '[' || line.front() == '"' || line.front() == 'n')) {
+    // Find where the JSON value ends by letting the parser consume a prefix.
+    std::size_t depth = 0, end = 0;
+    bool in_str = false, esc = false;
+    for (; end < line.size(); ++end) {
+      char c = line[end];
+      if (in_str) {
+        if (esc) esc = false;
+        else if (c == '\\') esc = true;
+        else if (c == '"') in_str = false;
+        if (!in_str && depth == 0) { ++end; break; }
+        continue;
+      }
+      if (c == '"') in_str = true;
+      else if (c == '{' || c == '[') ++depth;
+      else if (c == '}' || c == ']') { if (--depth == 0) { ++end; break; } }
+      else if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) break;
+    }
+    auto v = json::parse(line.substr(0, end), nullptr, false);
+    if (v.is_discarded()) {
+      p.error = "orvane-call: the arguments are not JSON";
+      return p;
+    }
+    p.call.body = v;
+    line.remove_prefix(end);
+  }
+  for (std::string w = word(); !w.empty(); w = word()) {
+    if (w == "--body") {
+      std::ifstream in(word(), std::ios::binary);
+      if (!in) {
+        p.error = "orvane-call: cannot read the body file";
+        return p;
+      }
+      p.call.body = commands::Bytes(std::istreambuf_iterator<char>(in), {});
+    } else if (w == "--header") {
+      std::string kv = word();
+      auto eq = kv.find('=');
+      if (eq == std::string::npos) {
+        p.error = "orvane-call: --header takes KEY=VALUE";
+        return p;
+      }
+      std::string key = kv.substr(0, eq);
+      for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      p.call.headers[key] = kv.substr(eq + 1);
+    } else {
+      p.error = "orvane-call: unexpected word " + w;
+      return p;
+    }
+  }
+  return p;
+}
+
+struct Tool {
+  ManagedState state;
+  commands::WorkerPool pool{4};
+  commands::CommandContext ctx{state, pool, nullptr};
+
+  Tool() {
+    state.manage<ffmpeg::ExportState>();
+    state.manage<splash::Splash>();
+  }
+
+  Result<commands::Reply> call(commands::CommandCall call) {
+    std::promise<Result<commands::Reply>> done;
+    auto answered = done.get_future();
+    std::string name = call.name;
+    if (!commands::dispatch_command(std::move(call), ctx, [&done](Result<commands::Reply> r) { done.set_value(std::move(r)); })) {
+      return fail(commands::not_found(name));
+    }
+    return answered.get();
+  }
+};
+
+int one_line_mode(Tool& tool) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto p = parse_words(line);
+    if (!p.error.empty()) {
+      std::cerr << p.error << "\n";
+      return 1;
+    }
+    auto r = tool.call(std::move(p.call));
+    if (!r) {
+      std::cerr << r.error() << "\n";
+      return 1;
+    }
+    if (auto* raw = std::get_if<commands::RawReply>(&*r)) std::cout << base64(raw->bytes) << "\n";
+    else std::cout << std::get<json>(*r).dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+    std::cout.flush();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: orvane-call NAME [JSON-ARGS] [--body FILE] [--header KEY=VALUE]... | orvane-call -\n";
+    return 2;
+  }
+  Tool tool;
+  if (std::string_view(argv[1]) == "-") return one_line_mode(tool);
+  // Each option's value is its own shell word, so file names may hold spaces.
+  Parsed p;
+  p.call.name = argv[1];
+  p.call.body = json::object();
+  int i = 2;
+  if (i < argc && std::string_view(argv[i]).substr(0, 2) != "--") {
+    auto v = json::parse(argv[i++], nullptr, false);
+    if (v.is_discarded()) p.error = "orvane-call: the arguments are not JSON";
+    else p.call.body = v;
+  }
+  for (; i < argc && p.error.empty(); ++i) {
+    std::string_view w = argv[i];
+    if (w == "--body" && i + 1 < argc) {
+      std::ifstream in(argv[++i], std::ios::binary);
+      if (!in) p.error = "orvane-call: cannot read the body file";
+      else p.call.body = commands::Bytes(std::istreambuf_iterator<char>(in), {});
+    } else if (w == "--header" && i + 1 < argc && std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
+      std::string kv = argv[++i];
+      auto eq = kv.find('=');
+      std::string key = kv.substr(0, eq);
+      for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      p.call.headers[key] = kv.substr(eq + 1);
+    } else {
+      p.error = "orvane-call: unexpected word " + std::string(w);
+    }
+  }
+  if (!p.error.empty()) {
+    std::cerr << p.error << "\n";
+    return 2;
+  }
+  auto r = tool.call(std::move(p.call));
+  if (!r) {
+    std::cerr << r.error() << "\n";
+    return 1;
+  }
+  if (auto* raw = std::get_if<commands::RawReply>(&*r)) {
+    std::fwrite(raw->bytes.data(), 1, raw->bytes.size(), stdout);
+  } else {
+    std::cout << std::get<json>(*r).dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+  }
+  return 0;
+}
