@@ -33,7 +33,10 @@ export const listArrangements: readonly ListArrangement[] = Object.freeze([
 ]);
 
 function crawlRow(values: number[]): Record<ListArrangement, number> {
-  return Object.fromEntries(listArrangements.map((a, i) => [a, values[i]])) as Record<ListArrangement, number>;
+  return Object.freeze(Object.fromEntries(listArrangements.map((a, i) => [a, values[i]]))) as Record<
+    ListArrangement,
+    number
+  >;
 }
 
 /**
