@@ -2,6 +2,7 @@
 // the wrapper that decodes its arguments and calls its module.
 #include "commands/dispatch.hpp"
 #include "commands/shell_commands.hpp"
+#include "commands/store_commands.hpp"
 
 namespace orvane::commands {
 
@@ -10,6 +11,15 @@ constexpr CommandSpec kCatalogue[] = {
     {"app_ready", Runs::main, cmd_app_ready},
     {"macos_version", Runs::main, cmd_macos_version},
     {"update_installable", Runs::main, cmd_update_installable},
+    {"save_project", Runs::main, cmd_save_project},
+    {"read_project", Runs::main, cmd_read_project},
+    {"list_projects", Runs::main, cmd_list_projects},
+    {"delete_project", Runs::main, cmd_delete_project},
+    {"save_revision", Runs::main, cmd_save_revision},
+    {"read_revision", Runs::main, cmd_read_revision},
+    {"list_revisions", Runs::main, cmd_list_revisions},
+    {"delete_revision", Runs::main, cmd_delete_revision},
+    {"rename_revision", Runs::main, cmd_rename_revision},
 };
 }  // namespace
 

@@ -1,0 +1,13 @@
+// Ids of productions and revisions become file and folder names, so they must
+// not be able to leave their folder or cut a path short.
+#pragma once
+#include <string_view>
+
+namespace orvane {
+
+inline bool is_store_id(std::string_view id) {
+  return !id.empty() && id.find('/') == std::string_view::npos && id.find("..") == std::string_view::npos &&
+         id.find('\0') == std::string_view::npos;
+}
+
+}  // namespace orvane
