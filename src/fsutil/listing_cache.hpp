@@ -5,13 +5,17 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace orvane::fsutil {
 
@@ -65,5 +69,65 @@ class ListingCache {
   std::mutex mu_;
   std::map<std::string, Entries> folders_;
 };
+
+template <class Meta>
+struct Listed {
+  std::filesystem::path file;
+  Meta meta;
+};
+
+// The regular files of `dir` with extension `ext` (exactly) that `read` makes
+// sense of, in directory order. Files the cache does not know are read several
+// at a time: a first listing of many large files is bound by parsing.
+template <class Meta, class Read>
+std::vector<Listed<Meta>> list_folder(ListingCache<Meta>& cache, const std::filesystem::path& dir,
+                                      std::string_view ext, Read read, std::error_code& ec) {
+  struct Slot {
+    std::filesystem::path file;
+    FileStamp stamp;
+    bool known = false;
+    std::optional<Meta> meta;
+  };
+  std::vector<Slot> slots;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return {};
+  auto known = cache.take(dir);
+  for (std::error_code step; it != std::filesystem::directory_iterator(); it.increment(step)) {
+    if (step) break;
+    const auto& file = it->path();
+    if (file.extension() != ext) continue;
+    auto st = stamp_of(file);
+    if (!st) continue;
+    Slot slot{file, *st, false, std::nullopt};
+    if (auto hit = known.find(file.filename().string()); hit != known.end() && hit->second.first == *st) {
+      slot.known = true;
+      slot.meta = hit->second.second;
+    }
+    slots.push_back(std::move(slot));
+  }
+
+  std::vector<std::size_t> todo;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (!slots[i].known) todo.push_back(i);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < todo.size();) slots[todo[k]].meta = read(slots[todo[k]].file);
+  };
+  std::size_t threads = std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), todo.size() / 4});
+  {
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+  }
+
+  typename ListingCache<Meta>::Entries seen;
+  std::vector<Listed<Meta>> out;
+  for (auto& s : slots) {
+    seen[s.file.filename().string()] = {s.stamp, s.meta};
+    if (s.meta) out.push_back({std::move(s.file), std::move(*s.meta)});
+  }
+  cache.store(dir, std::move(seen));
+  return out;
+}
 
 }  // namespace orvane::fsutil

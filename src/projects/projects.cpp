@@ -93,26 +93,11 @@ Result<std::vector<ProjectMeta>> list_projects() {
   auto dir = projects_dir();
   if (!dir) return fail(dir.error());
   std::error_code ec;
-  fs::directory_iterator it(*dir, ec);
+  auto listed = fsutil::list_folder(cache(), *dir, ".orvane", read_meta, ec);
   if (ec) return fail("read projects dir: " + ec.message());
-
-  auto known = cache().take(*dir);
-  decltype(known) seen;
   std::vector<ProjectMeta> out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const fs::path& file = it->path();
-    if (file.extension() != ".orvane") continue;
-    auto st = fsutil::stamp_of(file);
-    if (!st) continue;
-    std::string name = file.filename().string();
-    std::optional<ProjectMeta> meta;
-    if (auto hit = known.find(name); hit != known.end() && hit->second.first == *st) meta = hit->second.second;
-    else meta = read_meta(file);
-    seen[name] = {*st, meta};
-    if (meta) out.push_back(std::move(*meta));
-  }
-  cache().store(*dir, std::move(seen));
+  out.reserve(listed.size());
+  for (auto& l : listed) out.push_back(std::move(l.meta));
   std::stable_sort(out.begin(), out.end(),
                    [](const ProjectMeta& a, const ProjectMeta& b) { return a.updated_at > b.updated_at; });
   return out;

@@ -65,36 +65,17 @@ Result<json> parse_revision(std::string_view text) {
   }
 }
 
-struct Listed {
-  RevMeta meta;
-  fs::path file;
-};
+std::optional<RevMeta> read_meta(const fs::path& file) {
+  auto text = fsutil::read_bytes(file);
+  if (!text) return std::nullopt;
+  auto skim = fsutil::skim_text(*text);
+  if (!skim) return std::nullopt;
+  return meta_of(rev_id_of(file), *skim);
+}
 
 // Directory order, unsorted; unusable entries left out.
-std::vector<Listed> scan(const fs::path& dir, std::error_code& ec) {
-  std::vector<Listed> out;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return out;
-  auto known = cache().take(dir);
-  decltype(known) seen;
-  for (std::error_code step; it != fs::directory_iterator(); it.increment(step)) {
-    if (step) break;
-    const fs::path& file = it->path();
-    if (file.extension() != ".json") continue;
-    auto st = fsutil::stamp_of(file);
-    if (!st) continue;
-    std::string name = file.filename().string();
-    std::optional<RevMeta> meta;
-    if (auto hit = known.find(name); hit != known.end() && hit->second.first == *st) {
-      meta = hit->second.second;
-    } else if (auto text = fsutil::read_bytes(file)) {
-      if (auto skim = fsutil::skim_text(*text)) meta = meta_of(rev_id_of(file), *skim);
-    }
-    seen[name] = {*st, meta};
-    if (meta) out.push_back({std::move(*meta), file});
-  }
-  cache().store(dir, std::move(seen));
-  return out;
+std::vector<fsutil::Listed<RevMeta>> scan(const fs::path& dir, std::error_code& ec) {
+  return fsutil::list_folder(cache(), dir, ".json", read_meta, ec);
 }
 
 }  // namespace
@@ -204,7 +185,7 @@ void thin(const fs::path& dir, std::uint64_t now) {
   std::error_code ec;
   auto listed = scan(dir, ec);
   if (ec) return;
-  std::vector<const Listed*> unnamed;
+  std::vector<const fsutil::Listed<RevMeta>*> unnamed;
   std::vector<std::uint64_t> stamps;
   for (const auto& l : listed) {
     if (l.meta.label) continue;
