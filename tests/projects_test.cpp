@@ -125,7 +125,7 @@ TEST(Projects, ListingSeesFilesChangedBehindItsBack) {
 
 TEST(Projects, IdsThatCouldLeaveTheFolderAreRefused) {
   TempHome home;
-  const std::string bad[] = {"", "a/b", "/abs", "..", "a..b", "../p", std::string("a\0b", 3)};
+  const std::string bad[] = {"", ".", "a/b", "/abs", "..", "a..b", "../p", std::string("a\0b", 3)};
   for (const auto& id : bad) {
     EXPECT_EQ(projects::project_path(id).error(), "invalid project id") << id;
     EXPECT_EQ(projects::save_project(id, "{}").error(), "invalid project id") << id;

@@ -120,7 +120,7 @@ TEST(Revisions, AProductionWithoutRevisionsGetsAnEmptyFolder) {
 
 TEST(Revisions, BadIdsAreRefusedBeforeAnythingIsWritten) {
   TempHome home;
-  const std::string bad[] = {"", "a/b", "..", "x..y", std::string("r\0", 2)};
+  const std::string bad[] = {"", ".", "a/b", "..", "x..y", std::string("r\0", 2)};
   for (const auto& id : bad) {
     EXPECT_EQ(revisions::save_revision("p", id, "{}").error(), "invalid id") << id;
     EXPECT_EQ(revisions::save_revision(id, "r", "{}").error(), "invalid id") << id;
@@ -128,9 +128,11 @@ TEST(Revisions, BadIdsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(revisions::delete_revision(id, "r").error(), "invalid id");
     EXPECT_EQ(revisions::rename_revision("p", id, "x").error(), "invalid id");
     EXPECT_EQ(revisions::list_revisions(id).error(), "invalid id");
-    revisions::delete_project_revisions(id);
   }
-  EXPECT_FALSE(fs::exists(paths::revisions_dir()));
+  ASSERT_TRUE(revisions::save_revision("other", "r", "{}"));
+  for (const auto& id : bad) revisions::delete_project_revisions(id);
+  EXPECT_TRUE(fs::exists(paths::revisions_dir("other") / "r.json"));
+  EXPECT_FALSE(fs::exists(paths::revisions_dir("p")));
   EXPECT_TRUE(revisions::save_revision("p", "a.b", "{}"));
 }
 
