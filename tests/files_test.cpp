@@ -42,6 +42,9 @@ TEST(ExportDir, NamesFoldersAndTheFence) {
   auto cloud = cloud::cloud_dir();
   ASSERT_TRUE(cloud) << cloud.error();
   EXPECT_TRUE(fs::is_directory(*cloud));
+  // A root that does not exist cannot be canonicalized and is skipped.
+  EXPECT_FALSE(files::export_dir(*cloud / "proxies", "p1", {*cloud / "proxies"}));
+  fs::create_directory(*cloud / "proxies");
   auto review = files::export_dir(*cloud / "proxies", "p1", {*cloud / "proxies"});
   EXPECT_TRUE(review) << review.error();
   EXPECT_FALSE(files::export_dir(*cloud / "proxies", "p1", {}));
