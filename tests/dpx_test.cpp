@@ -50,10 +50,11 @@ dpx::SequenceSpec spec_for(const fs::path& folder, std::uint32_t bits, bool tiff
   s.folder = folder;
   s.width = W;
   s.height = H;
-  s.fpsNum = 24;
-  s.fpsDen = 1;
+  s.fps_num = 24;
+  s.fps_den = 1;
   s.bits = bits;
   s.tiff = tiff;
+  s.kind = tiff ? dpx::SequenceKind::tiff : dpx::SequenceKind::dpx;
   return s;
 }
 
@@ -120,21 +121,21 @@ TEST(DpxWriter, RefusesDepthsTheFormatDoesNotHave) {
 
 TEST(DpxWriter, NamesFramesFromOneOrFromTheStartTimecode) {
   dpx::SequenceSpec s;
+  s.fps_num = 24;
+  s.fps_den = 1;
   EXPECT_EQ(dpx::file_name(s, 0), "frame_00001.dpx");
   EXPECT_EQ(dpx::file_name(s, 99999), "frame_100000.dpx");
-  s.timecode = Timecode{1, 0, 0, 0, false};
+  s.delivery.timecode = Timecode{1, 0, 0, 0, false};
   EXPECT_EQ(dpx::file_name(s, 0), "frame_0086400.dpx");
   EXPECT_EQ(dpx::file_name(s, 1), "frame_0086401.dpx");
-  s.tiff = true;
+  s.kind = dpx::SequenceKind::tiff;
   EXPECT_EQ(dpx::file_name(s, 1), "frame_0086401.tif");
-  s.tiff = false;
-  s.exr = true;
+  s.kind = dpx::SequenceKind::exr;
   EXPECT_EQ(dpx::file_name(s, 1), "frame_0086401.exr");
   dpx::SequenceSpec df;
-  df.exr = false;
-  df.fpsNum = 30000;
-  df.fpsDen = 1001;
-  df.timecode = Timecode{0, 10, 0, 0, true};
+  df.fps_num = 30000;
+  df.fps_den = 1001;
+  df.delivery.timecode = Timecode{0, 10, 0, 0, true};
   EXPECT_EQ(dpx::file_name(df, 0), "frame_0017982.dpx");
 }
 
@@ -154,9 +155,9 @@ TEST(DpxWriter, PacksTheTimecodeWordAsBcd) {
   };
   for (const auto& c : cases) {
     dpx::SequenceSpec s;
-    s.fpsNum = c.num;
-    s.fpsDen = c.den;
-    s.timecode = c.start;
+    s.fps_num = c.num;
+    s.fps_den = c.den;
+    s.delivery.timecode = c.start;
     EXPECT_EQ(dpx::timecode_word(s, c.index), c.word) << c.num << "/" << c.den << " +" << c.index;
   }
   dpx::SequenceSpec none;
@@ -167,10 +168,10 @@ TEST(DpxWriter, HeaderFieldsAreExactlyTheFixedOnes) {
   TempDir dir;
   for (std::uint32_t bits : {10u, 16u}) {
     auto spec = spec_for(dir.path, bits);
-    spec.fpsNum = 24000;
-    spec.fpsDen = 1001;
-    spec.frames = 240;
-    spec.timecode = Timecode{1, 0, 0, 0, false};
+    spec.fps_num = 24000;
+    spec.fps_den = 1001;
+    spec.delivery.frames = 240;
+    spec.delivery.timecode = Timecode{1, 0, 0, 0, false};
     ASSERT_TRUE(dpx::write_frame(spec, 2, test_frame()));
     Bytes f = slurp(dir.path / "frame_0086402.dpx");
     const std::uint32_t bpp = bits == 10 ? 4 : 6;
@@ -385,7 +386,7 @@ TEST(DpxWriter, TiffKeepsStraightAlphaAndReadsBack) {
 TEST(DpxWriter, ExrHoldsPremultipliedLinearHalves) {
   TempDir dir;
   auto spec = spec_for(dir.path, 16);
-  spec.exr = true;
+  spec.kind = dpx::SequenceKind::exr;
   Bytes frame(W * H * 4, 0);
   // Known sRGB inputs: 0, 64 (0.0512), 128 (0.2158), 188 (0.5029), 255 (1).
   struct Px {
@@ -428,8 +429,8 @@ TEST(DpxWriter, ExrHoldsPremultipliedLinearHalves) {
 TEST(DpxWriter, WritesEveryFrameOnItsNamedThread) {
   TempDir dir;
   auto spec = spec_for(dir.path / "deep" / "seq", 10);
-  spec.timecode = Timecode{1, 0, 0, 0, false};
-  spec.frames = 3;
+  spec.delivery.timecode = Timecode{1, 0, 0, 0, false};
+  spec.delivery.frames = 3;
   auto w = dpx::DpxWriter::start(spec);
   ASSERT_TRUE(w) << w.error();
   EXPECT_TRUE(thread_named("dpx-writer"));

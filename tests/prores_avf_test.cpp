@@ -39,13 +39,13 @@ Bytes test_frame() {
 
 SharedFrame share(Bytes b) { return std::make_shared<const Bytes>(std::move(b)); }
 
-prores_avf::Spec spec_for(const fs::path& path, std::uint32_t flavour) {
+prores_avf::Spec spec_for(const fs::path& path, int flavour) {
   prores_avf::Spec s;
-  s.path = path;
+  s.file = path;
   s.width = W;
   s.height = H;
-  s.fpsNum = 25;
-  s.fpsDen = 1;
+  s.fps_num = 25;
+  s.fps_den = 1;
   s.flavour = flavour;
   return s;
 }
@@ -123,7 +123,7 @@ bool thread_named(std::string_view name) {
 
 TEST(ProResWriter, EachFlavourIsTaggedAndDecodesBack) {
   struct Case {
-    std::uint32_t flavour;
+    int flavour;
     const char* tag;
     const char* profile;
     const char* pix_fmt;
@@ -138,10 +138,10 @@ TEST(ProResWriter, EachFlavourIsTaggedAndDecodesBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
     auto spec = spec_for(dir.path / (std::string(c.tag) + ".mov"), c.flavour);
-    spec.timecode = Timecode{1, 0, 0, 0, false};
-    spec.frames = 3;
+    spec.delivery.timecode = Timecode{1, 0, 0, 0, false};
+    spec.delivery.frames = 3;
     ASSERT_TRUE(write_movie(spec, 3, frame));
-    json p = probe(spec.path);
+    json p = probe(spec.file);
     const json* v = stream_of(p, "video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ((*v)["codec_name"], "prores");
@@ -158,7 +158,7 @@ TEST(ProResWriter, EachFlavourIsTaggedAndDecodesBack) {
     EXPECT_EQ((*d)["codec_tag_string"], "tmcd");
 
     // Straight alpha kept for 4444, composited over black and opaque for 422.
-    std::string got = decode_rgba(spec.path);
+    std::string got = decode_rgba(spec.file);
     ASSERT_EQ(got.size(), frame.size());
     const bool alpha = c.flavour < 2;
     int worst = 0;
@@ -181,10 +181,10 @@ TEST(ProResWriter, EachFlavourIsTaggedAndDecodesBack) {
 TEST(ProResWriter, TimecodeTrackCarriesTheStartFrameAndBothFlags) {
   TempDir dir;
   auto spec = spec_for(dir.path / "tc.mov", 2);
-  spec.timecode = Timecode{1, 0, 0, 0, false};
-  spec.frames = 2;
+  spec.delivery.timecode = Timecode{1, 0, 0, 0, false};
+  spec.delivery.frames = 2;
   ASSERT_TRUE(write_movie(spec, 2, test_frame()));
-  Bytes b = slurp(spec.path);
+  Bytes b = slurp(spec.file);
   auto e = tmcd_entry(b);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->flags, 0x2u);  // 24-hour maximum
@@ -193,24 +193,24 @@ TEST(ProResWriter, TimecodeTrackCarriesTheStartFrameAndBothFlags) {
   EXPECT_EQ(e->fps, 25u);
   // The one timecode sample: the frame number 90000.
   auto r = run_program({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "d", "-show_packets", "-show_data",
-                        "-print_format", "json", spec.path.string()});
+                        "-print_format", "json", spec.file.string()});
   json p = json::parse(r.out, nullptr, false);
   ASSERT_EQ(p["packets"].size(), 1u);
   EXPECT_NE(p["packets"][0]["data"].get<std::string>().find("0001 5f90"), std::string::npos) << p.dump();
 
   auto df = spec_for(dir.path / "df.mov", 3);
-  df.fpsNum = 30000;
-  df.fpsDen = 1001;
-  df.timecode = Timecode{0, 59, 59, 28, true};
-  df.frames = 3;
+  df.fps_num = 30000;
+  df.fps_den = 1001;
+  df.delivery.timecode = Timecode{0, 59, 59, 28, true};
+  df.delivery.frames = 3;
   ASSERT_TRUE(write_movie(df, 3, test_frame()));
-  auto de = tmcd_entry(slurp(df.path));
+  auto de = tmcd_entry(slurp(df.file));
   ASSERT_TRUE(de);
   EXPECT_EQ(de->flags, 0x3u);  // drop-frame and 24-hour maximum
   EXPECT_EQ(de->timescale, 30000u);
   EXPECT_EQ(de->duration, 1001u);
   EXPECT_EQ(de->fps, 30u);
-  json dp = probe(df.path);
+  json dp = probe(df.file);
   EXPECT_EQ((*stream_of(dp, "video"))["tags"]["timecode"], "00:59:59;28");
 }
 
@@ -223,10 +223,10 @@ TEST(ProResWriter, NoTimecodeTrackWithoutAStartCodeOrALength) {
   int n = 0;
   for (const auto& c : cases) {
     auto spec = spec_for(dir.path / ("m" + std::to_string(n++) + ".mov"), 0);
-    spec.timecode = c.tc;
-    spec.frames = c.frames;
+    spec.delivery.timecode = c.tc;
+    spec.delivery.frames = c.frames;
     ASSERT_TRUE(write_movie(spec, 2, test_frame()));
-    json p = probe(spec.path);
+    json p = probe(spec.file);
     EXPECT_EQ(stream_of(p, "data"), nullptr) << n;
     EXPECT_FALSE((*stream_of(p, "video"))["tags"].contains("timecode")) << n;
   }
@@ -235,15 +235,15 @@ TEST(ProResWriter, NoTimecodeTrackWithoutAStartCodeOrALength) {
 TEST(ProResWriter, TimeScaleIsTheRateNumerator) {
   TempDir dir;
   auto spec = spec_for(dir.path / "23976.mov", 3);
-  spec.fpsNum = 24000;
-  spec.fpsDen = 1001;
+  spec.fps_num = 24000;
+  spec.fps_den = 1001;
   ASSERT_TRUE(write_movie(spec, 4, test_frame()));
-  json p = probe(spec.path);
+  json p = probe(spec.file);
   const json* v = stream_of(p, "video");
   EXPECT_EQ((*v)["time_base"], "1/24000");
   EXPECT_EQ((*v)["r_frame_rate"], "24000/1001");
   EXPECT_EQ((*v)["duration_ts"], 4 * 1001);
-  EXPECT_EQ(movie_timescale(slurp(spec.path)), 24000u);
+  EXPECT_EQ(movie_timescale(slurp(spec.file)), 24000u);
 }
 
 TEST(ProResWriter, CancelLeavesNoMovie) {
@@ -257,7 +257,7 @@ TEST(ProResWriter, CancelLeavesNoMovie) {
   w->abort();
   EXPECT_EQ(w->join().error(), "cancelled");
   EXPECT_EQ(w->write(frame).error(), "the ProRes writer is closed");
-  EXPECT_FALSE(fs::exists(spec.path));
+  EXPECT_FALSE(fs::exists(spec.file));
 
   // Dropping an unfinished writer cancels it the same way.
   {
@@ -265,7 +265,7 @@ TEST(ProResWriter, CancelLeavesNoMovie) {
     ASSERT_TRUE(dropped);
     ASSERT_TRUE(dropped->write(frame));
   }
-  EXPECT_FALSE(fs::exists(spec.path));
+  EXPECT_FALSE(fs::exists(spec.file));
 }
 
 TEST(ProResWriter, StartFailsWhenTheMovieCannotBeOpened) {
@@ -284,7 +284,7 @@ TEST(ProResWriter, AWrongSizedFrameFailsTheWriterAndRemovesTheMovie) {
   auto s = w->finish();
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "could not hold frame 0 (10 bytes for 64x36)");
-  EXPECT_FALSE(fs::exists(spec.path));
+  EXPECT_FALSE(fs::exists(spec.file));
 }
 
 TEST(ProResWriter, CompositesOverBlackInIntegers) {

@@ -14,21 +14,14 @@
 #include "lib/channel.hpp"
 #include "lib/result.hpp"
 #include "lib/shared_frame.hpp"
+#include "ffmpeg/writer_slots.hpp"
 #include "lib/worker_thread.hpp"
 #include "timecode/timecode.hpp"
 
 namespace orvane::dpx {
 
-struct SequenceSpec {
-  std::filesystem::path folder;           // the hidden partial folder
-  std::optional<std::uint32_t> frames;    // planned length of the render
-  std::optional<Timecode> timecode;       // label of the first frame
-  std::uint32_t width = 0, height = 0;
-  std::uint32_t fpsNum = 24, fpsDen = 1;
-  bool tiff = false;
-  bool exr = false;                       // half-float OpenEXR instead of DPX
-  std::uint32_t bits = 10;                // 10 or 16 (DPX); 16 (TIFF, EXR)
-};
+// `SequenceSpec` (folder, size, rate, bits, kind and the delivery's frame count
+// and start timecode) is shared with the export session.
 
 // "frame_00001.dpx" counting from 1, or "frame_0086400.dpx" counting from the
 // start timecode's frame number.

@@ -19,7 +19,7 @@ void put_text(std::uint8_t* p, std::size_t field, std::string_view text) {
 void put_float(std::uint8_t* p, float v) { put_be32(p, std::bit_cast<std::uint32_t>(v)); }
 
 float rate(const SequenceSpec& spec) {
-  return static_cast<float>(static_cast<double>(spec.fpsNum) / static_cast<double>(spec.fpsDen));
+  return static_cast<float>(static_cast<double>(spec.fps_num) / static_cast<double>(spec.fps_den));
 }
 
 void convert_row10(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
@@ -96,7 +96,7 @@ std::array<std::uint8_t, 2048> dpx_header(const SequenceSpec& spec, std::uint32_
   // Film industry header.
   std::memset(p + 1664, 0, 48);
   put_be32(p + 1712, index + 1);
-  put_be32(p + 1716, spec.frames ? *spec.frames : 0xFFFFFFFFu);
+  put_be32(p + 1716, spec.delivery.frames ? *spec.delivery.frames : 0xFFFFFFFFu);
   put_be32(p + 1720, 1);
   put_float(p + 1724, rate(spec));
   std::memset(p + 1732, 0, 132);  // frame identification, slate

@@ -13,18 +13,19 @@ namespace {
 constexpr std::size_t kQueued = 2;
 
 Status check_depth(const SequenceSpec& spec) {
-  if (spec.exr) {
+  if (spec.kind == SequenceKind::exr) {
     if (spec.bits == 16) return {};
     return fail(fmt::format("EXR is written at 16 bits, not {}", spec.bits));
   }
-  if (spec.bits == 16 || (spec.bits == 10 && !spec.tiff)) return {};
-  return fail(fmt::format("{} is written at {} bits, not {}", spec.tiff ? "TIFF" : "DPX", spec.tiff ? "16" : "10 or 16",
+  const bool tiff = spec.kind == SequenceKind::tiff;
+  if (spec.bits == 16 || (spec.bits == 10 && !tiff)) return {};
+  return fail(fmt::format("{} is written at {} bits, not {}", tiff ? "TIFF" : "DPX", tiff ? "16" : "10 or 16",
                           spec.bits));
 }
 
 Status run(const SequenceSpec& spec, BoundedChannel<SharedFrame>& channel) {
   auto scratch = make_scratch();
-  auto write_one = spec.exr ? write_exr : spec.tiff ? write_tiff : write_frame;
+  auto write_one = spec.kind == SequenceKind::exr ? write_exr : spec.kind == SequenceKind::tiff ? write_tiff : write_frame;
   for (std::uint32_t i = 0;; ++i) {
     auto got = channel.receive();
     if (got.kind == BoundedChannel<SharedFrame>::Kind::closed) return {};

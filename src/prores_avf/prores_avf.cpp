@@ -29,11 +29,11 @@ struct Table {
 
 Status run(const Spec& spec, const Flavour& fl, BoundedChannel<SharedFrame>& channel, std::promise<Status>& report) {
   av::ProResMovieSpec ms;
-  ms.path = spec.path;
+  ms.path = spec.file;
   ms.width = spec.width;
   ms.height = spec.height;
-  ms.fps_num = spec.fpsNum;
-  ms.fps_den = spec.fpsDen;
+  ms.fps_num = spec.fps_num;
+  ms.fps_den = spec.fps_den;
   ms.profile = fl.profile;
   ms.alpha = fl.alpha;
   ms.name = std::string(fl.name);
@@ -67,11 +67,13 @@ Status run(const Spec& spec, const Flavour& fl, BoundedChannel<SharedFrame>& cha
 
 }  // namespace
 
-const Flavour* flavour(std::uint32_t number) { return number < std::size(kFlavours) ? &kFlavours[number] : nullptr; }
+const Flavour* flavour(int number) {
+  return number >= 0 && number < static_cast<int>(std::size(kFlavours)) ? &kFlavours[number] : nullptr;
+}
 
 std::optional<std::string> track_timecode(const Spec& spec) {
-  if (!spec.timecode || !spec.frames || *spec.frames == 0) return std::nullopt;
-  return timecode::to_text(*spec.timecode);
+  if (!spec.delivery.timecode || !spec.delivery.frames || *spec.delivery.frames == 0) return std::nullopt;
+  return timecode::to_text(*spec.delivery.timecode);
 }
 
 void composite_over_black(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) {

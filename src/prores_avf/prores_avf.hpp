@@ -12,19 +12,14 @@
 #include "lib/channel.hpp"
 #include "lib/result.hpp"
 #include "lib/shared_frame.hpp"
+#include "ffmpeg/writer_slots.hpp"
 #include "lib/worker_thread.hpp"
 #include "timecode/timecode.hpp"
 
 namespace orvane::prores_avf {
 
-struct Spec {
-  std::filesystem::path path;           // the hidden partial movie
-  std::optional<std::uint32_t> frames;  // planned length of the render
-  std::optional<Timecode> timecode;     // label of the first frame
-  std::uint32_t width = 0, height = 0;
-  std::uint32_t fpsNum = 24, fpsDen = 1;
-  std::uint32_t flavour = 0;            // 0 4444, 1 4444 XQ, 2 422 HQ, 3 422
-};
+// `Spec` (partial movie file, flavour, size, rate and the delivery's frame
+// count and start timecode) is shared with the export session.
 
 struct Flavour {
   std::string_view key, name;
@@ -33,7 +28,7 @@ struct Flavour {
 };
 
 // Absent for a number outside 0 to 3.
-const Flavour* flavour(std::uint32_t number);
+const Flavour* flavour(int number);
 
 // The text form of the timecode track's start, or nothing when the movie
 // gets no track (no start code, or no or zero frame count).
