@@ -124,18 +124,11 @@ Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<cons
   const std::size_t out_row = std::size_t{spec.width} * (spec.bits == 10 ? 4 : 6);
   const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
   auto convert = spec.bits == 10 ? convert_row10 : convert_row16;
-  for (std::size_t y = 0; y < rows; ++y) {
-    const std::uint8_t* in = bytes.data() + y * in_row;
-    if (out_row <= scratch->out.size()) {
-      auto room = out.reserve(out_row);
-      if (!room) return fail("write DPX frame: " + room.error());
-      convert(in, *room, spec.width);
-    } else {
-      scratch->row.resize(out_row);
-      convert(in, scratch->row.data(), spec.width);
-      if (auto s = out.put(scratch->row); !s) return fail("write DPX frame: " + s.error());
-    }
-  }
+  scratch->frame.resize(rows * out_row);
+  for_row_bands(rows, spec.width, [&](std::size_t first, std::size_t end) {
+    for (std::size_t y = first; y < end; ++y) convert(bytes.data() + y * in_row, scratch->frame.data() + y * out_row, spec.width);
+  });
+  if (auto s = out.put(scratch->frame); !s) return fail("write DPX frame: " + s.error());
   if (auto s = out.flush_and_close(); !s) return fail("write DPX frame: " + s.error());
   return {};
 }

@@ -65,18 +65,20 @@ Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const 
   const std::size_t rows = w ? std::min<std::size_t>(h, bytes.size() / (w * 4)) : 0;
   try {
     scratch->exr.resize(w * h);
-    for (std::size_t y = 0; y < h; ++y) {
-      Imf::Rgba* out = scratch->exr.data() + y * w;
-      if (y >= rows) {
-        std::fill(out, out + w, Imf::Rgba(0, 0, 0, 0));
-        continue;
+    for_row_bands(h, w, [&](std::size_t first, std::size_t end) {
+      for (std::size_t y = first; y < end; ++y) {
+        Imf::Rgba* out = scratch->exr.data() + y * w;
+        if (y >= rows) {
+          std::fill(out, out + w, Imf::Rgba(0, 0, 0, 0));
+          continue;
+        }
+        const std::uint8_t* in = bytes.data() + y * w * 4;
+        for (std::size_t x = 0; x < w; ++x, in += 4) {
+          const half* row = t.colour.data() + in[3] * 256;
+          out[x] = Imf::Rgba(row[in[0]], row[in[1]], row[in[2]], t.alpha[in[3]]);
+        }
       }
-      const std::uint8_t* in = bytes.data() + y * w * 4;
-      for (std::size_t x = 0; x < w; ++x, in += 4) {
-        const half* row = t.colour.data() + in[3] * 256;
-        out[x] = Imf::Rgba(row[in[0]], row[in[1]], row[in[2]], t.alpha[in[3]]);
-      }
-    }
+    });
     Imf::Header header(static_cast<int>(w), static_cast<int>(h), 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
                        Imf::ZIP_COMPRESSION);
     Imf::RgbaOutputFile file(path.c_str(), header, Imf::WRITE_RGBA);

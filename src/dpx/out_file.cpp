@@ -38,6 +38,19 @@ Status OutFile::drain() {
 }
 
 Status OutFile::put(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= buf_.size()) {
+    // Large blocks skip the buffer.
+    if (auto s = drain(); !s) return s;
+    while (!bytes.empty()) {
+      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(cause(errno));
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
   while (!bytes.empty()) {
     if (used_ == buf_.size()) {
       if (auto s = drain(); !s) return s;
@@ -48,15 +61,6 @@ Status OutFile::put(std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(n);
   }
   return {};
-}
-
-Result<std::uint8_t*> OutFile::reserve(std::size_t n) {
-  if (buf_.size() - used_ < n) {
-    if (auto s = drain(); !s) return fail(s.error());
-  }
-  std::uint8_t* p = buf_.data() + used_;
-  used_ += n;
-  return p;
 }
 
 Status OutFile::flush_and_close() {

@@ -1,4 +1,5 @@
-// A file opened for one frame and written through a reused 1 MiB buffer.
+// A file opened for one frame and written through a reused 1 MiB buffer;
+// blocks of a megabyte or more go straight to the file.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -22,9 +23,6 @@ class OutFile {
   // Failures are the system's cause alone; the caller names the step.
   Status put(std::span<const std::uint8_t> bytes);
   Status flush_and_close();
-  // Room for `n` bytes (at most the buffer's size) to convert a row into in
-  // place; the bytes count as written.
-  Result<std::uint8_t*> reserve(std::size_t n);
 
  private:
   Status drain();

@@ -1,5 +1,6 @@
 // One TIFF file: baseline, little-endian, uncompressed 16-bit RGBA with
 // unassociated alpha; the pixels come first and the IFD after them.
+#include <bit>
 #include <cstring>
 
 #include "dpx/dpx.hpp"
@@ -35,7 +36,14 @@ TiffEntry rational(std::uint16_t tag, std::uint32_t num, std::uint32_t den) {
 }
 
 void convert_row(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
-  for (std::uint32_t i = 0; i < width * 4; ++i, out += 2) put_le16(out, static_cast<std::uint16_t>(in[i] * 257));
+  if constexpr (std::endian::native == std::endian::little) {
+    for (std::uint32_t i = 0; i < width * 4; ++i) {
+      auto v = static_cast<std::uint16_t>(in[i] * 257);
+      std::memcpy(out + 2 * i, &v, 2);
+    }
+  } else {
+    for (std::uint32_t i = 0; i < width * 4; ++i, out += 2) put_le16(out, static_cast<std::uint16_t>(in[i] * 257));
+  }
 }
 
 }  // namespace
@@ -114,18 +122,11 @@ Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const
   const std::size_t in_row = std::size_t{spec.width} * 4;
   const std::size_t out_row = std::size_t{spec.width} * 8;
   const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
-  for (std::size_t y = 0; y < rows; ++y) {
-    const std::uint8_t* in = bytes.data() + y * in_row;
-    if (out_row <= scratch->out.size()) {
-      auto room = out.reserve(out_row);
-      if (!room) return fail("write TIFF frame: " + room.error());
-      convert_row(in, *room, spec.width);
-    } else {
-      scratch->row.resize(out_row);
-      convert_row(in, scratch->row.data(), spec.width);
-      if (auto s = out.put(scratch->row); !s) return fail("write TIFF frame: " + s.error());
-    }
-  }
+  scratch->frame.resize(rows * out_row);
+  for_row_bands(rows, spec.width, [&](std::size_t first, std::size_t end) {
+    for (std::size_t y = first; y < end; ++y) convert_row(bytes.data() + y * in_row, scratch->frame.data() + y * out_row, spec.width);
+  });
+  if (auto s = out.put(scratch->frame); !s) return fail("write TIFF frame: " + s.error());
   if (auto s = out.put(tiff_ifd_bytes(layout)); !s) return fail("write TIFF frame: " + s.error());
   if (auto s = out.flush_and_close(); !s) return fail("write TIFF frame: " + s.error());
   return {};

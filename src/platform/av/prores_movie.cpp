@@ -124,7 +124,7 @@ Status ProResMovie::Impl::setup() {
   av_opt_set_int(sws, "dstw", enc->width, 0);
   av_opt_set_int(sws, "dsth", enc->height, 0);
   av_opt_set_int(sws, "dst_format", pix_fmt, 0);
-  av_opt_set_int(sws, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, 0);
+  av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0);
   av_opt_set_int(sws, "threads", cores(), 0);
   if (int e = sws_init_context(sws, nullptr, nullptr); e < 0) return fail(with_cause("could not start the movie", e));
   sws_setColorspaceDetails(sws, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
