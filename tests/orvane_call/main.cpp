@@ -11,6 +11,7 @@
 #include <future>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,7 +117,9 @@ struct Tool {
   // As the application's exit path: a render in progress leaves nothing behind.
   ~Tool() { abort_exports(); }
 
+  std::mutex ending;
   void abort_exports() {
+    std::lock_guard lock(ending);
     if (auto* e = state.try_get<ffmpeg::ExportState>()) e->abort_any();
   }
 
@@ -163,7 +166,9 @@ void watch_termination(Tool& tool) {
     sigaddset(&set, SIGINT);
     int sig = 0;
     if (sigwait(&set, &sig) == 0) {
-      tool.abort_exports();
+      // Held until the end, so the main thread cannot be midway through the same stop.
+      std::lock_guard lock(tool.ending);
+      if (auto* e = tool.state.try_get<ffmpeg::ExportState>()) e->abort_any();
       std::fflush(stdout);
       ::_exit(128 + sig);
     }
