@@ -80,7 +80,7 @@ struct Fixture {
   explicit Fixture(bool writers = true) {
     fs::create_directories(home.path() / "Desktop");
     ffmpeg::ExportOptions o;
-    if (writers) o.writers = fake_slots(log);
+    o.writers = writers ? fake_slots(log) : ffmpeg::WriterSlots{};
     o.encoder = [this]() -> Result<fs::path> {
       ++encoder_asks;
       return encoder;
