@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Options {
-  std::uint32_t width = 1920, height = 1080, frames = 24;
+  std::uint32_t width = 1920, height = 1080, frames = 12;
   fs::path dir;
   std::string only;  // one format key, or every one
 };
