@@ -1,6 +1,7 @@
 // The catalogue of named commands: one row per command, with where it runs and
 // the wrapper that decodes its arguments and calls its module.
 #include "commands/dispatch.hpp"
+#include "commands/file_commands.hpp"
 #include "commands/shell_commands.hpp"
 
 namespace orvane::commands {
@@ -8,8 +9,11 @@ namespace orvane::commands {
 namespace {
 constexpr CommandSpec kCatalogue[] = {
     {"app_ready", Runs::main, cmd_app_ready},
+    {"find_named_files", Runs::task, cmd_find_named_files},
     {"macos_version", Runs::main, cmd_macos_version},
+    {"read_file", Runs::task, cmd_read_file},
     {"update_installable", Runs::main, cmd_update_installable},
+    {"write_file", Runs::task, cmd_write_file},
 };
 }  // namespace
 
