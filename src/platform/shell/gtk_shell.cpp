@@ -80,6 +80,8 @@ void finish(WebKitURISchemeRequest* req, int status, const char* reason, const s
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   if (csp) soup_message_headers_append(headers, "Content-Security-Policy", csp->c_str());
+  // The page reads raw answers by this header; set with the others so it is not sniffed.
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(req, response);
