@@ -62,10 +62,12 @@ struct FakeBuilder : ShellBuilder {
   void run(RunEventHook) override { log.push_back("run"); }
 };
 
-struct RecordingExport : ffmpeg::ActiveExport {
+struct RecordingWriter : ffmpeg::FrameWriter {
   int* stops;
-  explicit RecordingExport(int* s) : stops(s) {}
-  void stop() override { ++*stops; }
+  explicit RecordingWriter(int* s) : stops(s) {}
+  Status write(FrameBytes) override { return {}; }
+  Status finish() override { return {}; }
+  void abort() override { ++*stops; }
 };
 
 Result<AppContext> fine_context() {
@@ -137,7 +139,8 @@ TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
   auto& exports = st.manage<ffmpeg::ExportState>();
   FakeApp app(st);
   int stops = 0;
-  exports.active = std::make_unique<RecordingExport>(&stops);
+  exports.active = std::make_unique<ffmpeg::ActiveExport>();
+  exports.active->sequences.push_back(std::make_unique<RecordingWriter>(&stops));
   for (auto e : {RunEvent::ready, RunEvent::exit_requested, RunEvent::window, RunEvent::other}) run_event_hook(app, e);
   EXPECT_EQ(stops, 0);
   run_event_hook(app, RunEvent::exit);

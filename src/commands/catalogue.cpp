@@ -1,6 +1,7 @@
 // The catalogue of named commands: one row per command, with where it runs and
 // the wrapper that decodes its arguments and calls its module.
 #include "commands/dispatch.hpp"
+#include "commands/export_commands.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/shell_commands.hpp"
 
@@ -14,6 +15,15 @@ constexpr CommandSpec kCatalogue[] = {
     {"read_file", Runs::task, cmd_read_file},
     {"update_installable", Runs::main, cmd_update_installable},
     {"write_file", Runs::task, cmd_write_file},
+    {"begin_export", Runs::task, cmd_begin_export},
+    {"write_frame", Runs::task, cmd_write_frame},
+    {"finish_export", Runs::task, cmd_finish_export},
+    {"abort_export", Runs::task, cmd_abort_export},
+    {"existing_exports", Runs::task, cmd_existing_exports},
+    {"output_dir", Runs::main, cmd_output_dir},
+    {"ffmpeg_ready", Runs::task, cmd_ffmpeg_ready},
+    {"ensure_ffmpeg", Runs::task, cmd_ensure_ffmpeg},
+    {"cancel_ffmpeg_download", Runs::main, cmd_cancel_ffmpeg_download},
 };
 }  // namespace
 
