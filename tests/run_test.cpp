@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "ffmpeg/export_state.hpp"
 #include "run/run.hpp"
 #include "splash/splash.hpp"
@@ -16,12 +18,23 @@ std::vector<std::string>* g_log = nullptr;
 
 struct FakeApp : AppShell {
   ManagedState& st;
-  std::vector<std::string> shown;
+  std::vector<std::string> log;
   explicit FakeApp(ManagedState& s) : st(s) {}
   ManagedState& state() override { return st; }
-  void show_window(std::string_view label, bool) override { shown.emplace_back(label); }
-  void close_window(std::string_view) override {}
   void emit(std::string_view, std::string_view, const commands::json&) override {}
+  bool has_window(std::string_view label) override { return label == "main" || label == "splash"; }
+  std::optional<splash::Monitor> current_monitor(std::string_view) override { return splash::Monitor{1920, 1080, 0, 0, 1}; }
+  std::optional<splash::Monitor> primary_monitor() override { return std::nullopt; }
+  void set_size(std::string_view l, int w, int h) override {
+    log.push_back(fmt::format("size {} {}x{}", l, w, h));
+  }
+  void set_position(std::string_view l, std::int32_t x, std::int32_t y) override {
+    log.push_back(fmt::format("move {} {},{}", l, x, y));
+  }
+  void show(std::string_view l) override { log.push_back(fmt::format("show {}", l)); }
+  void focus(std::string_view l) override { log.push_back(fmt::format("focus {}", l)); }
+  void close(std::string_view l) override { log.push_back(fmt::format("close {}", l)); }
+  void eval(std::string_view l, std::string_view) override { log.push_back(fmt::format("eval {}", l)); }
 };
 
 struct FakeBuilder : ShellBuilder {
@@ -69,7 +82,7 @@ Result<AppContext> fine_context() {
   }
   auto c = config::app_config();
   if (!c) return fail(c.error());
-  return AppContext{*c, nullptr};
+  return AppContext{*c, nullptr, config::permission_table()};
 }
 
 }  // namespace
@@ -117,9 +130,9 @@ TEST(Hooks, PageLoadActsOnlyOnAFinishedSplashLoad) {
   page_load_hook(app, "splash", LoadEvent::started);
   page_load_hook(app, "main", LoadEvent::finished);
   page_load_hook(app, "Splash", LoadEvent::finished);
-  EXPECT_FALSE(splash.loaded_at);
+  EXPECT_FALSE(splash.shown_at);
   page_load_hook(app, "splash", LoadEvent::finished);
-  EXPECT_TRUE(splash.loaded_at);
+  EXPECT_TRUE(splash.shown_at);
 }
 
 TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
@@ -141,9 +154,11 @@ TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
   run_event_hook(bare, RunEvent::exit);  // no registry: nothing to do
 }
 
-TEST(Hooks, SetupShowsTheMainWindow) {
+TEST(Hooks, SetupPlacesAndShowsTheLaunchWindowNotTheMainOne) {
   ManagedState st;
+  auto& splash = st.manage<splash::Splash>();
   FakeApp app(st);
   EXPECT_TRUE(setup_hook(app));
-  EXPECT_EQ(app.shown, std::vector<std::string>{"main"});
+  EXPECT_EQ(app.log, (std::vector<std::string>{"size splash 600x405", "move splash 660,294", "show splash"}));
+  EXPECT_FALSE(splash.finished);  // the watchdog waits its ten seconds
 }

@@ -2,6 +2,7 @@
 // the wrapper that decodes its arguments and calls its module.
 #include "commands/dispatch.hpp"
 #include "commands/export_commands.hpp"
+#include "commands/file_commands.hpp"
 #include "commands/shell_commands.hpp"
 #include "commands/store_commands.hpp"
 
@@ -10,7 +11,9 @@ namespace orvane::commands {
 namespace {
 constexpr CommandSpec kCatalogue[] = {
     {"app_ready", Runs::main, cmd_app_ready},
+    {"find_named_files", Runs::task, cmd_find_named_files},
     {"macos_version", Runs::main, cmd_macos_version},
+    {"read_file", Runs::task, cmd_read_file},
     {"update_installable", Runs::main, cmd_update_installable},
     {"save_project", Runs::main, cmd_save_project},
     {"read_project", Runs::main, cmd_read_project},
@@ -21,6 +24,7 @@ constexpr CommandSpec kCatalogue[] = {
     {"list_revisions", Runs::main, cmd_list_revisions},
     {"delete_revision", Runs::main, cmd_delete_revision},
     {"rename_revision", Runs::main, cmd_rename_revision},
+    {"write_file", Runs::task, cmd_write_file},
     {"begin_export", Runs::task, cmd_begin_export},
     {"write_frame", Runs::task, cmd_write_frame},
     {"finish_export", Runs::task, cmd_finish_export},

@@ -66,8 +66,8 @@ void page_load_hook(AppShell& app, std::string_view label, LoadEvent event) {
 }
 
 Status setup_hook(AppShell& app) {
-  // Until the launch window takes over, the main window shows itself at once.
-  app.show_window("main", true);
+  splash::size_to_screen(app);
+  if (auto* s = app.state().try_get<splash::Splash>()) splash::watchdog(*s, app);
   return {};
 }
 
