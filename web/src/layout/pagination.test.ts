@@ -161,7 +161,7 @@ describe("paginateCard", () => {
       );
       // Every unit on exactly one page, in order.
       const shown = pages.flatMap((p, i) =>
-        p.layout.lines.filter((l, k) => !(i > 0 && A > 0 && k === 0)).map((l) => l.text),
+        p.layout.lines.filter((_l, k) => !(i > 0 && A > 0 && k === 0)).map((l) => l.text),
       );
       expect(shown).toEqual(layout.lines.map((l) => l.text));
       expect(pages.reduce((sum, p) => sum + p.units, 0)).toBe(units.length);
