@@ -18,15 +18,16 @@ await build({
   input: {
     model: join(web, "src/model/index.ts"),
     layout: join(web, "src/layout/index.ts"),
-    measure: join(web, "src/layout/measureStub.ts"),
   },
   output: { dir: out, format: "esm", entryFileNames: "[name].mjs" },
   logLevel: "silent",
 });
 const model = await import(pathToFileURL(join(out, "model.mjs")).href);
 const layout = await import(pathToFileURL(join(out, "layout.mjs")).href);
-const { fallbackMeasurer } = await import(pathToFileURL(join(out, "measure.mjs")).href);
 rmSync(out, { recursive: true, force: true });
+// Node has no canvas: the shared measurer follows the fixed fallback rules.
+layout.setMeasureContext(null);
+const fallbackMeasurer = layout.sharedMeasurer;
 
 const BLOCKS = 500;
 const NAMES = 5000;

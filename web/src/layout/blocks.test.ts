@@ -14,9 +14,12 @@ import {
 } from "../model";
 import { buildLayoutDoc, isDepartmentHeadRole, rollLayoutDoc } from "./blocks";
 import { layoutDoc } from "./engine";
-import { fallbackMeasurer as m } from "./measureStub";
+import { setMeasureContext, sharedMeasurer as m } from "./measure";
 import { songLines } from "./songs";
 import type { LayoutItem } from "./types";
+
+// No canvas: every width follows the fixed 0.5 em rule, every ascent 0.8 em.
+setMeasureContext(null);
 
 const config: RollConfig = { ...newRollConfig("season"), width: 1000, height: 2160 };
 const styles = newDefaultStyleSheet();
@@ -251,6 +254,40 @@ describe("buildLayoutDoc", () => {
     const pic = build([{ ...block, picture: true, cells: undefined }]).blocks[0];
     expect(pic).toMatchObject({ picture: true, fit: "fit" });
     expect((pic as { rowSizes?: number[]; captions?: object }).captions).toBeUndefined();
+  });
+
+  it("treated logos: keyed sources, ink crops and even sizes from the ink aspect", () => {
+    const block: Block = {
+      id: "g2",
+      type: "logo",
+      heading: "",
+      spaceBefore: 0,
+      logos: [
+        { id: "l1", src: "asset:a.png", imgWidth: 400, imgHeight: 100, ink: [0, 0, 1, 1] },
+        { id: "l2", src: "asset:b.png", imgWidth: 200, imgHeight: 200, ink: [0.25, 0, 0.5, 1] },
+      ],
+      columns: 3,
+      gridRows: 1,
+      logoHeight: 100,
+      gapX: 0,
+      gapY: 0,
+      tone: "white",
+      keyBackground: true,
+      evenSizes: true,
+    };
+    const item = build([block]).blocks[0] as Extract<LayoutItem, { type: "logo-grid" }>;
+    // Aspects 4 and 0.5, median √2: factors min(1.4, √(√2 / 4)) and min(1.4, √(√2 / 0.5)).
+    const f1 = Math.sqrt(Math.SQRT2 / 4);
+    expect(item.items.map((i) => [i.src, i.w, i.h, i.crop])).toEqual([
+      ["asset:a.png#ov-logo:white", Math.round(4 * 100 * f1), Math.round(100 * f1), [0, 0, 1, 1]],
+      ["asset:b.png#ov-logo:white", Math.round(0.5 * 140), 140, [0.25, 0, 0.5, 1]],
+    ]);
+    // Without treatment or even sizes the ink box is not used.
+    const plain = build([{ ...block, tone: undefined, keyBackground: false, evenSizes: false }]).blocks[0] as typeof item;
+    expect(plain.items.map((i) => [i.src, i.w, i.h, i.crop])).toEqual([
+      ["asset:a.png", 400, 100, undefined],
+      ["asset:b.png", 100, 100, undefined],
+    ]);
   });
 
   it("pinned pictures follow the block's items", () => {

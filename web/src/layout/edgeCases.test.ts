@@ -4,11 +4,14 @@ import { defaultRollConfig, defaultTextStyle, newDefaultLayout, newDefaultStyleS
 import { buildLayoutDoc } from "./blocks";
 import { layoutDoc } from "./engine";
 import { splitLanes } from "./geometry";
-import { fallbackMeasurer as m } from "./measureStub";
+import { setMeasureContext, sharedMeasurer as m } from "./measure";
 import { paginateCard } from "./pagination";
 import { slideWindows, windowAlpha } from "./slides";
 import { songLines } from "./songs";
 import type { LayoutItem, LayoutResult } from "./types";
+
+// No canvas: every width follows the fixed 0.5 em rule, every ascent 0.8 em.
+setMeasureContext(null);
 
 const ts = (size = 20) => ({ ...defaultTextStyle, fontSize: size, leading: 1, textCase: "none" as const });
 const baseLayout: RollLayout = { gutterGap: 20, blockGap: 10, sectionGap: 0, headingGap: 5 };

@@ -2,8 +2,11 @@ import { describe, expect, it } from "vitest";
 import { defaultRollConfig, defaultTextStyle, type RollLayout, type TextStyle } from "../model";
 import { balancedColumns, capWidth, contentBottom, splitLanes, splitRatioForWidth } from "./geometry";
 import { layoutDoc } from "./engine";
-import { fallbackMeasurer as m } from "./measureStub";
+import { setMeasureContext, sharedMeasurer as m } from "./measure";
 import type { LayoutDoc, LayoutItem, LayoutLine, LineRef } from "./types";
+
+// No canvas: every width follows the fixed 0.5 em rule, every ascent 0.8 em.
+setMeasureContext(null);
 
 // Fallback measuring: 0.5 em per character, ascent 0.8 em, line height = size x leading.
 function ts(size: number, leading = 1): TextStyle {
