@@ -76,11 +76,11 @@ function time(fn, runs) {
 
 const roll = largeRoll();
 const names = roll.blocks.reduce((n, b) => n + (b.type === "pairs" || b.type === "names" ? b.rows.length : 0), 0);
-for (let i = 0; i < 3; i++) layout.layoutDoc(layout.rollLayoutDoc(roll), fallbackMeasurer);
+for (let i = 0; i < 10; i++) layout.layoutDoc(layout.rollLayoutDoc(roll), fallbackMeasurer);
 
-const docT = time(() => layout.rollLayoutDoc(roll), 15);
-const layT = time(() => layout.layoutDoc(docT.value, fallbackMeasurer), 15);
-const bothT = time(() => layout.layoutDoc(layout.rollLayoutDoc(roll), fallbackMeasurer), 15);
+const docT = time(() => layout.rollLayoutDoc(roll), 30);
+const layT = time(() => layout.layoutDoc(docT.value, fallbackMeasurer), 30);
+const bothT = time(() => layout.layoutDoc(layout.rollLayoutDoc(roll), fallbackMeasurer), 30);
 
 const f = (x) => x.toFixed(2);
 console.log(`roll: ${roll.blocks.length} blocks, ${names} names, ${docT.value.blocks.length} layout items, ${layT.value.lines.length} lines`);
