@@ -430,7 +430,7 @@ function isMarker(item: LayoutItem): boolean {
   return item.type === "spacer" || item.type === "pictures" || item.type === "split";
 }
 
-export function blockItems(ctx: Ctx, block: Block, inSplit: boolean): LayoutItem[] {
+function blockItems(ctx: Ctx, block: Block, inSplit: boolean): LayoutItem[] {
   const out: LayoutItem[] = [];
   const shown = isHeadingShown(block, ctx.layout);
   const space =
