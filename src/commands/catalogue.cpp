@@ -1,8 +1,10 @@
 // The catalogue of named commands: one row per command, with where it runs and
 // the wrapper that decodes its arguments and calls its module.
+#include "commands/asset_commands.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/export_commands.hpp"
 #include "commands/file_commands.hpp"
+#include "commands/font_commands.hpp"
 #include "commands/shell_commands.hpp"
 #include "commands/store_commands.hpp"
 
@@ -15,6 +17,12 @@ constexpr CommandSpec kCatalogue[] = {
     {"macos_version", Runs::main, cmd_macos_version},
     {"read_file", Runs::task, cmd_read_file},
     {"update_installable", Runs::main, cmd_update_installable},
+    {"list_fonts", Runs::task, cmd_list_fonts},
+    {"load_font_family", Runs::task, cmd_load_font_family},
+    {"asset_put", Runs::task, cmd_asset_put},
+    {"asset_read", Runs::task, cmd_asset_read},
+    {"asset_path", Runs::task, cmd_asset_path},
+    {"asset_missing", Runs::task, cmd_asset_missing},
     {"save_project", Runs::main, cmd_save_project},
     {"read_project", Runs::main, cmd_read_project},
     {"list_projects", Runs::main, cmd_list_projects},
