@@ -5,6 +5,7 @@ import { useEffect, useRef } from "react";
 import type { InkBox, RollAction } from "../model/actionTypes";
 import { logosNeedingInk } from "../model/logoInk";
 import type { Roll } from "../model/roll";
+import { measureInk } from "../render/pictures";
 
 export type MeasureInk = (src: string) => Promise<InkBox | null>;
 
@@ -19,7 +20,7 @@ export async function measureLogoInk(sources: readonly string[], measure: Measur
   return out;
 }
 
-export function useLogoInk(roll: Roll, dispatch: (action: RollAction) => void, measure: MeasureInk): void {
+export function useLogoInk(roll: Roll, dispatch: (action: RollAction) => void, measure: MeasureInk = measureInk): void {
   const asked = useRef(new Set<string>());
   const blocks = roll.blocks;
   useEffect(() => {
