@@ -11,12 +11,14 @@
 namespace orvane::commands {
 
 namespace {
+// In the order the web user interface's catalogue lists them.
 constexpr CommandSpec kCatalogue[] = {
     {"app_ready", Runs::main, cmd_app_ready},
-    {"find_named_files", Runs::task, cmd_find_named_files},
     {"macos_version", Runs::main, cmd_macos_version},
-    {"read_file", Runs::task, cmd_read_file},
     {"update_installable", Runs::main, cmd_update_installable},
+    {"read_file", Runs::task, cmd_read_file},
+    {"write_file", Runs::task, cmd_write_file},
+    {"find_named_files", Runs::task, cmd_find_named_files},
     {"list_fonts", Runs::task, cmd_list_fonts},
     {"load_font_family", Runs::task, cmd_load_font_family},
     {"asset_put", Runs::task, cmd_asset_put},
@@ -32,7 +34,6 @@ constexpr CommandSpec kCatalogue[] = {
     {"list_revisions", Runs::main, cmd_list_revisions},
     {"delete_revision", Runs::main, cmd_delete_revision},
     {"rename_revision", Runs::main, cmd_rename_revision},
-    {"write_file", Runs::task, cmd_write_file},
     {"begin_export", Runs::task, cmd_begin_export},
     {"write_frame", Runs::task, cmd_write_frame},
     {"finish_export", Runs::task, cmd_finish_export},
