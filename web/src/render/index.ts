@@ -1,0 +1,4 @@
+// Frame drawing: timeline frames and laid-out documents on a 2D context.
+export * from "./context";
+export * from "./draw";
+export * from "./pictures";
