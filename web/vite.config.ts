@@ -3,9 +3,11 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { resolve } from "node:path";
+// @ts-expect-error plain build script without type declarations
+import { copyFontsPlugin } from "./tools/copyFonts.mjs";
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [copyFontsPlugin(), react()],
   base: "/",
   build: {
     outDir: "dist",

@@ -1,6 +1,8 @@
 // The catalogue of named commands: one row per command, with where it runs and
 // the wrapper that decodes its arguments and calls its module.
+#include "commands/asset_commands.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/font_commands.hpp"
 #include "commands/shell_commands.hpp"
 
 namespace orvane::commands {
@@ -10,6 +12,12 @@ constexpr CommandSpec kCatalogue[] = {
     {"app_ready", Runs::main, cmd_app_ready},
     {"macos_version", Runs::main, cmd_macos_version},
     {"update_installable", Runs::main, cmd_update_installable},
+    {"list_fonts", Runs::task, cmd_list_fonts},
+    {"load_font_family", Runs::task, cmd_load_font_family},
+    {"asset_put", Runs::task, cmd_asset_put},
+    {"asset_read", Runs::task, cmd_asset_read},
+    {"asset_path", Runs::task, cmd_asset_path},
+    {"asset_missing", Runs::task, cmd_asset_missing},
 };
 }  // namespace
 

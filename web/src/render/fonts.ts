@@ -1,0 +1,219 @@
+// Installed fonts on demand: a family the web view cannot draw yet is fetched
+// from the native catalogue once and added as font faces. Loaded and missing
+// families, loads in flight and listeners live for the page's life.
+import type { Block, Roll } from "../model";
+import { nativeBridge, type FontFaceData } from "../shell/nativeBridge";
+
+export const probeText = "WM@#gjqQ illustrious 12345";
+export const probeFallback = "__orvane_no_such_family__";
+
+const genericFamilies = new Set([
+  "serif",
+  "sans-serif",
+  "monospace",
+  "cursive",
+  "fantasy",
+  "system-ui",
+  "ui-serif",
+  "ui-sans-serif",
+  "ui-monospace",
+  "ui-rounded",
+]);
+
+export function isGenericFamily(name: string): boolean {
+  return genericFamilies.has(name.trim().toLowerCase());
+}
+
+export interface ProbeContext {
+  font: string;
+  measureText(text: string): { width: number };
+}
+
+/** True when the web view draws the family in something other than its fallback. */
+export function probeFamily(ctx: ProbeContext, family: string): boolean {
+  ctx.font = `72px "${probeFallback}"`;
+  const fallback = ctx.measureText(probeText).width;
+  ctx.font = `72px ${JSON.stringify(family)}, "${probeFallback}"`;
+  const drawn = ctx.measureText(probeText).width;
+  return Math.abs(drawn - fallback) > 0.01;
+}
+
+/** What the loader needs of the page and the host; tests hand in their own. */
+export interface FontEnvironment {
+  loadFontFamily(family: string): Promise<FontFaceData[]>;
+  /** Whether the web view can draw the family already. */
+  isFontInstalled(family: string): boolean;
+  /** Builds a face from the bytes, waits for it and adds it to the document's fonts; false when it fails. */
+  addFace(family: string, bytes: Uint8Array, descriptors: { weight: string; style: "italic" | "normal" }): Promise<boolean>;
+}
+
+export function base64ToBytes(b64: string): Uint8Array {
+  const binary = atob(b64);
+  const out = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
+  return out;
+}
+
+export interface FontLoader {
+  ensureFontFamily(family: string): Promise<boolean>;
+  ensureFonts(families: readonly string[]): Promise<void>;
+  missingFonts(): string[];
+  isMissing(family: string): boolean;
+  clearMissingFonts(): void;
+  onFontLoaded(listener: (family: string) => void): () => void;
+  onMissingFontsChange(listener: (missing: string[]) => void): () => void;
+}
+
+export function createFontLoader(env: FontEnvironment): FontLoader {
+  const loaded = new Set<string>();
+  const missing = new Set<string>();
+  const inFlight = new Map<string, Promise<boolean>>();
+  const loadedListeners = new Set<(family: string) => void>();
+  const missingListeners = new Set<(missing: string[]) => void>();
+
+  const tellMissing = () => {
+    const list = [...missing];
+    for (const l of [...missingListeners]) l(list);
+  };
+  const markMissing = (family: string) => {
+    missing.add(family);
+    tellMissing();
+    return false;
+  };
+
+  async function load(family: string): Promise<boolean> {
+    let faces: FontFaceData[];
+    try {
+      faces = await env.loadFontFamily(family);
+    } catch {
+      return markMissing(family);
+    }
+    if (!Array.isArray(faces) || faces.length === 0) return markMissing(family);
+    const added = await Promise.all(
+      faces.map(async (face) => {
+        try {
+          return await env.addFace(family, base64ToBytes(face.b64), {
+            weight: String(face.weight),
+            style: face.italic ? "italic" : "normal",
+          });
+        } catch {
+          return false;
+        }
+      }),
+    );
+    if (!added.some(Boolean)) return markMissing(family);
+    loaded.add(family);
+    for (const l of [...loadedListeners]) l(family);
+    return true;
+  }
+
+  function ensureFontFamily(name: string): Promise<boolean> {
+    const family = name.trim();
+    if (family === "" || loaded.has(family)) return Promise.resolve(true);
+    if (missing.has(family)) return Promise.resolve(false);
+    const running = inFlight.get(family);
+    if (running) return running;
+    if (isGenericFamily(family) || env.isFontInstalled(family)) {
+      loaded.add(family);
+      return Promise.resolve(true);
+    }
+    const p = load(family).finally(() => inFlight.delete(family));
+    inFlight.set(family, p);
+    return p;
+  }
+
+  return {
+    ensureFontFamily,
+    async ensureFonts(families) {
+      const distinct = [...new Set(families)];
+      // A failing ensure (even one that throws at once) counts as false.
+      await Promise.allSettled(distinct.map(async (f) => ensureFontFamily(f)));
+    },
+    missingFonts: () => [...missing],
+    isMissing: (family) => missing.has(family.trim()),
+    clearMissingFonts() {
+      if (missing.size === 0) return;
+      missing.clear();
+      tellMissing();
+    },
+    onFontLoaded(listener) {
+      loadedListeners.add(listener);
+      return () => loadedListeners.delete(listener);
+    },
+    onMissingFontsChange(listener) {
+      missingListeners.add(listener);
+      return () => missingListeners.delete(listener);
+    },
+  };
+}
+
+// ------------------------------------------------------------ the page's loader
+
+type Probe = ProbeContext | null;
+let probeCtx: Probe | undefined;
+
+function sharedProbe(): Probe {
+  if (probeCtx === undefined) {
+    probeCtx =
+      typeof OffscreenCanvas === "undefined"
+        ? null
+        : (new OffscreenCanvas(8, 8).getContext("2d") as unknown as ProbeContext | null);
+  }
+  return probeCtx;
+}
+
+/** Without an off-screen canvas every family counts as drawable. */
+export function isFontInstalled(family: string): boolean {
+  const ctx = sharedProbe();
+  return ctx ? probeFamily(ctx, family) : true;
+}
+
+function documentFonts(): FontFaceSet | undefined {
+  if (typeof document !== "undefined") return document.fonts;
+  return (globalThis as { fonts?: FontFaceSet }).fonts;
+}
+
+const pageEnvironment: FontEnvironment = {
+  loadFontFamily: (family) => nativeBridge.loadFontFamily(family),
+  isFontInstalled,
+  async addFace(family, bytes, descriptors) {
+    const fonts = documentFonts();
+    if (typeof FontFace === "undefined" || !fonts) return false;
+    const face = new FontFace(family, bytes as Uint8Array<ArrayBuffer>, descriptors);
+    await face.load();
+    fonts.add(face);
+    return true;
+  },
+};
+
+const pageLoader = createFontLoader(pageEnvironment);
+
+export const ensureFontFamily = pageLoader.ensureFontFamily;
+export const ensureFonts = pageLoader.ensureFonts;
+export const missingFonts = pageLoader.missingFonts;
+export const isMissingFont = pageLoader.isMissing;
+export const clearMissingFonts = pageLoader.clearMissingFonts;
+export const onFontLoaded = pageLoader.onFontLoaded;
+export const onMissingFontsChange = pageLoader.onMissingFontsChange;
+
+/** Families a roll draws with: its style sheet, then each block's overrides. */
+export function rollFontFamilies(roll: Pick<Roll, "styles" | "blocks">): string[] {
+  const out: string[] = [];
+  const seen = new Set<string>();
+  const add = (family: unknown) => {
+    if (typeof family !== "string") return;
+    const f = family.trim();
+    if (f === "" || seen.has(f)) return;
+    seen.add(f);
+    out.push(f);
+  };
+  for (const style of Object.values(roll.styles ?? {})) add(style?.fontFamily);
+  for (const block of roll.blocks ?? []) {
+    const b = block as Block;
+    add(b.style?.fontFamily);
+    add(b.headingStyle?.fontFamily);
+    add(b.roleStyle?.fontFamily);
+    add(b.detailsStyle?.fontFamily);
+  }
+  return out;
+}
