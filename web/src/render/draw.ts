@@ -16,7 +16,7 @@ import { windowAlpha } from "../layout/slides";
 import { cardAlpha, frameAt, segmentAt, type Timeline, type TimelineSegment } from "../layout/timeline";
 import type { LayoutDoc, LayoutImage, LayoutLine, LayoutResult } from "../layout/types";
 import type { DrawContext } from "./context";
-import { fontString } from "./fontString";
+import { fontString } from "../layout/measure";
 import { drawPicture, type Bitmap } from "./pictures";
 
 export type PictureMap = ReadonlyMap<string, Bitmap>;
