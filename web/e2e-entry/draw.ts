@@ -318,9 +318,9 @@ async function logoBitmaps(srcs: Iterable<string>): Promise<Map<string, Bitmap>>
   return out;
 }
 
-function busyRoll(width: number, height: number): Roll {
+function busyRoll(width: number, height: number, shadows: boolean): Roll {
   const roll = blankRoll(config(width, height, "#000000"));
-  for (const key of Object.keys(roll.styles)) {
+  for (const key of shadows ? Object.keys(roll.styles) : []) {
     roll.styles[key] = { ...roll.styles[key], shadowColor: "#000000", shadowOpacity: 75, shadowDistance: 7, shadowBlur: 16 };
   }
   const grid = newBlock("names");
@@ -339,9 +339,9 @@ function busyRoll(width: number, height: number): Roll {
 }
 
 /** Milliseconds per frame of drawing and of reading back its pixels, on a busy frame. */
-async function bench(width: number, height: number, frames = 30) {
+async function bench(width: number, height: number, frames = 30, shadows = true) {
   useCanvasMeasuring();
-  const t = buildTimeline(busyRoll(width, height));
+  const t = buildTimeline(busyRoll(width, height, shadows));
   const seg = t.segments[0];
   const pictures: PictureMap = await logoBitmaps(seg.layout.images.map((i) => i.src));
   // The frame where the logo row sits in the middle, names above and below.
