@@ -3,7 +3,9 @@
 #include "commands/asset_commands.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/font_commands.hpp"
+#include "commands/export_commands.hpp"
 #include "commands/shell_commands.hpp"
+#include "commands/store_commands.hpp"
 
 namespace orvane::commands {
 
@@ -18,6 +20,24 @@ constexpr CommandSpec kCatalogue[] = {
     {"asset_read", Runs::task, cmd_asset_read},
     {"asset_path", Runs::task, cmd_asset_path},
     {"asset_missing", Runs::task, cmd_asset_missing},
+    {"save_project", Runs::main, cmd_save_project},
+    {"read_project", Runs::main, cmd_read_project},
+    {"list_projects", Runs::main, cmd_list_projects},
+    {"delete_project", Runs::main, cmd_delete_project},
+    {"save_revision", Runs::main, cmd_save_revision},
+    {"read_revision", Runs::main, cmd_read_revision},
+    {"list_revisions", Runs::main, cmd_list_revisions},
+    {"delete_revision", Runs::main, cmd_delete_revision},
+    {"rename_revision", Runs::main, cmd_rename_revision},
+    {"begin_export", Runs::task, cmd_begin_export},
+    {"write_frame", Runs::task, cmd_write_frame},
+    {"finish_export", Runs::task, cmd_finish_export},
+    {"abort_export", Runs::task, cmd_abort_export},
+    {"existing_exports", Runs::task, cmd_existing_exports},
+    {"output_dir", Runs::main, cmd_output_dir},
+    {"ffmpeg_ready", Runs::task, cmd_ffmpeg_ready},
+    {"ensure_ffmpeg", Runs::task, cmd_ensure_ffmpeg},
+    {"cancel_ffmpeg_download", Runs::main, cmd_cancel_ffmpeg_download},
 };
 }  // namespace
 

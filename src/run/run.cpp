@@ -1,6 +1,7 @@
 #include "run/run.hpp"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,8 @@ void run_event_hook(AppShell& app, RunEvent event) {
 }
 
 void run(const BuilderFactory& make_builder, const ContextFactory& make_context, const Migration& migrate) {
+  // An encoder that dies turns the next frame write into an error, not a signal.
+  ::signal(SIGPIPE, SIG_IGN);
   migrate();
   std::unique_ptr<ShellBuilder> shell = make_builder();
   shell->state().manage<ffmpeg::ExportState>();
