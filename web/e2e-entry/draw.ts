@@ -13,7 +13,7 @@ import { setMeasureContext, type MeasureContext } from "../src/layout/measure";
 import { buildTimeline, timelineFrameCount, type Timeline } from "../src/layout/timeline";
 import type { LayoutDoc, LayoutResult } from "../src/layout/types";
 import { drawFrame, drawLayout, scrollOffset, type PictureMap } from "../src/render/draw";
-import { drawPicture, type Bitmap } from "../src/render/pictures";
+import { drawPicture, type Bitmap } from "../src/render/resample";
 
 type Ctx2D = CanvasRenderingContext2D;
 

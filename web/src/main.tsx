@@ -2,8 +2,14 @@
 import { createRoot } from "react-dom/client";
 import { StrictMode } from "react";
 import { Placeholder } from "./shell/Placeholder";
+import { setMeasureContext } from "./layout/measure";
+import { installAssetReader } from "./render/pictures";
 import "./fonts.css";
 import "./styles.css";
+
+// One shared measuring context for all layout; pictures resolve from the store.
+if (typeof OffscreenCanvas !== "undefined") setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d"));
+installAssetReader();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

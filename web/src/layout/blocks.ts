@@ -34,8 +34,8 @@ import {
   type TextStyle,
 } from "../model";
 import { splitLanes } from "./geometry";
-import { lineHeightOf, scaleStyle } from "./measureStub";
-import { evenSizeFactors, logoTreatment, treatedImageKey } from "./pictureStub";
+import { evenSizeFactors, logoTreatment, treatedImageKey } from "../render/logoTreatment";
+import { lineHeightOf, scaleStyle } from "./measure";
 import { songLines } from "./songs";
 import type {
   GutterPairItem,

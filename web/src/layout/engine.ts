@@ -4,6 +4,7 @@
 
 import type { TextStyle } from "../model";
 import { balancedColumns, capWidth, clamp } from "./geometry";
+import { sharedMeasurer } from "./measure";
 import type {
   GridItem,
   GutterPairItem,
@@ -978,7 +979,7 @@ function walkSplit(st: Engine, item: LayoutItem & { type: "split" }): void {
   st.D = 0;
 }
 
-export function layoutDoc(doc: LayoutDoc, m: TextMeasurer): LayoutResult {
+export function layoutDoc(doc: LayoutDoc, m: TextMeasurer = sharedMeasurer): LayoutResult {
   const W = doc.config.width;
   const st: Engine = {
     doc,

@@ -1,5 +1,6 @@
 // Layout: documents from blocks, the layout engine, card pages and picture slides.
 export * from "./types";
+export * from "./measure";
 export * from "./geometry";
 export * from "./engine";
 export * from "./songs";

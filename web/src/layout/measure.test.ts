@@ -1,5 +1,4 @@
 import { afterEach, describe, expect, it } from "vitest";
-import type { TextStyle } from "../model";
 import {
   balancedBreaks,
   canvasMeasurer,
@@ -16,10 +15,11 @@ import {
   styleAscent,
   wrapWords,
   type MeasureContext,
+  type MeasureStyle,
   type MeasuredText,
 } from "./measure";
 
-const style = (over: Partial<TextStyle> & { textCase?: string } = {}): TextStyle =>
+const style = (over: Partial<MeasureStyle> = {}): MeasureStyle =>
   ({
     fontFamily: "Rye",
     weight: 400,
@@ -31,7 +31,7 @@ const style = (over: Partial<TextStyle> & { textCase?: string } = {}): TextStyle
     textCase: "none",
     color: "#ffffff",
     ...over,
-  }) as TextStyle;
+  }) as MeasureStyle;
 
 // A canvas stand-in: each character advances 0.6 em plus the letter spacing,
 // as a canvas adds spacing after every character, the last one included.
@@ -63,7 +63,7 @@ afterEach(() => setMeasureContext(null));
 describe("fontString", () => {
   it.each([
     [{ weight: 700, fontSize: 42, fontFamily: "Avenir Next Condensed" }, '700 42px "Avenir Next Condensed"'],
-    [{ italic: true, textCase: "smallcaps", weight: 400, fontSize: 10, fontFamily: "serif" }, "italic small-caps 400 10px serif"],
+    [{ italic: true, textCase: "smallcaps" as const, weight: 400, fontSize: 10, fontFamily: "serif" }, "italic small-caps 400 10px serif"],
     [{ fontFamily: ' Rye , "My Font", Sans-Serif, ' }, '400 50px "Rye", "My Font", Sans-Serif'],
     [{ fontFamily: 'Odd "Quote\\" Face' }, '400 50px "Odd \\"Quote\\\\\\" Face"'],
     [{ fontFamily: " , " }, "400 50px sans-serif"],

@@ -12,7 +12,7 @@ import { buildTimeline, timelineFrameCount } from "../layout/timeline";
 import type { LayoutDoc, LayoutImage, LayoutLine, LayoutResult } from "../layout/types";
 import type { DrawContext } from "./context";
 import { drawFrame, drawLayout, scrollOffset, shadowRgba } from "./draw";
-import { halvingPlan, type Bitmap } from "./pictures";
+import { halvingPlan, type Bitmap } from "./resample";
 
 interface Op {
   op: string;

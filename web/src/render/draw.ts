@@ -17,7 +17,7 @@ import { cardAlpha, frameAt, segmentAt, type Timeline, type TimelineSegment } fr
 import type { LayoutDoc, LayoutImage, LayoutLine, LayoutResult } from "../layout/types";
 import type { DrawContext } from "./context";
 import { fontString } from "../layout/measure";
-import { drawPicture, type Bitmap } from "./pictures";
+import { drawPicture, type Bitmap } from "./resample";
 
 export type PictureMap = ReadonlyMap<string, Bitmap>;
 

@@ -82,14 +82,17 @@ describe("ensureFontFamily", () => {
 
   it("keeps a family whose some faces fail, and ensureFonts never rejects", async () => {
     const { env, added } = fakeEnvironment({ Mixed: [face(400, false, "bad"), face(700)] });
-    env.isFontInstalled = () => {
-      throw new Error("probe broke");
-    };
     const fonts = createFontLoader(env);
     await expect(fonts.ensureFonts(["Mixed", "Mixed", "Nope"])).resolves.toBeUndefined();
     expect(added.map((a) => a.weight)).toEqual(["700"]);
-    expect(fonts.missingFonts()).toEqual([]);
-    expect(env.loadFontFamily).not.toHaveBeenCalled();
+    expect(fonts.missingFonts()).toEqual(["Nope"]);
+    expect(env.loadFontFamily).toHaveBeenCalledTimes(2);
+
+    const broken = fakeEnvironment({}).env;
+    broken.isFontInstalled = () => {
+      throw new Error("probe broke");
+    };
+    await expect(createFontLoader(broken).ensureFonts(["Any"])).resolves.toBeUndefined();
   });
 });
 

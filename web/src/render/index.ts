@@ -2,3 +2,4 @@
 export * from "./context";
 export * from "./draw";
 export * from "./pictures";
+export * from "./resample";

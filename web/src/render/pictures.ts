@@ -1,143 +1,315 @@
-// Pictures drawn at whole device pixels from copies resampled to exactly that
-// size, halving first so that strongly reduced logos stay sharp.
+// The web side of the picture store: pictures go to the native store by their
+// digest and come back through "asset:" references; decoded bitmaps (treated
+// variants too) share one small cache. Roll pictures resolve only from the
+// store and from data URLs, so an imported or reviewed roll never makes the
+// application fetch an address of its choosing.
+import { newId, type Block, type LogoBlock, type Roll } from "../model";
+import { invoke } from "../shell/invoke";
+import { applyLogoTreatment, inkBounds, keyBackground, logoTreatment, parseTreatedKey, treatedImageKey } from "./logoTreatment";
 
-import type { DrawContext } from "./context";
+export const assetPrefix = "asset:";
+export const maxStoredSide = 4096;
+export const bitmapCacheSize = 48;
 
-export type Bitmap = CanvasImageSource & { readonly width: number; readonly height: number };
-export type Crop = [number, number, number, number];
-
-type Surface = OffscreenCanvas | HTMLCanvasElement;
-
-const cacheLimit = 4;
-const cache = new WeakMap<object, Map<string, Surface>>();
-
-export function offscreenAvailable(): boolean {
-  return typeof OffscreenCanvas !== "undefined" || typeof document !== "undefined";
+export interface StoredPicture {
+  id: string;
+  src: string;
+  imgWidth: number;
+  imgHeight: number;
+  name?: string;
 }
 
-function surface(w: number, h: number): Surface | null {
-  if (typeof OffscreenCanvas !== "undefined") return new OffscreenCanvas(w, h);
-  if (typeof document === "undefined") return null;
-  const c = document.createElement("canvas");
-  c.width = w;
-  c.height = h;
-  return c;
+const typeByExt: Record<string, string> = {
+  png: "image/png",
+  jpg: "image/jpeg",
+  jpeg: "image/jpeg",
+  webp: "image/webp",
+  gif: "image/gif",
+};
+const extByType: Record<string, string> = {
+  "image/png": "png",
+  "image/jpeg": "jpg",
+  "image/webp": "webp",
+  "image/gif": "gif",
+};
+
+export function typeForName(name: string): string {
+  const dot = name.lastIndexOf(".");
+  return (dot >= 0 && typeByExt[name.slice(dot + 1).toLowerCase()]) || "application/octet-stream";
 }
 
-/** The sizes a picture passes through on its way to the target: halvings, then the target. */
-export function halvingPlan(w: number, h: number, tw: number, th: number): [number, number][] {
-  const plan: [number, number][] = [];
-  while (w >= 2 * tw && h >= 2 * th) {
-    w = Math.ceil(w / 2);
-    h = Math.ceil(h / 2);
-    plan.push([w, h]);
+export function extForType(type: string): string | undefined {
+  return extByType[type];
+}
+
+export interface StoragePlan {
+  /** Redraw and encode (else the bytes are stored as they came). */
+  reencode: boolean;
+  ext: string;
+  width: number;
+  height: number;
+  /** Encoder type when redrawn. */
+  type?: "image/png" | "image/jpeg";
+}
+
+/**
+ * How a decoded picture is stored: as it came when its type is known and it is
+ * at most 4096 px on its longer side; else redrawn, as JPEG only when it was a
+ * JPEG and as PNG otherwise, so a picture that can carry transparency keeps it.
+ */
+export function storagePlan(type: string, width: number, height: number): StoragePlan {
+  const known = extForType(type);
+  const scale = Math.min(1, maxStoredSide / Math.max(width, height, 1));
+  if (known && scale >= 1) return { reencode: false, ext: known, width, height };
+  const jpeg = type === "image/jpeg";
+  return {
+    reencode: true,
+    ext: jpeg ? "jpg" : "png",
+    type: jpeg ? "image/jpeg" : "image/png",
+    width: Math.max(1, Math.round(width * scale)),
+    height: Math.max(1, Math.round(height * scale)),
+  };
+}
+
+// ------------------------------------------------------------ resolving
+
+type Reader = (name: string) => Promise<Blob | null>;
+let reader: Reader | null = null;
+
+/** Makes "asset:" sources resolve through the native store. */
+export function installAssetReader(call: typeof invoke = invoke): void {
+  reader = async (name) => {
+    try {
+      const bytes = await call<ArrayBuffer>("asset_read", { name });
+      return new Blob([bytes], { type: typeForName(name) });
+    } catch {
+      return null;
+    }
+  };
+}
+
+export function isPictureReference(src: string): boolean {
+  return src.startsWith(assetPrefix);
+}
+
+/** The picture's bytes: from the store for a reference, decoded from a data URL, nothing for any other source. */
+export async function resolvePicture(src: string): Promise<Blob | null> {
+  if (isPictureReference(src)) return reader ? reader(src.slice(assetPrefix.length)) : null;
+  if (src.startsWith("data:")) {
+    try {
+      return await (await fetch(src)).blob();
+    } catch {
+      return null;
+    }
   }
-  plan.push([tw, th]);
-  return plan;
+  return null;
 }
 
-function cropRect(bmp: Bitmap, crop: Crop): [number, number, number, number] {
-  const W = bmp.width;
-  const H = bmp.height;
-  const x = Math.min(W - 1, Math.max(0, Math.round(crop[0] * W)));
-  const y = Math.min(H - 1, Math.max(0, Math.round(crop[1] * H)));
-  const w = Math.max(1, Math.min(W - x, Math.round(crop[2] * W)));
-  const h = Math.max(1, Math.min(H - y, Math.round(crop[3] * H)));
-  return [x, y, w, h];
-}
+const objectUrls = new Map<string, Promise<string>>();
 
-function smoothed(s: Surface): OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null {
-  const c = s.getContext("2d") as OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null;
-  if (!c) return null;
-  c.imageSmoothingEnabled = true;
-  c.imageSmoothingQuality = "high";
-  return c;
-}
-
-function makeCopy(bmp: Bitmap, tw: number, th: number, crop: Crop | undefined): Surface | null {
-  let src: CanvasImageSource = bmp;
-  let w = bmp.width;
-  let h = bmp.height;
-  if (crop) {
-    const [x, y, cw, ch] = cropRect(bmp, crop);
-    const cut = surface(cw, ch);
-    const c = cut && smoothed(cut);
-    if (!cut || !c) return null;
-    c.drawImage(bmp, x, y, cw, ch, 0, 0, cw, ch);
-    src = cut;
-    w = cw;
-    h = ch;
+/** A URL a view can show: an object URL for a reference, a data URL as it is, "" for anything else. */
+export function assetUrl(src: string): Promise<string> {
+  if (src.startsWith("data:")) return Promise.resolve(src);
+  if (!isPictureReference(src)) return Promise.resolve("");
+  let url = objectUrls.get(src);
+  if (!url) {
+    url = resolvePicture(src).then((blob) => (blob ? URL.createObjectURL(blob) : ""));
+    objectUrls.set(src, url);
   }
-  let out: Surface | null = null;
-  for (const [nw, nh] of halvingPlan(w, h, tw, th)) {
-    const next = surface(nw, nh);
-    const c = next && smoothed(next);
-    if (!next || !c) return null;
-    c.drawImage(src, 0, 0, w, h, 0, 0, nw, nh);
-    src = next;
-    out = next;
-    w = nw;
-    h = nh;
+  return url;
+}
+
+// ------------------------------------------------------------ storing
+
+async function putBytes(bytes: ArrayBuffer | Uint8Array, ext: string): Promise<string> {
+  return invoke<string>("asset_put", bytes, { headers: { ext } });
+}
+
+async function encode(bitmap: ImageBitmap, plan: StoragePlan): Promise<Blob> {
+  const canvas = new OffscreenCanvas(plan.width, plan.height);
+  const ctx = canvas.getContext("2d")!;
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "high";
+  ctx.drawImage(bitmap, 0, 0, plan.width, plan.height);
+  return canvas.convertToBlob(plan.type === "image/jpeg" ? { type: "image/jpeg", quality: 0.95 } : { type: "image/png" });
+}
+
+/** Stores a picture file or blob; null when it is not a decodable picture or the store refuses it. */
+export async function storeImage(blob: Blob): Promise<StoredPicture | null> {
+  try {
+    const bitmap = await createImageBitmap(blob);
+    const plan = storagePlan(blob.type, bitmap.width, bitmap.height);
+    const bytes = plan.reencode ? await encode(bitmap, plan) : blob;
+    bitmap.close();
+    const data = await bytes.arrayBuffer();
+    const name = await putBytes(data, plan.ext);
+    const stored = await createImageBitmap(new Blob([data], { type: typeForName(name) }));
+    const picture: StoredPicture = {
+      id: newId("l"),
+      src: assetPrefix + name,
+      imgWidth: stored.width,
+      imgHeight: stored.height,
+    };
+    stored.close();
+    if (typeof File !== "undefined" && blob instanceof File && blob.name) picture.name = blob.name;
+    return picture;
+  } catch {
+    return null;
+  }
+}
+
+export async function storeImages(files: readonly File[]): Promise<StoredPicture[]> {
+  const stored = await Promise.all(files.map((f) => (f.type.startsWith("image/") ? storeImage(f) : Promise.resolve(null))));
+  return stored.filter((p): p is StoredPicture => p !== null);
+}
+
+/** Stores a data URL's bytes as they are; the reference, or null. */
+async function storeDataUrl(src: string): Promise<string | null> {
+  try {
+    const blob = await (await fetch(src)).blob();
+    const name = await putBytes(await blob.arrayBuffer(), extForType(blob.type) ?? "png");
+    return assetPrefix + name;
+  } catch {
+    return null;
+  }
+}
+
+async function referenceToDataUrl(src: string): Promise<string | null> {
+  const blob = await resolvePicture(src);
+  if (!blob) return null;
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 32768) binary += String.fromCharCode(...bytes.subarray(i, i + 32768));
+  return `data:${blob.type};base64,${btoa(binary)}`;
+}
+
+// ------------------------------------------------------------ roll pictures
+
+function pictureSources(roll: Pick<Roll, "blocks">): string[] {
+  const out: string[] = [];
+  for (const block of roll.blocks) {
+    if (block.type === "logo") for (const l of (block as LogoBlock).logos ?? []) out.push(l.src);
+    for (const p of block.pictures ?? []) out.push(p.src);
   }
   return out;
 }
 
-export function resampled(bmp: Bitmap, tw: number, th: number, crop?: Crop): CanvasImageSource | null {
-  if (!crop && bmp.width === tw && bmp.height === th) return bmp;
-  const key = `${tw}x${th}${crop ? ":" + crop.map((v) => v.toFixed(4)).join(",") : ""}`;
-  let sizes = cache.get(bmp);
-  const hit = sizes?.get(key);
-  if (hit) return hit;
-  const made = makeCopy(bmp, tw, th, crop);
-  if (!made) return null;
-  if (!sizes) {
-    sizes = new Map();
-    cache.set(bmp, sizes);
-  }
-  sizes.set(key, made);
-  if (sizes.size > cacheLimit) sizes.delete(sizes.keys().next().value!);
-  return made;
+/**
+ * The roll with each logo and pinned picture source passed through `change`
+ * (all in parallel); null keeps a source. The same roll when nothing changed.
+ */
+export async function mapRollPictures<R extends Pick<Roll, "blocks">>(
+  roll: R,
+  change: (src: string) => Promise<string | null>,
+): Promise<R> {
+  const sources = [...new Set(pictureSources(roll))];
+  const answers = await Promise.all(sources.map(async (s) => [s, await change(s).catch(() => null)] as const));
+  const next = new Map(answers.filter(([s, a]) => a !== null && a !== s) as [string, string][]);
+  if (next.size === 0) return roll;
+  const swap = <T extends { src: string }>(item: T): T => (next.has(item.src) ? { ...item, src: next.get(item.src)! } : item);
+  const blocks = roll.blocks.map((block) => {
+    let b: Block = block;
+    if (b.type === "logo" && (b as LogoBlock).logos?.some((l) => next.has(l.src))) {
+      b = { ...(b as LogoBlock), logos: (b as LogoBlock).logos.map(swap) };
+    }
+    if (b.pictures?.some((p) => next.has(p.src))) b = { ...b, pictures: b.pictures.map(swap) };
+    return b;
+  });
+  return { ...roll, blocks };
 }
 
-function clipRounded(ctx: DrawContext, x: number, y: number, w: number, h: number, r: number): void {
-  if (r > 0 && typeof ctx.roundRect === "function") {
-    ctx.beginPath();
-    ctx.roundRect(x, y, w, h, r);
-    ctx.clip();
-  }
+export function storeInlinePictures<R extends Pick<Roll, "blocks">>(roll: R): Promise<R> {
+  return mapRollPictures(roll, async (src) => (src.startsWith("data:") ? storeDataUrl(src) : null));
 }
 
-export function drawPicture(
-  ctx: DrawContext,
-  bmp: Bitmap,
-  x: number,
-  y: number,
-  w: number,
-  h: number,
-  radius: number,
-  crop: Crop | undefined,
-): void {
-  const m = typeof ctx.getTransform === "function" ? ctx.getTransform() : null;
-  if (!m || m.b !== 0 || m.c !== 0 || !offscreenAvailable()) {
-    ctx.save();
-    clipRounded(ctx, x, y, w, h, radius);
-    if (crop) {
-      const [sx, sy, sw, sh] = cropRect(bmp, crop);
-      ctx.drawImage(bmp, sx, sy, sw, sh, x, y, w, h);
-    } else ctx.drawImage(bmp, x, y, w, h);
-    ctx.restore();
-    return;
-  }
-  const dx = Math.round(m.a * x + m.e);
-  const dy = Math.round(m.d * y + m.f);
-  const dw = Math.round(m.a * w);
-  const dh = Math.round(m.d * h);
-  if (dw < 1 || dh < 1) return;
-  const copy = resampled(bmp, dw, dh, crop);
-  if (!copy) return;
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  clipRounded(ctx, dx, dy, dw, dh, Math.min(radius * m.a, dw / 2, dh / 2));
-  ctx.drawImage(copy, dx, dy);
-  ctx.restore();
+export function inlineRollPictures<R extends Pick<Roll, "blocks">>(roll: R): Promise<R> {
+  return mapRollPictures(roll, async (src) => (isPictureReference(src) ? referenceToDataUrl(src) : null));
 }
+
+export function rollAssetNames(roll: Pick<Roll, "blocks">): string[] {
+  const names = pictureSources(roll)
+    .filter(isPictureReference)
+    .map((s) => s.slice(assetPrefix.length));
+  return [...new Set(names)];
+}
+
+// ------------------------------------------------------------ bitmaps
+
+/** Key → promise of a value, least recently used out first; failures are not kept. */
+export function createBitmapCache<T>(decode: (key: string) => Promise<T | null>, limit = bitmapCacheSize) {
+  const entries = new Map<string, Promise<T | null>>();
+  return {
+    get(key: string): Promise<T | null> {
+      const hit = entries.get(key);
+      if (hit) {
+        entries.delete(key);
+        entries.set(key, hit);
+        return hit;
+      }
+      const p = decode(key).catch(() => null);
+      entries.set(key, p);
+      p.then((v) => {
+        if (v === null && entries.get(key) === p) entries.delete(key);
+      });
+      while (entries.size > limit) entries.delete(entries.keys().next().value!);
+      return p;
+    },
+    keys: () => [...entries.keys()],
+  };
+}
+
+function pixelsOf(bitmap: ImageBitmap): { canvas: OffscreenCanvas; ctx: OffscreenCanvasRenderingContext2D; data: ImageData } {
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+  ctx.drawImage(bitmap, 0, 0);
+  return { canvas, ctx, data: ctx.getImageData(0, 0, bitmap.width, bitmap.height) };
+}
+
+const bitmaps = createBitmapCache<ImageBitmap>(async (key) => {
+  const treated = parseTreatedKey(key);
+  if (treated) {
+    const base = await decodePicture(treated.src);
+    if (!base) return null;
+    if (typeof OffscreenCanvas === "undefined") return base;
+    const { canvas, ctx, data } = pixelsOf(base);
+    applyLogoTreatment(data.data, data.width, data.height, treated.treatment);
+    ctx.putImageData(data, 0, 0);
+    return createImageBitmap(canvas);
+  }
+  const blob = await resolvePicture(key);
+  return blob ? createImageBitmap(blob) : null;
+});
+
+export function decodePicture(key: string): Promise<ImageBitmap | null> {
+  return bitmaps.get(key);
+}
+
+/** Every image key the roll draws: treated logo keys, then pinned pictures as they are. */
+export function rollImageKeys(roll: Pick<Roll, "blocks" | "styles">): string[] {
+  const keys: string[] = [];
+  for (const block of roll.blocks) {
+    if (block.type === "logo") {
+      const t = logoTreatment(block as LogoBlock, roll.styles);
+      for (const l of (block as LogoBlock).logos ?? []) keys.push(treatedImageKey(l.src, t));
+    }
+    for (const p of block.pictures ?? []) keys.push(p.src);
+  }
+  return [...new Set(keys)];
+}
+
+export async function loadRollImages(roll: Pick<Roll, "blocks" | "styles">): Promise<Map<string, ImageBitmap>> {
+  const keys = rollImageKeys(roll);
+  const decoded = await Promise.all(keys.map(async (k) => [k, await decodePicture(k)] as const));
+  return new Map(decoded.filter((e): e is readonly [string, ImageBitmap] => e[1] !== null));
+}
+
+/** The picture's visible ink once its background is keyed, as fractions of its size. */
+export async function measureInk(src: string): Promise<[number, number, number, number] | null> {
+  if (typeof OffscreenCanvas === "undefined") return null;
+  const bitmap = await decodePicture(src);
+  if (!bitmap) return null;
+  const { data } = pixelsOf(bitmap);
+  keyBackground(data.data, data.width, data.height);
+  return inkBounds(data.data, data.width, data.height);
+}
+

@@ -1,0 +1,279 @@
+// Logo treatment on plain RGBA pixels: key the logo out of a flat background,
+// recolour it to a tone, find its visible ink, and even the sizes of a row of
+// logos. No canvas here; the picture store feeds and reads the pixels.
+import type { LogoBlock, StyleSheet } from "../model";
+
+export type TreatmentTone = "white" | "black" | "gray" | "text";
+
+export interface LogoTreatment {
+  key: boolean;
+  tone?: TreatmentTone;
+  color?: string;
+}
+
+export const treatedKeyMark = "#ov-logo:";
+export const defaultToneColor = "#ebebeb";
+const hexColor = /^#[0-9a-f]{6}$/i;
+const namedTones: readonly string[] = ["white", "black", "gray"];
+
+export function logoTreatment(block: Pick<LogoBlock, "picture" | "tone" | "keyBackground">, styles: StyleSheet): LogoTreatment | null {
+  if (block.picture) return null;
+  if (!block.tone && !block.keyBackground) return null;
+  if (block.tone === "text") {
+    const c = styles.name?.color;
+    return { key: true, tone: "text", color: typeof c === "string" && hexColor.test(c) ? c.toLowerCase() : defaultToneColor };
+  }
+  if (block.tone === "white" || block.tone === "black" || block.tone === "gray") return { key: true, tone: block.tone };
+  return { key: true };
+}
+
+export function treatedImageKey(src: string, t: LogoTreatment | null | undefined): string {
+  if (!t || (!t.key && !t.tone)) return src;
+  if (t.tone === "text") return `${src}${treatedKeyMark}text:${t.color ?? defaultToneColor}`;
+  if (t.tone) return `${src}${treatedKeyMark}${t.tone}`;
+  return `${src}${treatedKeyMark}original`;
+}
+
+export function parseTreatedKey(key: string): { src: string; treatment: LogoTreatment } | null {
+  const at = key.indexOf(treatedKeyMark);
+  if (at < 0) return null;
+  const src = key.slice(0, at);
+  const rest = key.slice(at + treatedKeyMark.length);
+  if (rest.startsWith("text:")) return { src, treatment: { key: true, tone: "text", color: rest.slice(5) } };
+  if (namedTones.includes(rest)) return { src, treatment: { key: true, tone: rest as TreatmentTone } };
+  return { src, treatment: { key: true } };
+}
+
+// ------------------------------------------------------------ keying
+
+type RGB = [number, number, number];
+
+function borderIndices(width: number, height: number): number[] {
+  const out: number[] = [];
+  if (width <= 0 || height <= 0) return out;
+  for (let x = 0; x < width; x++) out.push(x);
+  if (height > 1) for (let x = 0; x < width; x++) out.push((height - 1) * width + x);
+  for (let y = 1; y < height - 1; y++) {
+    out.push(y * width);
+    if (width > 1) out.push(y * width + width - 1);
+  }
+  return out;
+}
+
+function distanceTo(px: Uint8ClampedArray | Uint8Array, i: number, bg: RGB): number {
+  const r = px[i * 4] - bg[0];
+  const g = px[i * 4 + 1] - bg[1];
+  const b = px[i * 4 + 2] - bg[2];
+  return Math.sqrt(r * r + g * g + b * b);
+}
+
+/** The flat background colour of the picture's border, or null when there is none to key. */
+export function findBackground(px: Uint8ClampedArray | Uint8Array, width: number, height: number): RGB | null {
+  const border = borderIndices(width, height);
+  if (border.length === 0) return null;
+  let clear = 0;
+  for (const i of border) if (px[i * 4 + 3] < 250) clear++;
+  if (clear > border.length / 2) return null;
+  const bg: number[] = [];
+  for (let c = 0; c < 3; c++) {
+    const channel = border.map((i) => px[i * 4 + c]).sort((a, b) => a - b);
+    bg.push(channel[Math.floor(channel.length / 2)]);
+  }
+  const colour = bg as RGB;
+  let near = 0;
+  for (const i of border) if (distanceTo(px, i, colour) <= 48) near++;
+  return near >= 0.85 * border.length ? colour : null;
+}
+
+/** Marks pixels with a background pixel within `r` in each direction (a (2r+1)² square). */
+function nearMask(bg: Uint8Array, width: number, height: number, r: number): Uint8Array {
+  const rows = new Uint8Array(bg.length);
+  for (let y = 0; y < height; y++) {
+    const row = y * width;
+    let count = 0;
+    for (let x = 0; x < Math.min(width, r); x++) count += bg[row + x];
+    for (let x = 0; x < width; x++) {
+      if (x + r < width) count += bg[row + x + r];
+      if (x - r - 1 >= 0) count -= bg[row + x - r - 1];
+      rows[row + x] = count > 0 ? 1 : 0;
+    }
+  }
+  const out = new Uint8Array(bg.length);
+  for (let x = 0; x < width; x++) {
+    let count = 0;
+    for (let y = 0; y < Math.min(height, r); y++) count += rows[y * width + x];
+    for (let y = 0; y < height; y++) {
+      if (y + r < height) count += rows[(y + r) * width + x];
+      if (y - r - 1 >= 0) count -= rows[(y - r - 1) * width + x];
+      out[y * width + x] = count > 0 ? 1 : 0;
+    }
+  }
+  return out;
+}
+
+/** Keys the border's flat background out of the pixels, in place. False when there was none. */
+export function keyBackground(px: Uint8ClampedArray | Uint8Array, width: number, height: number): boolean {
+  const bgColour = findBackground(px, width, height);
+  if (!bgColour) return false;
+  const n = width * height;
+  const dist = new Float32Array(n);
+  for (let i = 0; i < n; i++) dist[i] = distanceTo(px, i, bgColour);
+
+  const border = borderIndices(width, height);
+  const borderDist = border.map((i) => dist[i]).sort((a, b) => a - b);
+  const d95 = borderDist.length ? borderDist[Math.min(borderDist.length - 1, Math.floor(0.95 * borderDist.length))] : 0;
+  const threshold = Math.min(32, Math.max(3, 1.5 * d95 + 2));
+
+  const bg = new Uint8Array(n);
+  const bins = new Uint32Array(443);
+  let ink = 0;
+  for (let i = 0; i < n; i++) {
+    if (dist[i] < threshold) bg[i] = 1;
+    else {
+      bins[Math.min(442, Math.round(dist[i]))]++;
+      ink++;
+    }
+  }
+  let level = 442;
+  for (let b = 442, sum = 0; b >= 0; b--) {
+    sum += bins[b];
+    if (sum >= 0.05 * ink) {
+      level = b;
+      break;
+    }
+  }
+  const inkLevel = Math.max(64, level);
+  const softFloor = inkLevel / 2;
+
+  const near = nearMask(bg, width, height, 2);
+  const out = px.slice();
+  for (let i = 0; i < n; i++) {
+    if (bg[i]) {
+      out[i * 4 + 3] = 0;
+      continue;
+    }
+    if (!near[i]) continue;
+    const x = i % width;
+    const y = (i - x) / width;
+    let best = i;
+    let bestD = dist[i];
+    for (let yy = Math.max(0, y - 3); yy <= Math.min(height - 1, y + 3); yy++) {
+      for (let xx = Math.max(0, x - 3); xx <= Math.min(width - 1, x + 3); xx++) {
+        const j = yy * width + xx;
+        if (j !== i && dist[j] > bestD) {
+          best = j;
+          bestD = dist[j];
+        }
+      }
+    }
+    if (bestD < 0.3 * inkLevel) {
+      out[i * 4 + 3] = 0;
+      continue;
+    }
+    let dot = 0;
+    for (let c = 0; c < 3; c++) dot += (px[i * 4 + c] - bgColour[c]) * (px[best * 4 + c] - bgColour[c]);
+    const coverage = Math.min(1, Math.max(0, dot / (Math.max(bestD, 1) * Math.max(bestD, softFloor))));
+    out[i * 4 + 3] = Math.round(px[i * 4 + 3] * coverage);
+    for (let c = 0; c < 3; c++) {
+      out[i * 4 + c] =
+        coverage >= 0.4
+          ? Math.round(Math.min(255, Math.max(0, bgColour[c] + (px[i * 4 + c] - bgColour[c]) / coverage)))
+          : px[best * 4 + c];
+    }
+  }
+  px.set(out);
+  return true;
+}
+
+// ------------------------------------------------------------ tones
+
+function smoothstep(a: number, b: number, x: number): number {
+  const s = Math.min(1, Math.max(0, (x - a) / (b - a)));
+  return s * s * (3 - 2 * s);
+}
+
+export function whiteness(r: number, g: number, b: number): number {
+  const luminance = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+  const max = Math.max(r, g, b);
+  const saturation = max === 0 ? 0 : (max - Math.min(r, g, b)) / max;
+  return smoothstep(0.72, 0.9, luminance) * (1 - smoothstep(0.12, 0.3, saturation));
+}
+
+function toneColour(t: LogoTreatment): RGB {
+  if (t.tone === "black") return [0, 0, 0];
+  const hex = t.tone === "text" && t.color && hexColor.test(t.color) ? t.color : defaultToneColor;
+  return [parseInt(hex.slice(1, 3), 16), parseInt(hex.slice(3, 5), 16), parseInt(hex.slice(5, 7), 16)];
+}
+
+export function applyTone(px: Uint8ClampedArray | Uint8Array, t: LogoTreatment): void {
+  const n = px.length / 4;
+  if (t.tone === "gray") {
+    for (let i = 0; i < n; i++) {
+      const v = Math.round((0.2126 * px[i * 4] + 0.7152 * px[i * 4 + 1] + 0.0722 * px[i * 4 + 2]) * (235 / 255));
+      px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = v;
+    }
+    return;
+  }
+  if (!t.tone) return;
+  // White details inside a coloured logo drop out; an all-white logo keeps them.
+  let solid = 0;
+  let whitish = 0;
+  const white = new Float32Array(n);
+  for (let i = 0; i < n; i++) {
+    white[i] = whiteness(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]);
+    if (px[i * 4 + 3] >= 128) {
+      solid++;
+      if (white[i] > 0.5) whitish++;
+    }
+  }
+  const dropWhite = solid > 0 && whitish < solid / 2;
+  const [r, g, b] = toneColour(t);
+  for (let i = 0; i < n; i++) {
+    if (dropWhite) px[i * 4 + 3] = Math.round(px[i * 4 + 3] * (1 - white[i]));
+    px[i * 4] = r;
+    px[i * 4 + 1] = g;
+    px[i * 4 + 2] = b;
+  }
+}
+
+export function applyLogoTreatment(
+  px: Uint8ClampedArray | Uint8Array,
+  width: number,
+  height: number,
+  t: LogoTreatment | null | undefined,
+): void {
+  if (!t) return;
+  if (t.key || t.tone) keyBackground(px, width, height);
+  if (t.tone) applyTone(px, t);
+}
+
+// ------------------------------------------------------------ ink and sizes
+
+/** Bounds of the pixels with alpha above 10 as fractions; the whole picture when there are none. */
+export function inkBounds(px: Uint8ClampedArray | Uint8Array, width: number, height: number): [number, number, number, number] {
+  let left = width;
+  let right = -1;
+  let top = height;
+  let bottom = -1;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      if (px[(y * width + x) * 4 + 3] > 10) {
+        if (x < left) left = x;
+        if (x > right) right = x;
+        if (y < top) top = y;
+        bottom = y;
+      }
+    }
+  }
+  if (right < 0) return [0, 0, 1, 1];
+  return [left / width, top / height, (right - left + 1) / width, (bottom - top + 1) / height];
+}
+
+/** Height factors that bring wide and tall logos towards one visual size. */
+export function evenSizeFactors(aspects: readonly number[]): number[] {
+  if (aspects.length === 0) return [];
+  const sorted = [...aspects].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  const median = sorted.length % 2 ? sorted[mid] : Math.sqrt(sorted[mid - 1] * sorted[mid]);
+  return aspects.map((a) => Math.min(1.4, Math.max(0.4, Math.sqrt(median / a))));
+}
