@@ -43,7 +43,10 @@ export class App {
       stdio: ["ignore", "ignore", "pipe"],
     });
     let driverErr = "";
-    driver.stderr.on("data", (d) => (driverErr += d));
+    driver.stderr.on("data", (d) => {
+      driverErr += d;
+      if (process.env.E2E_VERBOSE) process.stderr.write(d);
+    });
     const base = `http://127.0.0.1:${port}`;
     for (let i = 0; ; i++) {
       try {
@@ -77,6 +80,10 @@ export class App {
     const body = await r.json();
     if (!r.ok) throw new Error(`${method} ${path}: ${JSON.stringify(body.value ?? body)}`);
     return body.value;
+  }
+
+  setScriptTimeout(ms) {
+    return this.cmd("POST", "/timeouts", { script: ms });
   }
 
   execute(script, args = []) {

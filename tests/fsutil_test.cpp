@@ -83,3 +83,37 @@ TEST(WriteAtomic, RefusesPathsWithoutNameOrFolder) {
   EXPECT_EQ(missing, std::errc::no_such_file_or_directory);
   EXPECT_FALSE(fs::exists(dir.path / "nope"));
 }
+
+#include <nlohmann/json.hpp>
+
+#include "fsutil/roll_skim.hpp"
+
+TEST(RollSkim, OnePassReadAgreesWithTheParsedDocument) {
+  const char* texts[] = {
+      R"({"id":"p","name":"N","updatedAt":12,"roll":{"blocks":[{"rows":[1,[2],{"rows":[9,9]}]},{"rows":[]},"x"],"config":{"width":10,"height":20}}})",
+      R"({"id":"first","id":"last","roll":{"blocks":[{"rows":[1,2]}],"blocks":[{"rows":[1]}]}})",
+      R"({"roll":{"blocks":[{"rows":[1,2,3],"rows":[1]},{"rows":"no"}],"config":{"width":1.5,"height":-2}}})",
+      R"({"label":"","savedAt":18446744073709551615,"updatedAt":-1,"name":5})",
+      R"({"label":null,"roll":[{"blocks":[1]}],"nested":{"roll":{"blocks":[1,2]}}})",
+      R"({"roll":{"config":{"width":5},"config":7,"blocks":{"a":[1]}}})",
+      R"([{"id":"not top"}])",
+      R"("text")",
+  };
+  for (const char* t : texts) {
+    auto a = fsutil::skim_text(t);
+    ASSERT_TRUE(a) << t;
+    auto b = fsutil::skim_value(nlohmann::json::parse(t));
+    EXPECT_EQ(a->id, b.id) << t;
+    EXPECT_EQ(a->name, b.name) << t;
+    EXPECT_EQ(a->label, b.label) << t;
+    EXPECT_EQ(a->updated_at, b.updated_at) << t;
+    EXPECT_EQ(a->saved_at, b.saved_at) << t;
+    EXPECT_EQ(a->blocks, b.blocks) << t;
+    EXPECT_EQ(a->credits, b.credits) << t;
+    EXPECT_EQ(a->width, b.width) << t;
+    EXPECT_EQ(a->height, b.height) << t;
+  }
+  for (const char* bad : {"", "{", R"({"id":"x"} {})", "{\"id\":\"\xff\"}", R"({"a":1,})"}) {
+    EXPECT_FALSE(fsutil::skim_text(bad)) << bad;
+  }
+}

@@ -4,6 +4,7 @@
 #include "commands/dispatch.hpp"
 #include "commands/font_commands.hpp"
 #include "commands/shell_commands.hpp"
+#include "commands/store_commands.hpp"
 
 namespace orvane::commands {
 
@@ -18,6 +19,15 @@ constexpr CommandSpec kCatalogue[] = {
     {"asset_read", Runs::task, cmd_asset_read},
     {"asset_path", Runs::task, cmd_asset_path},
     {"asset_missing", Runs::task, cmd_asset_missing},
+    {"save_project", Runs::main, cmd_save_project},
+    {"read_project", Runs::main, cmd_read_project},
+    {"list_projects", Runs::main, cmd_list_projects},
+    {"delete_project", Runs::main, cmd_delete_project},
+    {"save_revision", Runs::main, cmd_save_revision},
+    {"read_revision", Runs::main, cmd_read_revision},
+    {"list_revisions", Runs::main, cmd_list_revisions},
+    {"delete_revision", Runs::main, cmd_delete_revision},
+    {"rename_revision", Runs::main, cmd_rename_revision},
 };
 }  // namespace
 

@@ -1,0 +1,107 @@
+#include "commands/store_commands.hpp"
+
+#include "commands/args.hpp"
+#include "projects/projects.hpp"
+#include "revisions/revisions.hpp"
+
+namespace orvane::commands {
+namespace {
+
+template <class T>
+Result<Reply> answer(const Result<T>& r) {
+  if (!r) return fail(r.error());
+  return json_reply(json(*r));
+}
+
+Result<Reply> answer(const Status& r) {
+  if (!r) return fail(r.error());
+  return json_reply(nullptr);
+}
+
+json to_json(const projects::ProjectMeta& m) {
+  return {{"id", m.id},         {"name", m.name},   {"updated_at", m.updated_at}, {"blocks", m.blocks},
+          {"credits", m.credits}, {"width", m.width}, {"height", m.height}};
+}
+
+json to_json(const revisions::RevMeta& m) {
+  return {{"rev_id", m.rev_id},
+          {"saved_at", m.saved_at},
+          {"label", m.label ? json(*m.label) : json(nullptr)},
+          {"blocks", m.blocks}};
+}
+
+template <class T>
+Result<Reply> answer_list(const Result<std::vector<T>>& r) {
+  if (!r) return fail(r.error());
+  json out = json::array();
+  for (const auto& m : *r) out.push_back(to_json(m));
+  return json_reply(std::move(out));
+}
+
+}  // namespace
+
+Result<Reply> cmd_save_project(const CommandCall& c, CommandContext&) {
+  auto id = arg_text(c, "id");
+  if (!id) return fail(id.error());
+  auto text = arg_text(c, "json");
+  if (!text) return fail(text.error());
+  return answer(projects::save_project(*id, *text));
+}
+
+Result<Reply> cmd_read_project(const CommandCall& c, CommandContext&) {
+  auto id = arg_text(c, "id");
+  if (!id) return fail(id.error());
+  return answer(projects::read_project(*id));
+}
+
+Result<Reply> cmd_list_projects(const CommandCall&, CommandContext&) { return answer_list(projects::list_projects()); }
+
+Result<Reply> cmd_delete_project(const CommandCall& c, CommandContext&) {
+  auto id = arg_text(c, "id");
+  if (!id) return fail(id.error());
+  return answer(projects::delete_project(*id));
+}
+
+Result<Reply> cmd_save_revision(const CommandCall& c, CommandContext&) {
+  auto project = arg_text(c, "projectId");
+  if (!project) return fail(project.error());
+  auto rev = arg_text(c, "revId");
+  if (!rev) return fail(rev.error());
+  auto text = arg_text(c, "json");
+  if (!text) return fail(text.error());
+  return answer(revisions::save_revision(*project, *rev, *text));
+}
+
+Result<Reply> cmd_read_revision(const CommandCall& c, CommandContext&) {
+  auto project = arg_text(c, "projectId");
+  if (!project) return fail(project.error());
+  auto rev = arg_text(c, "revId");
+  if (!rev) return fail(rev.error());
+  return answer(revisions::read_revision(*project, *rev));
+}
+
+Result<Reply> cmd_list_revisions(const CommandCall& c, CommandContext&) {
+  auto project = arg_text(c, "projectId");
+  if (!project) return fail(project.error());
+  return answer_list(revisions::list_revisions(*project));
+}
+
+Result<Reply> cmd_delete_revision(const CommandCall& c, CommandContext&) {
+  auto project = arg_text(c, "projectId");
+  if (!project) return fail(project.error());
+  auto rev = arg_text(c, "revId");
+  if (!rev) return fail(rev.error());
+  return answer(revisions::delete_revision(*project, *rev));
+}
+
+Result<Reply> cmd_rename_revision(const CommandCall& c, CommandContext&) {
+  auto project = arg_text(c, "projectId");
+  if (!project) return fail(project.error());
+  auto rev = arg_text(c, "revId");
+  if (!rev) return fail(rev.error());
+  auto label = arg_opt_text(c, "label");
+  if (!label) return fail(label.error());
+  return answer(revisions::rename_revision(*project, *rev, *label));
+}
+
+}  // namespace orvane::commands

@@ -1,0 +1,17 @@
+// Commands of the production and revision stores.
+#pragma once
+#include "commands/dispatch.hpp"
+
+namespace orvane::commands {
+
+Result<Reply> cmd_save_project(const CommandCall&, CommandContext&);
+Result<Reply> cmd_read_project(const CommandCall&, CommandContext&);
+Result<Reply> cmd_list_projects(const CommandCall&, CommandContext&);
+Result<Reply> cmd_delete_project(const CommandCall&, CommandContext&);
+Result<Reply> cmd_save_revision(const CommandCall&, CommandContext&);
+Result<Reply> cmd_read_revision(const CommandCall&, CommandContext&);
+Result<Reply> cmd_list_revisions(const CommandCall&, CommandContext&);
+Result<Reply> cmd_delete_revision(const CommandCall&, CommandContext&);
+Result<Reply> cmd_rename_revision(const CommandCall&, CommandContext&);
+
+}  // namespace orvane::commands
