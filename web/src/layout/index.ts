@@ -7,3 +7,5 @@ export * from "./songs";
 export * from "./blocks";
 export * from "./pagination";
 export * from "./slides";
+export * from "./timeline";
+export * from "./proxies";
