@@ -35,7 +35,9 @@ export class App {
     this.home = home;
   }
 
-  static async launch({ args = [], env = {} } = {}) {
+  // `ready`: tell the host the interface is ready, as the interface itself
+  // will, and wait for the main window to be shown.
+  static async launch({ args = [], env = {}, ready = true } = {}) {
     const home = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
     const port = await freePort();
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
@@ -69,6 +71,10 @@ export class App {
     }
     const app = new App(base, body.value.sessionId, driver, home);
     await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"));
+    if (ready) {
+      await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`);
+      await app.waitFor(() => app.execute("return document.visibilityState === 'visible'"), { timeout: 6000 });
+    }
     return app;
   }
 

@@ -46,7 +46,7 @@ TEST(Dispatch, ShellCommandsAnswerWhateverTheyAreSent) {
   auto ready = fx.run(call("app_ready", json::object()));
   ASSERT_TRUE(ready && *ready);
   EXPECT_EQ(std::get<json>(**ready), nullptr);
-  EXPECT_TRUE(fx.state.try_get<splash::Splash>()->handover_started);
+  EXPECT_TRUE(fx.state.try_get<splash::Splash>()->finished);
   // A second call still answers null.
   EXPECT_EQ(std::get<json>(**fx.run(call("app_ready", json::object()))), nullptr);
   auto installable = fx.run(raw_call("update_installable", {1, 2}));

@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "ffmpeg/export_state.hpp"
 #include "run/run.hpp"
 #include "splash/splash.hpp"
@@ -16,12 +18,23 @@ std::vector<std::string>* g_log = nullptr;
 
 struct FakeApp : AppShell {
   ManagedState& st;
-  std::vector<std::string> shown;
+  std::vector<std::string> log;
   explicit FakeApp(ManagedState& s) : st(s) {}
   ManagedState& state() override { return st; }
-  void show_window(std::string_view label, bool) override { shown.emplace_back(label); }
-  void close_window(std::string_view) override {}
   void emit(std::string_view, std::string_view, const commands::json&) override {}
+  bool has_window(std::string_view label) override { return label == "main" || label == "splash"; }
+  std::optional<splash::Monitor> current_monitor(std::string_view) override { return splash::Monitor{1920, 1080, 0, 0, 1}; }
+  std::optional<splash::Monitor> primary_monitor() override { return std::nullopt; }
+  void set_size(std::string_view l, int w, int h) override {
+    log.push_back(fmt::format("size {} {}x{}", l, w, h));
+  }
+  void set_position(std::string_view l, std::int32_t x, std::int32_t y) override {
+    log.push_back(fmt::format("move {} {},{}", l, x, y));
+  }
+  void show(std::string_view l) override { log.push_back(fmt::format("show {}", l)); }
+  void focus(std::string_view l) override { log.push_back(fmt::format("focus {}", l)); }
+  void close(std::string_view l) override { log.push_back(fmt::format("close {}", l)); }
+  void eval(std::string_view l, std::string_view) override { log.push_back(fmt::format("eval {}", l)); }
 };
 
 struct FakeBuilder : ShellBuilder {
@@ -49,10 +62,13 @@ struct FakeBuilder : ShellBuilder {
   void run(RunEventHook) override { log.push_back("run"); }
 };
 
-struct RecordingExport : ffmpeg::ActiveExport {
+// A running session's writer that counts how often it is stopped.
+struct RecordingWriter : ffmpeg::FrameWriter {
   int* stops;
-  explicit RecordingExport(int* s) : stops(s) {}
-  void stop() override { ++*stops; }
+  explicit RecordingWriter(int* s) : stops(s) {}
+  Status write(FrameBytes) override { return {}; }
+  Status finish() override { return {}; }
+  void abort() override { ++*stops; }
 };
 
 Result<AppContext> fine_context() {
@@ -66,7 +82,7 @@ Result<AppContext> fine_context() {
   }
   auto c = config::app_config();
   if (!c) return fail(c.error());
-  return AppContext{*c, nullptr};
+  return AppContext{*c, nullptr, config::permission_table()};
 }
 
 }  // namespace
@@ -114,9 +130,9 @@ TEST(Hooks, PageLoadActsOnlyOnAFinishedSplashLoad) {
   page_load_hook(app, "splash", LoadEvent::started);
   page_load_hook(app, "main", LoadEvent::finished);
   page_load_hook(app, "Splash", LoadEvent::finished);
-  EXPECT_FALSE(splash.loaded_at);
+  EXPECT_FALSE(splash.shown_at);
   page_load_hook(app, "splash", LoadEvent::finished);
-  EXPECT_TRUE(splash.loaded_at);
+  EXPECT_TRUE(splash.shown_at);
 }
 
 TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
@@ -124,7 +140,8 @@ TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
   auto& exports = st.manage<ffmpeg::ExportState>();
   FakeApp app(st);
   int stops = 0;
-  exports.active = std::make_unique<RecordingExport>(&stops);
+  exports.active = std::make_unique<ffmpeg::ActiveExport>();
+  exports.active->prores.push_back(std::make_unique<RecordingWriter>(&stops));
   for (auto e : {RunEvent::ready, RunEvent::exit_requested, RunEvent::window, RunEvent::other}) run_event_hook(app, e);
   EXPECT_EQ(stops, 0);
   run_event_hook(app, RunEvent::exit);
@@ -137,9 +154,11 @@ TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
   run_event_hook(bare, RunEvent::exit);  // no registry: nothing to do
 }
 
-TEST(Hooks, SetupShowsTheMainWindow) {
+TEST(Hooks, SetupPlacesAndShowsTheLaunchWindowNotTheMainOne) {
   ManagedState st;
+  auto& splash = st.manage<splash::Splash>();
   FakeApp app(st);
   EXPECT_TRUE(setup_hook(app));
-  EXPECT_EQ(app.shown, std::vector<std::string>{"main"});
+  EXPECT_EQ(app.log, (std::vector<std::string>{"size splash 600x405", "move splash 660,294", "show splash"}));
+  EXPECT_FALSE(splash.finished);  // the watchdog waits its ten seconds
 }

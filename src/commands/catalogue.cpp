@@ -2,6 +2,8 @@
 // the wrapper that decodes its arguments and calls its module.
 #include "commands/asset_commands.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/export_commands.hpp"
+#include "commands/file_commands.hpp"
 #include "commands/font_commands.hpp"
 #include "commands/shell_commands.hpp"
 #include "commands/store_commands.hpp"
@@ -11,7 +13,9 @@ namespace orvane::commands {
 namespace {
 constexpr CommandSpec kCatalogue[] = {
     {"app_ready", Runs::main, cmd_app_ready},
+    {"find_named_files", Runs::task, cmd_find_named_files},
     {"macos_version", Runs::main, cmd_macos_version},
+    {"read_file", Runs::task, cmd_read_file},
     {"update_installable", Runs::main, cmd_update_installable},
     {"list_fonts", Runs::task, cmd_list_fonts},
     {"load_font_family", Runs::task, cmd_load_font_family},
@@ -28,6 +32,16 @@ constexpr CommandSpec kCatalogue[] = {
     {"list_revisions", Runs::main, cmd_list_revisions},
     {"delete_revision", Runs::main, cmd_delete_revision},
     {"rename_revision", Runs::main, cmd_rename_revision},
+    {"write_file", Runs::task, cmd_write_file},
+    {"begin_export", Runs::task, cmd_begin_export},
+    {"write_frame", Runs::task, cmd_write_frame},
+    {"finish_export", Runs::task, cmd_finish_export},
+    {"abort_export", Runs::task, cmd_abort_export},
+    {"existing_exports", Runs::task, cmd_existing_exports},
+    {"output_dir", Runs::main, cmd_output_dir},
+    {"ffmpeg_ready", Runs::task, cmd_ffmpeg_ready},
+    {"ensure_ffmpeg", Runs::task, cmd_ensure_ffmpeg},
+    {"cancel_ffmpeg_download", Runs::main, cmd_cancel_ffmpeg_download},
 };
 }  // namespace
 

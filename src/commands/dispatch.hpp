@@ -9,6 +9,10 @@
 #include "commands/pool.hpp"
 #include "lib/managed_state.hpp"
 
+namespace orvane::splash {
+class Windows;
+}
+
 namespace orvane::commands {
 
 // What the running application offers to commands that need it (app_ready,
@@ -17,6 +21,8 @@ class AppHandle {
  public:
   virtual ~AppHandle() = default;
   virtual void emit(std::string_view window, std::string_view event, const json& payload) = 0;
+  // The window operations of the launch sequence; none without windows.
+  virtual splash::Windows* windows() { return nullptr; }
 };
 
 struct CommandContext {

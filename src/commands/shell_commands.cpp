@@ -6,7 +6,13 @@
 namespace orvane::commands {
 
 Result<Reply> cmd_app_ready(const CommandCall&, CommandContext& ctx) {
-  if (auto* s = ctx.state.try_get<splash::Splash>()) splash::finish(*s);
+  auto* s = ctx.state.try_get<splash::Splash>();
+  splash::Windows* w = ctx.app ? ctx.app->windows() : nullptr;
+  if (s && w) {
+    splash::finish(*s, *w);
+  } else if (s) {
+    s->finished = true;  // no windows to hand over (a tool or a test)
+  }
   return json_reply(nullptr);
 }
 

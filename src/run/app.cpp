@@ -9,7 +9,7 @@ namespace orvane::run {
 Result<AppContext> default_context() {
   auto config = config::app_config();
   if (!config) return fail(config.error());
-  return AppContext{std::move(*config), &web::embedded_web_files()};
+  return AppContext{std::move(*config), &web::embedded_web_files(), config::permission_table()};
 }
 
 void run_app(int argc, char** argv) {

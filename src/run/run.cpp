@@ -1,6 +1,7 @@
 #include "run/run.hpp"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +66,8 @@ void page_load_hook(AppShell& app, std::string_view label, LoadEvent event) {
 }
 
 Status setup_hook(AppShell& app) {
-  // Until the launch window takes over, the main window shows itself at once.
-  app.show_window("main", true);
+  splash::size_to_screen(app);
+  if (auto* s = app.state().try_get<splash::Splash>()) splash::watchdog(*s, app);
   return {};
 }
 
@@ -76,6 +77,8 @@ void run_event_hook(AppShell& app, RunEvent event) {
 }
 
 void run(const BuilderFactory& make_builder, const ContextFactory& make_context, const Migration& migrate) {
+  // An encoder that dies turns the next frame write into an error, not a signal.
+  ::signal(SIGPIPE, SIG_IGN);
   migrate();
   std::unique_ptr<ShellBuilder> shell = make_builder();
   shell->state().manage<ffmpeg::ExportState>();

@@ -10,7 +10,9 @@
 #include "commands/dispatch.hpp"
 #include "config/app_config.hpp"
 #include "lib/managed_state.hpp"
+#include "config/permissions.hpp"
 #include "lib/web_files.hpp"
+#include "splash/splash.hpp"
 
 namespace orvane::run {
 
@@ -28,14 +30,14 @@ enum class RunEvent { ready, exit_requested, exit, window, other };
 struct AppContext {
   config::AppConfig config;
   const web::EmbeddedWebFiles* web_files = nullptr;
+  config::PermissionTable permissions;
 };
 
 // What hooks may do with the running application.
-class AppShell : public commands::AppHandle {
+class AppShell : public commands::AppHandle, public splash::Windows {
  public:
   virtual ManagedState& state() = 0;
-  virtual void show_window(std::string_view label, bool focus) = 0;
-  virtual void close_window(std::string_view label) = 0;
+  splash::Windows* windows() override { return this; }
 };
 
 using CommandHandler = bool (*)(commands::CommandCall, commands::CommandContext&, commands::Answer);

@@ -3,14 +3,18 @@
 //   orvane-call NAME [JSON-ARGS] [--body FILE] [--header KEY=VALUE]...
 //   orvane-call -     one call a line on standard input, answers one a line
 #include <openssl/evp.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/dispatch.hpp"
@@ -110,6 +114,14 @@ struct Tool {
     state.manage<ffmpeg::ExportState>();
     state.manage<splash::Splash>();
   }
+  // As the application's exit path: a render in progress leaves nothing behind.
+  ~Tool() { abort_exports(); }
+
+  std::mutex ending;
+  void abort_exports() {
+    std::lock_guard lock(ending);
+    if (auto* e = state.try_get<ffmpeg::ExportState>()) e->abort_any();
+  }
 
   Result<commands::Reply> call(commands::CommandCall call) {
     std::promise<Result<commands::Reply>> done;
@@ -145,12 +157,37 @@ int one_line_mode(Tool& tool) {
 
 }  // namespace
 
+// SIGTERM and SIGINT end the tool the way quitting ends the application.
+void watch_termination(Tool& tool) {
+  std::thread([&tool] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    int sig = 0;
+    if (sigwait(&set, &sig) == 0) {
+      // Held until the end, so the main thread cannot be midway through the same stop.
+      std::lock_guard lock(tool.ending);
+      if (auto* e = tool.state.try_get<ffmpeg::ExportState>()) e->abort_any();
+      std::fflush(stdout);
+      ::_exit(128 + sig);
+    }
+  }).detach();
+}
+
 int main(int argc, char** argv) {
+  ::signal(SIGPIPE, SIG_IGN);
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  sigaddset(&term, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &term, nullptr);  // before any thread starts, so only the watcher takes them
   if (argc < 2) {
     std::cerr << "usage: orvane-call NAME [JSON-ARGS] [--body FILE] [--header KEY=VALUE]... | orvane-call -\n";
     return 2;
   }
   Tool tool;
+  watch_termination(tool);
   if (std::string_view(argv[1]) == "-") return one_line_mode(tool);
   // Each option's value is its own shell word, so file names may hold spaces.
   Parsed p;

@@ -1,0 +1,135 @@
+#include "commands/export_commands.hpp"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "commands/args.hpp"
+#include "ffmpeg/export_state.hpp"
+#include "ffmpeg/names.hpp"
+#include "ffmpeg/provision.hpp"
+
+namespace orvane::commands {
+namespace {
+
+Result<ffmpeg::ExportState*> exports(CommandContext& ctx) {
+  auto* s = ctx.state.try_get<ffmpeg::ExportState>();
+  if (!s) return fail("the export registry is not available");
+  return s;
+}
+
+// Decimal with an optional leading "+", nothing else.
+template <class U>
+std::optional<U> header_number(const CommandCall& call, std::string_view name) {
+  auto v = header(call, name);
+  if (!v) return std::nullopt;
+  std::string_view s = *v;
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
+  U n{};
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
+  ffmpeg::BeginRequest r;
+  auto out_dir = arg_text(call, "outDir");
+  if (!out_dir) return fail(out_dir.error());
+  auto basename = arg_text(call, "basename");
+  if (!basename) return fail(basename.error());
+  auto width = arg_u32(call, "width");
+  if (!width) return fail(width.error());
+  auto height = arg_u32(call, "height");
+  if (!height) return fail(height.error());
+  auto fps_num = arg_u32(call, "fpsNum");
+  if (!fps_num) return fail(fps_num.error());
+  auto fps_den = arg_u32(call, "fpsDen");
+  if (!fps_den) return fail(fps_den.error());
+  auto formats = arg_text_list(call, "formats");
+  if (!formats) return fail(formats.error());
+  auto tc = arg_opt_text(call, "timecode");
+  if (!tc) return fail(tc.error());
+  auto frames = arg_opt_u32(call, "frames");
+  if (!frames) return fail(frames.error());
+  auto state = exports(ctx);
+  if (!state) return fail(state.error());
+  r.out_dir = *out_dir;
+  r.basename = *basename;
+  r.width = *width;
+  r.height = *height;
+  r.fps_num = *fps_num;
+  r.fps_den = *fps_den;
+  r.formats = std::move(*formats);
+  r.timecode = *tc;
+  r.frames = *frames;
+  auto begun = (*state)->begin(r);
+  if (!begun) return fail(begun.error());
+  return json_reply(json{{"session", begun->session}, {"paths", begun->paths}});
+}
+
+Result<Reply> cmd_write_frame(const CommandCall& call, CommandContext& ctx) {
+  auto index = header_number<std::uint32_t>(call, "index");
+  if (!index) return fail("write_frame: missing index header");
+  auto session = header_number<std::uint64_t>(call, "session");
+  if (!session) return fail("write_frame: missing session header");
+  if (!is_raw(call)) return fail(fmt::format("write_frame {}: expected raw body", *index));
+  auto state = exports(ctx);
+  if (!state) return fail(state.error());
+  if (auto ok = (*state)->write(*session, *index, std::get<Bytes>(call.body)); !ok) return fail(ok.error());
+  return json_reply(nullptr);
+}
+
+Result<Reply> cmd_finish_export(const CommandCall& call, CommandContext& ctx) {
+  auto session = arg_u64(call, "session");
+  if (!session) return fail(session.error());
+  auto state = exports(ctx);
+  if (!state) return fail(state.error());
+  auto paths = (*state)->finish(*session);
+  if (!paths) return fail(paths.error());
+  return json_reply(*paths);
+}
+
+Result<Reply> cmd_abort_export(const CommandCall& call, CommandContext& ctx) {
+  auto session = arg_u64(call, "session");
+  if (!session) return fail(session.error());
+  auto state = exports(ctx);
+  if (!state) return fail(state.error());
+  (*state)->abort(*session);
+  return json_reply(nullptr);
+}
+
+Result<Reply> cmd_existing_exports(const CommandCall& call, CommandContext&) {
+  auto out_dir = arg_text(call, "outDir");
+  if (!out_dir) return fail(out_dir.error());
+  auto names = arg_text_list(call, "basenames");
+  if (!names) return fail(names.error());
+  auto format = arg_text(call, "format");
+  if (!format) return fail(format.error());
+  return json_reply(ffmpeg::existing_exports(*out_dir, *names, *format));
+}
+
+Result<Reply> cmd_output_dir(const CommandCall&, CommandContext&) {
+  auto dir = ffmpeg::output_dir();
+  if (!dir) return fail(dir.error());
+  return json_reply(*dir);
+}
+
+Result<Reply> cmd_ffmpeg_ready(const CommandCall&, CommandContext&) {
+  return json_reply(ffmpeg::ffmpeg_ready(ffmpeg::process_provision(), ffmpeg::compiled_provision()));
+}
+
+Result<Reply> cmd_ensure_ffmpeg(const CommandCall&, CommandContext&) {
+  auto path = ffmpeg::ensure_ffmpeg_path();
+  if (!path) return fail(path.error());
+  return json_reply(ffmpeg::path_text(*path));
+}
+
+Result<Reply> cmd_cancel_ffmpeg_download(const CommandCall&, CommandContext&) {
+  ffmpeg::cancel_ffmpeg_download(ffmpeg::process_provision());
+  return json_reply(nullptr);
+}
+
+}  // namespace orvane::commands

@@ -1,0 +1,18 @@
+// Commands of render and delivery: the frame stream of an export session, the
+// dialog's look-ups before a render, and the encoder's provisioning.
+#pragma once
+#include "commands/dispatch.hpp"
+
+namespace orvane::commands {
+
+Result<Reply> cmd_begin_export(const CommandCall&, CommandContext&);
+Result<Reply> cmd_write_frame(const CommandCall&, CommandContext&);
+Result<Reply> cmd_finish_export(const CommandCall&, CommandContext&);
+Result<Reply> cmd_abort_export(const CommandCall&, CommandContext&);
+Result<Reply> cmd_existing_exports(const CommandCall&, CommandContext&);
+Result<Reply> cmd_output_dir(const CommandCall&, CommandContext&);
+Result<Reply> cmd_ffmpeg_ready(const CommandCall&, CommandContext&);
+Result<Reply> cmd_ensure_ffmpeg(const CommandCall&, CommandContext&);
+Result<Reply> cmd_cancel_ffmpeg_download(const CommandCall&, CommandContext&);
+
+}  // namespace orvane::commands

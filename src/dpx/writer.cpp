@@ -1,0 +1,97 @@
+// The sequence writer's thread and the channel that feeds it.
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "dpx/dpx.hpp"
+
+namespace orvane::dpx {
+
+namespace {
+
+constexpr std::size_t kQueued = 2;
+
+Status check_depth(const SequenceSpec& spec) {
+  if (spec.kind == SequenceKind::exr) {
+    if (spec.bits == 16) return {};
+    return fail(fmt::format("EXR is written at 16 bits, not {}", spec.bits));
+  }
+  const bool tiff = spec.kind == SequenceKind::tiff;
+  if (spec.bits == 16 || (spec.bits == 10 && !tiff)) return {};
+  return fail(fmt::format("{} is written at {} bits, not {}", tiff ? "TIFF" : "DPX", tiff ? "16" : "10 or 16",
+                          spec.bits));
+}
+
+Status run(const SequenceSpec& spec, BoundedChannel<SharedFrame>& channel) {
+  auto scratch = make_scratch();
+  auto write_one = spec.kind == SequenceKind::exr ? write_exr : spec.kind == SequenceKind::tiff ? write_tiff : write_frame;
+  for (std::uint32_t i = 0;; ++i) {
+    auto got = channel.receive();
+    if (got.kind == BoundedChannel<SharedFrame>::Kind::closed) return {};
+    if (got.kind == BoundedChannel<SharedFrame>::Kind::cancel) return fail("cancelled");
+    const auto& frame = *got.item;
+    if (auto s = write_one(spec, i, std::span<const std::uint8_t>(*frame), scratch.get()); !s) return s;
+  }
+}
+
+}  // namespace
+
+Result<DpxWriter> DpxWriter::start(SequenceSpec spec) {
+  if (auto s = check_depth(spec); !s) return fail(s.error());
+  std::error_code ec;
+  std::filesystem::create_directories(spec.folder, ec);
+  if (ec) return fail("create seq dir: " + ec.message());
+
+  DpxWriter w;
+  w.channel_ = std::make_shared<BoundedChannel<SharedFrame>>(kQueued);
+  auto thread = WorkerThread::start("dpx-writer", [spec = std::move(spec), channel = w.channel_]() -> Status {
+    auto s = run(spec, *channel);
+    channel->hang_up();
+    return s;
+  });
+  if (!thread) return fail("could not start the DPX writer: " + thread.error());
+  w.thread_ = std::move(*thread);
+  return w;
+}
+
+DpxWriter& DpxWriter::operator=(DpxWriter&& other) noexcept {
+  if (this != &other) {
+    abort();
+    channel_ = std::move(other.channel_);
+    thread_ = std::move(other.thread_);
+  }
+  return *this;
+}
+
+DpxWriter::~DpxWriter() { abort(); }
+
+Status DpxWriter::write(SharedFrame frame) {
+  if (!channel_) return fail("the DPX writer is closed");
+  if (channel_->send(std::move(frame))) return {};
+  channel_.reset();
+  auto s = join();
+  if (!s) return s;
+  return fail("the DPX writer stopped");
+}
+
+Status DpxWriter::finish() {
+  if (channel_) {
+    channel_->close();
+    channel_.reset();
+  }
+  return join();
+}
+
+void DpxWriter::abort() {
+  if (channel_) {
+    channel_->cancel();
+    channel_->close();
+    channel_.reset();
+  }
+  (void)join();
+}
+
+Status DpxWriter::join() { return thread_.join("the DPX writer panicked"); }
+
+}  // namespace orvane::dpx

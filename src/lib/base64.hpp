@@ -1,0 +1,14 @@
+// Standard base64 with padding, decoded strictly: a text that would not come
+// back unchanged from encoding its bytes is refused.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "lib/result.hpp"
+
+namespace orvane::base64 {
+
+Result<std::vector<std::uint8_t>> decode(std::string_view text);
+
+}  // namespace orvane::base64

@@ -1,0 +1,97 @@
+// The shell's own services as the rest of the interface uses them: dialogs,
+// the calling window, the opener, menus and the shell's events. Each call is a
+// "plugin:" operation through the same channel as the named commands; a refusal
+// rejects with the shell's text.
+import { listen as listenLocal } from "./events";
+import { invoke } from "./invoke";
+
+const op = <T>(service: string, name: string, args: Record<string, unknown> = {}) =>
+  invoke<T>(`plugin:${service}|${name}`, args);
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenOptions {
+  title?: string;
+  defaultPath?: string;
+  directory?: boolean;
+  multiple?: boolean;
+  filters?: FileFilter[];
+}
+
+export interface SaveOptions {
+  title?: string;
+  defaultPath?: string;
+  filters?: FileFilter[];
+}
+
+export type MessageKind = "info" | "warning" | "error";
+
+export const dialogs = {
+  // One path, a list when `multiple`, or null when the user cancels.
+  open: (options: OpenOptions = {}) => op<string | string[] | null>("dialog", "open", { ...options }),
+  save: (options: SaveOptions = {}) => op<string | null>("dialog", "save", { ...options }),
+  message: (message: string, options: { title?: string; kind?: MessageKind } = {}) =>
+    op<null>("dialog", "message", { message, ...options }),
+};
+
+export const appWindow = {
+  setSize: (width: number, height: number) => op<null>("window", "set_size", { width, height }),
+  center: () => op<null>("window", "center"),
+  isFullscreen: () => op<boolean>("window", "is_fullscreen"),
+  setFullscreen: (value: boolean) => op<null>("window", "set_fullscreen", { value }),
+  destroy: () => op<null>("window", "destroy"),
+  startDragging: () => op<null>("window", "start_dragging"),
+  toggleMaximize: () => op<null>("window", "internal_toggle_maximize"),
+};
+
+export const opener = {
+  openUrl: (url: string) => op<null>("opener", "open_url", { url }),
+  revealItemInDir: (path: string) => op<null>("opener", "reveal_item_in_dir", { path }),
+};
+
+export const app = {
+  version: () => op<string>("app", "version"),
+};
+
+// The shell's events for the calling window.
+export const WINDOW_RESIZED = "window://resized";
+export const WINDOW_CLOSE_REQUESTED = "window://close-requested";
+export const MENU_ITEM = "menu://item";
+
+// Registers the handler here and tells the shell, which then sends the event
+// (and, for a close request, leaves closing to the page). Resolves to the
+// function that undoes both.
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => Promise<void>> {
+  const off = listenLocal(event, handler as (p: unknown) => void);
+  let id: number;
+  try {
+    id = await op<number>("event", "listen", { event });
+  } catch (e) {
+    off();
+    throw e;
+  }
+  return async () => {
+    off();
+    await op<null>("event", "unlisten", { event, id });
+  };
+}
+
+export type MenuItemSpec =
+  | { kind: "item"; id: string; text: string; accelerator?: string; enabled?: boolean }
+  | { kind: "check"; id: string; text: string; checked?: boolean; enabled?: boolean }
+  | { kind: "separator" }
+  | { kind: "submenu"; text: string; items: number[]; enabled?: boolean }
+  | { kind: "menu"; items: number[] };
+
+// Menus are made bottom-up: items first, then the menus holding their ids.
+// The choice of an item arrives as the event MENU_ITEM with its `id`.
+export const menus = {
+  create: (spec: MenuItemSpec) => op<number>("menu", "new", { ...spec }),
+  setAsAppMenu: (rid: number) => op<null>("menu", "set_as_app_menu", { rid }),
+  setText: (rid: number, text: string) => op<null>("menu", "set_text", { rid, text }),
+  setEnabled: (rid: number, enabled: boolean) => op<null>("menu", "set_enabled", { rid, enabled }),
+  popup: (rid: number) => op<null>("menu", "popup", { rid }),
+};
