@@ -115,22 +115,28 @@ function nearMask(bg: Uint8Array, width: number, height: number, r: number): Uin
 export function keyBackground(px: Uint8ClampedArray | Uint8Array, width: number, height: number): boolean {
   const bgColour = findBackground(px, width, height);
   if (!bgColour) return false;
+  const [br, bgg, bb] = bgColour;
   const n = width * height;
-  const dist = new Float32Array(n);
-  for (let i = 0; i < n; i++) dist[i] = distanceTo(px, i, bgColour);
 
   const border = borderIndices(width, height);
-  const borderDist = border.map((i) => dist[i]).sort((a, b) => a - b);
+  const borderDist = border.map((i) => distanceTo(px, i, bgColour)).sort((a, b) => a - b);
   const d95 = borderDist.length ? borderDist[Math.min(borderDist.length - 1, Math.floor(0.95 * borderDist.length))] : 0;
   const threshold = Math.min(32, Math.max(3, 1.5 * d95 + 2));
+  const threshold2 = threshold * threshold;
 
   const bg = new Uint8Array(n);
   const bins = new Uint32Array(443);
   let ink = 0;
-  for (let i = 0; i < n; i++) {
-    if (dist[i] < threshold) bg[i] = 1;
-    else {
-      bins[Math.min(442, Math.round(dist[i]))]++;
+  for (let i = 0, o = 0; i < n; i++, o += 4) {
+    const r = px[o] - br;
+    const g = px[o + 1] - bgg;
+    const b = px[o + 2] - bb;
+    const d2 = r * r + g * g + b * b;
+    if (d2 < threshold2) {
+      bg[i] = 1;
+    } else {
+      const d = Math.sqrt(d2);
+      bins[d >= 441.5 ? 442 : Math.round(d)]++;
       ink++;
     }
   }
@@ -145,43 +151,56 @@ export function keyBackground(px: Uint8ClampedArray | Uint8Array, width: number,
   const inkLevel = Math.max(64, level);
   const softFloor = inkLevel / 2;
 
+  // Distances are worked out again only around the edge; a background pixel
+  // counts as 0, as no edge search can pick it (every other pixel is farther).
+  const dist = (j: number) => {
+    if (bg[j]) return 0;
+    const o = j * 4;
+    const r = px[o] - br;
+    const g = px[o + 1] - bgg;
+    const b = px[o + 2] - bb;
+    return Math.sqrt(r * r + g * g + b * b);
+  };
+  // Edge pixels read the picture as it was: their results are applied last.
   const near = nearMask(bg, width, height, 2);
-  const out = px.slice();
+  const edges: number[] = [];
+  const values: number[] = [];
   for (let i = 0; i < n; i++) {
-    if (bg[i]) {
-      out[i * 4 + 3] = 0;
-      continue;
-    }
-    if (!near[i]) continue;
+    if (bg[i] || !near[i]) continue;
     const x = i % width;
     const y = (i - x) / width;
     let best = i;
-    let bestD = dist[i];
+    let bestD = dist(i);
     for (let yy = Math.max(0, y - 3); yy <= Math.min(height - 1, y + 3); yy++) {
       for (let xx = Math.max(0, x - 3); xx <= Math.min(width - 1, x + 3); xx++) {
         const j = yy * width + xx;
-        if (j !== i && dist[j] > bestD) {
+        if (j === i) continue;
+        const d = dist(j);
+        if (d > bestD) {
           best = j;
-          bestD = dist[j];
+          bestD = d;
         }
       }
     }
+    edges.push(i);
     if (bestD < 0.3 * inkLevel) {
-      out[i * 4 + 3] = 0;
+      values.push(px[i * 4], px[i * 4 + 1], px[i * 4 + 2], 0);
       continue;
     }
     let dot = 0;
     for (let c = 0; c < 3; c++) dot += (px[i * 4 + c] - bgColour[c]) * (px[best * 4 + c] - bgColour[c]);
     const coverage = Math.min(1, Math.max(0, dot / (Math.max(bestD, 1) * Math.max(bestD, softFloor))));
-    out[i * 4 + 3] = Math.round(px[i * 4 + 3] * coverage);
     for (let c = 0; c < 3; c++) {
-      out[i * 4 + c] =
+      values.push(
         coverage >= 0.4
           ? Math.round(Math.min(255, Math.max(0, bgColour[c] + (px[i * 4 + c] - bgColour[c]) / coverage)))
-          : px[best * 4 + c];
+          : px[best * 4 + c],
+      );
     }
+    values.push(Math.round(px[i * 4 + 3] * coverage));
   }
-  px.set(out);
+  for (let i = 0; i < n; i++) if (bg[i]) px[i * 4 + 3] = 0;
+  for (let k = 0; k < edges.length; k++) px.set(values.slice(k * 4, k * 4 + 4), edges[k] * 4);
   return true;
 }
 
@@ -218,18 +237,19 @@ export function applyTone(px: Uint8ClampedArray | Uint8Array, t: LogoTreatment):
   // White details inside a coloured logo drop out; an all-white logo keeps them.
   let solid = 0;
   let whitish = 0;
-  const white = new Float32Array(n);
   for (let i = 0; i < n; i++) {
-    white[i] = whiteness(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]);
     if (px[i * 4 + 3] >= 128) {
       solid++;
-      if (white[i] > 0.5) whitish++;
+      if (whiteness(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]) > 0.5) whitish++;
     }
   }
   const dropWhite = solid > 0 && whitish < solid / 2;
   const [r, g, b] = toneColour(t);
   for (let i = 0; i < n; i++) {
-    if (dropWhite) px[i * 4 + 3] = Math.round(px[i * 4 + 3] * (1 - white[i]));
+    // A clear pixel stays clear whatever its whiteness.
+    if (dropWhite && px[i * 4 + 3] > 0) {
+      px[i * 4 + 3] = Math.round(px[i * 4 + 3] * (1 - whiteness(px[i * 4], px[i * 4 + 1], px[i * 4 + 2])));
+    }
     px[i * 4] = r;
     px[i * 4 + 1] = g;
     px[i * 4 + 2] = b;
