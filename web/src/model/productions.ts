@@ -4,6 +4,8 @@
 // store while a production is open and travel inline in exported files.
 import { invoke as hostInvoke } from "../shell/invoke";
 import { nativeBridge } from "../shell/nativeBridge";
+import { dialogs } from "../shell/services";
+import { inlineRollPictures, storeInlinePictures } from "../render/pictures";
 import { migrateRoll } from "./migrate";
 import type { Roll } from "./roll";
 
@@ -167,19 +169,22 @@ export function productionStore(deps: ProductionStoreDeps) {
   };
 }
 
-// Seams still to be joined to the shell's dialogs and the picture store.
-const unwiredDialogs: FileDialogs = {
-  open: () => Promise.reject(new Error("open dialog: not available")),
-  save: () => Promise.reject(new Error("save dialog: not available")),
+// The shell's dialogs, asked for one file at a time.
+const shellDialogs: FileDialogs = {
+  open: async (options) => {
+    const chosen = await dialogs.open(options);
+    return Array.isArray(chosen) ? (chosen[0] ?? null) : chosen;
+  },
+  save: (options) => dialogs.save(options),
 };
 
 export const defaultProductionDeps: ProductionStoreDeps = {
   invoke: hostInvoke,
   readFile: nativeBridge.readFile,
   writeBytes: nativeBridge.writeBytes,
-  dialogs: unwiredDialogs,
-  storeInlinePictures: async (roll) => roll,
-  inlineRollPictures: async (roll) => roll,
+  dialogs: shellDialogs,
+  storeInlinePictures,
+  inlineRollPictures,
 };
 
 export const {
