@@ -1,7 +1,9 @@
 // Throughput of the in-process writers through the export session:
 // ProRes against the encoder alone on the same frames, and the sequence
 // writers against a plain sequential write of the same bytes.
-//   writers_bench [--uhd] [--frames N] [--only KEY] [--dir FOLDER]
+// Each figure is the best of several runs taken in turns after one warm-up run,
+// so a busy moment of the machine hurts neither side alone.
+//   writers_bench [--uhd] [--frames N] [--runs N] [--only KEY] [--dir FOLDER]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -30,6 +32,7 @@ namespace {
 
 struct Options {
   std::uint32_t width = 1920, height = 1080, frames = 12;
+  int runs = 5;
   fs::path dir;
   std::string only;  // one format key, or every one
 };
@@ -178,12 +181,14 @@ int main(int argc, char** argv) {
       o.height = 2160;
     } else if (a == "--frames" && i + 1 < argc) {
       o.frames = static_cast<std::uint32_t>(std::stoul(argv[++i]));
+    } else if (a == "--runs" && i + 1 < argc) {
+      o.runs = std::max(1, std::stoi(argv[++i]));
     } else if (a == "--only" && i + 1 < argc) {
       o.only = argv[++i];
     } else if (a == "--dir" && i + 1 < argc) {
       o.dir = argv[++i];
     } else {
-      fmt::print(stderr, "usage: writers_bench [--uhd] [--frames N] [--only KEY] [--dir FOLDER]\n");
+      fmt::print(stderr, "usage: writers_bench [--uhd] [--frames N] [--runs N] [--only KEY] [--dir FOLDER]\n");
       return 2;
     }
   }
@@ -198,8 +203,8 @@ int main(int argc, char** argv) {
 
   auto frames = make_frames(o, 4);
   const double mb = static_cast<double>(frames[0].size()) * o.frames / 1e6;
-  fmt::print("{} frames of {}x{} ({:.0f} MB of RGBA), {} cores\n", o.frames, o.width, o.height, mb,
-             std::thread::hardware_concurrency());
+  fmt::print("{} frames of {}x{} ({:.0f} MB of RGBA), {} cores, best of {} runs\n", o.frames, o.width, o.height, mb,
+             std::thread::hardware_concurrency(), o.runs);
 
   fmt::print("\nProRes: session writer against ffmpeg -c:v prores_ks with the same conversion\n");
   struct ProRes {
@@ -213,11 +218,13 @@ int main(int argc, char** argv) {
   };
   for (const auto& p : prores) {
     if (!o.only.empty() && o.only != p.key) continue;
-    // Best of three, taken in turns, so a busy moment of the machine hurts neither side alone.
     double ours = 1e9, theirs = 1e9;
-    for (int run = 0; run < 3; ++run) {
-      ours = std::min(ours, through_session(o, frames, {p.key}, p.key));
-      theirs = std::min(theirs, encoder_alone(o, frames, p.args, o.dir / (std::string(p.key) + "_ffmpeg.mov")));
+    for (int run = 0; run <= o.runs; ++run) {
+      double a = through_session(o, frames, {p.key}, p.key);
+      double b = encoder_alone(o, frames, p.args, o.dir / (std::string(p.key) + "_ffmpeg.mov"));
+      if (run == 0) continue;  // warm-up
+      ours = std::min(ours, a);
+      theirs = std::min(theirs, b);
     }
     fmt::print("  {:<12} writer {:6.1f} fps   ffmpeg {:6.1f} fps   ratio {:.2f}x\n", p.key, o.frames / ours,
                o.frames / theirs, theirs / ours);
@@ -248,22 +255,48 @@ int main(int argc, char** argv) {
     spec.kind = q.kind;
     double session = 1e9, alone = 1e9, plain = 1e9;
     std::uintmax_t bytes = 0;
-    for (int run = 0; run < 3; ++run) {
-      session = std::min(session, through_session(o, frames, {q.key}, "seq"));
+    for (int run = 0; run <= o.runs; ++run) {
+      double a = through_session(o, frames, {q.key}, "seq");
       auto sizes = sizes_in(folder);
       fs::remove_all(folder);
-      alone = std::min(alone, writer_alone(o, shared, spec));
+      double b = writer_alone(o, shared, spec);
       fs::remove_all(spec.folder);
       if (q.kind == dpx::SequenceKind::exr)
         for (auto& s : sizes) s = std::uintmax_t{o.width} * o.height * 8;
       bytes = 0;
       for (auto s : sizes) bytes += s;
-      plain = std::min(plain, plain_write(o.dir / "plain", sizes));
+      double c = plain_write(o.dir / "plain", sizes);
       fs::remove_all(o.dir / "plain");
+      if (run == 0) continue;  // warm-up
+      session = std::min(session, a);
+      alone = std::min(alone, b);
+      plain = std::min(plain, c);
     }
     fmt::print("  {:<6} session {:6.1f} fps {:3.0f}%   writer alone {:6.1f} fps {:3.0f}%   plain {:6.1f} fps ({:5.0f} MB/s)\n",
                q.key, o.frames / session, 100 * plain / session, o.frames / alone, 100 * plain / alone, o.frames / plain,
                bytes / plain / 1e6);
+    if (q.kind != dpx::SequenceKind::exr) continue;
+    // The encoder's own EXR writer on the same frames: with the linearising
+    // chain, and with only the float conversion it needs (the encoder alone).
+    const std::string lin =
+        "zscale=transferin=iec61966-2-1:transfer=linear:primariesin=709:primaries=709:rangein=full:range=full,"
+        "format=gbrapf32le,premultiply=inplace=1";
+    for (const char* zip : {"zip1", "zip16"}) {
+      for (bool chain : {true, false}) {
+        std::vector<std::string> args = {"-vf", chain ? lin : std::string("format=gbrapf32le"), "-c:v", "exr",
+                                         "-format", "half", "-compression", zip, "-threads", "0"};
+        fs::path out = o.dir / "ffmpeg_exr";
+        double best = 1e9;
+        for (int run = 0; run <= o.runs; ++run) {
+          fs::create_directories(out);
+          double t = encoder_alone(o, frames, args, out / "frame_%05d.exr");
+          fs::remove_all(out);
+          if (run > 0 && t > 0) best = std::min(best, t);
+        }
+        fmt::print("         ffmpeg exr {:<5} {:<13} {:6.1f} fps   writer alone {:.2f}x\n", zip,
+                   chain ? "linearised" : "float only", o.frames / best, best / alone);
+      }
+    }
   }
   fs::remove_all(home);
   return 0;

@@ -22,24 +22,43 @@ float rate(const SequenceSpec& spec) {
   return static_cast<float>(static_cast<double>(spec.fps_num) / static_cast<double>(spec.fps_den));
 }
 
+// Each 8-bit composited value's part of the 10-bit word, already in file byte
+// order, per channel: the three OR into the word as stored.
+struct TenBitTables {
+  std::uint32_t r[256], g[256], b[256];
+  TenBitTables() {
+    for (std::uint32_t p = 0; p < 256; ++p) {
+      // The 8-bit value with its top two bits repeated below: 0 -> 0, 255 -> 1023.
+      const std::uint32_t v = p * 4 + p / 64;
+      std::uint8_t bytes[4];
+      put_be32(bytes, v << 22);
+      std::memcpy(&r[p], bytes, 4);
+      put_be32(bytes, v << 12);
+      std::memcpy(&g[p], bytes, 4);
+      put_be32(bytes, v << 2);
+      std::memcpy(&b[p], bytes, 4);
+    }
+  }
+};
+
 void convert_row10(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
+  static const TenBitTables ten;
+  const std::uint8_t* over = over_black_table();
   for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
-    std::uint32_t a = in[3];
-    std::uint32_t r = over_black(in[0], a), g = over_black(in[1], a), b = over_black(in[2], a);
-    // The 8-bit value with its top two bits repeated below: 0 -> 0, 255 -> 1023.
-    r = r * 4 + r / 64;
-    g = g * 4 + g / 64;
-    b = b * 4 + b / 64;
-    put_be32(out, r << 22 | g << 12 | b << 2);
+    const std::uint8_t* o = over + in[3] * 256;
+    const std::uint32_t word = ten.r[o[in[0]]] | ten.g[o[in[1]]] | ten.b[o[in[2]]];
+    std::memcpy(out, &word, 4);
   }
 }
 
+// p x 257 big-endian is the byte p twice.
 void convert_row16(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
+  const std::uint8_t* over = over_black_table();
   for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 6) {
-    std::uint32_t a = in[3];
-    put_be16(out, static_cast<std::uint16_t>(over_black(in[0], a) * 257));
-    put_be16(out + 2, static_cast<std::uint16_t>(over_black(in[1], a) * 257));
-    put_be16(out + 4, static_cast<std::uint16_t>(over_black(in[2], a) * 257));
+    const std::uint8_t* o = over + in[3] * 256;
+    out[0] = out[1] = o[in[0]];
+    out[2] = out[3] = o[in[1]];
+    out[4] = out[5] = o[in[2]];
   }
 }
 
@@ -124,11 +143,10 @@ Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<cons
   const std::size_t out_row = std::size_t{spec.width} * (spec.bits == 10 ? 4 : 6);
   const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
   auto convert = spec.bits == 10 ? convert_row10 : convert_row16;
-  scratch->frame.resize(rows * out_row);
-  for_row_bands(rows, spec.width, [&](std::size_t first, std::size_t end) {
-    for (std::size_t y = first; y < end; ++y) convert(bytes.data() + y * in_row, scratch->frame.data() + y * out_row, spec.width);
+  auto rows_done = put_rows(out, *scratch, rows, out_row, [&](std::size_t first, std::size_t end, std::uint8_t* dst) {
+    for (std::size_t y = first; y < end; ++y, dst += out_row) convert(bytes.data() + y * in_row, dst, spec.width);
   });
-  if (auto s = out.put(scratch->frame); !s) return fail("write DPX frame: " + s.error());
+  if (!rows_done) return fail("write DPX frame: " + rows_done.error());
   if (auto s = out.flush_and_close(); !s) return fail("write DPX frame: " + s.error());
   return {};
 }

@@ -65,7 +65,11 @@ Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const 
   const std::size_t rows = w ? std::min<std::size_t>(h, bytes.size() / (w * 4)) : 0;
   try {
     scratch->exr.resize(w * h);
-    for_row_bands(h, w, [&](std::size_t first, std::size_t end) {
+    const std::size_t per_band = band_rows(w * sizeof(Imf::Rgba));
+    const std::size_t bands = h ? (h + per_band - 1) / per_band : 0;
+    auto& pool = scratch->pool;
+    pool.start(bands, [&](std::size_t b) {
+      const std::size_t first = b * per_band, end = std::min(h, first + per_band);
       for (std::size_t y = first; y < end; ++y) {
         Imf::Rgba* out = scratch->exr.data() + y * w;
         if (y >= rows) {
@@ -79,6 +83,8 @@ Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const 
         }
       }
     });
+    for (std::size_t b = 0; b < bands; ++b) pool.wait(b);
+    pool.stop();
     Imf::Header header(static_cast<int>(w), static_cast<int>(h), 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
                        Imf::ZIP_COMPRESSION);
     Imf::RgbaOutputFile file(path.c_str(), header, Imf::WRITE_RGBA);

@@ -1,6 +1,7 @@
 #include "dpx/out_file.hpp"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,17 +39,26 @@ Status OutFile::drain() {
 }
 
 Status OutFile::put(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= buf_.size()) {
-    // Large blocks skip the buffer.
-    if (auto s = drain(); !s) return s;
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+  if (bytes.size() >= kDirect) {
+    // Large blocks skip the buffer: one writev with whatever it holds.
+    iovec io[2] = {{buf_.data(), used_}, {const_cast<std::uint8_t*>(bytes.data()), bytes.size()}};
+    iovec* first = used_ ? io : io + 1;
+    int count = used_ ? 2 : 1;
+    while (count > 0) {
+      ssize_t n = ::writev(fd_, first, count);
       if (n < 0) {
         if (errno == EINTR) continue;
         return fail(cause(errno));
       }
-      bytes = bytes.subspan(static_cast<std::size_t>(n));
+      // Skip what went out, whole pieces first, then part of the next.
+      auto left = static_cast<std::size_t>(n);
+      for (; count > 0 && left >= first->iov_len; --count, ++first) left -= first->iov_len;
+      if (count > 0) {
+        first->iov_base = static_cast<std::uint8_t*>(first->iov_base) + left;
+        first->iov_len -= left;
+      }
     }
+    used_ = 0;
     return {};
   }
   while (!bytes.empty()) {

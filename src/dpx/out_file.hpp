@@ -1,5 +1,5 @@
 // A file opened for one frame and written through a reused 1 MiB buffer;
-// blocks of a megabyte or more go straight to the file.
+// blocks of 64 KiB or more go straight to the file, with what the buffer holds.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +25,7 @@ class OutFile {
   Status flush_and_close();
 
  private:
+  static constexpr std::size_t kDirect = 64 << 10;
   Status drain();
   std::vector<std::uint8_t>& buf_;
   std::size_t used_ = 0;

@@ -1,14 +1,14 @@
-// Buffers one writer thread reuses from frame to frame.
+// Buffers and helper threads one writer thread reuses from frame to frame.
 #pragma once
 #include <ImfRgba.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <vector>
 
+#include "dpx/bands.hpp"
 #include "dpx/dpx.hpp"
+#include "dpx/out_file.hpp"
 
 namespace orvane::dpx {
 
@@ -16,26 +16,17 @@ struct Scratch {
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(1 << 20);
   std::vector<Imf::Rgba> exr;
   std::vector<std::uint8_t> frame;  // one whole converted frame
+  BandPool pool;
 };
 
-// Runs convert(first, end) over bands of rows on up to eight threads; small
-// frames stay on the calling thread.
-inline void for_row_bands(std::size_t rows, std::size_t pixels_per_row,
-                          const std::function<void(std::size_t, std::size_t)>& convert) {
-  std::size_t threads = std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
-  if (rows * pixels_per_row < (1u << 18)) threads = 1;
-  threads = std::max<std::size_t>(1, std::min(threads, rows));
-  if (threads == 1) {
-    convert(0, rows);
-    return;
-  }
-  std::vector<std::jthread> helpers;
-  const std::size_t band = (rows + threads - 1) / threads;
-  for (std::size_t t = 1; t < threads; ++t) {
-    std::size_t first = t * band, end = std::min(rows, first + band);
-    if (first < end) helpers.emplace_back([&convert, first, end] { convert(first, end); });
-  }
-  convert(0, std::min(rows, band));
-}
+// Converts rows [first, end) of the frame into `dst`, the first of those rows' output.
+using ConvertRows = std::function<void(std::size_t first, std::size_t end, std::uint8_t* dst)>;
+
+// Converts `rows` rows of `out_row` output bytes each in bands on the pool and
+// puts each band to `out` as soon as it and those before it are done.
+Status put_rows(OutFile& out, Scratch& scratch, std::size_t rows, std::size_t out_row, const ConvertRows& convert);
+
+// The 8-bit colour composited over black, (c x a + 127) / 255, at [a x 256 + c].
+const std::uint8_t* over_black_table();
 
 }  // namespace orvane::dpx

@@ -1,7 +1,10 @@
 // One TIFF file: baseline, little-endian, uncompressed 16-bit RGBA with
 // unassociated alpha; the pixels come first and the IFD after them.
-#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "dpx/dpx.hpp"
 #include "dpx/out_file.hpp"
@@ -35,15 +38,18 @@ TiffEntry rational(std::uint16_t tag, std::uint32_t num, std::uint32_t den) {
   return e;
 }
 
+// v x 257 little-endian is the byte v twice.
 void convert_row(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (std::uint32_t i = 0; i < width * 4; ++i) {
-      auto v = static_cast<std::uint16_t>(in[i] * 257);
-      std::memcpy(out + 2 * i, &v, 2);
-    }
-  } else {
-    for (std::uint32_t i = 0; i < width * 4; ++i, out += 2) put_le16(out, static_cast<std::uint16_t>(in[i] * 257));
+  const std::size_t n = std::size_t{width} * 4;
+  std::size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(v, v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(v, v));
   }
+#endif
+  for (; i < n; ++i) out[2 * i] = out[2 * i + 1] = in[i];
 }
 
 }  // namespace
@@ -122,11 +128,10 @@ Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const
   const std::size_t in_row = std::size_t{spec.width} * 4;
   const std::size_t out_row = std::size_t{spec.width} * 8;
   const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
-  scratch->frame.resize(rows * out_row);
-  for_row_bands(rows, spec.width, [&](std::size_t first, std::size_t end) {
-    for (std::size_t y = first; y < end; ++y) convert_row(bytes.data() + y * in_row, scratch->frame.data() + y * out_row, spec.width);
+  auto rows_done = put_rows(out, *scratch, rows, out_row, [&](std::size_t first, std::size_t end, std::uint8_t* dst) {
+    for (std::size_t y = first; y < end; ++y, dst += out_row) convert_row(bytes.data() + y * in_row, dst, spec.width);
   });
-  if (auto s = out.put(scratch->frame); !s) return fail("write TIFF frame: " + s.error());
+  if (!rows_done) return fail("write TIFF frame: " + rows_done.error());
   if (auto s = out.put(tiff_ifd_bytes(layout)); !s) return fail("write TIFF frame: " + s.error());
   if (auto s = out.flush_and_close(); !s) return fail("write TIFF frame: " + s.error());
   return {};

@@ -1,0 +1,123 @@
+#include "dpx/bands.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace orvane::dpx {
+
+namespace {
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max() / 2;
+}
+
+BandPool::BandPool() {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned helpers = std::min(7u, cores - 1);
+  next_.store(kNone);
+  for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this](std::stop_token st) { helper(st); });
+}
+
+BandPool::~BandPool() {
+  stop();
+  for (auto& h : helpers_) h.request_stop();
+  wake_.notify_all();
+  helpers_.clear();  // joins
+}
+
+void BandPool::run(std::size_t band) {
+  job_(band);
+  done_[band].store(1, std::memory_order_release);
+  done_[band].notify_all();
+}
+
+void BandPool::start(std::size_t count, Job job) {
+  std::unique_lock lock(mutex_);
+  // A helper woken late for the last frame may still be leaving.
+  idle_.wait(lock, [&] { return busy_ == 0; });
+  if (count > capacity_) {
+    done_ = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+    capacity_ = count;
+  }
+  for (std::size_t i = 0; i < count; ++i) done_[i].store(0, std::memory_order_relaxed);
+  job_ = std::move(job);
+  count_ = count;
+  next_.store(0);
+  ++generation_;
+  lock.unlock();
+  if (count > 1) wake_.notify_all();
+}
+
+void BandPool::wait(std::size_t band) {
+  while (!done_[band].load(std::memory_order_acquire)) {
+    if (next_.load(std::memory_order_relaxed) <= band) {
+      std::size_t k = next_.fetch_add(1);
+      if (k < count_) {
+        run(k);
+        continue;
+      }
+    }
+    done_[band].wait(0, std::memory_order_acquire);
+  }
+}
+
+void BandPool::stop() {
+  next_.store(kNone);
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [&] { return busy_ == 0; });
+}
+
+void BandPool::helper(std::stop_token stop) {
+  std::uint64_t seen = 0;
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    if (!wake_.wait(lock, stop, [&] { return generation_ != seen; })) return;
+    seen = generation_;
+    const std::size_t count = count_;
+    ++busy_;
+    lock.unlock();
+    for (std::size_t k; (k = next_.fetch_add(1)) < count;) run(k);
+    lock.lock();
+    if (--busy_ == 0) idle_.notify_all();
+  }
+}
+
+}  // namespace orvane::dpx
+
+#include "dpx/scratch.hpp"
+
+namespace orvane::dpx {
+
+Status put_rows(OutFile& out, Scratch& scratch, std::size_t rows, std::size_t out_row, const ConvertRows& convert) {
+  if (rows == 0 || out_row == 0) return {};
+  scratch.frame.resize(rows * out_row);
+  std::uint8_t* frame = scratch.frame.data();
+  const std::size_t per_band = band_rows(out_row);
+  const std::size_t bands = (rows + per_band - 1) / per_band;
+  auto& pool = scratch.pool;
+  pool.start(bands, [&](std::size_t b) {
+    const std::size_t first = b * per_band;
+    convert(first, std::min(rows, first + per_band), frame + first * out_row);
+  });
+  // Helpers still at work read the caller's frame: they must be done before leaving.
+  struct Stop {
+    BandPool& pool;
+    ~Stop() { pool.stop(); }
+  } stop{pool};
+  for (std::size_t b = 0; b < bands; ++b) {
+    pool.wait(b);
+    const std::size_t first = b * per_band, end = std::min(rows, first + per_band);
+    if (auto s = out.put({frame + first * out_row, (end - first) * out_row}); !s) return s;
+  }
+  return {};
+}
+
+const std::uint8_t* over_black_table() {
+  static const auto table = [] {
+    std::vector<std::uint8_t> t(256 * 256);
+    for (std::uint32_t a = 0; a < 256; ++a)
+      for (std::uint32_t c = 0; c < 256; ++c) t[a * 256 + c] = static_cast<std::uint8_t>(over_black(c, a));
+    return t;
+  }();
+  return table.data();
+}
+
+}  // namespace orvane::dpx
