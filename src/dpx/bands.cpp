@@ -59,6 +59,8 @@ void BandPool::wait(std::size_t band) {
   }
 }
 
+void BandPool::stop_claims() { next_.store(kNone); }
+
 void BandPool::stop() {
   next_.store(kNone);
   std::unique_lock lock(mutex_);
@@ -86,26 +88,48 @@ void BandPool::helper(std::stop_token stop) {
 
 namespace orvane::dpx {
 
+namespace {
+constexpr std::size_t kRingBands = 8;
+constexpr std::size_t kAllWritten = std::numeric_limits<std::size_t>::max() / 2;
+}  // namespace
+
 Status put_rows(OutFile& out, Scratch& scratch, std::size_t rows, std::size_t out_row, const ConvertRows& convert) {
   if (rows == 0 || out_row == 0) return {};
-  scratch.frame.resize(rows * out_row);
-  std::uint8_t* frame = scratch.frame.data();
   const std::size_t per_band = band_rows(out_row);
   const std::size_t bands = (rows + per_band - 1) / per_band;
+  const std::size_t slot = per_band * out_row;
+  // A ring of band slots rather than a whole frame: what the helpers convert
+  // is still in cache when the kernel copies it out.
+  const std::size_t ring = std::min(bands, kRingBands);
+  if (scratch.frame.size() < ring * slot) scratch.frame.resize(ring * slot);
+  std::uint8_t* buffer = scratch.frame.data();
+  std::atomic<std::size_t> written{0};  // bands out of the ring
   auto& pool = scratch.pool;
   pool.start(bands, [&](std::size_t b) {
+    // The slot is free once the band `ring` places before has been written.
+    for (std::size_t w = written.load(std::memory_order_acquire); w + ring <= b; w = written.load(std::memory_order_acquire))
+      written.wait(w, std::memory_order_acquire);
     const std::size_t first = b * per_band;
-    convert(first, std::min(rows, first + per_band), frame + first * out_row);
+    convert(first, std::min(rows, first + per_band), buffer + (b % ring) * slot);
   });
-  // Helpers still at work read the caller's frame: they must be done before leaving.
+  // Helpers still at work read the caller's frame: they must be done before
+  // leaving; those waiting for a slot are let go.
   struct Stop {
     BandPool& pool;
-    ~Stop() { pool.stop(); }
-  } stop{pool};
+    std::atomic<std::size_t>& written;
+    ~Stop() {
+      pool.stop_claims();
+      written.store(kAllWritten, std::memory_order_release);
+      written.notify_all();
+      pool.stop();
+    }
+  } stop{pool, written};
   for (std::size_t b = 0; b < bands; ++b) {
     pool.wait(b);
     const std::size_t first = b * per_band, end = std::min(rows, first + per_band);
-    if (auto s = out.put({frame + first * out_row, (end - first) * out_row}); !s) return s;
+    if (auto s = out.put({buffer + (b % ring) * slot, (end - first) * out_row}); !s) return s;
+    written.store(b + 1, std::memory_order_release);
+    written.notify_all();
   }
   return {};
 }

@@ -15,7 +15,7 @@ namespace orvane::dpx {
 struct Scratch {
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(1 << 20);
   std::vector<Imf::Rgba> exr;
-  std::vector<std::uint8_t> frame;  // one whole converted frame
+  std::vector<std::uint8_t> frame;  // converted bands on their way out
   BandPool pool;
 };
 
