@@ -7,6 +7,7 @@
 #include <ImfInputFile.h>
 #include <ImfRgbaFile.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -289,6 +290,66 @@ TEST(DpxWriter, SixteenBitPixelsDecodeToTheCompositedValues) {
   for (std::uint32_t i = 0; i < W * H; ++i)
     for (int c = 0; c < 3; ++c)
       ASSERT_EQ(be16(rgb, i * 6 + 2 * static_cast<std::size_t>(c)), over(frame[i * 4 + static_cast<std::size_t>(c)], frame[i * 4 + 3]) * 257) << i;
+}
+
+// Every colour against every alpha, in a frame tall enough to be converted in
+// many bands: each stored sample is the formula's.
+TEST(DpxWriter, EveryColourAndAlphaConvertsByTheFormula) {
+  TempDir dir;
+  constexpr std::uint32_t w = 256, h = 4608;
+  Bytes frame(std::size_t{w} * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      auto* p = &frame[(std::size_t{y} * w + x) * 4];
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(255 - x);
+      p[2] = static_cast<std::uint8_t>(x * 7 + y);
+      p[3] = static_cast<std::uint8_t>(y + y / 256);
+    }
+  auto spec = spec_for(dir.path, 10);
+  spec.width = w;
+  spec.height = h;
+  auto ten = [](std::uint32_t v) { return v * 4 + v / 64; };
+  for (std::uint32_t bits : {10u, 16u}) {
+    spec.bits = bits;
+    ASSERT_TRUE(dpx::write_frame(spec, bits, frame));
+    Bytes f = slurp(dir.path / (bits == 10 ? "frame_00011.dpx" : "frame_00017.dpx"));
+    ASSERT_EQ(f.size(), 2048 + std::size_t{w} * h * (bits == 10 ? 4 : 6));
+    for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
+      const auto* p = &frame[i * 4];
+      const std::uint32_t r = over(p[0], p[3]), g = over(p[1], p[3]), b = over(p[2], p[3]);
+      if (bits == 10) {
+        ASSERT_EQ(be32(f, 2048 + 4 * i), ten(r) << 22 | ten(g) << 12 | ten(b) << 2) << i;
+      } else {
+        const std::size_t o = 2048 + 6 * i;
+        ASSERT_EQ((std::array<std::uint32_t, 3>{f[o] * 256u + f[o + 1], f[o + 2] * 256u + f[o + 3], f[o + 4] * 256u + f[o + 5]}),
+                  (std::array<std::uint32_t, 3>{r * 257, g * 257, b * 257})) << i;
+      }
+    }
+  }
+  spec.kind = dpx::SequenceKind::tiff;
+  spec.tiff = true;
+  ASSERT_TRUE(dpx::write_tiff(spec, 0, frame));
+  Bytes t = slurp(dir.path / "frame_00001.tif");
+  ASSERT_GE(t.size(), 8 + frame.size() * 2);
+  for (std::size_t i = 0; i < frame.size(); ++i)
+    ASSERT_EQ(le16(t, 8 + 2 * i), frame[i] * 257) << i;
+}
+
+// A disk that fills up in the middle of a large frame fails that frame
+// without hanging the writer.
+TEST(DpxWriter, AWriteErrorInsideAFrameIsReported) {
+  TempDir dir;
+  auto spec = spec_for(dir.path, 16, true);
+  spec.width = 1920;
+  spec.height = 1080;
+  fs::create_symlink("/dev/full", dir.path / "frame_00001.tif");
+  Bytes frame(std::size_t{1920} * 1080 * 4, 200);
+  EXPECT_EQ(dpx::write_tiff(spec, 0, frame).error(), "write TIFF frame: No space left on device");
+  spec.kind = dpx::SequenceKind::dpx;
+  spec.tiff = false;
+  fs::create_symlink("/dev/full", dir.path / "frame_00001.dpx");
+  EXPECT_EQ(dpx::write_frame(spec, 0, frame).error(), "write DPX frame: No space left on device");
 }
 
 TEST(DpxWriter, LaysTiffStripsByWidth) {
