@@ -61,15 +61,22 @@ function artifacts(name: keyof typeof templateKinds, width = 1920, height = 1080
   useCanvasMeasuring();
   const roll = templateRoll(name, width, height);
   const t = buildTimeline(roll);
-  const picks: { label: string; frame: number }[] = [{ label: "first", frame: 0 }];
+  const picks: { label: string; frame: number; heading?: string }[] = [{ label: "first", frame: 0 }];
   const card = t.segments.find((s) => s.kind === "card");
   if (card && card.kind === "card") picks.push({ label: "card", frame: frameOf(t, card.start) + card.phases.before + card.phases.fadeIn });
   const scroll = t.segments.find((s) => s.kind === "scroll");
   if (scroll) picks.push({ label: "mid-scroll", frame: frameOf(t, scroll.start + scroll.duration / 2) });
+  // A scrolled section heading in the middle of the frame, so that a look shows headings are drawn.
+  for (const seg of t.segments) {
+    const line = seg.kind === "scroll" ? seg.layout.lines.find((l) => l.ref?.k === "heading") : undefined;
+    if (seg.kind !== "scroll" || !line) continue;
+    picks.push({ label: "heading", frame: frameOf(t, seg.start + (line.y - height / 2) / seg.pps), heading: line.text });
+    break;
+  }
   const { el, ctx } = canvas(width, height);
-  return picks.map(({ label, frame }) => {
+  return picks.map(({ label, frame, heading }) => {
     drawFrame(ctx, t, frame);
-    return { label, frame, png: png(el) };
+    return { label, frame, heading, png: png(el) };
   });
 }
 
