@@ -93,7 +93,10 @@ constexpr std::size_t kRingBands = 8;
 constexpr std::size_t kAllWritten = std::numeric_limits<std::size_t>::max() / 2;
 }  // namespace
 
-Status put_rows(OutFile& out, Scratch& scratch, std::size_t rows, std::size_t out_row, const ConvertRows& convert) {
+Status put_rows(OutFile& out, Scratch& scratch, const SequenceSpec& spec, std::span<const std::uint8_t> bytes,
+                std::size_t out_row, ConvertRow convert) {
+  const std::size_t in_row = std::size_t{spec.width} * 4;
+  const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
   if (rows == 0 || out_row == 0) return {};
   const std::size_t per_band = band_rows(out_row);
   const std::size_t bands = (rows + per_band - 1) / per_band;
@@ -109,8 +112,9 @@ Status put_rows(OutFile& out, Scratch& scratch, std::size_t rows, std::size_t ou
     // The slot is free once the band `ring` places before has been written.
     for (std::size_t w = written.load(std::memory_order_acquire); w + ring <= b; w = written.load(std::memory_order_acquire))
       written.wait(w, std::memory_order_acquire);
-    const std::size_t first = b * per_band;
-    convert(first, std::min(rows, first + per_band), buffer + (b % ring) * slot);
+    std::uint8_t* dst = buffer + (b % ring) * slot;
+    for (std::size_t y = b * per_band, end = std::min(rows, y + per_band); y < end; ++y, dst += out_row)
+      convert(bytes.data() + y * in_row, dst, spec.width);
   });
   // Helpers still at work read the caller's frame: they must be done before
   // leaving; those waiting for a slot are let go.

@@ -130,23 +130,15 @@ std::array<std::uint8_t, 2048> dpx_header(const SequenceSpec& spec, std::uint32_
 
 Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch) {
   ScratchPtr own;
-  if (!scratch) {
-    own = make_scratch();
-    scratch = own.get();
-  }
+  scratch = scratch_or_own(scratch, own);
   OutFile out(scratch->out);
   if (auto s = out.open(spec.folder / file_name(spec, index)); !s) return s;
   auto header = dpx_header(spec, index);
   if (auto s = out.put(header); !s) return fail("write DPX header: " + s.error());
 
-  const std::size_t in_row = std::size_t{spec.width} * 4;
   const std::size_t out_row = std::size_t{spec.width} * (spec.bits == 10 ? 4 : 6);
-  const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
-  auto convert = spec.bits == 10 ? convert_row10 : convert_row16;
-  auto rows_done = put_rows(out, *scratch, rows, out_row, [&](std::size_t first, std::size_t end, std::uint8_t* dst) {
-    for (std::size_t y = first; y < end; ++y, dst += out_row) convert(bytes.data() + y * in_row, dst, spec.width);
-  });
-  if (!rows_done) return fail("write DPX frame: " + rows_done.error());
+  if (auto s = put_rows(out, *scratch, spec, bytes, out_row, spec.bits == 10 ? convert_row10 : convert_row16); !s)
+    return fail("write DPX frame: " + s.error());
   if (auto s = out.flush_and_close(); !s) return fail("write DPX frame: " + s.error());
   return {};
 }

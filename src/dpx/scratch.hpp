@@ -3,7 +3,7 @@
 #include <ImfRgba.h>
 
 #include <cstdint>
-#include <functional>
+#include <span>
 #include <vector>
 
 #include "dpx/bands.hpp"
@@ -19,12 +19,21 @@ struct Scratch {
   BandPool pool;
 };
 
-// Converts rows [first, end) of the frame into `dst`, the first of those rows' output.
-using ConvertRows = std::function<void(std::size_t first, std::size_t end, std::uint8_t* dst)>;
+// The writer thread's scratch, else one of the call's own kept in `own`.
+inline Scratch* scratch_or_own(Scratch* scratch, ScratchPtr& own) {
+  if (scratch) return scratch;
+  own = make_scratch();
+  return own.get();
+}
 
-// Converts `rows` rows of `out_row` output bytes each in bands on the pool and
-// puts each band to `out` as soon as it and those before it are done.
-Status put_rows(OutFile& out, Scratch& scratch, std::size_t rows, std::size_t out_row, const ConvertRows& convert);
+// convert(in, out, width) turns one row of RGBA into the file's row.
+using ConvertRow = void (*)(const std::uint8_t*, std::uint8_t*, std::uint32_t);
+
+// Converts the whole rows of RGBA that `bytes` holds, at most the frame's
+// height, at `out_row` bytes a row, in bands on the pool, and puts each band
+// to `out` as soon as it and those before it are done.
+Status put_rows(OutFile& out, Scratch& scratch, const SequenceSpec& spec, std::span<const std::uint8_t> bytes,
+                std::size_t out_row, ConvertRow convert);
 
 // The 8-bit colour composited over black, (c x a + 127) / 255, at [a x 256 + c].
 const std::uint8_t* over_black_table();

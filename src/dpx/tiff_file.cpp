@@ -114,10 +114,7 @@ std::vector<std::uint8_t> tiff_ifd_bytes(const TiffLayout& l) {
 
 Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch) {
   ScratchPtr own;
-  if (!scratch) {
-    own = make_scratch();
-    scratch = own.get();
-  }
+  scratch = scratch_or_own(scratch, own);
   OutFile out(scratch->out);
   if (auto s = out.open(spec.folder / file_name(spec, index)); !s) return s;
   const TiffLayout layout = tiff_layout(spec.width, spec.height);
@@ -125,13 +122,8 @@ Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const
   put_le32(header + 4, layout.ifd_offset);
   if (auto s = out.put(header); !s) return fail("write TIFF header: " + s.error());
 
-  const std::size_t in_row = std::size_t{spec.width} * 4;
-  const std::size_t out_row = std::size_t{spec.width} * 8;
-  const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
-  auto rows_done = put_rows(out, *scratch, rows, out_row, [&](std::size_t first, std::size_t end, std::uint8_t* dst) {
-    for (std::size_t y = first; y < end; ++y, dst += out_row) convert_row(bytes.data() + y * in_row, dst, spec.width);
-  });
-  if (!rows_done) return fail("write TIFF frame: " + rows_done.error());
+  if (auto s = put_rows(out, *scratch, spec, bytes, std::size_t{spec.width} * 8, convert_row); !s)
+    return fail("write TIFF frame: " + s.error());
   if (auto s = out.put(tiff_ifd_bytes(layout)); !s) return fail("write TIFF frame: " + s.error());
   if (auto s = out.flush_and_close(); !s) return fail("write TIFF frame: " + s.error());
   return {};
