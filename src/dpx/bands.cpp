@@ -89,7 +89,8 @@ void BandPool::helper(std::stop_token stop) {
 namespace orvane::dpx {
 
 namespace {
-constexpr std::size_t kRingBands = 8;
+constexpr std::size_t kRingBands = 64;
+constexpr std::size_t kWriteBands = 16;  // at most 2 MiB a write
 constexpr std::size_t kAllWritten = std::numeric_limits<std::size_t>::max() / 2;
 }  // namespace
 
@@ -128,12 +129,16 @@ Status put_rows(OutFile& out, Scratch& scratch, const SequenceSpec& spec, std::s
       pool.stop();
     }
   } stop{pool, written};
-  for (std::size_t b = 0; b < bands; ++b) {
+  for (std::size_t b = 0; b < bands;) {
     pool.wait(b);
-    const std::size_t first = b * per_band, end = std::min(rows, first + per_band);
+    // Small bands start the write early; those already done go out with it.
+    std::size_t e = b + 1;
+    while (e < bands && e % ring != 0 && e - b < kWriteBands && pool.done(e)) ++e;
+    const std::size_t first = b * per_band, end = std::min(rows, e * per_band);
     if (auto s = out.put({buffer + (b % ring) * slot, (end - first) * out_row}); !s) return s;
-    written.store(b + 1, std::memory_order_release);
+    written.store(e, std::memory_order_release);
     written.notify_all();
+    b = e;
   }
   return {};
 }

@@ -28,6 +28,7 @@ class BandPool {
   void start(std::size_t count, Job job);
   // Blocks until `band` is done, converting unclaimed bands itself meanwhile.
   void wait(std::size_t band);
+  bool done(std::size_t band) const { return done_[band].load(std::memory_order_acquire) != 0; }
   // No helper takes another band.
   void stop_claims();
   // As stop_claims, and returns once none is still converting.
@@ -49,9 +50,9 @@ class BandPool {
   std::vector<std::jthread> helpers_;
 };
 
-// Bands of about 1 MiB of output, whole rows each.
+// Bands of about 128 KiB of output, whole rows each.
 inline std::size_t band_rows(std::size_t out_row) {
-  return std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(1, out_row));
+  return std::max<std::size_t>(1, (std::size_t{128} << 10) / std::max<std::size_t>(1, out_row));
 }
 
 }  // namespace orvane::dpx

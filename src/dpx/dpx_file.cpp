@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "dpx/dpx.hpp"
 #include "dpx/out_file.hpp"
 #include "dpx/scratch.hpp"
@@ -41,10 +45,40 @@ struct TenBitTables {
   }
 };
 
+#ifdef __SSE2__
+// Four pixels at a time, exactly as the tables: t / 255 is (t + 1 + t / 256) / 256
+// for every t = c x a + 127.
+void convert4_10(const std::uint8_t* in, std::uint8_t* out) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i zero = _mm_setzero_si128();
+  // Per pixel r x 1024 + g and b x 4 from the 16-bit lanes r, g, b, a.
+  const __m128i weights = _mm_set_epi16(0, 4, 1, 1024, 0, 4, 1, 1024);
+  auto words = [&](__m128i x) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(127));
+    const __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+    const __m128i e = _mm_add_epi16(_mm_slli_epi16(p, 2), _mm_srli_epi16(p, 6));
+    const __m128i m = _mm_madd_epi16(e, weights);
+    // The low half of each 64-bit lane becomes (r x 1024 + g) << 12 | b << 2.
+    const __m128i w = _mm_add_epi64(_mm_slli_epi64(m, 12), _mm_srli_epi64(m, 32));
+    return _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 1, 2, 0));
+  };
+  __m128i w = _mm_unpacklo_epi64(words(_mm_unpacklo_epi8(v, zero)), words(_mm_unpackhi_epi8(v, zero)));
+  // Big-endian words.
+  w = _mm_or_si128(_mm_slli_epi32(w, 16), _mm_srli_epi32(w, 16));
+  w = _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), w);
+}
+#endif
+
 void convert_row10(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
   static const TenBitTables ten;
   const std::uint8_t* over = over_black_table();
-  for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
+  std::uint32_t x = 0;
+#ifdef __SSE2__
+  for (; x + 4 <= width; x += 4, in += 16, out += 16) convert4_10(in, out);
+#endif
+  for (; x < width; ++x, in += 4, out += 4) {
     const std::uint8_t* o = over + in[3] * 256;
     const std::uint32_t word = ten.r[o[in[0]]] | ten.g[o[in[1]]] | ten.b[o[in[2]]];
     std::memcpy(out, &word, 4);
