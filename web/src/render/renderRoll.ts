@@ -92,6 +92,8 @@ export interface PreviewSurface {
   /** Clears it and draws the frame surface scaled into it. */
   show(frame: CanvasImageSource): void;
   png(): Promise<Blob>;
+  /** Lets go of what the surface holds once the render ends. */
+  close?(): void;
 }
 
 export interface RenderDeps {
@@ -157,59 +159,63 @@ async function renderWith(
   const preview = deps.previewSurface(small.width, small.height);
   const { fpsNum, fpsDen } = fpsToRational(roll.config.fps);
 
-  const begun = await deps.bridge.beginExport(outDir, basename, width, height, fpsNum, fpsDen, formats, timecode, total);
-  const session = begun.session;
-
-  let inFlight: Promise<WriteOutcome> | null = null;
-  const settleWrite = async () => {
-    const w = inFlight;
-    inFlight = null;
-    return w ? await w : ({ failed: false } as WriteOutcome);
-  };
-  let pending: Blob | undefined;
-  let lastConversion: Promise<void> | null = null;
-  const takePending = () => {
-    const p = pending;
-    pending = undefined;
-    return p;
-  };
   try {
-    let lastPreview = -Infinity;
-    for (let i = 0; i < total; i++) {
-      deps.draw(frame.context, timeline, i, pictures);
-      if (isCancelled()) throw new RenderCancelled();
-      const bytes = frame.pixels();
-      const last = i === total - 1;
-      if (onProgress && (last || deps.now() - lastPreview > previewEvery)) {
-        lastPreview = deps.now();
-        preview.show(frame.image);
-        lastConversion = preview.png().then(
-          (png) => {
-            pending = png;
-          },
-          () => {},
+    const begun = await deps.bridge.beginExport(outDir, basename, width, height, fpsNum, fpsDen, formats, timecode, total);
+    const session = begun.session;
+
+    let inFlight: Promise<WriteOutcome> | null = null;
+    const settleWrite = async () => {
+      const w = inFlight;
+      inFlight = null;
+      return w ? await w : ({ failed: false } as WriteOutcome);
+    };
+    let pending: Blob | undefined;
+    let lastConversion: Promise<void> | null = null;
+    const takePending = () => {
+      const p = pending;
+      pending = undefined;
+      return p;
+    };
+    try {
+      let lastPreview = -Infinity;
+      for (let i = 0; i < total; i++) {
+        deps.draw(frame.context, timeline, i, pictures);
+        if (isCancelled()) throw new RenderCancelled();
+        const bytes = frame.pixels();
+        const last = i === total - 1;
+        if (onProgress && (last || deps.now() - lastPreview > previewEvery)) {
+          lastPreview = deps.now();
+          preview.show(frame.image);
+          lastConversion = preview.png().then(
+            (png) => {
+              pending = png;
+            },
+            () => {},
+          );
+        }
+        const previous = await settleWrite();
+        if (previous.failed) throw previous.error;
+        inFlight = deps.bridge.writeFrame(session, i, bytes).then(
+          () => ({ failed: false }) as WriteOutcome,
+          (error: unknown) => ({ failed: true, error }) as WriteOutcome,
         );
+        report({ frame: i, total, phase: "render", preview: takePending() });
       }
-      const previous = await settleWrite();
-      if (previous.failed) throw previous.error;
-      inFlight = deps.bridge.writeFrame(session, i, bytes).then(
-        () => ({ failed: false }) as WriteOutcome,
-        (error: unknown) => ({ failed: true, error }) as WriteOutcome,
-      );
-      report({ frame: i, total, phase: "render", preview: takePending() });
+      const lastWrite = await settleWrite();
+      if (lastWrite.failed) throw lastWrite.error;
+      // The last frame's picture is always asked for; the closing record carries it.
+      if (lastConversion) await lastConversion;
+      report({ frame: total, total, phase: "render", preview: takePending() });
+      report({ frame: total, total, phase: "finalize" });
+      const paths = await deps.bridge.finishExport(session);
+      return formats.map((format, k) => ({ format, path: paths[k] }));
+    } catch (e) {
+      await settleWrite();
+      await deps.bridge.abortExport(session).catch(() => {});
+      throw e;
     }
-    const lastWrite = await settleWrite();
-    if (lastWrite.failed) throw lastWrite.error;
-    // The last frame's picture is always asked for; the closing record carries it.
-    if (lastConversion) await lastConversion;
-    report({ frame: total, total, phase: "render", preview: takePending() });
-    report({ frame: total, total, phase: "finalize" });
-    const paths = await deps.bridge.finishExport(session);
-    return formats.map((format, k) => ({ format, path: paths[k] }));
-  } catch (e) {
-    await settleWrite();
-    await deps.bridge.abortExport(session).catch(() => {});
-    throw e;
+  } finally {
+    preview.close?.();
   }
 }
 
@@ -236,20 +242,73 @@ function pageFrameSurface(width: number, height: number): FrameSurface {
   return { image: canvas, context, pixels: () => context.getImageData(0, 0, width, height).data };
 }
 
+// PNG encoding of a preview takes tens of milliseconds; a small worker does it
+// so that the frames keep coming. Where no worker can be made, the page does it.
+const previewWorkerSource = `
+onmessage = async (e) => {
+  const { id, bitmap } = e.data;
+  try {
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext("2d").drawImage(bitmap, 0, 0);
+    bitmap.close();
+    postMessage({ id, png: await canvas.convertToBlob({ type: "image/png" }) });
+  } catch (err) {
+    postMessage({ id, error: String(err) });
+  }
+};`;
+
+function previewWorker(): Worker | null {
+  if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined" || typeof URL.createObjectURL !== "function") return null;
+  try {
+    const url = URL.createObjectURL(new Blob([previewWorkerSource], { type: "text/javascript" }));
+    const worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    return worker;
+  } catch {
+    return null;
+  }
+}
+
+function canvasPng(canvas: Canvas2D): Promise<Blob> {
+  if ("convertToBlob" in canvas) return canvas.convertToBlob({ type: "image/png" });
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((b) => (b ? resolve(b) : reject(new Error("render: no preview"))), "image/png"),
+  );
+}
+
 function pagePreviewSurface(width: number, height: number): PreviewSurface {
   const canvas = offscreen(width, height);
   const ctx = context2d(canvas);
-  ctx.imageSmoothingQuality = "high";
+  ctx.imageSmoothingQuality = "medium";
+  const worker = "transferToImageBitmap" in canvas ? previewWorker() : null;
+  const waiting = new Map<number, { resolve: (b: Blob) => void; reject: (e: unknown) => void }>();
+  let next = 0;
+  if (worker) {
+    worker.onmessage = (e: MessageEvent<{ id: number; png?: Blob; error?: string }>) => {
+      const w = waiting.get(e.data.id);
+      waiting.delete(e.data.id);
+      if (e.data.png) w?.resolve(e.data.png);
+      else w?.reject(new Error(e.data.error ?? "render: no preview"));
+    };
+  }
   return {
     show(frame) {
       ctx.clearRect(0, 0, width, height);
       ctx.drawImage(frame, 0, 0, width, height);
     },
     png() {
-      if ("convertToBlob" in canvas) return canvas.convertToBlob({ type: "image/png" });
-      return new Promise((resolve, reject) =>
-        canvas.toBlob((b) => (b ? resolve(b) : reject(new Error("render: no preview"))), "image/png"),
-      );
+      if (!worker) return canvasPng(canvas);
+      const bitmap = (canvas as OffscreenCanvas).transferToImageBitmap();
+      const id = next++;
+      return new Promise<Blob>((resolve, reject) => {
+        waiting.set(id, { resolve, reject });
+        worker.postMessage({ id, bitmap }, [bitmap]);
+      });
+    },
+    close() {
+      worker?.terminate();
+      for (const w of waiting.values()) w.reject(new Error("render: preview closed"));
+      waiting.clear();
     },
   };
 }
