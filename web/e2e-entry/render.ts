@@ -80,6 +80,18 @@ interface RenderSpec extends RollSpec {
   cancelAfter?: number;
   /** Render without a progress callback (and so without previews). */
   quiet?: boolean;
+  /** Benchmarks: render only `frames` frames of the roll, starting at frame `from`. */
+  window?: { from: number; frames: number };
+}
+
+/** The page's render road, limited to a window of the roll's frames when asked. */
+function windowed(base: RenderDeps, window: RenderSpec["window"]): RenderDeps {
+  if (!window) return base;
+  return {
+    ...base,
+    timeline: (roll) => ({ ...base.timeline(roll), totalDuration: window.frames / roll.config.fps }),
+    draw: (ctx, t, f, p) => base.draw(ctx, t, f + window.from, p),
+  };
 }
 
 async function blobSize(b: Blob): Promise<[number, number]> {
@@ -89,7 +101,7 @@ async function blobSize(b: Blob): Promise<[number, number]> {
   return size;
 }
 
-async function runRender(spec: RenderSpec, render = renderRoll) {
+async function runRender(spec: RenderSpec, render = spec.window ? createRenderRoll(windowed(pageRenderDeps, spec.window)) : renderRoll) {
   await prepare(spec);
   const { roll } = current!;
   const phases: string[] = [];
@@ -163,28 +175,29 @@ async function framePng(frame: number): Promise<string> {
   return btoa(binary);
 }
 
-/** Frames per second of drawing plus read-back alone, over the first `frames` frames of the roll. */
-async function drawAlone(spec: RollSpec, frames: number) {
+/** Frames per second of drawing plus read-back alone, over a window of the roll's frames. */
+async function drawAlone(spec: RollSpec, window: { from: number; frames: number }) {
   const { timeline } = await prepare(spec);
   const { ctx } = frameCanvas(timeline.width, timeline.height);
-  const n = Math.min(frames, timelineFrameCount(timeline));
+  const n = window.frames;
   let sink = 0;
   const started = performance.now();
   for (let i = 0; i < n; i++) {
-    drawFrame(ctx, timeline, i, current!.pictures);
+    drawFrame(ctx, timeline, i + window.from, current!.pictures);
     sink += ctx.getImageData(0, 0, timeline.width, timeline.height).data[0];
   }
   const ms = performance.now() - started;
   return { frames: n, fps: (n * 1000) / ms, sink };
 }
 
-/** The same road with the draw and the preview taken out: only the page-to-host channel and the session. */
-async function writeAlone(spec: RenderSpec) {
-  const still: RenderDeps = {
-    ...pageRenderDeps,
-    draw: () => {},
-  };
-  return runRender(spec, createRenderRoll(still));
+/** Frames per second of the page-to-host channel alone: frame-sized raw bodies, one in flight, to a command that ignores them. */
+async function channelAlone(width: number, height: number, frames: number) {
+  const body = new Uint8Array(width * height * 4).fill(7);
+  const post = () => fetch("/ipc/update_installable", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body });
+  await post();
+  const started = performance.now();
+  for (let i = 0; i < frames; i++) await post();
+  return { fps: (frames * 1000) / (performance.now() - started) };
 }
 
 /** The whole road with each stage timed: milliseconds summed over the frames. */
@@ -223,7 +236,7 @@ async function timedRender(spec: RenderSpec) {
       },
     },
   };
-  const r = await runRender(spec, createRenderRoll(deps));
+  const r = await runRender(spec, createRenderRoll(windowed(deps, spec.window)));
   return { ...r, spent };
 }
 
@@ -233,5 +246,5 @@ async function timedRender(spec: RenderSpec) {
   render: (spec: RenderSpec) => runRender(spec),
   framePng,
   drawAlone,
-  writeAlone,
+  channelAlone,
 };
