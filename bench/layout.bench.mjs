@@ -1,6 +1,7 @@
 // Layout of a large roll (500 blocks, 5,000 names built from the starter
 // templates) with the fixed fallback measurer: milliseconds per whole-roll
 // document and per layout. Run: node bench/layout.bench.mjs
+// The real canvas measurer in the application window: bench/layout_window.mjs.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -12,55 +13,22 @@ const web = join(root, "web");
 const require = createRequire(join(web, "package.json"));
 const { build } = await import(pathToFileURL(require.resolve("rolldown")).href);
 
-// The web sources are TypeScript; bundle the two modules once into a temporary folder.
+// The web sources are TypeScript; bundle them once into a temporary folder.
 const out = mkdtempSync(join(tmpdir(), "layout-bench-"));
 await build({
   input: {
-    model: join(web, "src/model/index.ts"),
     layout: join(web, "src/layout/index.ts"),
+    roll: join(web, "e2e-entry/largeRoll.ts"),
   },
   output: { dir: out, format: "esm", entryFileNames: "[name].mjs" },
   logLevel: "silent",
 });
-const model = await import(pathToFileURL(join(out, "model.mjs")).href);
 const layout = await import(pathToFileURL(join(out, "layout.mjs")).href);
+const { largeRoll } = await import(pathToFileURL(join(out, "roll.mjs")).href);
 rmSync(out, { recursive: true, force: true });
 // Node has no canvas: the shared measurer follows the fixed fallback rules.
 layout.setMeasureContext(null);
 const fallbackMeasurer = layout.sharedMeasurer;
-
-const BLOCKS = 500;
-const NAMES = 5000;
-
-function largeRoll() {
-  const config = model.newRollConfig("film");
-  const base = model.buildNewRoll({ config, kind: "full" });
-  const templates = ["full", "simple", "episode", "episodeSimple"].flatMap(
-    (kind) => model.buildNewRoll({ config, kind }).blocks,
-  );
-  const blocks = [];
-  for (let i = 0; blocks.length < BLOCKS; i++) blocks.push(model.copyBlock(templates[i % templates.length]));
-  const listBlocks = blocks.filter((b) => b.type === "pairs" || b.type === "names");
-  let person = 0;
-  listBlocks.forEach((b, i) => {
-    const count = Math.floor(NAMES / listBlocks.length) + (i < NAMES % listBlocks.length ? 1 : 0);
-    if (b.type === "names") {
-      b.rows = Array.from({ length: count }, () => ({ id: model.newId("r"), name: `Person Number ${++person}` }));
-      return;
-    }
-    // Role runs of 1 to 8 names, so every way of setting pairs is used.
-    const rows = [];
-    for (let run = 0; rows.length < count; run++) {
-      const size = 1 + ((run * 5 + i) % 8);
-      for (let k = 0; k < size && rows.length < count; k++) {
-        rows.push({ id: model.newId("r"), role: k === 0 ? `Department Role ${run}` : "", name: `Person Number ${++person}` });
-      }
-    }
-    b.rows = rows;
-    if (i % 3 === 0) b.byCredit = true;
-  });
-  return { ...base, blocks };
-}
 
 function time(fn, runs) {
   const ms = [];

@@ -18,6 +18,7 @@
 #include "dpx/dpx.hpp"
 #include "run_support.hpp"
 #include "test_support.hpp"
+#include "writer_support.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -58,14 +59,6 @@ dpx::SequenceSpec spec_for(const fs::path& folder, std::uint32_t bits, bool tiff
   return s;
 }
 
-Bytes slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::uint32_t be32(const Bytes& b, std::size_t o) {
-  return std::uint32_t{b[o]} << 24 | std::uint32_t{b[o + 1]} << 16 | std::uint32_t{b[o + 2]} << 8 | b[o + 3];
-}
 std::uint32_t le32(const Bytes& b, std::size_t o) {
   return std::uint32_t{b[o + 3]} << 24 | std::uint32_t{b[o + 2]} << 16 | std::uint32_t{b[o + 1]} << 8 | b[o];
 }
@@ -85,19 +78,6 @@ std::string decode(const fs::path& file, const char* pix_fmt) {
   EXPECT_EQ(r.status, 0) << file;
   return r.out;
 }
-
-bool thread_named(std::string_view name) {
-  for (const auto& t : fs::directory_iterator("/proc/self/task")) {
-    std::ifstream in(t.path() / "comm");
-    std::string comm;
-    std::getline(in, comm);
-    if (comm == name) return true;
-  }
-  return false;
-}
-
-SharedFrame share(Bytes b) { return std::make_shared<const Bytes>(std::move(b)); }
-
 }  // namespace
 
 TEST(DpxWriter, RefusesDepthsTheFormatDoesNotHave) {

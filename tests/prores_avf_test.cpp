@@ -11,6 +11,7 @@
 #include "prores_avf/prores_avf.hpp"
 #include "run_support.hpp"
 #include "test_support.hpp"
+#include "writer_support.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -36,8 +37,6 @@ Bytes test_frame() {
     }
   return f;
 }
-
-SharedFrame share(Bytes b) { return std::make_shared<const Bytes>(std::move(b)); }
 
 prores_avf::Spec spec_for(const fs::path& path, int flavour) {
   prores_avf::Spec s;
@@ -73,15 +72,6 @@ std::string decode_rgba(const fs::path& file) {
   return r.out;
 }
 
-Bytes slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::uint32_t be32(const Bytes& b, std::size_t o) {
-  return std::uint32_t{b[o]} << 24 | std::uint32_t{b[o + 1]} << 16 | std::uint32_t{b[o + 2]} << 8 | b[o + 3];
-}
-
 // The flags, time scale, frame duration and frame count of the timecode sample
 // entry: 'tmcd', 6 reserved zero bytes, data reference 1, 4 reserved, flags...
 struct TmcdEntry {
@@ -108,17 +98,6 @@ const json* stream_of(const json& p, std::string_view type) {
     if (s.value("codec_type", "") == type) return &s;
   return nullptr;
 }
-
-bool thread_named(std::string_view name) {
-  for (const auto& t : fs::directory_iterator("/proc/self/task")) {
-    std::ifstream in(t.path() / "comm");
-    std::string comm;
-    std::getline(in, comm);
-    if (comm == name) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 TEST(ProResWriter, EachFlavourIsTaggedAndDecodesBack) {

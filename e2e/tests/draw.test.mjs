@@ -110,6 +110,16 @@ export const tests = [
           assert.equal(img.height, 1080);
           writeFileSync(join(artifacts, `draw-${name}-${shot.label}.png`), bytes);
         }
+        // "groups" headings: department headings stay off, the others (FEATURING, CAST, ...) are drawn.
+        if (name === "full-documentary" || name === "full") assert.ok(shots.some((s) => s.label === "heading"), `${name} scrolls a heading`);
+        for (const shot of shots.filter((s) => s.label === "heading")) {
+          const img = decodePng(Buffer.from(shot.png, "base64"));
+          let lit = 0;
+          for (let y = img.height / 2 - 100; y < img.height / 2 + 100; y++) {
+            for (let x = 0; x < img.width; x++) if (img.rgba[(y * img.width + x) * 4] > 128) lit++;
+          }
+          assert.ok(lit > 300, `${name}: the heading ${shot.heading} is drawn mid-frame (${lit} bright pixels)`);
+        }
         if (shots.some((s) => s.label === "card")) {
           const card = decodePng(Buffer.from(shots.find((s) => s.label === "card").png, "base64"));
           let lit = 0;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "fsutil/write_atomic.hpp"
+#include "lib/ensure_dir.hpp"
 #include "lib/paths.hpp"
 
 namespace orvane::assets {
@@ -36,10 +37,7 @@ bool set(const char* name) {
 Result<fs::path> store_dir() {
   auto root = assets_root();
   if (!root) return root;
-  std::error_code ec;
-  fs::create_directories(*root, ec);
-  if (ec) return fail("create assets dir: " + ec.message());
-  return root;
+  return ensure_dir(*root, "assets");
 }
 
 bool entry_exists(const fs::path& p) {

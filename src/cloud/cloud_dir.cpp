@@ -2,17 +2,14 @@
 
 #include <cstdlib>
 
+#include "lib/ensure_dir.hpp"
 #include "lib/paths.hpp"
 
 namespace orvane::cloud {
 
 Result<std::filesystem::path> cloud_dir() {
   if (!std::getenv("HOME")) return fail("no HOME");
-  auto dir = paths::cloud_dir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail("create cloud dir: " + ec.message());
-  return dir;
+  return ensure_dir(paths::cloud_dir(), "cloud");
 }
 
 }  // namespace orvane::cloud

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "lib/ensure_dir.hpp"
 #include "lib/paths.hpp"
 #include "lib/store_id.hpp"
 
@@ -12,20 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result<fs::path> cloud_dir() {
-  fs::path dir = paths::cloud_dir();
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("create cloud dir: " + ec.message());
-  return dir;
-}
-
-// The id is tested before the folder is made.
 Result<fs::path> link_path(std::string_view project_id) {
-  if (!is_store_id(project_id)) return fail("invalid project id");
-  auto dir = cloud_dir();
-  if (!dir) return dir;
-  return *dir / (std::string(project_id) + ".json");
+  return store_file(project_id, "invalid project id", [] { return ensure_dir(paths::cloud_dir(), "cloud"); }, ".json");
 }
 
 }  // namespace

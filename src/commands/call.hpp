@@ -36,4 +36,20 @@ using Answer = std::function<void(Result<Reply>)>;  // called exactly once
 inline Result<Reply> json_reply(json value) { return Reply{std::move(value)}; }
 inline Result<Reply> raw_reply(Bytes bytes) { return Reply{RawReply{std::move(bytes)}}; }
 
+// A step's result as the call's answer: its value as JSON (null for a
+// Status), or as raw bytes, else its error text unchanged.
+template <class T>
+Result<Reply> answer(Result<T> r) {
+  if (!r) return fail(std::move(r.error()));
+  return json_reply(json(std::move(*r)));
+}
+inline Result<Reply> answer(const Status& r) {
+  if (!r) return fail(r.error());
+  return json_reply(nullptr);
+}
+inline Result<Reply> answer_raw(Result<Bytes> r) {
+  if (!r) return fail(std::move(r.error()));
+  return raw_reply(std::move(*r));
+}
+
 }  // namespace orvane::commands

@@ -36,18 +36,10 @@ std::optional<U> header_number(const CommandCall& call, std::string_view name) {
 
 Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
   ffmpeg::BeginRequest r;
-  auto out_dir = arg_text(call, "outDir");
-  if (!out_dir) return fail(out_dir.error());
-  auto basename = arg_text(call, "basename");
-  if (!basename) return fail(basename.error());
-  auto width = arg_u32(call, "width");
-  if (!width) return fail(width.error());
-  auto height = arg_u32(call, "height");
-  if (!height) return fail(height.error());
-  auto fps_num = arg_u32(call, "fpsNum");
-  if (!fps_num) return fail(fps_num.error());
-  auto fps_den = arg_u32(call, "fpsDen");
-  if (!fps_den) return fail(fps_den.error());
+  auto texts = arg_each(call, {"outDir", "basename"}, arg_text);
+  if (!texts) return fail(texts.error());
+  auto numbers = arg_each(call, {"width", "height", "fpsNum", "fpsDen"}, arg_u32);
+  if (!numbers) return fail(numbers.error());
   auto formats = arg_text_list(call, "formats");
   if (!formats) return fail(formats.error());
   auto tc = arg_opt_text(call, "timecode");
@@ -56,12 +48,14 @@ Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
   if (!frames) return fail(frames.error());
   auto state = exports(ctx);
   if (!state) return fail(state.error());
-  r.out_dir = *out_dir;
-  r.basename = *basename;
-  r.width = *width;
-  r.height = *height;
-  r.fps_num = *fps_num;
-  r.fps_den = *fps_den;
+  const auto& [out_dir, basename] = *texts;
+  const auto [width, height, fps_num, fps_den] = *numbers;
+  r.out_dir = out_dir;
+  r.basename = basename;
+  r.width = width;
+  r.height = height;
+  r.fps_num = fps_num;
+  r.fps_den = fps_den;
   r.formats = std::move(*formats);
   r.timecode = *tc;
   r.frames = *frames;
@@ -78,8 +72,7 @@ Result<Reply> cmd_write_frame(const CommandCall& call, CommandContext& ctx) {
   if (!is_raw(call)) return fail(fmt::format("write_frame {}: expected raw body", *index));
   auto state = exports(ctx);
   if (!state) return fail(state.error());
-  if (auto ok = (*state)->write(*session, *index, std::get<Bytes>(call.body)); !ok) return fail(ok.error());
-  return json_reply(nullptr);
+  return answer((*state)->write(*session, *index, std::get<Bytes>(call.body)));
 }
 
 Result<Reply> cmd_finish_export(const CommandCall& call, CommandContext& ctx) {
@@ -87,9 +80,7 @@ Result<Reply> cmd_finish_export(const CommandCall& call, CommandContext& ctx) {
   if (!session) return fail(session.error());
   auto state = exports(ctx);
   if (!state) return fail(state.error());
-  auto paths = (*state)->finish(*session);
-  if (!paths) return fail(paths.error());
-  return json_reply(*paths);
+  return answer((*state)->finish(*session));
 }
 
 Result<Reply> cmd_abort_export(const CommandCall& call, CommandContext& ctx) {
@@ -112,9 +103,7 @@ Result<Reply> cmd_existing_exports(const CommandCall& call, CommandContext&) {
 }
 
 Result<Reply> cmd_output_dir(const CommandCall&, CommandContext&) {
-  auto dir = ffmpeg::output_dir();
-  if (!dir) return fail(dir.error());
-  return json_reply(*dir);
+  return answer(ffmpeg::output_dir());
 }
 
 Result<Reply> cmd_ffmpeg_ready(const CommandCall&, CommandContext&) {

@@ -6,9 +6,7 @@
 namespace orvane::commands {
 
 Result<Reply> cmd_list_fonts(const CommandCall&, CommandContext&) {
-  auto names = fonts::list_fonts();
-  if (!names) return fail(names.error());
-  return json_reply(json(*names));
+  return answer(fonts::list_fonts());
 }
 
 Result<Reply> cmd_load_font_family(const CommandCall& call, CommandContext&) {

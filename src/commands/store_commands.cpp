@@ -7,17 +7,6 @@
 namespace orvane::commands {
 namespace {
 
-template <class T>
-Result<Reply> answer(const Result<T>& r) {
-  if (!r) return fail(r.error());
-  return json_reply(json(*r));
-}
-
-Result<Reply> answer(const Status& r) {
-  if (!r) return fail(r.error());
-  return json_reply(nullptr);
-}
-
 json to_json(const projects::ProjectMeta& m) {
   return {{"id", m.id},         {"name", m.name},   {"updated_at", m.updated_at}, {"blocks", m.blocks},
           {"credits", m.credits}, {"width", m.width}, {"height", m.height}};
@@ -41,11 +30,10 @@ Result<Reply> answer_list(const Result<std::vector<T>>& r) {
 }  // namespace
 
 Result<Reply> cmd_save_project(const CommandCall& c, CommandContext&) {
-  auto id = arg_text(c, "id");
-  if (!id) return fail(id.error());
-  auto text = arg_text(c, "json");
-  if (!text) return fail(text.error());
-  return answer(projects::save_project(*id, *text));
+  auto a = arg_each(c, {"id", "json"}, arg_text);
+  if (!a) return fail(a.error());
+  const auto& [id, text] = *a;
+  return answer(projects::save_project(id, text));
 }
 
 Result<Reply> cmd_read_project(const CommandCall& c, CommandContext&) {
@@ -63,21 +51,17 @@ Result<Reply> cmd_delete_project(const CommandCall& c, CommandContext&) {
 }
 
 Result<Reply> cmd_save_revision(const CommandCall& c, CommandContext&) {
-  auto project = arg_text(c, "projectId");
-  if (!project) return fail(project.error());
-  auto rev = arg_text(c, "revId");
-  if (!rev) return fail(rev.error());
-  auto text = arg_text(c, "json");
-  if (!text) return fail(text.error());
-  return answer(revisions::save_revision(*project, *rev, *text));
+  auto a = arg_each(c, {"projectId", "revId", "json"}, arg_text);
+  if (!a) return fail(a.error());
+  const auto& [project, rev, text] = *a;
+  return answer(revisions::save_revision(project, rev, text));
 }
 
 Result<Reply> cmd_read_revision(const CommandCall& c, CommandContext&) {
-  auto project = arg_text(c, "projectId");
-  if (!project) return fail(project.error());
-  auto rev = arg_text(c, "revId");
-  if (!rev) return fail(rev.error());
-  return answer(revisions::read_revision(*project, *rev));
+  auto a = arg_each(c, {"projectId", "revId"}, arg_text);
+  if (!a) return fail(a.error());
+  const auto& [project, rev] = *a;
+  return answer(revisions::read_revision(project, rev));
 }
 
 Result<Reply> cmd_list_revisions(const CommandCall& c, CommandContext&) {
@@ -87,21 +71,19 @@ Result<Reply> cmd_list_revisions(const CommandCall& c, CommandContext&) {
 }
 
 Result<Reply> cmd_delete_revision(const CommandCall& c, CommandContext&) {
-  auto project = arg_text(c, "projectId");
-  if (!project) return fail(project.error());
-  auto rev = arg_text(c, "revId");
-  if (!rev) return fail(rev.error());
-  return answer(revisions::delete_revision(*project, *rev));
+  auto a = arg_each(c, {"projectId", "revId"}, arg_text);
+  if (!a) return fail(a.error());
+  const auto& [project, rev] = *a;
+  return answer(revisions::delete_revision(project, rev));
 }
 
 Result<Reply> cmd_rename_revision(const CommandCall& c, CommandContext&) {
-  auto project = arg_text(c, "projectId");
-  if (!project) return fail(project.error());
-  auto rev = arg_text(c, "revId");
-  if (!rev) return fail(rev.error());
+  auto a = arg_each(c, {"projectId", "revId"}, arg_text);
+  if (!a) return fail(a.error());
+  const auto& [project, rev] = *a;
   auto label = arg_opt_text(c, "label");
   if (!label) return fail(label.error());
-  return answer(revisions::rename_revision(*project, *rev, *label));
+  return answer(revisions::rename_revision(project, rev, *label));
 }
 
 }  // namespace orvane::commands

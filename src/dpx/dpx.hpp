@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/channel.hpp"
+#include "lib/frame_feed.hpp"
 #include "lib/result.hpp"
-#include "lib/shared_frame.hpp"
 #include "ffmpeg/writer_slots.hpp"
-#include "lib/worker_thread.hpp"
 #include "timecode/timecode.hpp"
 
 namespace orvane::dpx {
@@ -67,9 +65,9 @@ class DpxWriter {
  public:
   static Result<DpxWriter> start(SequenceSpec spec);
 
+  // Moving in, or going out of scope, aborts what was there.
   DpxWriter(DpxWriter&&) noexcept = default;
-  DpxWriter& operator=(DpxWriter&& other) noexcept;
-  ~DpxWriter();
+  DpxWriter& operator=(DpxWriter&&) noexcept = default;
 
   // Queues one frame, blocking while two wait.
   Status write(SharedFrame frame);
@@ -81,8 +79,7 @@ class DpxWriter {
 
  private:
   DpxWriter() = default;
-  std::shared_ptr<BoundedChannel<SharedFrame>> channel_;  // absent once closed
-  WorkerThread thread_;
+  FrameFeed feed_;
 };
 
 }  // namespace orvane::dpx

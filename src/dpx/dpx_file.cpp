@@ -111,23 +111,14 @@ std::array<std::uint8_t, 2048> dpx_header(const SequenceSpec& spec, std::uint32_
 
 Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch) {
   ScratchPtr own;
-  if (!scratch) {
-    own = make_scratch();
-    scratch = own.get();
-  }
+  scratch = scratch_or_own(scratch, own);
   OutFile out(scratch->out);
   if (auto s = out.open(spec.folder / file_name(spec, index)); !s) return s;
   auto header = dpx_header(spec, index);
   if (auto s = out.put(header); !s) return fail("write DPX header: " + s.error());
 
-  const std::size_t in_row = std::size_t{spec.width} * 4;
   const std::size_t out_row = std::size_t{spec.width} * (spec.bits == 10 ? 4 : 6);
-  const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
-  auto convert = spec.bits == 10 ? convert_row10 : convert_row16;
-  scratch->frame.resize(rows * out_row);
-  for_row_bands(rows, spec.width, [&](std::size_t first, std::size_t end) {
-    for (std::size_t y = first; y < end; ++y) convert(bytes.data() + y * in_row, scratch->frame.data() + y * out_row, spec.width);
-  });
+  convert_rows(spec, bytes, out_row, scratch->frame, spec.bits == 10 ? convert_row10 : convert_row16);
   if (auto s = out.put(scratch->frame); !s) return fail("write DPX frame: " + s.error());
   if (auto s = out.flush_and_close(); !s) return fail("write DPX frame: " + s.error());
   return {};

@@ -49,10 +49,7 @@ void use_all_cores() {
 
 Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch) {
   ScratchPtr own;
-  if (!scratch) {
-    own = make_scratch();
-    scratch = own.get();
-  }
+  scratch = scratch_or_own(scratch, own);
   const auto path = spec.folder / file_name(spec, index);
   // Opened here first so that a refusal reads like the other sequence files'.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

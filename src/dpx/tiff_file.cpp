@@ -108,10 +108,7 @@ std::vector<std::uint8_t> tiff_ifd_bytes(const TiffLayout& l) {
 
 Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch) {
   ScratchPtr own;
-  if (!scratch) {
-    own = make_scratch();
-    scratch = own.get();
-  }
+  scratch = scratch_or_own(scratch, own);
   OutFile out(scratch->out);
   if (auto s = out.open(spec.folder / file_name(spec, index)); !s) return s;
   const TiffLayout layout = tiff_layout(spec.width, spec.height);
@@ -119,13 +116,7 @@ Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const
   put_le32(header + 4, layout.ifd_offset);
   if (auto s = out.put(header); !s) return fail("write TIFF header: " + s.error());
 
-  const std::size_t in_row = std::size_t{spec.width} * 4;
-  const std::size_t out_row = std::size_t{spec.width} * 8;
-  const std::size_t rows = in_row ? std::min<std::size_t>(spec.height, bytes.size() / in_row) : 0;
-  scratch->frame.resize(rows * out_row);
-  for_row_bands(rows, spec.width, [&](std::size_t first, std::size_t end) {
-    for (std::size_t y = first; y < end; ++y) convert_row(bytes.data() + y * in_row, scratch->frame.data() + y * out_row, spec.width);
-  });
+  convert_rows(spec, bytes, std::size_t{spec.width} * 8, scratch->frame, convert_row);
   if (auto s = out.put(scratch->frame); !s) return fail("write TIFF frame: " + s.error());
   if (auto s = out.put(tiff_ifd_bytes(layout)); !s) return fail("write TIFF frame: " + s.error());
   if (auto s = out.flush_and_close(); !s) return fail("write TIFF frame: " + s.error());

@@ -44,54 +44,16 @@ Result<DpxWriter> DpxWriter::start(SequenceSpec spec) {
   if (ec) return fail("create seq dir: " + ec.message());
 
   DpxWriter w;
-  w.channel_ = std::make_shared<BoundedChannel<SharedFrame>>(kQueued);
-  auto thread = WorkerThread::start("dpx-writer", [spec = std::move(spec), channel = w.channel_]() -> Status {
-    auto s = run(spec, *channel);
-    channel->hang_up();
-    return s;
-  });
-  if (!thread) return fail("could not start the DPX writer: " + thread.error());
-  w.thread_ = std::move(*thread);
+  auto feed = FrameFeed::start("dpx-writer", "DPX writer", kQueued,
+                               [spec = std::move(spec)](FrameFeed::Channel& channel) { return run(spec, channel); });
+  if (!feed) return fail(feed.error());
+  w.feed_ = std::move(*feed);
   return w;
 }
 
-DpxWriter& DpxWriter::operator=(DpxWriter&& other) noexcept {
-  if (this != &other) {
-    abort();
-    channel_ = std::move(other.channel_);
-    thread_ = std::move(other.thread_);
-  }
-  return *this;
-}
-
-DpxWriter::~DpxWriter() { abort(); }
-
-Status DpxWriter::write(SharedFrame frame) {
-  if (!channel_) return fail("the DPX writer is closed");
-  if (channel_->send(std::move(frame))) return {};
-  channel_.reset();
-  auto s = join();
-  if (!s) return s;
-  return fail("the DPX writer stopped");
-}
-
-Status DpxWriter::finish() {
-  if (channel_) {
-    channel_->close();
-    channel_.reset();
-  }
-  return join();
-}
-
-void DpxWriter::abort() {
-  if (channel_) {
-    channel_->cancel();
-    channel_->close();
-    channel_.reset();
-  }
-  (void)join();
-}
-
-Status DpxWriter::join() { return thread_.join("the DPX writer panicked"); }
+Status DpxWriter::write(SharedFrame frame) { return feed_.write(std::move(frame)); }
+Status DpxWriter::finish() { return feed_.finish(); }
+void DpxWriter::abort() { feed_.abort(); }
+Status DpxWriter::join() { return feed_.join(); }
 
 }  // namespace orvane::dpx

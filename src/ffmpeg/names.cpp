@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "lib/ensure_dir.hpp"
 #include "lib/paths.hpp"
 
 namespace orvane::ffmpeg {
@@ -94,11 +95,9 @@ std::vector<std::string> existing_exports(const fs::path& out_dir, const std::ve
 
 Result<std::string> output_dir() {
   if (!std::getenv("HOME")) return fail("no HOME");
-  auto dir = paths::desktop_dir() / "Orvane";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("create output dir: " + ec.message());
-  return path_text(dir);
+  auto dir = ensure_dir(paths::desktop_dir() / "Orvane", "output");
+  if (!dir) return fail(dir.error());
+  return path_text(*dir);
 }
 
 }  // namespace orvane::ffmpeg

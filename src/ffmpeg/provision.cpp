@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "fsutil/write_atomic.hpp"
+#include "lib/ensure_dir.hpp"
 #include "lib/paths.hpp"
 #include "process/spawn.hpp"
 
@@ -154,10 +155,10 @@ Result<fs::path> install(ProvisionState& state, const ProvisionConfig& config) {
       (source.allow_loopback_http && !loopback_only(source.url))) {
     return fail("The encoder is not installed. Install the ffmpeg package and try again.");
   }
-  fs::path support = app_support_dir();
+  auto made = ensure_dir(app_support_dir(), "support");
+  if (!made) return fail(made.error());
+  const fs::path& support = *made;
   std::error_code ec;
-  fs::create_directories(support, ec);
-  if (ec) return fail("create support dir: " + ec.message());
   fs::path tmp = support / (".ffmpeg-install-" + std::to_string(::getpid()));
   fs::remove_all(tmp, ec);
   ec.clear();

@@ -10,6 +10,7 @@
 #include "fsutil/read_text.hpp"
 #include "fsutil/roll_skim.hpp"
 #include "fsutil/write_atomic.hpp"
+#include "lib/ensure_dir.hpp"
 #include "lib/paths.hpp"
 #include "lib/store_id.hpp"
 #include "revisions/revisions.hpp"
@@ -41,20 +42,9 @@ std::optional<ProjectMeta> read_meta(const fs::path& file) {
 
 }  // namespace
 
-Result<fs::path> projects_dir() {
-  fs::path dir = paths::projects_dir();
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("create projects dir: " + ec.message());
-  return dir;
-}
+Result<fs::path> projects_dir() { return ensure_dir(paths::projects_dir(), "projects"); }
 
-Result<fs::path> project_path(std::string_view id) {
-  if (!is_store_id(id)) return fail("invalid project id");
-  auto dir = projects_dir();
-  if (!dir) return dir;
-  return *dir / (std::string(id) + ".orvane");
-}
+Result<fs::path> project_path(std::string_view id) { return store_file(id, "invalid project id", projects_dir, ".orvane"); }
 
 Result<std::string> read_project(std::string_view id) {
   auto file = project_path(id);

@@ -94,70 +94,32 @@ Result<ProResWriter> ProResWriter::start(Spec spec) {
   const Flavour* fl = flavour(spec.flavour);
   if (!fl) return fail(fmt::format("there is no ProRes flavour {}", spec.flavour));
   ProResWriter w;
-  w.channel_ = std::make_shared<BoundedChannel<SharedFrame>>(kQueued);
   auto report = std::make_shared<std::promise<Status>>();
   auto ready = report->get_future();
-  auto thread = WorkerThread::start("prores-writer", [spec = std::move(spec), fl, channel = w.channel_, report]() -> Status {
-    auto s = run(spec, *fl, *channel, *report);
-    channel->hang_up();
-    return s;
-  });
-  if (!thread) return fail("could not start the ProRes writer: " + thread.error());
-  w.thread_ = std::move(*thread);
+  auto feed = FrameFeed::start("prores-writer", "ProRes writer", kQueued,
+                               [spec = std::move(spec), fl, report](FrameFeed::Channel& channel) {
+                                 return run(spec, *fl, channel, *report);
+                               });
+  if (!feed) return fail(feed.error());
+  w.feed_ = std::move(*feed);
   Status setup;
   try {
     setup = ready.get();
   } catch (const std::future_error&) {
     // The thread ended without a report.
-    w.channel_.reset();
-    auto s = w.join();
+    auto s = w.finish();
     return fail(s ? std::string("the ProRes writer stopped") : s.error());
   }
   if (!setup) {
-    w.channel_.reset();
-    (void)w.join();
+    (void)w.finish();
     return fail(setup.error());
   }
   return w;
 }
 
-ProResWriter& ProResWriter::operator=(ProResWriter&& other) noexcept {
-  if (this != &other) {
-    abort();
-    channel_ = std::move(other.channel_);
-    thread_ = std::move(other.thread_);
-  }
-  return *this;
-}
-
-ProResWriter::~ProResWriter() { abort(); }
-
-Status ProResWriter::write(SharedFrame frame) {
-  if (!channel_) return fail("the ProRes writer is closed");
-  if (channel_->send(std::move(frame))) return {};
-  channel_.reset();
-  auto s = join();
-  if (!s) return s;
-  return fail("the ProRes writer stopped");
-}
-
-Status ProResWriter::finish() {
-  if (channel_) {
-    channel_->close();
-    channel_.reset();
-  }
-  return join();
-}
-
-Status ProResWriter::join() { return thread_.join("the ProRes writer panicked"); }
-
-void ProResWriter::abort() {
-  if (channel_) {
-    channel_->cancel();
-    channel_->close();
-    channel_.reset();
-  }
-  (void)join();
-}
+Status ProResWriter::write(SharedFrame frame) { return feed_.write(std::move(frame)); }
+Status ProResWriter::finish() { return feed_.finish(); }
+Status ProResWriter::join() { return feed_.join(); }
+void ProResWriter::abort() { feed_.abort(); }
 
 }  // namespace orvane::prores_avf

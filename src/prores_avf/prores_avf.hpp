@@ -9,11 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/channel.hpp"
+#include "lib/frame_feed.hpp"
 #include "lib/result.hpp"
-#include "lib/shared_frame.hpp"
 #include "ffmpeg/writer_slots.hpp"
-#include "lib/worker_thread.hpp"
 #include "timecode/timecode.hpp"
 
 namespace orvane::prores_avf {
@@ -41,9 +39,9 @@ class ProResWriter {
  public:
   static Result<ProResWriter> start(Spec spec);
 
+  // Moving in, or going out of scope, aborts what was there.
   ProResWriter(ProResWriter&&) noexcept = default;
-  ProResWriter& operator=(ProResWriter&& other) noexcept;
-  ~ProResWriter();
+  ProResWriter& operator=(ProResWriter&&) noexcept = default;
 
   // Queues one frame, blocking while two wait.
   Status write(SharedFrame frame);
@@ -55,8 +53,7 @@ class ProResWriter {
 
  private:
   ProResWriter() = default;
-  std::shared_ptr<BoundedChannel<SharedFrame>> channel_;  // absent once closed
-  WorkerThread thread_;
+  FrameFeed feed_;
 };
 
 }  // namespace orvane::prores_avf

@@ -9,6 +9,7 @@
 #include "fsutil/read_text.hpp"
 #include "fsutil/roll_skim.hpp"
 #include "fsutil/write_atomic.hpp"
+#include "lib/ensure_dir.hpp"
 #include "lib/paths.hpp"
 #include "lib/store_id.hpp"
 
@@ -39,10 +40,7 @@ std::string rev_id_of(const fs::path& file) {
 }
 
 Result<fs::path> revision_path(std::string_view project_id, std::string_view rev_id) {
-  if (!is_store_id(rev_id)) return fail("invalid id");
-  auto dir = project_revs_dir(project_id);
-  if (!dir) return dir;
-  return *dir / (std::string(rev_id) + ".json");
+  return store_file(rev_id, "invalid id", [&] { return project_revs_dir(project_id); }, ".json");
 }
 
 Status write_revision(const fs::path& file, const json& value) {
@@ -84,11 +82,7 @@ Result<fs::path> revisions_root() { return paths::revisions_dir(); }
 
 Result<fs::path> project_revs_dir(std::string_view project_id) {
   if (!is_store_id(project_id)) return fail("invalid id");
-  fs::path dir = paths::revisions_dir(project_id);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("create revisions dir: " + ec.message());
-  return dir;
+  return ensure_dir(paths::revisions_dir(project_id), "revisions");
 }
 
 Result<std::uint64_t> save_revision(std::string_view project_id, std::string_view rev_id, std::string_view json_text,

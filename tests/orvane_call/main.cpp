@@ -175,6 +175,8 @@ void watch_termination(Tool& tool) {
   }).detach();
 }
 
+int run_calls(Tool& tool, int argc, char** argv);
+
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   sigset_t term;
@@ -186,8 +188,15 @@ int main(int argc, char** argv) {
     std::cerr << "usage: orvane-call NAME [JSON-ARGS] [--body FILE] [--header KEY=VALUE]... | orvane-call -\n";
     return 2;
   }
-  Tool tool;
+  // Never destroyed: the signal watcher may still reach it while main returns.
+  Tool& tool = *new Tool;
   watch_termination(tool);
+  int rc = run_calls(tool, argc, argv);
+  tool.abort_exports();
+  return rc;
+}
+
+int run_calls(Tool& tool, int argc, char** argv) {
   if (std::string_view(argv[1]) == "-") return one_line_mode(tool);
   // Each option's value is its own shell word, so file names may hold spaces.
   Parsed p;

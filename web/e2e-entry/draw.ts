@@ -11,6 +11,9 @@ import {
 } from "../src/model";
 import { setMeasureContext, type MeasureContext } from "../src/layout/measure";
 import { buildTimeline, timelineFrameCount, type Timeline } from "../src/layout/timeline";
+import { rollLayoutDoc } from "../src/layout/blocks";
+import { layoutDoc } from "../src/layout/engine";
+import { largeRoll } from "./largeRoll";
 import type { LayoutDoc, LayoutResult } from "../src/layout/types";
 import { drawFrame, drawLayout, scrollOffset, type PictureMap } from "../src/render/draw";
 import { drawPicture, type Bitmap } from "../src/render/resample";
@@ -61,15 +64,22 @@ function artifacts(name: keyof typeof templateKinds, width = 1920, height = 1080
   useCanvasMeasuring();
   const roll = templateRoll(name, width, height);
   const t = buildTimeline(roll);
-  const picks: { label: string; frame: number }[] = [{ label: "first", frame: 0 }];
+  const picks: { label: string; frame: number; heading?: string }[] = [{ label: "first", frame: 0 }];
   const card = t.segments.find((s) => s.kind === "card");
   if (card && card.kind === "card") picks.push({ label: "card", frame: frameOf(t, card.start) + card.phases.before + card.phases.fadeIn });
   const scroll = t.segments.find((s) => s.kind === "scroll");
   if (scroll) picks.push({ label: "mid-scroll", frame: frameOf(t, scroll.start + scroll.duration / 2) });
+  // A scrolled section heading in the middle of the frame, so that a look shows headings are drawn.
+  for (const seg of t.segments) {
+    const line = seg.kind === "scroll" ? seg.layout.lines.find((l) => l.ref?.k === "heading") : undefined;
+    if (seg.kind !== "scroll" || !line) continue;
+    picks.push({ label: "heading", frame: frameOf(t, seg.start + (line.y - height / 2) / seg.pps), heading: line.text });
+    break;
+  }
   const { el, ctx } = canvas(width, height);
-  return picks.map(({ label, frame }) => {
+  return picks.map(({ label, frame, heading }) => {
     drawFrame(ctx, t, frame);
-    return { label, frame, png: png(el) };
+    return { label, frame, heading, png: png(el) };
   });
 }
 
@@ -372,6 +382,80 @@ async function bench(width: number, height: number, frames = 30, shadows = true)
   return { width, height, frames, drawMs: draw / frames, readMs: read / frames, visibleLines: visible + lines, visiblePictures: shown };
 }
 
+function layoutRun(roll: Roll) {
+  const t0 = performance.now();
+  const doc = rollLayoutDoc(roll);
+  const t1 = performance.now();
+  const result = layoutDoc(doc);
+  const t2 = performance.now();
+  return { doc: t1 - t0, layout: t2 - t1, both: t2 - t0, items: doc.blocks.length, lines: result.lines.length };
+}
+
+/**
+ * rollLayoutDoc + layoutDoc of the large roll on the real canvas measurer: the
+ * page's first run, then `cold` runs each on a fresh measuring context, `warm`
+ * runs on one context and as many on the fallback measurer; milliseconds per run.
+ */
+async function layoutBench(cold: number, warm: number) {
+  await document.fonts.ready;
+  const roll = largeRoll();
+  useCanvasMeasuring();
+  const first = layoutRun(roll);
+  const coldRuns = Array.from({ length: cold }, () => (useCanvasMeasuring(), layoutRun(roll)));
+  useCanvasMeasuring();
+  const warmRuns = Array.from({ length: warm }, () => layoutRun(roll));
+  setMeasureContext(null);
+  const fallbackRuns = Array.from({ length: warm }, () => layoutRun(roll));
+  useCanvasMeasuring();
+  const names = roll.blocks.reduce((n, b) => n + (b.type === "pairs" || b.type === "names" ? b.rows.length : 0), 0);
+  return { blocks: roll.blocks.length, names, items: first.items, lines: first.lines, first, coldRuns, warmRuns, fallbackRuns };
+}
+
+/**
+ * One run on a context that counts and times what measuring asks of it: the
+ * page's first run when `first`, else a run after one uncounted warm-up.
+ */
+async function layoutProfile(first: boolean) {
+  await document.fonts.ready;
+  const roll = largeRoll();
+  const ctx = new OffscreenCanvas(8, 8).getContext("2d")!;
+  const seen = new Set<string>();
+  const p = { measureCalls: 0, measureMs: 0, fontSets: 0, fontMs: 0, spacingSets: 0, spacingMs: 0, distinct: 0, docMs: 0, totalMs: 0 };
+  const counting = {
+    get font() { return ctx.font; },
+    set font(v: string) { const t = performance.now(); ctx.font = v; p.fontMs += performance.now() - t; p.fontSets++; },
+    get letterSpacing() { return ctx.letterSpacing; },
+    set letterSpacing(v: string) { const t = performance.now(); ctx.letterSpacing = v; p.spacingMs += performance.now() - t; p.spacingSets++; },
+    measureText(text: string) {
+      seen.add(`${ctx.font}|${ctx.letterSpacing}|${text}`);
+      const t = performance.now();
+      const m = ctx.measureText(text);
+      p.measureMs += performance.now() - t;
+      p.measureCalls++;
+      return m;
+    },
+  };
+  setMeasureContext(counting as unknown as MeasureContext);
+  if (!first) layoutRun(roll);
+  p.fontSets = p.spacingSets = p.measureCalls = p.fontMs = p.spacingMs = p.measureMs = 0;
+  seen.clear();
+  const run = layoutRun(roll);
+  p.docMs = run.doc;
+  p.totalMs = run.both;
+  p.distinct = seen.size;
+  useCanvasMeasuring();
+  return p;
+}
+
+/** The page's first run on the fallback measurer: what a cold run costs without measuring. */
+async function layoutFirstFallback() {
+  const roll = largeRoll();
+  setMeasureContext(null);
+  const run = layoutRun(roll);
+  useCanvasMeasuring();
+  return run;
+}
+
 (globalThis as Record<string, unknown>).orvaneDraw = {
   templateNames: () => Object.keys(templateKinds),
   artifacts,
@@ -383,4 +467,7 @@ async function bench(width: number, height: number, frames = 30, shadows = true)
   scrollStep,
   pictureSnapping,
   bench,
+  layoutBench,
+  layoutProfile,
+  layoutFirstFallback,
 };

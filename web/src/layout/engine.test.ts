@@ -234,6 +234,29 @@ describe("layoutDoc per item kind", () => {
     expect(r.lines[1].ref).toBeUndefined();
     const tight = layoutDoc(doc([item], { pairLeader: "dots", gutterGap: 8 }), m);
     expect(tight.lines.map((l) => l.text)).toEqual(["ROLE", "NAME"]);
+    // Left-aligned columns: the dots run from the role's end to the name.
+    const left = layoutDoc(doc([item], { pairLeader: "dots", pairAlign: "left" }), m);
+    const [role, dots, name] = left.lines;
+    expect(dots.text).toMatch(/^\.{3,}$/);
+    expect(dots.anchorX).toBeGreaterThan(role.anchorX + 40);
+    expect(dots.anchorX + dots.text.length * 10).toBeLessThan(name.anchorX);
+  });
+
+  it("pairs in fonts that differ only in family or weight keep their own baselines", () => {
+    const byFont: Record<string, number> = { "400|Alpha": 10, "700|Alpha": 14, "400|Beta": 18 };
+    const stub = { ...m, styleAscent: (s: TextStyle) => byFont[`${s.weight}|${s.fontFamily}`] };
+    const pair = (weight: number, fontFamily: string): LayoutItem => ({
+      type: "gutter-pair",
+      blockId: "b1",
+      role: "ROLE",
+      roleTs: { ...ts(20), weight: 400, fontFamily: "Alpha" },
+      name: "NAME",
+      nameTs: { ...ts(20), weight, fontFamily },
+      nameRef: ref("name"),
+    });
+    const r = layoutDoc(doc([pair(400, "Alpha"), pair(700, "Alpha"), pair(400, "Beta"), pair(400, "Alpha")]), stub);
+    // The role's line grows to put its baseline on the name's: 20 + 2 x (name ascent - role ascent).
+    expect(r.lines.filter((l) => l.text === "ROLE").map((l) => l.lineHeight)).toEqual([20, 28, 36, 20]);
   });
 
   it("gutter-pair extra names break into balanced lines of at most three", () => {

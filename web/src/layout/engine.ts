@@ -2,9 +2,9 @@
 // with its box out, plus the page break candidates, block tops and split geometry.
 // A pure function of the document and the measurer it is given.
 
-import type { TextStyle } from "../model";
+import { trackingPixels, type TextStyle } from "../model";
 import { balancedColumns, capWidth, clamp } from "./geometry";
-import { sharedMeasurer } from "./measure";
+import { fontString, sharedMeasurer } from "./measure";
 import type {
   GridItem,
   GutterPairItem,
@@ -394,8 +394,10 @@ function layoutPair(st: Engine, item: GutterPairItem): void {
   if (hasRole) propose(st);
   const B = (H - item.nameTs.fontSize) / 2 + m.styleAscent(item.nameTs);
   const lhFor = (ts: TextStyle) => 2 * Math.max(0, B - m.styleAscent(ts)) + ts.fontSize;
-  const nameW = m.measureText(item.name, item.nameTs);
-  const roleW = hasRole ? m.measureText(item.role, item.roleTs) : 0;
+  // Gutter pairs sit on fixed columns: their widths are only needed for the
+  // other alignments and for dot leaders, and measuring is what layout costs.
+  const dots = st.doc.layout.pairLeader === "dots" && hasRole && !isBlank(item.name);
+  const roleW = () => (hasRole ? m.measureText(item.role, item.roleTs) : 0);
   let roleX: number;
   let roleAlign: LineAlign = "gutter-left";
   let roleEnd: number;
@@ -403,11 +405,11 @@ function layoutPair(st: Engine, item: GutterPairItem): void {
   if (cols.mode === "justified") {
     const margin = item.lane ? (cols.margin * w) / st.W : cols.margin;
     roleX = x0 + margin;
-    roleEnd = roleX + roleW;
-    nameX = x0 + w - margin - nameW;
+    roleEnd = dots ? roleX + roleW() : roleX;
+    nameX = x0 + w - margin - m.measureText(item.name, item.nameTs);
   } else if (cols.mode === "left") {
     roleX = cols.roleX + shift;
-    roleEnd = roleX + roleW;
+    roleEnd = dots ? roleX + roleW() : roleX;
     nameX = cols.nameX + shift;
   } else {
     roleX = c - G;
@@ -416,7 +418,7 @@ function layoutPair(st: Engine, item: GutterPairItem): void {
     nameX = c + G;
   }
   if (hasRole) addLine(st, item, item.role, item.roleTs, roleAlign, roleX, lhFor(item.roleTs), item.roleRef);
-  if (st.doc.layout.pairLeader === "dots" && hasRole && !isBlank(item.name)) {
+  if (dots) {
     addLeader(st, item, item.roleTs, roleEnd, nameX, lhFor(item.roleTs));
   }
   const nameLh = lhFor(item.nameTs);
@@ -979,7 +981,26 @@ function walkSplit(st: Engine, item: LayoutItem & { type: "split" }): void {
   st.D = 0;
 }
 
-export function layoutDoc(doc: LayoutDoc, m: TextMeasurer = sharedMeasurer): LayoutResult {
+// A baseline is placed for every line, and the ascent depends on the font alone:
+// measure it once per font within one layout. Nothing outlives the call, so a
+// face that arrives later is picked up by the next layout.
+function ascentPerFont(m: TextMeasurer): TextMeasurer {
+  const ascents = new Map<string, number>();
+  const out: TextMeasurer = Object.create(m);
+  out.styleAscent = (style) => {
+    const key = `${fontString(style)}|${trackingPixels(style)}`;
+    let a = ascents.get(key);
+    if (a === undefined) {
+      a = m.styleAscent(style);
+      ascents.set(key, a);
+    }
+    return a;
+  };
+  return out;
+}
+
+export function layoutDoc(doc: LayoutDoc, measurer: TextMeasurer = sharedMeasurer): LayoutResult {
+  const m = ascentPerFont(measurer);
   const W = doc.config.width;
   const st: Engine = {
     doc,

@@ -4,6 +4,8 @@
 // store while a production is open and travel inline in exported files.
 import { invoke as hostInvoke } from "../shell/invoke";
 import { nativeBridge } from "../shell/nativeBridge";
+import { dialogs } from "../shell/services";
+import { inlineRollPictures, storeInlinePictures } from "../render/pictures";
 import { migrateRoll } from "./migrate";
 import type { Roll } from "./roll";
 
@@ -26,14 +28,9 @@ export interface ProductionSummary {
   height: number;
 }
 
-interface ProjectMeta {
-  id: string;
-  name: string;
+// A summary as the native host lists it.
+interface ProjectMeta extends Omit<ProductionSummary, "updatedAt"> {
   updated_at: number;
-  blocks: number;
-  credits: number;
-  width: number;
-  height: number;
 }
 
 export interface FileFilter {
@@ -77,6 +74,13 @@ function isRecord(v: unknown): v is Record<string, unknown> {
   return typeof v === "object" && v !== null && !Array.isArray(v);
 }
 
+// A production's JSON text as a record with a roll, else the refusal thrown.
+function productionRecord(text: string, refusal: string): Record<string, unknown> {
+  const parsed: unknown = JSON.parse(text);
+  if (!isRecord(parsed) || parsed.roll === undefined || parsed.roll === null) throw new Error(refusal);
+  return parsed;
+}
+
 function productionText(p: Production, roll: Roll = p.roll, indent?: number): string {
   return JSON.stringify(
     { version: productionFileVersion, id: p.id, name: p.name, updatedAt: p.updatedAt, roll },
@@ -114,10 +118,7 @@ export function productionStore(deps: ProductionStoreDeps) {
   }
 
   async function readProduction(id: string): Promise<Production> {
-    const parsed: unknown = JSON.parse(await deps.invoke<string>("read_project", { id }));
-    if (!isRecord(parsed) || parsed.roll === undefined || parsed.roll === null) {
-      throw new Error("Not a valid production file.");
-    }
+    const parsed = productionRecord(await deps.invoke<string>("read_project", { id }), "Not a valid production file.");
     return {
       id: typeof parsed.id === "string" ? parsed.id : id,
       name: typeof parsed.name === "string" ? parsed.name : "Untitled",
@@ -148,10 +149,10 @@ export function productionStore(deps: ProductionStoreDeps) {
   async function importProductionFile(): Promise<{ name: string; roll: Roll } | null> {
     const path = await deps.dialogs.open({ title: "Import production file", multiple: false, filters: [importFilter] });
     if (!path) return null;
-    const parsed: unknown = JSON.parse(new TextDecoder("utf-8").decode(await deps.readFile(path)));
-    if (!isRecord(parsed) || parsed.roll === undefined || parsed.roll === null) {
-      throw new Error("Not a valid Orvane production file.");
-    }
+    const parsed = productionRecord(
+      new TextDecoder("utf-8").decode(await deps.readFile(path)),
+      "Not a valid Orvane production file.",
+    );
     const name =
       typeof parsed.name === "string" && parsed.name !== "" ? parsed.name : (nameFromPath(path) ?? "Imported");
     return { name, roll: await deps.storeInlinePictures(migrateRoll(parsed.roll)) };
@@ -167,19 +168,22 @@ export function productionStore(deps: ProductionStoreDeps) {
   };
 }
 
-// Seams still to be joined to the shell's dialogs and the picture store.
-const unwiredDialogs: FileDialogs = {
-  open: () => Promise.reject(new Error("open dialog: not available")),
-  save: () => Promise.reject(new Error("save dialog: not available")),
+// The shell's dialogs, asked for one file at a time.
+const shellDialogs: FileDialogs = {
+  open: async (options) => {
+    const chosen = await dialogs.open(options);
+    return Array.isArray(chosen) ? (chosen[0] ?? null) : chosen;
+  },
+  save: (options) => dialogs.save(options),
 };
 
 export const defaultProductionDeps: ProductionStoreDeps = {
   invoke: hostInvoke,
   readFile: nativeBridge.readFile,
   writeBytes: nativeBridge.writeBytes,
-  dialogs: unwiredDialogs,
-  storeInlinePictures: async (roll) => roll,
-  inlineRollPictures: async (roll) => roll,
+  dialogs: shellDialogs,
+  storeInlinePictures,
+  inlineRollPictures,
 };
 
 export const {

@@ -213,7 +213,8 @@ export function applyTextCase(text: string, textCase: TextCase | undefined): str
 
 // ---------------------------------------------------------------- CSS
 
-const genericFamilies = new Set([
+/** The generic families a web view draws without any installed font. */
+export const genericFontFamilies: readonly string[] = [
   "serif",
   "sans-serif",
   "monospace",
@@ -224,6 +225,11 @@ const genericFamilies = new Set([
   "ui-sans-serif",
   "ui-monospace",
   "ui-rounded",
+];
+
+// Names a CSS font list keeps unquoted: the generic families and keywords.
+const cssFamilyKeywords = new Set([
+  ...genericFontFamilies,
   "math",
   "emoji",
   "fangsong",
@@ -246,7 +252,7 @@ export function cssFontFamily(list: string): string {
   if (names.length === 0) return "sans-serif";
   return names
     .map((n) =>
-      genericFamilies.has(n.toLowerCase()) || isQuoted(n) ? n : `"${n.replace(/[\\"]/g, (c) => `\\${c}`)}"`,
+      cssFamilyKeywords.has(n.toLowerCase()) || isQuoted(n) ? n : `"${n.replace(/[\\"]/g, (c) => `\\${c}`)}"`,
     )
     .join(", ");
 }

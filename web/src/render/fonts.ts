@@ -2,23 +2,13 @@
 // from the native catalogue once and added as font faces. Loaded and missing
 // families, loads in flight and listeners live for the page's life.
 import type { Block, Roll } from "../model";
+import { genericFontFamilies } from "../model/styles";
 import { nativeBridge, type FontFaceData } from "../shell/nativeBridge";
 
 export const probeText = "WM@#gjqQ illustrious 12345";
 export const probeFallback = "__orvane_no_such_family__";
 
-const genericFamilies = new Set([
-  "serif",
-  "sans-serif",
-  "monospace",
-  "cursive",
-  "fantasy",
-  "system-ui",
-  "ui-serif",
-  "ui-sans-serif",
-  "ui-monospace",
-  "ui-rounded",
-]);
+const genericFamilies = new Set(genericFontFamilies);
 
 export function isGenericFamily(name: string): boolean {
   return genericFamilies.has(name.trim().toLowerCase());

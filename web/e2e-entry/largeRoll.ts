@@ -1,0 +1,36 @@
+// The large roll of the layout benchmarks (500 blocks, 5,000 names built from
+// the starter templates), shared by the Node run and the window run.
+import { buildNewRoll, copyBlock, newId, newRollConfig, type Block, type PairRow, type Roll } from "../src/model";
+
+export const BLOCKS = 500;
+export const NAMES = 5000;
+
+export function largeRoll(): Roll {
+  const config = newRollConfig("film");
+  const base = buildNewRoll({ config, kind: "full" });
+  const templates = (["full", "simple", "episode", "episodeSimple"] as const).flatMap(
+    (kind) => buildNewRoll({ config, kind }).blocks,
+  );
+  const blocks: Block[] = [];
+  for (let i = 0; blocks.length < BLOCKS; i++) blocks.push(copyBlock(templates[i % templates.length]));
+  const listBlocks = blocks.filter((b) => b.type === "pairs" || b.type === "names");
+  let person = 0;
+  listBlocks.forEach((b, i) => {
+    const count = Math.floor(NAMES / listBlocks.length) + (i < NAMES % listBlocks.length ? 1 : 0);
+    if (b.type === "names") {
+      b.rows = Array.from({ length: count }, () => ({ id: newId("r"), name: `Person Number ${++person}` }));
+      return;
+    }
+    // Role runs of 1 to 8 names, so every way of setting pairs is used.
+    const rows: PairRow[] = [];
+    for (let run = 0; rows.length < count; run++) {
+      const size = 1 + ((run * 5 + i) % 8);
+      for (let k = 0; k < size && rows.length < count; k++) {
+        rows.push({ id: newId("r"), role: k === 0 ? `Department Role ${run}` : "", name: `Person Number ${++person}` });
+      }
+    }
+    b.rows = rows;
+    if (i % 3 === 0) b.byCredit = true;
+  });
+  return { ...base, blocks };
+}
