@@ -67,6 +67,7 @@ interface Fake {
   ticks: Set<() => void>;
   bridge: RenderBridge;
   writesInFlight: { max: number };
+  closed: { previews: number };
 }
 
 const roll = (fps = 24, width = 1920, height = 1080) => ({ config: { width, height, fps } }) as unknown as Roll;
@@ -85,6 +86,7 @@ function fake(
   const clock = { t: 1000 };
   const ticks = new Set<() => void>();
   const writesInFlight = { max: 0 };
+  const closed = { previews: 0 };
   let open = 0;
   const record =
     <T>(name: string, answer: (...a: never[]) => Promise<T>) =>
@@ -148,10 +150,13 @@ function fake(
           shown = drawn;
         },
         png: async () => ({ frame: shown }) as unknown as Blob,
+        close: () => {
+          closed.previews++;
+        },
       };
     },
   };
-  return { deps, calls, log, clock, ticks, bridge, writesInFlight };
+  return { deps, calls, log, clock, ticks, bridge, writesInFlight, closed };
 }
 
 const names = (f: Fake) => f.calls.map((c) => c.name);
@@ -199,8 +204,9 @@ describe("renderRoll", () => {
     f.bridge.beginExport = async () => Promise.reject("A render is already running.");
     await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"])).rejects.toBe("A render is already running.");
     expect([isBusy(), isRendering()]).toEqual([false, false]);
-    // Nothing began, so nothing is aborted.
+    // Nothing began, so nothing is aborted; the preview's worker is let go either way.
     expect(names(f)).not.toContain("abort_export");
+    expect(f.closed.previews).toBe(2);
   });
 
   it("reports progress with a preview at most every 200 ms and always the last frame's in the closing record", async () => {
@@ -282,6 +288,7 @@ describe("renderRoll", () => {
     expect(f.log).toContain("draw 51");
     expect(names(f).slice(-1)).toEqual(["abort_export"]);
     expect(f.calls[f.calls.length - 1].args).toEqual([7]);
+    expect(f.closed.previews).toBe(1);
   });
 
   it("a cancel during the frames ends at the next frame, waits for the write out and aborts", async () => {
