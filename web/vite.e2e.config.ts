@@ -1,21 +1,24 @@
-// Test-only bundle of the drawing code for the window tests and the drawing
-// benchmark: one script, injected into the real web view by the test driver.
-// It goes to build/e2e-web, never into dist/, so nothing of it ships.
+// Test-only bundles of product code for the window tests and benchmarks: one
+// script per entry of e2e-entry/ (chosen by ORVANE_E2E_ENTRY, default "draw"),
+// injected into the real web view by the test driver. They go to
+// build/e2e-web, never into dist/, so nothing of them ships.
 import { defineConfig } from "vite";
 import { resolve } from "node:path";
+
+const entry = process.env.ORVANE_E2E_ENTRY ?? "draw";
 
 export default defineConfig({
   logLevel: "warn",
   publicDir: false,
   build: {
     outDir: resolve(import.meta.dirname, "../build/e2e-web"),
-    emptyOutDir: true,
+    emptyOutDir: false,
     minify: false,
     lib: {
-      entry: resolve(import.meta.dirname, "e2e-entry/draw.ts"),
+      entry: resolve(import.meta.dirname, `e2e-entry/${entry}.ts`),
       formats: ["iife"],
-      name: "orvaneDrawBundle",
-      fileName: () => "draw.js",
+      name: `orvane_${entry}_bundle`,
+      fileName: () => `${entry}.js`,
     },
   },
 });

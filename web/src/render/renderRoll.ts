@@ -1,0 +1,356 @@
+// The interface's half of an export: make sure the encoder is there, lay the
+// roll out once, draw every frame off screen exactly as the preview does and
+// stream its pixels to the native session, one write in flight while the next
+// frame is drawn, with progress and a small preview picture.
+import type { Roll } from "../model";
+import { buildTimeline, roundHalfUp, timelineFrameCount, type Timeline } from "../layout/timeline";
+import { nativeBridge, type Begun } from "../shell/nativeBridge";
+import { renderCounter, runBusy } from "./busy";
+import type { DrawContext } from "./context";
+import { drawFrame, type PictureMap } from "./draw";
+import { ensureFonts, rollFontFamilies } from "./fonts";
+import { loadRollImages } from "./pictures";
+
+export const encoderDownloadText = "Downloading the encoder · first export only";
+export const previewEvery = 200;
+export const previewMaxWidth = 1280;
+export const cancelPollEvery = 200;
+
+export type RenderPhase = "encoder" | "render" | "finalize";
+
+export interface RenderProgress {
+  frame: number;
+  total: number;
+  phase: RenderPhase;
+  preview?: Blob;
+}
+
+export interface RenderedOutput {
+  format: string;
+  path: string;
+}
+
+export class RenderCancelled extends Error {
+  constructor() {
+    super("Render canceled.");
+    this.name = "RenderCancelled";
+  }
+}
+
+/** The roll's frame rate as the session takes it: a numerator over a denominator. */
+export function fpsToRational(fps: number): { fpsNum: number; fpsDen: number } {
+  const rounded = Math.round(fps * 1000) / 1000;
+  const known: Record<string, [number, number]> = {
+    "23.976": [24000, 1001],
+    "29.97": [30000, 1001],
+    "47.952": [48000, 1001],
+    "59.94": [60000, 1001],
+  };
+  const hit = known[String(rounded)];
+  if (hit) return { fpsNum: hit[0], fpsDen: hit[1] };
+  if (Number.isInteger(rounded)) return { fpsNum: rounded, fpsDen: 1 };
+  return { fpsNum: Math.round(fps * 1000), fpsDen: 1000 };
+}
+
+export function previewSize(width: number, height: number): { width: number; height: number } {
+  const w = Math.min(previewMaxWidth, width);
+  return { width: w, height: Math.max(1, roundHalfUp((height * w) / width)) };
+}
+
+/** What the driver needs of the host. */
+export interface RenderBridge {
+  ffmpegReady(): Promise<boolean>;
+  ensureFfmpeg(): Promise<unknown>;
+  cancelFfmpegDownload(): Promise<unknown>;
+  beginExport(
+    outDir: string,
+    basename: string,
+    width: number,
+    height: number,
+    fpsNum: number,
+    fpsDen: number,
+    formats: string[],
+    timecode: string | null,
+    frames: number | null,
+  ): Promise<Begun>;
+  writeFrame(session: number, index: number, bytes: Uint8ClampedArray): Promise<unknown>;
+  finishExport(session: number): Promise<string[]>;
+  abortExport(session: number): Promise<unknown>;
+}
+
+/** The full-size canvas every frame is drawn on. */
+export interface FrameSurface {
+  context: DrawContext;
+  /** The canvas itself, for drawing it scaled into the preview. */
+  image: CanvasImageSource;
+  /** The whole frame's RGBA bytes, a fresh array each call. */
+  pixels(): Uint8ClampedArray;
+}
+
+/** The small canvas progress pictures are made on. */
+export interface PreviewSurface {
+  /** Clears it and draws the frame surface scaled into it. */
+  show(frame: CanvasImageSource): void;
+  png(): Promise<Blob>;
+  /** Lets go of what the surface holds once the render ends. */
+  close?(): void;
+}
+
+export interface RenderDeps {
+  bridge: RenderBridge;
+  now(): number;
+  every(ms: number, tick: () => void): () => void;
+  loadFonts(roll: Roll): Promise<void>;
+  loadPictures(roll: Roll): Promise<PictureMap>;
+  timeline(roll: Roll): Timeline;
+  draw(ctx: DrawContext, timeline: Timeline, frame: number, pictures: PictureMap): void;
+  frameSurface(width: number, height: number): FrameSurface;
+  previewSurface(width: number, height: number): PreviewSurface;
+}
+
+export type IsCancelled = () => boolean;
+
+/** Makes sure the encoder is installed; a download can be cancelled through the flag. */
+export async function ensureEncoder(
+  deps: Pick<RenderDeps, "bridge" | "every">,
+  needEncoder: () => void,
+  isCancelled: IsCancelled = () => false,
+): Promise<void> {
+  const { bridge } = deps;
+  if (await bridge.ffmpegReady()) return;
+  needEncoder();
+  // Sent on every tick while the flag is up: a download that had not started yet is caught too.
+  const stop = deps.every(cancelPollEvery, () => {
+    if (isCancelled()) bridge.cancelFfmpegDownload().catch(() => {});
+  });
+  try {
+    await bridge.ensureFfmpeg();
+  } catch (e) {
+    if (isCancelled()) throw new RenderCancelled();
+    throw e;
+  } finally {
+    stop();
+  }
+  if (isCancelled()) throw new RenderCancelled();
+}
+
+type WriteOutcome = { failed: false } | { failed: true; error: unknown };
+
+async function renderWith(
+  deps: RenderDeps,
+  roll: Roll,
+  outDir: string,
+  basename: string,
+  formats: string[],
+  onProgress: ((p: RenderProgress) => void) | undefined,
+  isCancelled: IsCancelled,
+  timecode: string | null,
+): Promise<RenderedOutput[]> {
+  const report = (p: RenderProgress) => onProgress?.(p);
+  await ensureEncoder(deps, () => report({ frame: 0, total: 0, phase: "encoder" }), isCancelled);
+
+  const { width, height } = roll.config;
+  await deps.loadFonts(roll);
+  const frame = deps.frameSurface(width, height);
+  const timeline = deps.timeline(roll);
+  const total = timelineFrameCount(timeline);
+  const pictures = await deps.loadPictures(roll);
+  const small = previewSize(width, height);
+  const preview = deps.previewSurface(small.width, small.height);
+  const { fpsNum, fpsDen } = fpsToRational(roll.config.fps);
+
+  try {
+    const begun = await deps.bridge.beginExport(outDir, basename, width, height, fpsNum, fpsDen, formats, timecode, total);
+    const session = begun.session;
+
+    let inFlight: Promise<WriteOutcome> | null = null;
+    const settleWrite = async () => {
+      const w = inFlight;
+      inFlight = null;
+      return w ? await w : ({ failed: false } as WriteOutcome);
+    };
+    let pending: Blob | undefined;
+    let lastConversion: Promise<void> | null = null;
+    const takePending = () => {
+      const p = pending;
+      pending = undefined;
+      return p;
+    };
+    try {
+      let lastPreview = -Infinity;
+      for (let i = 0; i < total; i++) {
+        deps.draw(frame.context, timeline, i, pictures);
+        if (isCancelled()) throw new RenderCancelled();
+        const bytes = frame.pixels();
+        const last = i === total - 1;
+        if (onProgress && (last || deps.now() - lastPreview > previewEvery)) {
+          lastPreview = deps.now();
+          preview.show(frame.image);
+          lastConversion = preview.png().then(
+            (png) => {
+              pending = png;
+            },
+            () => {},
+          );
+        }
+        const previous = await settleWrite();
+        if (previous.failed) throw previous.error;
+        inFlight = deps.bridge.writeFrame(session, i, bytes).then(
+          () => ({ failed: false }) as WriteOutcome,
+          (error: unknown) => ({ failed: true, error }) as WriteOutcome,
+        );
+        report({ frame: i, total, phase: "render", preview: takePending() });
+      }
+      const lastWrite = await settleWrite();
+      if (lastWrite.failed) throw lastWrite.error;
+      // The last frame's picture is always asked for; the closing record carries it.
+      if (lastConversion) await lastConversion;
+      report({ frame: total, total, phase: "render", preview: takePending() });
+      report({ frame: total, total, phase: "finalize" });
+      const paths = await deps.bridge.finishExport(session);
+      return formats.map((format, k) => ({ format, path: paths[k] }));
+    } catch (e) {
+      await settleWrite();
+      await deps.bridge.abortExport(session).catch(() => {});
+      throw e;
+    }
+  } finally {
+    preview.close?.();
+  }
+}
+
+function offscreen(width: number, height: number): OffscreenCanvas | HTMLCanvasElement {
+  if (typeof OffscreenCanvas !== "undefined") return new OffscreenCanvas(width, height);
+  const el = document.createElement("canvas");
+  el.width = width;
+  el.height = height;
+  return el;
+}
+
+type Canvas2D = OffscreenCanvas | HTMLCanvasElement;
+
+function context2d(canvas: Canvas2D, options?: CanvasRenderingContext2DSettings): DrawContext {
+  const ctx = canvas.getContext("2d", options) as DrawContext | null;
+  if (!ctx) throw new Error("render: no 2D canvas");
+  return ctx;
+}
+
+function pageFrameSurface(width: number, height: number): FrameSurface {
+  const canvas = offscreen(width, height);
+  // Every frame is read back, so the pixels stay on the CPU.
+  const context = context2d(canvas, { willReadFrequently: true });
+  return { image: canvas, context, pixels: () => context.getImageData(0, 0, width, height).data };
+}
+
+// PNG encoding of a preview takes tens of milliseconds; a small worker does it
+// so that the frames keep coming. Where no worker can be made, the page does it.
+const previewWorkerSource = `
+onmessage = async (e) => {
+  const { id, bitmap } = e.data;
+  try {
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext("2d").drawImage(bitmap, 0, 0);
+    bitmap.close();
+    postMessage({ id, png: await canvas.convertToBlob({ type: "image/png" }) });
+  } catch (err) {
+    postMessage({ id, error: String(err) });
+  }
+};`;
+
+function previewWorker(): Worker | null {
+  if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined" || typeof URL.createObjectURL !== "function") return null;
+  try {
+    const url = URL.createObjectURL(new Blob([previewWorkerSource], { type: "text/javascript" }));
+    const worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    return worker;
+  } catch {
+    return null;
+  }
+}
+
+function canvasPng(canvas: Canvas2D): Promise<Blob> {
+  if ("convertToBlob" in canvas) return canvas.convertToBlob({ type: "image/png" });
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((b) => (b ? resolve(b) : reject(new Error("render: no preview"))), "image/png"),
+  );
+}
+
+function pagePreviewSurface(width: number, height: number): PreviewSurface {
+  const canvas = offscreen(width, height);
+  const ctx = context2d(canvas);
+  ctx.imageSmoothingQuality = "medium";
+  const worker = "transferToImageBitmap" in canvas ? previewWorker() : null;
+  const waiting = new Map<number, { resolve: (b: Blob) => void; reject: (e: unknown) => void }>();
+  let next = 0;
+  if (worker) {
+    worker.onmessage = (e: MessageEvent<{ id: number; png?: Blob; error?: string }>) => {
+      const w = waiting.get(e.data.id);
+      waiting.delete(e.data.id);
+      if (e.data.png) w?.resolve(e.data.png);
+      else w?.reject(new Error(e.data.error ?? "render: no preview"));
+    };
+  }
+  return {
+    show(frame) {
+      ctx.clearRect(0, 0, width, height);
+      ctx.drawImage(frame, 0, 0, width, height);
+    },
+    png() {
+      if (!worker) return canvasPng(canvas);
+      const bitmap = (canvas as OffscreenCanvas).transferToImageBitmap();
+      const id = next++;
+      return new Promise<Blob>((resolve, reject) => {
+        waiting.set(id, { resolve, reject });
+        worker.postMessage({ id, bitmap }, [bitmap]);
+      });
+    },
+    close() {
+      worker?.terminate();
+      for (const w of waiting.values()) w.reject(new Error("render: preview closed"));
+      waiting.clear();
+    },
+  };
+}
+
+async function pageFonts(roll: Roll): Promise<void> {
+  await ensureFonts(rollFontFamilies(roll));
+  if (typeof document !== "undefined" && document.fonts) await document.fonts.ready;
+}
+
+export const pageRenderDeps: RenderDeps = {
+  bridge: nativeBridge,
+  now: () => performance.now(),
+  every(ms, tick) {
+    const id = setInterval(tick, ms);
+    return () => clearInterval(id);
+  },
+  loadFonts: pageFonts,
+  loadPictures: loadRollImages,
+  timeline: (roll) => buildTimeline(roll),
+  draw: (ctx, timeline, frame, pictures) => drawFrame(ctx, timeline, frame, pictures),
+  frameSurface: pageFrameSurface,
+  previewSurface: pagePreviewSurface,
+};
+
+/** Renders the roll into one session holding every requested format. */
+export function createRenderRoll(deps: RenderDeps) {
+  return async function renderRoll(
+    roll: Roll,
+    outDir: string,
+    basename: string,
+    formats: string[],
+    onProgress?: (p: RenderProgress) => void,
+    isCancelled: IsCancelled = () => false,
+    timecode: string | null = null,
+  ): Promise<RenderedOutput[]> {
+    const lower = renderCounter.raise();
+    try {
+      return await runBusy(() => renderWith(deps, roll, outDir, basename, formats, onProgress, isCancelled, timecode));
+    } finally {
+      lower();
+    }
+  };
+}
+
+export const renderRoll = createRenderRoll(pageRenderDeps);
