@@ -88,7 +88,13 @@ Result<U> read_unsigned(const json& v, std::string_view name) {
     if (n > std::numeric_limits<U>::max()) return fail(fmt::format("invalid value: integer `{}`, expected {}", n, name));
     return static_cast<U>(n);
   }
-  if (v.is_number_integer()) return fail(fmt::format("invalid value: integer `{}`, expected {}", v.get<std::int64_t>(), name));
+  if (v.is_number_integer()) {
+    auto n = v.get<std::int64_t>();
+    if (n < 0 || static_cast<std::uint64_t>(n) > std::numeric_limits<U>::max()) {
+      return fail(fmt::format("invalid value: integer `{}`, expected {}", n, name));
+    }
+    return static_cast<U>(n);
+  }
   return fail(mismatch(v, name));
 }
 

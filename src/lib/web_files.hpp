@@ -50,6 +50,9 @@ struct WebResponse {
 using NonceSource = std::function<std::uint64_t()>;
 std::uint64_t random_nonce();
 
+// %XX escapes decoded as bytes; anything else kept as it is.
+std::string percent_decode(std::string_view s);
+
 // The key a request address resolves to before fallbacks ("/index.html" for the root).
 std::string request_key(std::string_view uri);
 std::string content_type(std::string_view path, std::span<const std::uint8_t> bytes);

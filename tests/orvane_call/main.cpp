@@ -38,6 +38,28 @@ std::string base64(const commands::Bytes& b) {
   return out;
 }
 
+// Applies one option word (--body FILE, --header KEY=VALUE); `next` yields its value.
+template <class Next>
+void apply_option(Parsed& p, std::string_view w, Next next) {
+  if (w == "--body") {
+    std::ifstream in(next(), std::ios::binary);
+    if (!in) p.error = "orvane-call: cannot read the body file";
+    else p.call.body = commands::Bytes(std::istreambuf_iterator<char>(in), {});
+  } else if (w == "--header") {
+    std::string kv = next();
+    auto eq = kv.find('=');
+    if (eq == std::string::npos) {
+      p.error = "orvane-call: --header takes KEY=VALUE";
+      return;
+    }
+    std::string key = kv.substr(0, eq);
+    for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    p.call.headers[key] = kv.substr(eq + 1);
+  } else {
+    p.error = "orvane-call: unexpected word " + std::string(w);
+  }
+}
+
 // Splits the words of one call; the JSON argument may hold spaces.
 Parsed parse_words(std::string_view line) {
   Parsed p;
@@ -79,29 +101,7 @@ Parsed parse_words(std::string_view line) {
     p.call.body = v;
     line.remove_prefix(end);
   }
-  for (std::string w = word(); !w.empty(); w = word()) {
-    if (w == "--body") {
-      std::ifstream in(word(), std::ios::binary);
-      if (!in) {
-        p.error = "orvane-call: cannot read the body file";
-        return p;
-      }
-      p.call.body = commands::Bytes(std::istreambuf_iterator<char>(in), {});
-    } else if (w == "--header") {
-      std::string kv = word();
-      auto eq = kv.find('=');
-      if (eq == std::string::npos) {
-        p.error = "orvane-call: --header takes KEY=VALUE";
-        return p;
-      }
-      std::string key = kv.substr(0, eq);
-      for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      p.call.headers[key] = kv.substr(eq + 1);
-    } else {
-      p.error = "orvane-call: unexpected word " + w;
-      return p;
-    }
-  }
+  for (std::string w = word(); !w.empty() && p.error.empty(); w = word()) apply_option(p, w, word);
   return p;
 }
 
@@ -200,20 +200,7 @@ int main(int argc, char** argv) {
     else p.call.body = v;
   }
   for (; i < argc && p.error.empty(); ++i) {
-    std::string_view w = argv[i];
-    if (w == "--body" && i + 1 < argc) {
-      std::ifstream in(argv[++i], std::ios::binary);
-      if (!in) p.error = "orvane-call: cannot read the body file";
-      else p.call.body = commands::Bytes(std::istreambuf_iterator<char>(in), {});
-    } else if (w == "--header" && i + 1 < argc && std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
-      std::string kv = argv[++i];
-      auto eq = kv.find('=');
-      std::string key = kv.substr(0, eq);
-      for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      p.call.headers[key] = kv.substr(eq + 1);
-    } else {
-      p.error = "orvane-call: unexpected word " + std::string(w);
-    }
+    apply_option(p, argv[i], [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; });
   }
   if (!p.error.empty()) {
     std::cerr << p.error << "\n";

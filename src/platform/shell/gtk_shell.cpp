@@ -35,20 +35,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 // Hands a finished response to WebKit; must run on the main thread.
 void finish(WebKitURISchemeRequest* req, int status, const char* reason, const std::string& type,
             std::vector<std::uint8_t> body, const std::optional<std::string>& csp = std::nullopt) {
@@ -285,7 +271,7 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   void handle(WebKitURISchemeRequest* req) {
     std::string_view path = webkit_uri_scheme_request_get_path(req) ? webkit_uri_scheme_request_get_path(req) : "";
     if (path.starts_with(kIpcPrefix)) {
-      handle_ipc(req, percent_decode(path.substr(kIpcPrefix.size())));
+      handle_ipc(req, web::percent_decode(path.substr(kIpcPrefix.size())));
       return;
     }
     std::string uri = webkit_uri_scheme_request_get_uri(req);

@@ -1,0 +1,156 @@
+// Drives the real application window through WebKitWebDriver: one driver per
+// test file, a session that launches the app binary with --automation, and
+// small helpers over the WebDriver HTTP protocol.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { decodePng } from "./png.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const root = resolve(here, "..");
+export const appBinary = process.env.ORVANE_BINARY ?? join(root, "build", "orvane");
+export const artifacts = join(root, "test-artifacts");
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const s = createServer();
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => res(port));
+    });
+    s.on("error", rej);
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export class App {
+  constructor(base, session, driver, home) {
+    this.base = base;
+    this.session = session;
+    this.driver = driver;
+    this.home = home;
+  }
+
+  static async launch({ args = [], env = {} } = {}) {
+    const home = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config"), ...env },
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let driverErr = "";
+    driver.stderr.on("data", (d) => {
+      driverErr += d;
+      if (process.env.E2E_VERBOSE) process.stderr.write(d);
+    });
+    const base = `http://127.0.0.1:${port}`;
+    for (let i = 0; ; i++) {
+      try {
+        const r = await fetch(`${base}/status`);
+        if (r.ok) break;
+      } catch {}
+      if (i > 100) throw new Error(`WebKitWebDriver did not start: ${driverErr}`);
+      await sleep(50);
+    }
+    const caps = {
+      capabilities: {
+        alwaysMatch: { "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation", ...args] } },
+      },
+    };
+    const r = await fetch(`${base}/session`, { method: "POST", body: JSON.stringify(caps) });
+    const body = await r.json();
+    if (!r.ok) {
+      driver.kill();
+      throw new Error(`no session: ${JSON.stringify(body)}`);
+    }
+    const app = new App(base, body.value.sessionId, driver, home);
+    await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"));
+    return app;
+  }
+
+  async cmd(method, path, payload) {
+    const r = await fetch(`${this.base}/session/${this.session}${path}`, {
+      method,
+      body: payload === undefined ? undefined : JSON.stringify(payload),
+    });
+    const body = await r.json();
+    if (!r.ok) throw new Error(`${method} ${path}: ${JSON.stringify(body.value ?? body)}`);
+    return body.value;
+  }
+
+  setScriptTimeout(ms) {
+    return this.cmd("POST", "/timeouts", { script: ms });
+  }
+
+  execute(script, args = []) {
+    return this.cmd("POST", "/execute/sync", { script, args });
+  }
+
+  // The script gets its arguments, then a callback as the last argument.
+  executeAsync(script, args = []) {
+    return this.cmd("POST", "/execute/async", { script, args });
+  }
+
+  // Runs an async function body in the page and returns what it resolves to.
+  evaluate(body, args = []) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1))
+         .then((v) => done({ ok: v }), (e) => done({ err: String(e && e.message || e) }));`,
+      args,
+    ).then((r) => {
+      if (r && "err" in r) throw new Error(r.err);
+      return r?.ok;
+    });
+  }
+
+  async waitFor(probe, { timeout = 10000, interval = 100 } = {}) {
+    const end = Date.now() + timeout;
+    let last;
+    for (;;) {
+      try {
+        last = await probe();
+        if (last) return last;
+      } catch (e) {
+        last = e;
+      }
+      if (Date.now() > end) throw new Error(`timed out waiting (last: ${last})`);
+      await sleep(interval);
+    }
+  }
+
+  async find(css) {
+    const el = await this.cmd("POST", "/element", { using: "css selector", value: css });
+    return Object.values(el)[0];
+  }
+
+  async text(css) {
+    return this.cmd("GET", `/element/${await this.find(css)}/text`);
+  }
+
+  async click(css) {
+    return this.cmd("POST", `/element/${await this.find(css)}/click`, {});
+  }
+
+  async screenshot(name) {
+    const b64 = await this.cmd("GET", "/screenshot");
+    const png = Buffer.from(b64, "base64");
+    if (name) {
+      mkdirSync(artifacts, { recursive: true });
+      writeFileSync(join(artifacts, `${name}.png`), png);
+    }
+    return decodePng(png);
+  }
+
+  async close() {
+    try {
+      await fetch(`${this.base}/session/${this.session}`, { method: "DELETE" });
+    } catch {}
+    this.driver.kill();
+    rmSync(this.home, { recursive: true, force: true });
+  }
+}

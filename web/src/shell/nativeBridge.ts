@@ -1,0 +1,74 @@
+// The one object through which the interface sends bytes, files and renders to
+// the native host: positional arguments become the catalogue's argument objects
+// and raw bodies, raw answers become byte arrays. Failures pass through as the
+// host's text, unchanged.
+import { invoke } from "./invoke";
+
+export interface Begun {
+  session: number;
+  paths: string[];
+}
+
+export interface FontFaceData {
+  weight: number;
+  italic: boolean;
+  b64: string;
+}
+
+export interface TextItem {
+  str: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface PageText {
+  width: number;
+  height: number;
+  items: TextItem[];
+}
+
+const SLICE = 32768;
+
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += SLICE) {
+    binary += String.fromCharCode.apply(null, bytes.subarray(i, i + SLICE) as unknown as number[]);
+  }
+  return btoa(binary);
+}
+
+export const nativeBridge = {
+  ensureFfmpeg: () => invoke<string>("ensure_ffmpeg"),
+  ffmpegReady: () => invoke<boolean>("ffmpeg_ready"),
+  cancelFfmpegDownload: () => invoke<null>("cancel_ffmpeg_download"),
+  outputDir: () => invoke<string>("output_dir"),
+  beginExport: (
+    outDir: string,
+    basename: string,
+    width: number,
+    height: number,
+    fpsNum: number,
+    fpsDen: number,
+    formats: string[],
+    timecode: string | null = null,
+    frames: number | null = null,
+  ) => invoke<Begun>("begin_export", { outDir, basename, width, height, fpsNum, fpsDen, formats, timecode, frames }),
+  existingExports: (outDir: string, basenames: string[], format: string) =>
+    invoke<string[]>("existing_exports", { outDir, basenames, format }),
+  writeFrame: (session: number, index: number, bytes: Uint8Array | Uint8ClampedArray) =>
+    invoke<null>("write_frame", bytes, { headers: { index: String(index), session: String(session) } }),
+  finishExport: (session: number) => invoke<string[]>("finish_export", { session }),
+  abortExport: (session: number) => invoke<null>("abort_export", { session }),
+  writeBytes: (path: string, bytes: Uint8Array) => invoke<null>("write_file", { path, b64: bytesToBase64(bytes) }),
+  readFile: async (path: string) => new Uint8Array(await invoke<ArrayBuffer>("read_file", { path })),
+  findNamedFiles: (name: string) => invoke<string[]>("find_named_files", { name }),
+  listFonts: () => invoke<string[]>("list_fonts"),
+  loadFontFamily: (family: string) => invoke<FontFaceData[]>("load_font_family", { family }),
+  numbersBytesToXlsx: (bytes: Uint8Array) => invoke<string>("numbers_bytes_to_xlsx", { b64: bytesToBase64(bytes) }),
+  recognizeText: (bytes: Uint8Array, pdf: boolean) =>
+    invoke<PageText[]>("recognize_text", { b64: bytesToBase64(bytes), pdf }),
+};
+
+export type NativeBridge = typeof nativeBridge;
