@@ -49,10 +49,13 @@ struct FakeBuilder : ShellBuilder {
   void run(RunEventHook) override { log.push_back("run"); }
 };
 
-struct RecordingExport : ffmpeg::ActiveExport {
+// Stopping a session aborts its writers; this one counts the aborts.
+struct RecordingWriter : ffmpeg::FrameWriter {
   int* stops;
-  explicit RecordingExport(int* s) : stops(s) {}
-  void stop() override { ++*stops; }
+  explicit RecordingWriter(int* s) : stops(s) {}
+  Status write(FrameBytes) override { return {}; }
+  Status finish() override { return {}; }
+  void abort() override { ++*stops; }
 };
 
 Result<AppContext> fine_context() {
@@ -124,7 +127,8 @@ TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
   auto& exports = st.manage<ffmpeg::ExportState>();
   FakeApp app(st);
   int stops = 0;
-  exports.active = std::make_unique<RecordingExport>(&stops);
+  exports.active = std::make_unique<ffmpeg::ActiveExport>();
+  exports.active->sequences.push_back(std::make_unique<RecordingWriter>(&stops));
   for (auto e : {RunEvent::ready, RunEvent::exit_requested, RunEvent::window, RunEvent::other}) run_event_hook(app, e);
   EXPECT_EQ(stops, 0);
   run_event_hook(app, RunEvent::exit);
