@@ -154,6 +154,18 @@ TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
   run_event_hook(bare, RunEvent::exit);  // no registry: nothing to do
 }
 
+TEST(Hooks, AMainPageThatLeftAbortsItsRender) {
+  ManagedState st;
+  auto& exports = st.manage<ffmpeg::ExportState>();
+  FakeApp app(st);
+  int stops = 0;
+  exports.active = std::make_unique<ffmpeg::ActiveExport>();
+  exports.active->prores.push_back(std::make_unique<RecordingWriter>(&stops));
+  run_event_hook(app, RunEvent::main_page_left);
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(exports.active);
+}
+
 TEST(Hooks, SetupPlacesAndShowsTheLaunchWindowNotTheMainOne) {
   ManagedState st;
   auto& splash = st.manage<splash::Splash>();

@@ -72,7 +72,7 @@ Status setup_hook(AppShell& app) {
 }
 
 void run_event_hook(AppShell& app, RunEvent event) {
-  if (event != RunEvent::exit) return;
+  if (event != RunEvent::exit && event != RunEvent::main_page_left) return;
   if (auto* exports = app.state().try_get<ffmpeg::ExportState>()) exports->abort_any();
 }
 

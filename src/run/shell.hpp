@@ -24,7 +24,9 @@ struct Service {
 };
 
 enum class LoadEvent { started, finished };
-enum class RunEvent { ready, exit_requested, exit, window, other };
+// `main_page_left`: the main window's page reloaded, navigated away or lost its
+// web process, so nothing drives a render it started any more.
+enum class RunEvent { ready, exit_requested, exit, main_page_left, window, other };
 
 // Configuration, permissions and the embedded web files, made once at start-up.
 struct AppContext {

@@ -37,6 +37,7 @@ struct Window {
   WebKitWebView* view = nullptr;
   bool fullscreen = false;
   int width = 0, height = 0;  // last size told to the page
+  bool page_loaded = false;   // its first page has finished loading
 };
 
 constexpr const char* kResized = "window://resized";
@@ -938,12 +939,22 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     Window* w = shell->find(view);
-    if (!w || !shell->page_load_) return;
+    if (!w) return;
+    // A reload or navigation of the main page leaves any render it drove without a driver.
+    if (event == WEBKIT_LOAD_STARTED && w->label == "main" && w->page_loaded) shell->main_page_left();
+    if (event == WEBKIT_LOAD_FINISHED) w->page_loaded = true;
+    if (!shell->page_load_) return;
     if (event == WEBKIT_LOAD_STARTED) shell->page_load_(*shell, w->label, run::LoadEvent::started);
     if (event == WEBKIT_LOAD_FINISHED) shell->page_load_(*shell, w->label, run::LoadEvent::finished);
   }
 
-  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  void main_page_left() {
+    if (run_event_) run_event_(*this, run::RunEvent::main_page_left);
+  }
+
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    if (Window* w = shell->find(view); w && w->label == "main") shell->main_page_left();
     webkit_web_view_reload(view);
   }
 
