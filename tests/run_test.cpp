@@ -135,35 +135,27 @@ TEST(Hooks, PageLoadActsOnlyOnAFinishedSplashLoad) {
   EXPECT_TRUE(splash.shown_at);
 }
 
-TEST(Hooks, ExitAbortsTheRunningExportAndNothingElse) {
-  ManagedState st;
-  auto& exports = st.manage<ffmpeg::ExportState>();
-  FakeApp app(st);
-  int stops = 0;
-  exports.active = std::make_unique<ffmpeg::ActiveExport>();
-  exports.active->prores.push_back(std::make_unique<RecordingWriter>(&stops));
-  for (auto e : {RunEvent::ready, RunEvent::exit_requested, RunEvent::window, RunEvent::other}) run_event_hook(app, e);
-  EXPECT_EQ(stops, 0);
-  run_event_hook(app, RunEvent::exit);
-  EXPECT_EQ(stops, 1);
-  EXPECT_FALSE(exports.active);
-  run_event_hook(app, RunEvent::exit);  // nothing running: nothing happens
-  EXPECT_EQ(stops, 1);
-  ManagedState empty;
-  FakeApp bare(empty);
-  run_event_hook(bare, RunEvent::exit);  // no registry: nothing to do
-}
-
-TEST(Hooks, AMainPageThatLeftAbortsItsRender) {
-  ManagedState st;
-  auto& exports = st.manage<ffmpeg::ExportState>();
-  FakeApp app(st);
-  int stops = 0;
-  exports.active = std::make_unique<ffmpeg::ActiveExport>();
-  exports.active->prores.push_back(std::make_unique<RecordingWriter>(&stops));
-  run_event_hook(app, RunEvent::main_page_left);
-  EXPECT_EQ(stops, 1);
-  EXPECT_FALSE(exports.active);
+// Exit, and a main page that reloaded, navigated or lost its web process, stop
+// the running export; no other event does.
+TEST(Hooks, StoppingEventsAbortTheRunningExportAndNothingElse) {
+  for (auto stopping : {RunEvent::exit, RunEvent::main_page_left}) {
+    ManagedState st;
+    auto& exports = st.manage<ffmpeg::ExportState>();
+    FakeApp app(st);
+    int stops = 0;
+    exports.active = std::make_unique<ffmpeg::ActiveExport>();
+    exports.active->prores.push_back(std::make_unique<RecordingWriter>(&stops));
+    for (auto e : {RunEvent::ready, RunEvent::exit_requested, RunEvent::window, RunEvent::other}) run_event_hook(app, e);
+    EXPECT_EQ(stops, 0);
+    run_event_hook(app, stopping);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(exports.active);
+    run_event_hook(app, stopping);  // nothing running: nothing happens
+    EXPECT_EQ(stops, 1);
+    ManagedState empty;
+    FakeApp bare(empty);
+    run_event_hook(bare, stopping);  // no registry: nothing to do
+  }
 }
 
 TEST(Hooks, SetupPlacesAndShowsTheLaunchWindowNotTheMainOne) {
