@@ -3,9 +3,22 @@
 import { execFileSync } from "node:child_process";
 import { decodePng } from "./png.mjs";
 
+// The tree query fails when a window is destroyed while it is being walked
+// (the launch window closing); asking again a moment later sees the settled tree.
+function windowTree() {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+    } catch (e) {
+      if (attempt >= 5) throw e;
+      execFileSync("sleep", ["0.05"]);
+    }
+  }
+}
+
 // Every window the tree lists, with its absolute position.
 export function windows() {
-  const out = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const out = windowTree();
   const list = [];
   const re = /^\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)/;
   for (const line of out.split("\n")) {
