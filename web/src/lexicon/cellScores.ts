@@ -12,7 +12,7 @@ import {
   isCrewListWord,
   startsWithIgnoreLabel,
 } from "./crewVocabulary";
-import { nameParticles, type SectionKind } from "./crewWords";
+import { nameParticles, type SectionKind } from "./crewTables";
 import { isFirstName } from "./firstNames";
 import { isLexiconTitle } from "./titleSeam";
 

@@ -22,7 +22,7 @@ import {
   vehicleWords,
   type ColumnKind,
   type SectionKind,
-} from "./crewWords";
+} from "./crewTables";
 
 // Cells longer than this are read as text, never as a vocabulary word.
 const cellCap = 200;
