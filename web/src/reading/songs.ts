@@ -172,27 +172,44 @@ export function cuesToSongs(reads: readonly MusicRead[]): {
     for (const cue of ordered(kept)) taken.push({ read: index, cue });
   });
 
-  const groups: Taken[][] = [];
+  // Groups are found through their ISRCs and their first cue's title key.
+  interface Group {
+    cues: Taken[];
+    artists: Set<string>;
+    composers: Set<string>;
+  }
+  const groups: Group[] = [];
+  const byIsrc = new Map<string, Group>();
+  const byTitle = new Map<string, Group[]>();
   for (const t of taken) {
     const isrc = t.cue.isrc?.trim().toLowerCase();
-    let group = isrc ? groups.find((g) => g.some((x) => x.cue.isrc?.trim().toLowerCase() === isrc)) : undefined;
+    const artist = t.cue.artist?.trim().toLowerCase();
+    const mine = composersOf([t]).map((n) => n.toLowerCase());
+    let group = isrc ? byIsrc.get(isrc) : undefined;
     if (!group) {
       const key = songTitleKey(t.cue.title);
-      const mine = composersOf([t]);
-      group = groups.find((g) => {
-        if (songTitleKey(g[0].cue.title) !== key) return false;
-        if (g.some((x) => x.cue.artist && t.cue.artist && !same(x.cue.artist, t.cue.artist))) return false;
-        const theirs = composersOf(g);
-        return mine.length === 0 || theirs.length === 0 || mine.some((m) => theirs.some((n) => same(m, n)));
-      });
+      group = byTitle.get(key)?.find(
+        (g) =>
+          !(artist && [...g.artists].some((a) => a !== artist)) &&
+          (mine.length === 0 || g.composers.size === 0 || mine.some((m) => g.composers.has(m))),
+      );
+      if (!group) {
+        group = { cues: [], artists: new Set(), composers: new Set() };
+        groups.push(group);
+        const list = byTitle.get(key);
+        if (list) list.push(group);
+        else byTitle.set(key, [group]);
+      }
     }
-    if (group) group.push(t);
-    else groups.push([t]);
+    group.cues.push(t);
+    if (isrc && !byIsrc.has(isrc)) byIsrc.set(isrc, group);
+    if (artist) group.artists.add(artist);
+    for (const m of mine) group.composers.add(m);
   }
 
   // Composers of three or more unlabelled, untold cues write the show's score.
   const counts = new Map<string, number>();
-  for (const g of groups) {
+  for (const { cues: g } of groups) {
     const c = g[0].cue;
     const plain = !c.artist && !c.label && !c.origin && c.usage !== "VV" && c.usage !== "BV" && !libraryOfCue(c);
     if (!plain) continue;
@@ -202,7 +219,7 @@ export function cuesToSongs(reads: readonly MusicRead[]): {
 
   const songs: SongPlan[] = [];
   const score: { title: string; composers: string[] }[] = [];
-  for (const g of groups) {
+  for (const { cues: g } of groups) {
     const cues = g.map((t) => t.cue);
     const title = withoutVersion(cues[0].title);
     const origin = cues.find((c) => c.origin)?.origin;
