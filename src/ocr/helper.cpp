@@ -44,9 +44,27 @@ bool apply_limits(pid_t pid, const Limits& l) {
 
 enum class Ending { done, late, too_much };
 
+// A helper that dies before taking all its input must not take this process
+// with it: SIGPIPE is held back on this thread while writing and dropped after.
+struct NoPipeSignal {
+  sigset_t pipe, old;
+  NoPipeSignal() {
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  }
+  ~NoPipeSignal() {
+    timespec none{0, 0};
+    while (sigtimedwait(&pipe, nullptr, &none) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+};
+
 // Feeds the bytes and gathers the answer until the helper closes its output,
 // the deadline passes or the answer grows past belief.
 Ending exchange(process::Child& c, std::span<const std::uint8_t> bytes, std::string& out, Clock::time_point deadline) {
+  NoPipeSignal held;
   ::fcntl(c.in, F_SETFL, ::fcntl(c.in, F_GETFL) | O_NONBLOCK);
   std::size_t sent = 0;
   if (bytes.empty()) process::close_fd(c.in);
