@@ -32,9 +32,10 @@ std::string b64(const Bytes& b) {
   return out;
 }
 
+// Two runs at once: a three-page PDF then reads as shares of two pages and one.
 struct Queue {
-  commands::WorkerPool pool{4};
-  ocr::Submit submit = [this](ocr::Job job) { pool.spawn(std::move(job)); };
+  commands::WorkerPool pool{2};
+  ocr::Queue queue{[this](ocr::Job job) { pool.spawn(std::move(job)); }, 2};
 };
 
 ocr::Limits beside_tests() {
@@ -45,7 +46,7 @@ ocr::Limits beside_tests() {
 
 Result<ocr::Pages> read(const Bytes& bytes, bool pdf, ocr::Limits limits = beside_tests()) {
   static Queue queue;
-  return ocr::recognize_text_wait(b64(bytes), pdf, queue.submit, limits);
+  return ocr::recognize_text_wait(b64(bytes), pdf, queue.queue, limits);
 }
 
 std::string joined(const ocr::PageText& page) {
@@ -281,8 +282,8 @@ TEST(Ocr, RefusalsHaveTheirTexts) {
   };
   static Queue queue;
   std::vector<Case> cases = {
-      {"not base64", ocr::recognize_text_wait("abc", false, queue.submit, beside_tests()), "decode: invalid length 3"},
-      {"not base64 symbols", ocr::recognize_text_wait("ab$=", true, queue.submit, beside_tests()),
+      {"not base64", ocr::recognize_text_wait("abc", false, queue.queue, beside_tests()), "decode: invalid length 3"},
+      {"not base64 symbols", ocr::recognize_text_wait("ab$=", true, queue.queue, beside_tests()),
        "decode: invalid symbol 36, offset 2"},
       {"garbage sent as PDF", read(text("this is not a document"), true), "This PDF could not be opened."},
       {"a picture sent as PDF", read(png, true), "This PDF could not be opened."},

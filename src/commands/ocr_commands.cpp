@@ -12,10 +12,11 @@ namespace {
 // Recognition runs of every call share one queue, one run per core, apart from
 // the worker pool: long documents never keep fonts, pictures or file reads waiting.
 // Never destroyed, as the helpers it waits on end with the process.
-const ocr::Submit& recognition_queue() {
-  static auto* pool = new WorkerPool(std::max(1u, std::thread::hardware_concurrency()));
-  static const ocr::Submit submit = [](ocr::Job job) { pool->spawn(std::move(job)); };
-  return submit;
+const ocr::Queue& recognition_queue() {
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  static auto* pool = new WorkerPool(cores);
+  static const ocr::Queue queue{[](ocr::Job job) { pool->spawn(std::move(job)); }, cores};
+  return queue;
 }
 
 }  // namespace

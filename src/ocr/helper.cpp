@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -37,9 +38,10 @@ bool limit(pid_t pid, int resource, rlim_t soft, rlim_t hard) {
   return ::prlimit(pid, static_cast<__rlimit_resource>(resource), &r, nullptr) == 0;
 }
 
-bool apply_limits(pid_t pid, const Limits& l) {
-  return limit(pid, RLIMIT_AS, l.memory_bytes, l.memory_bytes) &&
-         limit(pid, RLIMIT_CPU, l.cpu_seconds, l.cpu_seconds + 2) && limit(pid, RLIMIT_CORE, 0, 0);
+bool apply_limits(pid_t pid, const Limits& l, unsigned pages) {
+  rlim_t cpu = rlim_t{l.cpu_seconds} * pages;
+  return limit(pid, RLIMIT_AS, l.memory_bytes, l.memory_bytes) && limit(pid, RLIMIT_CPU, cpu, cpu + 2) &&
+         limit(pid, RLIMIT_CORE, 0, 0);
 }
 
 enum class Ending { done, late, too_much };
@@ -110,12 +112,13 @@ std::filesystem::path helper_beside_program() {
 }
 
 Result<nlohmann::json> run_helper(std::span<const std::uint8_t> bytes, const std::vector<std::string>& args,
-                                  const Limits& limits) {
+                                  const Limits& limits, unsigned pages) {
+  pages = std::max(pages, 1u);
   auto program = limits.helper.empty() ? helper_beside_program() : limits.helper;
   auto child = process::spawn(program, args, {process::Io::pipe, process::Io::pipe, process::Io::null}, &helper_env());
   if (!child) return fail(failed(fmt::format("the reader could not be started ({}).", child.error())));
   auto& c = *child;
-  if (!apply_limits(c.pid, limits)) {
+  if (!apply_limits(c.pid, limits, pages)) {
     std::string why = std::strerror(errno);
     ::kill(c.pid, SIGKILL);
     process::close_fd(c.in);
@@ -124,7 +127,7 @@ Result<nlohmann::json> run_helper(std::span<const std::uint8_t> bytes, const std
     return fail(failed(fmt::format("the reader could not be limited ({}).", why)));
   }
   std::string out;
-  Ending ending = exchange(c, bytes, out, Clock::now() + limits.wall);
+  Ending ending = exchange(c, bytes, out, Clock::now() + limits.wall * pages);
   if (ending != Ending::done) ::kill(c.pid, SIGKILL);
   process::close_fd(c.in);
   process::close_fd(c.out);

@@ -17,6 +17,7 @@ namespace orvane::ocr {
 
 inline constexpr const char* kHelperName = "orvane-ocr";
 
+// Time limits are per page read; memory is per run, pages being read one by one.
 struct Limits {
   std::uint64_t memory_bytes = std::uint64_t{3} << 30;  // address space of one helper
   unsigned cpu_seconds = 120;
@@ -28,7 +29,7 @@ struct Limits {
 // "Text recognition failed: " text when it could not start, overran a limit,
 // died or answered nonsense.
 Result<nlohmann::json> run_helper(std::span<const std::uint8_t> bytes, const std::vector<std::string>& args,
-                                  const Limits& limits);
+                                  const Limits& limits, unsigned pages = 1);
 
 std::filesystem::path helper_beside_program();
 

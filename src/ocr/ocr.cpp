@@ -1,5 +1,6 @@
 #include "ocr/ocr.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -34,8 +35,8 @@ Result<int> count_of(const Result<nlohmann::json>& answer) {
   return c->get<int>();
 }
 
-// The pages of one PDF as their runs finish, in any order; the last run to
-// finish answers. Once a page fails, pages not yet started are not read.
+// The shares of one PDF's pages as their runs finish, in any order; the last
+// run to finish answers. Once a share fails, shares not yet started are not read.
 struct Gather {
   std::mutex mutex;
   std::vector<std::optional<Result<Pages>>> pages;
@@ -67,41 +68,48 @@ struct Gather {
   }
 };
 
-void read_pages(const Bytes& bytes, int count, const Submit& submit, Done done, const Limits& limits) {
+// Consecutive shares, as even as they come, one per run the queue makes at once.
+void read_pages(const Bytes& bytes, int count, const Queue& queue, Done done, const Limits& limits) {
   if (count == 0) return done(Pages{});
-  auto gather = std::make_shared<Gather>(static_cast<std::size_t>(count), std::move(done));
-  for (int i = 0; i < count; ++i) {
-    submit([bytes, gather, i, limits] {
-      if (gather->failed) return gather->put(static_cast<std::size_t>(i), std::nullopt);
-      gather->put(static_cast<std::size_t>(i), pages_of(run_helper(*bytes, {"pdf-page", std::to_string(i)}, limits)));
+  const int shares = std::clamp(static_cast<int>(queue.runs), 1, count);
+  auto gather = std::make_shared<Gather>(static_cast<std::size_t>(shares), std::move(done));
+  for (int s = 0, first = 0; s < shares; ++s) {
+    const int n = count / shares + (s < count % shares ? 1 : 0);
+    queue.submit([bytes, gather, s, first, n, limits] {
+      auto share = static_cast<std::size_t>(s);
+      if (gather->failed) return gather->put(share, std::nullopt);
+      auto answer = run_helper(*bytes, {"pdf-page", std::to_string(first), std::to_string(n)}, limits,
+                               static_cast<unsigned>(n));
+      gather->put(share, pages_of(answer));
     });
+    first += n;
   }
 }
 
 }  // namespace
 
-void recognize(Bytes bytes, bool pdf, const Submit& submit, Done done, const Limits& limits) {
+void recognize(Bytes bytes, bool pdf, const Queue& queue, Done done, const Limits& limits) {
   if (!pdf) {
-    submit([bytes, done = std::move(done), limits] { done(pages_of(run_helper(*bytes, {"picture"}, limits))); });
+    queue.submit([bytes, done = std::move(done), limits] { done(pages_of(run_helper(*bytes, {"picture"}, limits))); });
     return;
   }
-  submit([bytes, submit, done = std::move(done), limits]() mutable {
+  queue.submit([bytes, queue, done = std::move(done), limits]() mutable {
     auto count = count_of(run_helper(*bytes, {"pdf-pages"}, limits));
     if (!count) return done(fail(std::move(count.error())));
-    read_pages(bytes, *count, submit, std::move(done), limits);
+    read_pages(bytes, *count, queue, std::move(done), limits);
   });
 }
 
-void recognize_text(std::string_view b64, bool pdf, const Submit& submit, Done done, const Limits& limits) {
+void recognize_text(std::string_view b64, bool pdf, const Queue& queue, Done done, const Limits& limits) {
   auto bytes = base64::decode(b64);
   if (!bytes) return done(fail(fmt::format("decode: {}", bytes.error())));
-  recognize(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), pdf, submit, std::move(done), limits);
+  recognize(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), pdf, queue, std::move(done), limits);
 }
 
-Result<Pages> recognize_text_wait(std::string_view b64, bool pdf, const Submit& submit, const Limits& limits) {
+Result<Pages> recognize_text_wait(std::string_view b64, bool pdf, const Queue& queue, const Limits& limits) {
   auto promise = std::make_shared<std::promise<Result<Pages>>>();
   auto answer = promise->get_future();
-  recognize_text(b64, pdf, submit, [promise](Result<Pages> r) { promise->set_value(std::move(r)); }, limits);
+  recognize_text(b64, pdf, queue, [promise](Result<Pages> r) { promise->set_value(std::move(r)); }, limits);
   return answer.get();
 }
 

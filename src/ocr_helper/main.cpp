@@ -2,7 +2,7 @@
 // PDF, for the application. The bytes arrive on standard input and one JSON
 // object leaves on standard output. Third-party files are decoded only here,
 // so that a crash or a decompression bomb ends this process and nothing else.
-//   orvane-ocr picture | pdf-pages | pdf-page INDEX
+//   orvane-ocr picture | pdf-pages | pdf-page FIRST COUNT
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -85,14 +85,16 @@ json answer(const orvane::Result<T>& r, const char* key) {
   return {{key, *r}};
 }
 
-json run(std::string_view what, const char* index, const std::vector<std::uint8_t>& bytes) {
+json run(std::string_view what, char** rest, const std::vector<std::uint8_t>& bytes) {
   if (what == "picture") {
     auto page = po::recognize_picture(bytes);
     if (!page) return {{"error", page.error()}};
     return {{"pages", json::array({*page})}};
   }
   if (what == "pdf-pages") return answer(po::pdf_page_count(bytes), "count");
-  if (what == "pdf-page" && index) return answer(po::recognize_pdf_page(bytes, std::atoi(index)), "pages");
+  if (what == "pdf-page" && rest[0] && rest[1]) {
+    return answer(po::recognize_pdf_pages(bytes, std::atoi(rest[0]), std::atoi(rest[1])), "pages");
+  }
   return {{"error", failed("the reader was asked for something it does not do.")}};
 }
 
@@ -101,7 +103,7 @@ json run(std::string_view what, const char* index, const std::vector<std::uint8_
 int main(int argc, char** argv) {
   json out;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: orvane-ocr picture | pdf-pages | pdf-page INDEX\n");
+    std::fprintf(stderr, "usage: orvane-ocr picture | pdf-pages | pdf-page FIRST COUNT\n");
     return 2;
   }
   if (!lock_down(::getppid())) {
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
   } else {
     try {
       auto bytes = read_all_input();
-      out = run(argv[1], argc > 2 ? argv[2] : nullptr, bytes);
+      out = run(argv[1], argv + 2, bytes);
     } catch (const std::bad_alloc&) {
       out = {{"error", failed("it needed more memory than it may use.")}};
     } catch (const std::exception&) {

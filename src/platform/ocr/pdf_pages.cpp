@@ -4,9 +4,11 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "ocr/sniff.hpp"
 #include "ocr/texts.hpp"
@@ -36,22 +38,10 @@ bool turned(const poppler::page& page) {
   return o == poppler::page::landscape || o == poppler::page::seascape;
 }
 
-}  // namespace
-
-Result<int> pdf_page_count(Bytes pdf) {
-  auto doc = open(pdf);
-  if (!doc) return fail(doc.error());
-  int n = (*doc)->pages();
-  if (n > o::kMaxPages) return fail(std::string(o::kTooManyPages));
-  return std::max(n, 0);
-}
-
-Result<std::vector<o::PageText>> recognize_pdf_page(Bytes pdf, int index) {
-  auto doc = open(pdf);
-  if (!doc) return fail(doc.error());
-  if (index < 0 || index >= (*doc)->pages() || index >= o::kMaxPages) return std::vector<o::PageText>{};
-  std::unique_ptr<poppler::page> page((*doc)->create_page(index));
-  if (!page) return std::vector<o::PageText>{};
+// Drawn and released before the next page, so long documents never hold two.
+Result<std::optional<o::PageText>> recognize_page(const poppler::document& doc, int index) {
+  std::unique_ptr<poppler::page> page(doc.create_page(index));
+  if (!page) return std::nullopt;
 
   // The renderer draws the crop box (the media box unless one is set), turned.
   auto box = page->page_rect(poppler::crop_box);
@@ -73,7 +63,30 @@ Result<std::vector<o::PageText>> recognize_pdf_page(Bytes pdf, int index) {
             image.bytes_per_row(), int(std::lround(72 * scale))};
   auto text = recognize_image(px, width, height);
   if (!text) return fail(text.error());
-  return std::vector<o::PageText>{std::move(*text)};
+  return std::move(*text);
+}
+
+}  // namespace
+
+Result<int> pdf_page_count(Bytes pdf) {
+  auto doc = open(pdf);
+  if (!doc) return fail(doc.error());
+  int n = (*doc)->pages();
+  if (n > o::kMaxPages) return fail(std::string(o::kTooManyPages));
+  return std::max(n, 0);
+}
+
+Result<std::vector<o::PageText>> recognize_pdf_pages(Bytes pdf, int first, int count) {
+  auto doc = open(pdf);
+  if (!doc) return fail(doc.error());
+  std::vector<o::PageText> out;
+  const int last = std::min({(*doc)->pages(), o::kMaxPages, first + count});
+  for (int i = std::max(first, 0); i < last; ++i) {
+    auto page = recognize_page(**doc, i);
+    if (!page) return fail(page.error());
+    if (*page) out.push_back(std::move(**page));
+  }
+  return out;
 }
 
 }  // namespace orvane::platform::ocr

@@ -16,9 +16,10 @@ using Bytes = std::span<const std::uint8_t>;
 // The number of pages, refused above the page cap.
 Result<int> pdf_page_count(Bytes pdf);
 
-// One page, drawn at 216 dpi in its displayed orientation (its /Rotate
-// applied), measured in points. A page the document cannot give is no page.
-Result<std::vector<orvane::ocr::PageText>> recognize_pdf_page(Bytes pdf, int index);
+// Pages first to first + count - 1 in order, each drawn at 216 dpi in its
+// displayed orientation (its /Rotate applied) and measured in points. A page
+// the document cannot give is left out; any page's failure is the answer.
+Result<std::vector<orvane::ocr::PageText>> recognize_pdf_pages(Bytes pdf, int first, int count);
 
 // A PNG, JPEG or HEIF picture, turned as its EXIF orientation says, measured
 // in pixels. Refused above the pixel cap before its pixels are allocated.
