@@ -2,8 +2,11 @@
 // process): a scanned ten-page call sheet at 200 dpi, one page and ten pages on
 // one core, ten pages on every core, and four such files at once.
 // Run: build/ocr_bench
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -22,8 +25,16 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// Processor time of the helpers that have ended, which a loaded machine does not inflate.
+double helper_cpu_seconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return secs(u.ru_utime) + secs(u.ru_stime);
+}
+
 struct Run {
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   std::size_t pages = 0, items = 0;
   bool ok = true;
 };
@@ -34,6 +45,7 @@ Run read_all(const std::vector<std::shared_ptr<const Bytes>>& files, unsigned co
   ocr::Queue queue{[&pool](ocr::Job job) { pool.spawn(std::move(job)); }, cores};
   std::vector<std::future<Result<ocr::Pages>>> answers;
   auto t0 = Clock::now();
+  double cpu0 = helper_cpu_seconds();
   for (const auto& f : files) {
     auto done = std::make_shared<std::promise<Result<ocr::Pages>>>();
     answers.push_back(done->get_future());
@@ -51,6 +63,7 @@ Run read_all(const std::vector<std::shared_ptr<const Bytes>>& files, unsigned co
     for (const auto& p : *r) run.items += p.items.size();
   }
   run.seconds = seconds_since(t0);
+  run.cpu = helper_cpu_seconds() - cpu0;
   return run;
 }
 
@@ -64,8 +77,9 @@ Run best_of(int n, const std::vector<std::shared_ptr<const Bytes>>& files, unsig
 }
 
 void print(const char* what, const Run& r) {
-  std::printf("%-34s %6.2f s  %3zu pages  %4zu items  %.2f s/page\n", what, r.seconds, r.pages, r.items,
-              r.pages ? r.seconds / double(r.pages) : 0.0);
+  double pages = r.pages ? double(r.pages) : 1.0;
+  std::printf("%-30s %6.2f s  %3zu pages  %4zu items  %.2f s/page  helper cpu %.2f s/page\n", what, r.seconds,
+              r.pages, r.items, r.seconds / pages, r.cpu / pages);
 }
 
 }  // namespace
@@ -86,6 +100,9 @@ int main() {
   auto one = std::make_shared<const Bytes>(image_pdf({pages.front()}));
   auto ten = std::make_shared<const Bytes>(image_pdf(pages));
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  double load[1] = {0};
+  ::getloadavg(load, 1);
+  std::printf("load average at start %.1f (figures are only comparable on an idle machine)\n", load[0]);
   std::printf("scanned call sheet: 10 pages of 1700 x 2200 px, 91 phrases a page; %u cores\n", cores);
 
   Run page = best_of(3, {one}, 1);
