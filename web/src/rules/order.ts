@@ -96,7 +96,7 @@ export function creditOrderTemplate(id: string | undefined): CreditOrderTemplate
 }
 
 function orderText(block: Block): string {
-  const parts: string[] = [];
+  const parts: string[] = isBlank(block.heading) ? [] : [block.heading];
   if (block.type === "card") parts.push(isBlank(block.label) ? nonBlank(block.lines).join(" · ") : block.label);
   else if (block.type === "pairs") parts.push(...block.rows.map((r) => r.role).filter((r) => !isBlank(r)));
   else if (block.type === "text") parts.push(...nonBlank(block.lines));
