@@ -124,12 +124,16 @@ function exact(text: string): TitleMatch | null {
 const memo = new Map<string, TitleMatch | null>();
 const memoLimit = 5000;
 
+/** The lexicon's meaning of a title: an exact hit, else a derived form; results are remembered per text. */
 export function lookupTitle(text: string): TitleMatch | null {
-  const hit = exact(text);
-  if (hit) return hit;
   const known = memo.get(text);
   if (known !== undefined) return known;
   if (memo.size >= memoLimit) memo.clear();
+  const hit = exact(text);
+  if (hit) {
+    memo.set(text, hit);
+    return hit;
+  }
   // Mark the text before deriving so that a rule that comes back to the same text ends.
   memo.set(text, null);
   const found = derived(text);

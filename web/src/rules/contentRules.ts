@@ -6,7 +6,7 @@ import { lookupTitle, standardTitle, titleKey } from "../lexicon/titles";
 import { logoCaptionLines } from "../model/logos";
 import { isPlaceholderName, type Block, type LogoBlock, type PairsBlock, type Roll } from "../model/roll";
 import { citations, type Finding } from "./finding";
-import { creditCount, isBlank, isRealName, nameInitial, nonBlank } from "./text";
+import { creditCount, isBlank, isRealName, nameInitial, nonBlank, perBlock } from "./text";
 
 type CreditRows = { id: string; name: string }[];
 
@@ -161,17 +161,38 @@ function notSorted(block: Block): Finding[] {
 }
 
 /** Empty fields, placeholders, initials and NOT SORTED, block by block. */
+const findingsOfBlock = perBlock((b: Block) => [...emptyNames(b), ...placeholders(b), ...initials(b), ...notSorted(b)]);
+
 export function blockFindings(roll: Roll): Finding[] {
-  return roll.blocks.flatMap((b) => [...emptyNames(b), ...placeholders(b), ...initials(b), ...notSorted(b)]);
+  return roll.blocks.flatMap(findingsOfBlock);
 }
 
 // ---------------------------------------------------------------- titles
 
+interface TitleRun {
+  kept: Roll["titlesKept"];
+  preferences: Roll["titlePreferences"];
+  findings: Finding[];
+}
+
+// A block's title findings hold while the block and the roll's kept titles and preferences are the same objects.
+const titleRuns = new WeakMap<Block, TitleRun>();
+
 export function titleFindings(roll: Roll): Finding[] {
+  return roll.blocks.flatMap((block) => {
+    if (block.type !== "pairs") return [];
+    const had = titleRuns.get(block);
+    if (had && had.kept === roll.titlesKept && had.preferences === roll.titlePreferences) return had.findings;
+    const findings = blockTitleFindings(roll, block);
+    titleRuns.set(block, { kept: roll.titlesKept, preferences: roll.titlePreferences, findings });
+    return findings;
+  });
+}
+
+function blockTitleFindings(roll: Roll, block: PairsBlock): Finding[] {
   const out: Finding[] = [];
   const kept = roll.titlesKept ?? {};
-  for (const block of roll.blocks) {
-    if (block.type !== "pairs") continue;
+  {
     block.rows.forEach((row, i) => {
       const role = row.role ?? "";
       if (isBlank(role) || kept[row.id] === role) return;

@@ -6,7 +6,7 @@ import { lookupTitle } from "../lexicon/titles";
 import { blockLabel } from "../model/labels";
 import type { Block, Roll } from "../model/roll";
 import { citations, type Finding, type RuleSource } from "./finding";
-import { collapse, isBlank, isRealName, isSecondUnitSection, nonBlank, splitNames } from "./text";
+import { collapse, isBlank, isRealName, isSecondUnitSection, nonBlank, perBlock, splitNames } from "./text";
 
 interface Entry {
   blockId: string;
@@ -34,7 +34,9 @@ function lexiconSlot(label: string): number | undefined {
   return m && !m.regional ? standardSlots[m.entry.title] : undefined;
 }
 
-function entriesOf(block: Block): Entry[] {
+const entriesOf = perBlock(blockEntries);
+
+function blockEntries(block: Block): Entry[] {
   const base = {
     blockId: block.id,
     secondUnit: isSecondUnitSection(block.heading ?? ""),
@@ -79,7 +81,7 @@ function at(e: Entry): Pick<Finding, "blockId" | "rowId"> {
 }
 
 export function dgaCardFindings(roll: Roll): Finding[] {
-  const entries = roll.blocks.filter((b) => b.type !== "logo").flatMap(entriesOf);
+  const entries = roll.blocks.filter((b) => b.type !== "logo").flatMap((b) => entriesOf(b).map((e) => ({ ...e })));
   const multiCamera = entries.some((e) => !e.secondUnit && associateDirector.test(collapse(e.label)));
   if (multiCamera) entries.forEach(remapMultiCamera);
   const order = multiCamera

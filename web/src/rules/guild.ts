@@ -7,7 +7,7 @@ import { blockPhase, departmentPhases } from "../model/phases";
 import type { Block, Roll } from "../model/roll";
 import { resolveTextStyle } from "../model/styles";
 import { citations, type Finding, type RuleSource } from "./finding";
-import { blockTexts, collapse, isBlank, isDirectorCredit, isMusicBlock, isSecondUnitSection, roundPx, rowTitle, words } from "./text";
+import { blockTexts, collapse, isBlank, isDirectorCredit, isMusicBlock, isSecondUnitSection, perBlock, roundPx, rowTitle, words } from "./text";
 import { isSourceCredit, isTelevisionRoll, isWritingText, writingCredits, writingForm, type WritingCredit } from "./writing";
 
 // ---------------------------------------------------------------- shared
@@ -428,21 +428,33 @@ function quiet(block: Block): boolean {
   return quietSection.test(heading) || quietSection.test(phase) || /^\s*for\b/i.test(heading);
 }
 
+interface DirectorRole {
+  role: string;
+  blockId: string;
+  rowId: string;
+}
+
+const directorRoles = perBlock((block: Block): DirectorRole[] => {
+  if (block.type !== "pairs" || quiet(block)) return [];
+  const out: DirectorRole[] = [];
+  for (const row of block.rows) {
+    const role = collapse(row.role ?? "");
+    if (isBlank(row.name) || !directorWord.test(role) || allowedDirector.test(role) || exactDirector.test(role)) continue;
+    if (/director of|director,/i.test(role) || rankedDirector.test(role)) continue;
+    out.push({ role, blockId: block.id, rowId: row.id });
+  }
+  return out;
+});
+
 export function directorWordFindings(roll: Roll): Finding[] {
   if (roll.picture === "animated") return [];
-  const roles: { role: string; blockId: string; rowId: string }[] = [];
+  const roles: DirectorRole[] = [];
   const seen = new Set<string>();
-  for (const block of roll.blocks) {
-    if (block.type !== "pairs" || quiet(block)) continue;
-    for (const row of block.rows) {
-      const role = collapse(row.role ?? "");
-      if (isBlank(row.name) || !directorWord.test(role) || allowedDirector.test(role) || exactDirector.test(role)) continue;
-      if (/director of|director,/i.test(role) || rankedDirector.test(role)) continue;
-      const key = role.toLowerCase();
-      if (seen.has(key)) continue;
-      seen.add(key);
-      roles.push({ role, blockId: block.id, rowId: row.id });
-    }
+  for (const r of roll.blocks.flatMap(directorRoles)) {
+    const key = r.role.toLowerCase();
+    if (seen.has(key)) continue;
+    seen.add(key);
+    roles.push(r);
   }
   if (roles.length === 0) return [];
   const base = "The DGA keeps the word for the director, apart from titles earlier agreements allow, such as Director of Photography.";

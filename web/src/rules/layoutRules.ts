@@ -19,8 +19,19 @@ interface Extent {
   right: number;
 }
 
-export function lineExtent(line: LayoutLine, measure: MeasureFn): Extent {
+// Widths of laid-out lines, kept while the line objects live (one layout serves many runs).
+const widths = new WeakMap<LayoutLine, { measure: MeasureFn; w: number }>();
+
+function lineWidth(line: LayoutLine, measure: MeasureFn): number {
+  const had = widths.get(line);
+  if (had && had.measure === measure) return had.w;
   const w = measure(line.text, line.ts);
+  widths.set(line, { measure, w });
+  return w;
+}
+
+export function lineExtent(line: LayoutLine, measure: MeasureFn): Extent {
+  const w = lineWidth(line, measure);
   const left = line.align === "center" ? line.anchorX - w / 2 : line.align === "gutter-right" ? line.anchorX - w : line.anchorX;
   return { line, left, right: left + w };
 }
@@ -131,7 +142,7 @@ export function iatseLogoSize(
 
 // ---------------------------------------------------------------- overlaps
 
-const yKey = (line: LayoutLine) => `${line.lane?.x0 ?? ""}|${Math.round(line.y * 100)}`;
+const yKey = (line: LayoutLine) => (line.lane ? `${line.lane.x0}|${Math.round(line.y * 100)}` : String(Math.round(line.y * 100)));
 
 function groupBy<T>(items: readonly T[], key: (t: T) => string): T[][] {
   const map = new Map<string, T[]>();
@@ -174,15 +185,27 @@ export function pairOverlapFindings(roll: Roll, layout: LayoutResult, measure: M
 
 export function gridOverlapFindings(roll: Roll, layout: LayoutResult, measure: MeasureFn): Finding[] {
   const justified = roll.layout.pairAlign === "justified";
-  const lines = textLines(layout).filter((l) => l.ref?.row !== undefined && l.blockId !== undefined);
+  // Lines by block, then by height (and lane).
+  const byBlock = new Map<string, Map<string, LayoutLine[]>>();
+  for (const l of layout.lines) {
+    if (l.ref?.row === undefined || l.blockId === undefined || isBlank(l.text)) continue;
+    let rows = byBlock.get(l.blockId);
+    if (!rows) byBlock.set(l.blockId, (rows = new Map()));
+    const k = yKey(l);
+    const group = rows.get(k);
+    if (group) group.push(l);
+    else rows.set(k, [l]);
+  }
   const hits: { block: string; a: string; b: string; n: number }[] = [];
-  for (const group of groupBy(lines, (l) => `${l.blockId}|${yKey(l)}`)) {
-    if (group.length < 2) continue;
-    if (justified && justifiedPair(group)) continue;
-    const ext = group.map((l) => lineExtent(l, measure)).sort((x, y) => x.left - y.left);
-    for (let i = 1; i < ext.length; i++) {
-      const n = ext[i - 1].right - ext[i].left;
-      if (n > tolerance) hits.push({ block: ext[i].line.blockId!, a: ext[i - 1].line.text, b: ext[i].line.text, n });
+  for (const rows of byBlock.values()) {
+    for (const group of rows.values()) {
+      if (group.length < 2) continue;
+      if (justified && justifiedPair(group)) continue;
+      const ext = group.map((l) => lineExtent(l, measure)).sort((x, y) => x.left - y.left);
+      for (let i = 1; i < ext.length; i++) {
+        const n = ext[i - 1].right - ext[i].left;
+        if (n > tolerance) hits.push({ block: ext[i].line.blockId!, a: ext[i - 1].line.text, b: ext[i].line.text, n });
+      }
     }
   }
   return largestPer(hits, (h) => h.block, (h) => h.n).map((h) => ({

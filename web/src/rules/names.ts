@@ -3,9 +3,9 @@
 // names changed since a saved version.
 
 import { namesKeptKey } from "../edit/blockActions";
-import type { Roll } from "../model/roll";
+import type { Block, Roll } from "../model/roll";
 import type { Finding } from "./finding";
-import { isBlank, isInitialsOrAcronym, isRealName, nameInitial, splitNames } from "./text";
+import { isBlank, isInitialsOrAcronym, isRealName, nameInitial, perBlock, splitNames } from "./text";
 
 export interface RollName {
   name: string;
@@ -15,23 +15,25 @@ export interface RollName {
 
 /** Every printed name in roll order: rows of pairs and names blocks, then each name on a titled card. */
 export function rollNames(roll: Pick<Roll, "blocks">): RollName[] {
+  return roll.blocks.flatMap(namesOfBlock);
+}
+
+const namesOfBlock = perBlock((block: Block): RollName[] => {
   const out: RollName[] = [];
-  for (const block of roll.blocks) {
-    if (block.type === "pairs" || block.type === "names") {
-      for (const row of block.rows) {
-        const name = (row.name ?? "").trim();
-        if (isRealName(name)) out.push({ name, blockId: block.id, rowId: row.id });
-      }
-    } else if (block.type === "card" && !isBlank(block.label)) {
-      for (const line of block.lines) {
-        for (const name of splitNames(line)) {
-          if (isRealName(name) && !isInitialsOrAcronym(name)) out.push({ name, blockId: block.id });
-        }
+  if (block.type === "pairs" || block.type === "names") {
+    for (const row of block.rows) {
+      const name = (row.name ?? "").trim();
+      if (isRealName(name)) out.push({ name, blockId: block.id, rowId: row.id });
+    }
+  } else if (block.type === "card" && !isBlank(block.label)) {
+    for (const line of block.lines) {
+      for (const name of splitNames(line)) {
+        if (isRealName(name) && !isInitialsOrAcronym(name)) out.push({ name, blockId: block.id });
       }
     }
   }
   return out;
-}
+});
 
 // ---------------------------------------------------------------- the near test
 
@@ -124,30 +126,50 @@ function differentInitials(a: string, b: string): boolean {
 interface NameMemo {
   names: Map<string, Keyed>;
   pairs: Map<string, [string, string]>;
+  /** The pair keys each name takes part in. */
+  pairsOf: Map<string, Set<string>>;
 }
 
-const memo: NameMemo = { names: new Map(), pairs: new Map() };
+const memo: NameMemo = { names: new Map(), pairs: new Map(), pairsOf: new Map() };
 
 /** Forgets every remembered name and pair (tests start from nothing). */
 export function resetNameMemo(): void {
   memo.names.clear();
   memo.pairs.clear();
+  memo.pairsOf.clear();
+}
+
+function forget(name: string): void {
+  memo.names.delete(name);
+  for (const key of memo.pairsOf.get(name) ?? []) {
+    const pair = memo.pairs.get(key);
+    if (!pair) continue;
+    memo.pairs.delete(key);
+    memo.pairsOf.get(pair[0] === name ? pair[1] : pair[0])?.delete(key);
+  }
+  memo.pairsOf.delete(name);
+}
+
+function remember(a: Keyed, b: Keyed): void {
+  if (!nearKeyed(a, b, false)) return;
+  const key = namesKeptKey(a.name, b.name);
+  memo.pairs.set(key, a.name < b.name ? [a.name, b.name] : [b.name, a.name]);
+  for (const n of [a.name, b.name]) {
+    let set = memo.pairsOf.get(n);
+    if (!set) memo.pairsOf.set(n, (set = new Set()));
+    set.add(key);
+  }
 }
 
 function updateMemo(current: ReadonlySet<string>): void {
-  for (const name of [...memo.names.keys()]) {
-    if (current.has(name)) continue;
-    memo.names.delete(name);
-  }
-  for (const [key, [a, b]] of [...memo.pairs]) if (!current.has(a) || !current.has(b)) memo.pairs.delete(key);
-  const fresh = [...current].filter((n) => !memo.names.has(n)).map(keyed);
+  for (const name of memo.names.keys()) if (!current.has(name)) forget(name);
+  const fresh: Keyed[] = [];
+  for (const name of current) if (!memo.names.has(name)) fresh.push(keyed(name));
+  if (fresh.length === 0) return;
   fresh.sort((x, y) => x.lower.length - y.lower.length);
-  const add = (a: Keyed, b: Keyed) => {
-    if (nearKeyed(a, b, false)) memo.pairs.set(namesKeptKey(a.name, b.name), [a.name, b.name]);
-  };
   for (let i = 0; i < fresh.length; i++) {
-    for (let j = i + 1; j < fresh.length && fresh[j].lower.length - fresh[i].lower.length <= 2; j++) add(fresh[i], fresh[j]);
-    for (const old of memo.names.values()) if (Math.abs(old.lower.length - fresh[i].lower.length) <= 2) add(fresh[i], old);
+    for (let j = i + 1; j < fresh.length && fresh[j].lower.length - fresh[i].lower.length <= 2; j++) remember(fresh[i], fresh[j]);
+    for (const old of memo.names.values()) if (Math.abs(old.lower.length - fresh[i].lower.length) <= 2) remember(fresh[i], old);
   }
   for (const k of fresh) memo.names.set(k.name, k);
 }

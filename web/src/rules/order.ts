@@ -103,8 +103,18 @@ function orderText(block: Block): string {
   return collapse(parts.join(" · "));
 }
 
+const slots = new WeakMap<CreditOrderTemplate, WeakMap<Block, number>>();
+
 /** The position of a block's slot in the template, or -1. */
 export function blockSlot(template: CreditOrderTemplate, block: Block): number {
+  let cache = slots.get(template);
+  if (!cache) slots.set(template, (cache = new WeakMap()));
+  let slot = cache.get(block);
+  if (slot === undefined) cache.set(block, (slot = findSlot(template, block)));
+  return slot;
+}
+
+function findSlot(template: CreditOrderTemplate, block: Block): number {
   const heading = collapse(block.heading ?? "");
   if (heading !== "") {
     const i = template.slots.findIndex((s) => s.match.test(heading));

@@ -2,8 +2,7 @@
 // texts of a block, names split from a line, initials, second-unit sections,
 // music blocks and the director's credit.
 
-import { blockPhase } from "../model/phases";
-import { departmentPhases } from "../model/phases";
+import { blockPhase, departmentPhases } from "../model/phases";
 import type { Block, PairRow } from "../model/roll";
 import { isPlaceholderName } from "../model/roll";
 
@@ -28,7 +27,9 @@ export function nonBlank(lines: readonly string[]): string[] {
 }
 
 /** Heading, then the roles of a pairs block, a card's label and lines, a text block's lines. */
-export function blockTexts(block: Block): string[] {
+export const blockTexts = perBlock(textsOf);
+
+function textsOf(block: Block): string[] {
   const out = [block.heading ?? ""];
   if (block.type === "pairs") out.push(...block.rows.map((r) => r.role ?? ""));
   else if (block.type === "card") out.push(block.label ?? "", ...block.lines);
@@ -49,7 +50,9 @@ export function isRealName(name: string): boolean {
 }
 
 /** Where a name has only an initial: "last" (Jane D.) or "first" (J. Doe). */
-export function nameInitial(name: string): "first" | "last" | null {
+export const nameInitial = perText(initialOf);
+
+function initialOf(name: string): "first" | "last" | null {
   const t = (name ?? "").trim();
   if (/\s\p{Lu}\.?$/u.test(t)) return "last";
   if (/^\p{Lu}\.?\s+\S{2,}/u.test(t)) return "first";
@@ -69,7 +72,9 @@ const unitWord = words("unit");
 const mainUnit = words("(?:first|1st|main) unit");
 
 /** Second-unit and version sections, which the director and DGA card rules pass over. */
-export function isSecondUnitSection(heading: string): boolean {
+export const isSecondUnitSection = perText(secondUnit);
+
+function secondUnit(heading: string): boolean {
   const h = heading ?? "";
   if (secondUnitWords.test(h)) return true;
   if (!unitWord.test(h)) return false;
@@ -79,14 +84,14 @@ export function isSecondUnitSection(heading: string): boolean {
 
 const musicPhase = departmentPhases.findIndex((p) => p.name === "Music & Sound");
 
-export function isMusicBlock(block: Block): boolean {
-  return blockPhase(block) === musicPhase;
-}
+export const isMusicBlock = perBlock((block: Block) => blockPhase(block) === musicPhase);
 
 const notTheDirector = words("assistant|asst|1st|first|second|2nd|unit|art|casting|photography|technical|creative|managing|production|associate|co");
 
 /** "Directed by" with no qualifier before it, or the whole text "director". */
-export function isDirectorCredit(text: string): boolean {
+export const isDirectorCredit = perText(directorCredit);
+
+function directorCredit(text: string): boolean {
   const t = collapse(text).toLowerCase();
   if (t === "director") return true;
   const at = t.indexOf("directed by");
@@ -109,4 +114,28 @@ export function creditCount(rows: readonly PairRow[], index: number): number {
 
 export function roundPx(x: number): number {
   return Math.floor(x + 0.5);
+}
+
+/** Remembers a block's result while the block object lives: unchanged blocks cost nothing on the next run. */
+export function perBlock<T>(fn: (block: Block) => T): (block: Block) => T {
+  const cache = new WeakMap<Block, T>();
+  return (block) => {
+    if (cache.has(block)) return cache.get(block) as T;
+    const v = fn(block);
+    cache.set(block, v);
+    return v;
+  };
+}
+
+/** Remembers results per text, forgetting them all past `limit` texts. */
+export function perText<T>(fn: (text: string) => T, limit = 20000): (text: string) => T {
+  const cache = new Map<string, T>();
+  return (text) => {
+    const had = cache.get(text);
+    if (had !== undefined || cache.has(text)) return had as T;
+    if (cache.size >= limit) cache.clear();
+    const v = fn(text);
+    cache.set(text, v);
+    return v;
+  };
 }

@@ -3,7 +3,7 @@
 // separators, and whether a roll is television.
 
 import type { Block, Roll } from "../model/roll";
-import { blockTexts, collapse, isBlank, isMusicBlock, nonBlank, words } from "./text";
+import { blockTexts, collapse, isBlank, isMusicBlock, nonBlank, perBlock, perText, words } from "./text";
 
 export const writingForms: readonly string[] = [
   "written by",
@@ -38,7 +38,9 @@ const sourceStart = /\bbased (?:on|upon)\b|\bfrom (?:a|an|the) (?:novel|play|sto
 const notSource = /characters created by|\b(?:a|the) (?:true|real) (?:story|events)\b|\bactual events\b/i;
 
 /** Credits source material: based on …, from the novel … by. */
-export function isSourceCredit(text: string): boolean {
+export const isSourceCredit = perText(sourceCredit);
+
+function sourceCredit(text: string): boolean {
   const t = collapse(text);
   if (notSource.test(t)) return false;
   const m = sourceStart.exec(t);
@@ -47,7 +49,9 @@ export function isSourceCredit(text: string): boolean {
   return /^[^.!?“"]{0,80}?(?<![\p{L}\p{N}_])by(?![\p{L}\p{N}_])/iu.test(rest);
 }
 
-export function writingForm(label: string): WritingForm {
+export const writingForm = perText(formOf);
+
+function formOf(label: string): WritingForm {
   const l = norm(label);
   if (l === "additional literary material" || l === "based on characters created by") return { writing: true, form: l };
   if (musicWords.test(l)) return none;
@@ -64,7 +68,9 @@ const writingMusic = words("music|score|songs?|lyrics?|theme");
 const writingPhrase = /written by|screenplay by|story by|teleplay by/i;
 const writingWholeText = /^(?:writers?|screenwriters?|screenplay|story|teleplay)$/i;
 
-export function isWritingText(text: string): boolean {
+export const isWritingText = perText(writingText);
+
+function writingText(text: string): boolean {
   if (writingMusic.test(text)) return false;
   return writingPhrase.test(text) || writingWholeText.test(collapse(text)) || writingForm(text).writing;
 }
@@ -114,31 +120,45 @@ function joinLines(lines: readonly string[]): string {
   return out;
 }
 
-export function writingCredits(blocks: readonly Block[]): WritingCredit[] {
+const creditsOfBlock = perBlock((block: Block): WritingCredit[] => {
+  if (isMusicBlock(block)) return [];
+  if (block.type === "card") {
+    const form = writingForm(block.label);
+    if (!form.writing) return [];
+    const lines = nonBlank(block.lines);
+    const sepLine = lines.find((l) => separatorOf(l) !== null);
+    return [creditOf(form, block.label, joinLines(lines), sepLine ? separatorOf(sepLine) : null, block.id)];
+  }
+  if (block.type !== "pairs") return [];
   const out: WritingCredit[] = [];
-  for (const block of blocks) {
-    if (isMusicBlock(block)) continue;
-    if (block.type === "card") {
-      const form = writingForm(block.label);
-      if (!form.writing) continue;
-      const lines = nonBlank(block.lines);
-      const sepLine = lines.find((l) => separatorOf(l) !== null);
-      out.push(creditOf(form, block.label, joinLines(lines), sepLine ? separatorOf(sepLine) : null, block.id));
-    } else if (block.type === "pairs") {
-      for (const row of block.rows) {
-        if (isBlank(row.role)) continue;
-        const form = writingForm(row.role);
-        if (!form.writing) continue;
-        out.push(creditOf(form, row.role, row.name ?? "", separatorOf(row.name ?? ""), block.id, row.id));
-      }
-    }
+  for (const row of block.rows) {
+    if (isBlank(row.role)) continue;
+    const form = writingForm(row.role);
+    if (!form.writing) continue;
+    out.push(creditOf(form, row.role, row.name ?? "", separatorOf(row.name ?? ""), block.id, row.id));
   }
   return out;
+});
+
+export function writingCredits(blocks: readonly Block[]): WritingCredit[] {
+  return blocks.flatMap(creditsOfBlock);
 }
 
 const createdBy = /^(?:series )?created by$/i;
 
+const television = new WeakMap<readonly Block[], boolean>();
+
 export function isTelevisionRoll(roll: Pick<Roll, "blocks">): boolean {
+  let tv = television.get(roll.blocks);
+  if (tv === undefined) {
+    tv = televisionBlocks(roll.blocks);
+    television.set(roll.blocks, tv);
+  }
+  return tv;
+}
+
+function televisionBlocks(blocks: readonly Block[]): boolean {
+  const roll = { blocks };
   if (writingCredits(roll.blocks).some((c) => c.form === "teleplay by" || c.form === "television story by")) return true;
   return roll.blocks.some((b) => !isMusicBlock(b) && blockTexts(b).some((t) => createdBy.test(collapse(t))));
 }
