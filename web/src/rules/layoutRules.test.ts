@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 import { setMeasureContext } from "../layout/measure";
 import type { Timeline, TimelineSegment } from "../layout/timeline";
 import type { LayoutImage, LayoutLine, LayoutResult, LayoutSplit } from "../layout/types";
-import { blankRoll, defaultTextStyle, newDefaultRollConfig, type Block, type Roll, type TextStyle } from "../model/roll";
+import { blankRoll, defaultTextStyle, newDefaultRollConfig, type Block, type LogoBlock, type Roll, type TextStyle } from "../model/roll";
 import type { Finding } from "./finding";
 import { iatseLogoSize } from "./layoutRules";
 import { rollFindings } from "./lint";
@@ -40,6 +40,20 @@ function timelineOf(segments: TimelineSegment[], more: Partial<Timeline> = {}): 
     hasScroll: false,
     stops: [],
     ...more,
+  };
+}
+
+function iatseBlock(name: string): LogoBlock {
+  return {
+    id: "bl",
+    type: "logo",
+    heading: "",
+    logos: [{ id: "l1", src: "asset:a.png", imgWidth: 100, imgHeight: 100, name }],
+    columns: 1,
+    gridRows: 1,
+    logoHeight: 100,
+    gapX: 0,
+    gapY: 0,
   };
 }
 
@@ -139,17 +153,7 @@ describe("rules over the drawn layout", () => {
     [71.6, []],
     [71, [["iatse-size", "warning", "It is 71 px tall. The agreement asks for at least a fifteenth of the frame, 72 px.", "bl"]]],
   ])("an IATSE logo drawn %s px high on 1080 lines", (height, expected) => {
-    const logos: Block = {
-      id: "bl",
-      type: "logo",
-      heading: "",
-      logos: [{ id: "l1", src: "asset:a.png", imgWidth: 10, imgHeight: 10, name: "IATSE Local 600" }],
-      columns: 1,
-      gridRows: 1,
-      logoHeight: 100,
-      gapX: 0,
-      gapY: 0,
-    };
+    const logos = iatseBlock("IATSE Local 600");
     const img = (y: number): LayoutImage => ({ src: "asset:a.png", x: 0, y, width: 50, height, logoId: "l1", blockId: "bl" });
     const findings = rollFindings(rollOf({ blocks: [logos] }), layoutOf([], [img(0), img(500)])).filter((f) => f.rule === "iatse-size");
     expect(brief(findings)).toEqual(expected);
@@ -157,17 +161,7 @@ describe("rules over the drawn layout", () => {
   });
 
   test("iatseLogoSize lays the block out alone and answers in reference pixels", () => {
-    const block: Block = {
-      id: "bl",
-      type: "logo",
-      heading: "",
-      logos: [{ id: "l1", src: "asset:a.png", imgWidth: 100, imgHeight: 100, name: "iatse" }],
-      columns: 1,
-      gridRows: 1,
-      logoHeight: 100,
-      gapX: 0,
-      gapY: 0,
-    };
+    const block = iatseBlock("iatse");
     const roll = rollOf({ blocks: [block] }, { width: 1920, height: 1080 });
     expect(iatseLogoSize(roll, block)).toEqual({ drawn: 100, min: 144 });
     expect(iatseLogoSize(roll, { ...block, logos: [{ ...block.logos[0], name: "MPA" }] })).toBeUndefined();
