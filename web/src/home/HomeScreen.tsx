@@ -2,7 +2,6 @@
 // frame of the production, the rows of the rest, the trash of this computer,
 // and the new-production wizard. Tells the shell once the home is ready.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { ProductionSummary } from "../store/productions";
 import { signalAppReady } from "../shell/appReady";
 import { appWindow, opener } from "../shell/services";
 import { wording } from "../shell/wording";
@@ -32,19 +31,8 @@ import {
 import { creditsSummary, durationLabel, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
 import { dueForDeletion, pageStorage, prunedTrash, readTrash, saveTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
-import type { NewProductionRequest } from "./wizardModel";
+import type { HomeScreenProps } from "./types";
 import "./home.css";
-
-export interface HomeScreenProps {
-  projects: readonly ProductionSummary[];
-  projectsRead?: boolean;
-  onOpen: (id: string, options?: { reviewEdits?: boolean }) => void;
-  onCreate: (request: NewProductionRequest) => void;
-  onDelete: (id: string) => void;
-  onRename: (id: string, name: string) => void;
-  onDuplicate: (id: string) => void;
-  onRefresh: () => Promise<void>;
-}
 
 const seasonKey = (seasonId: string) => `ov.season.${seasonId}`;
 

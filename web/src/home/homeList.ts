@@ -2,6 +2,7 @@
 // items, episodes gathered into seasons, the featured choice, and the status
 // line, season texts and action of each. Pure over plain records.
 import type { ProductionSummary } from "../store/productions";
+import { wording } from "../shell/wording";
 import { longMonthDay, numberWord } from "./labels";
 
 export interface HostedApproval {
@@ -280,7 +281,7 @@ export function statusLine(item: HomeItem, ctx: StatusContext = {}): RollStatusL
   const latest = latestVersion(item.cloud);
   if (item.awaitingMe && latest) return { dot: "cue", waiting: true, label: `v${latest.n} awaiting your signature` };
   if (item.kind === "cloud") {
-    return { dot: "filled", waiting: false, label: ctx.failed?.has(item.cloud!.id) ? "Not on this computer" : "Syncing" };
+    return { dot: "filled", waiting: false, label: ctx.failed?.has(item.cloud!.id) ? `Not on ${wording.thisComputer}` : "Syncing" };
   }
   if (!item.cloud) return null;
   const state = reviewState(item.cloud);

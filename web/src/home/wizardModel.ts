@@ -1,36 +1,13 @@
 // The new-production wizard as data: what it hands to the root, the kinds of
 // film and season and how they map, the template cards, the default frame
 // size rule, aspect labels, the step texts and the create button.
-import type { Block, MusicNotes, IntakeRecord, OpeningCredits, Roll, RollConfig, SourcesRecord } from "../model/roll";
+import type { OpeningCredits, RollConfig } from "../model/roll";
 import { newRollConfig } from "../model/roll";
 import { defaultScrollSpeed } from "../model/speed";
-import { buildNewRoll, sectionCount, type NewRollKind, type NewRollOptions, type TemplatePicture } from "../model/templates";
+import { buildNewRoll, sectionCount, type NewRollKind, type TemplatePicture } from "../model/templates";
+import type { NewProductionRequest } from "./types";
 
-/** What the editor's landing shows of a production built from the user's files. */
-export interface LandingInfo {
-  files: number;
-  credits: number;
-  songs: number;
-  sections: number;
-  /** The merged read with its questions. */
-  review: unknown;
-  /** Read id to the file's bytes. */
-  fileFor: ReadonlyMap<string, Uint8Array>;
-}
-
-/** What the wizard hands to the root's create operation. */
-export interface NewProductionRequest extends NewRollOptions {
-  name: string;
-  landing?: LandingInfo;
-  /** A season's finished roll. */
-  roll?: Roll;
-  /** The hosted episode the production belongs to. */
-  episodeOf?: unknown;
-  blocks?: Block[];
-  intake?: IntakeRecord;
-  sources?: SourcesRecord;
-  musicNotes?: MusicNotes;
-}
+export type { LandingInfo, NewProductionRequest } from "./types";
 
 export type Making = "film" | "season";
 export type FilmType = "live" | "animated" | "documentary";
