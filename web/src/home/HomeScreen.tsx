@@ -280,7 +280,8 @@ interface ItemOps {
 // ------------------------------------------------------------------ pieces
 
 function StatusLine({ line }: { line: RollStatusLine | null }) {
-  if (!line) return null;
+  // An empty cell keeps the row's columns in place.
+  if (!line) return <span className="roll-status" />;
   return (
     <span className={`roll-status ${line.dot}${line.waiting ? " waiting" : ""}`}>
       <span className="roll-dot" aria-hidden="true" />
