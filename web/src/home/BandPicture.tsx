@@ -13,6 +13,11 @@ export interface BandPictureProps {
   onDone: () => void;
 }
 
+function afterPaint(): Promise<void> {
+  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
 export function BandPicture({ id, updatedAt, name, onTiming, onDone }: BandPictureProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const frame = useRef<Bitmap | null>(null);
@@ -32,7 +37,10 @@ export function BandPicture({ id, updatedAt, name, onTiming, onDone }: BandPictu
     let cancelled = false;
     frame.current = null;
     setDrawn(false);
-    drawPreviewFrame(pagePreviewDeps, id, () => cancelled, (t) => !cancelled && callbacks.current.onTiming(t)).then(
+    // The list paints first; laying out a large roll holds the page for a while.
+    afterPaint()
+      .then(() => drawPreviewFrame(pagePreviewDeps, id, () => cancelled, (t) => !cancelled && callbacks.current.onTiming(t)))
+      .then(
       (bitmap) => {
         if (cancelled) return;
         frame.current = bitmap;

@@ -1,7 +1,7 @@
 // The home screen: the rail, the mast with its count, the featured band with a
 // frame of the production, the rows of the rest, the trash of this computer,
 // and the new-production wizard. Tells the shell once the home is ready.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { signalAppReady } from "../shell/appReady";
 import { appWindow, opener } from "../shell/services";
 import { wording } from "../shell/wording";
@@ -31,6 +31,7 @@ import {
 import { creditsSummary, durationLabel, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
 import { dueForDeletion, pageStorage, prunedTrash, readTrash, saveTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
+import { rowPitch, rowWindow } from "./rowWindow";
 import type { HomeScreenProps } from "./types";
 import "./home.css";
 
@@ -224,11 +225,11 @@ export function HomeScreen(props: HomeScreenProps) {
         )}
 
         {rest.length > 0 && (
-          <ul className="home-list" aria-label={inTrash ? "Deleted productions" : "Productions"}>
-            {rest.map((entry) => (
-              <EntryRow key={entryKey(entry)} entry={entry} ops={ops} onOpenSeason={(e) => open(lastEpisode(e))} />
-            ))}
-          </ul>
+          <RowList entries={rest} view={view}>
+            {(entry, top) => (
+              <EntryRow key={entryKey(entry)} top={top} entry={entry} ops={ops} onOpenSeason={(e) => open(lastEpisode(e))} />
+            )}
+          </RowList>
         )}
 
         {projectsRead && !featured && rest.length === 0 && !inTrash && (
@@ -265,6 +266,54 @@ function lastEpisode(entry: Extract<HomeListEntry, { kind: "season" }>): HomeIte
     last = null;
   }
   return entry.episodes.find((e) => e.meta?.id === last) ?? entry.episodes[0];
+}
+
+/** The rows in view of the scrolling main column, each at its place in the whole list. */
+function RowList({
+  entries,
+  view,
+  children,
+}: {
+  entries: HomeListEntry[];
+  view: string;
+  children: (entry: HomeListEntry, top: number) => ReactNode;
+}) {
+  const list = useRef<HTMLUListElement>(null);
+  const [frame, setFrame] = useState({ scrollTop: 0, height: typeof window === "undefined" ? 800 : window.innerHeight, listTop: 0 });
+  useEffect(() => {
+    const ul = list.current;
+    const scroller = ul?.closest(".home-main") as HTMLElement | null;
+    if (!ul || !scroller) return;
+    let queued = 0;
+    const measure = () => {
+      queued = 0;
+      const next = { scrollTop: scroller.scrollTop, height: scroller.clientHeight, listTop: ul.offsetTop };
+      setFrame((f) => (f.scrollTop === next.scrollTop && f.height === next.height && f.listTop === next.listTop ? f : next));
+    };
+    const later = () => {
+      if (!queued) queued = requestAnimationFrame(measure);
+    };
+    measure();
+    scroller.addEventListener("scroll", later, { passive: true });
+    const watch = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(later);
+    watch?.observe(scroller);
+    return () => {
+      scroller.removeEventListener("scroll", later);
+      watch?.disconnect();
+      if (queued) cancelAnimationFrame(queued);
+    };
+  }, [view]);
+  const { start, end } = rowWindow(frame.scrollTop, frame.height, frame.listTop, entries.length);
+  return (
+    <ul
+      ref={list}
+      className="home-list"
+      aria-label={view === "trash" ? "Deleted productions" : "Productions"}
+      style={{ height: entries.length * rowPitch }}
+    >
+      {entries.slice(start, end).map((entry, k) => children(entry, (start + k) * rowPitch))}
+    </ul>
+  );
 }
 
 interface ItemOps {
@@ -511,15 +560,16 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
 
 interface RowProps {
   entry: HomeListEntry;
+  top: number;
   ops: ItemOps;
   onOpenSeason: (entry: Extract<HomeListEntry, { kind: "season" }>) => void;
 }
 
-function EntryRow({ entry, ops, onOpenSeason }: RowProps) {
+function EntryRow({ entry, top, ops, onOpenSeason }: RowProps) {
   const [renaming, setRenaming] = useState(false);
   if (entry.kind === "season") {
     return (
-      <li className="home-row season">
+      <li className="home-row season" style={{ top }}>
         <button type="button" className="home-row-open" onClick={() => onOpenSeason(entry)}>
           <span className="home-row-name">{entry.season.seriesName || "A series"}</span>
           <span className="home-row-text">{seasonLine(entry)}</span>
@@ -538,6 +588,7 @@ function EntryRow({ entry, ops, onOpenSeason }: RowProps) {
   return (
     <li
       className="home-row"
+      style={{ top }}
       onClick={() => !renaming && ops.act(item)}
       onKeyDown={(e) => {
         if (e.target === e.currentTarget && (e.key === "Enter" || e.key === " ")) {
