@@ -65,8 +65,9 @@ async function mountList(): Promise<{ listedMs: number; rows: number; longestWhi
     );
   render([], false);
   render(await listProductions(), true);
-  let rows = 0;
-  while ((rows = host.querySelectorAll(".home-row").length) === 0) await new Promise((r) => requestAnimationFrame(r));
+  const drawnRows = () => host.querySelectorAll(".home-row").length;
+  while (drawnRows() === 0) await new Promise((r) => requestAnimationFrame(r));
+  const rows = drawnRows();
   const listedMs = performance.now() - t0;
   await new Promise((r) => requestAnimationFrame(r));
   const longestWhileListing = longest;

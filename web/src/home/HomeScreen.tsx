@@ -339,6 +339,19 @@ function StatusLine({ line }: { line: RollStatusLine | null }) {
   );
 }
 
+/** The in-place rename of a local production's name. */
+function useRename(id: string | undefined, ops: ItemOps) {
+  const [editing, setEditing] = useState(false);
+  return {
+    editing,
+    start: () => setEditing(true),
+    done: (next: string | null) => {
+      setEditing(false);
+      if (next !== null && id) ops.rename(id, next);
+    },
+  };
+}
+
 interface NameProps {
   name: string;
   editing: boolean;
@@ -449,8 +462,8 @@ function Figure({ label, value, title }: { label: string; value: string; title?:
 }
 
 function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) {
-  const [renaming, setRenaming] = useState(false);
   const meta = item.meta;
+  const rename = useRename(meta?.id, ops);
   const name = meta?.name ?? item.cloud?.name ?? "Untitled";
   const line = statusLine(item, { failed: ops.failed });
   const action = itemAction(item);
@@ -509,11 +522,8 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
         <ItemName
           className="band-name"
           name={name}
-          editing={renaming}
-          onDone={(next) => {
-            setRenaming(false);
-            if (next !== null && meta) ops.rename(meta.id, next);
-          }}
+          editing={rename.editing}
+          onDone={rename.done}
         />
         <p className="band-sentence">
           {meta ? `Edited ${longRelativeTime(meta.updatedAt)}.` : `Started in the browser. Coming onto ${wording.thisComputer} now.`}
@@ -540,7 +550,7 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
             )}
           </div>
           <div className="band-actions">
-            <CardMenu item={item} ops={ops} onRename={() => setRenaming(true)} />
+            <CardMenu item={item} ops={ops} onRename={rename.start} />
             <button
               type="button"
               className="btn-primary band-go"
@@ -566,7 +576,7 @@ interface RowProps {
 }
 
 function EntryRow({ entry, top, ops, onOpenSeason }: RowProps) {
-  const [renaming, setRenaming] = useState(false);
+  const rename = useRename(entry.kind === "roll" ? entry.item.meta?.id : undefined, ops);
   if (entry.kind === "season") {
     return (
       <li className="home-row season" style={{ top }}>
@@ -589,7 +599,7 @@ function EntryRow({ entry, top, ops, onOpenSeason }: RowProps) {
     <li
       className="home-row"
       style={{ top }}
-      onClick={() => !renaming && ops.act(item)}
+      onClick={() => !rename.editing && ops.act(item)}
       onKeyDown={(e) => {
         if (e.target === e.currentTarget && (e.key === "Enter" || e.key === " ")) {
           e.preventDefault();
@@ -603,17 +613,14 @@ function EntryRow({ entry, top, ops, onOpenSeason }: RowProps) {
         <ItemName
           className="home-row-name"
           name={name}
-          editing={renaming}
-          onDone={(next) => {
-            setRenaming(false);
-            if (next !== null && meta) ops.rename(meta.id, next);
-          }}
+          editing={rename.editing}
+          onDone={rename.done}
         />
         <span className="home-row-text">{text}</span>
       </span>
       <StatusLine line={statusLine(item, { failed: ops.failed })} />
       <span className="home-row-time">{longRelativeTime(item.updated)}</span>
-      <CardMenu item={item} ops={ops} onRename={() => setRenaming(true)} />
+      <CardMenu item={item} ops={ops} onRename={rename.start} />
     </li>
   );
 }

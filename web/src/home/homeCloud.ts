@@ -48,21 +48,13 @@ export interface HomeCloudState {
   reload(): Promise<void>;
 }
 
-export interface ReloadResult {
-  signedIn: boolean;
-  userId: string | null;
-  who: string | null;
-  email: string | null;
-  rows: HostedProject[] | null;
-  links: Map<string, string>;
-  linked: Set<string>;
-  pending: Map<string, number>;
-  visible: Set<string>;
-  removed: string[];
+export type ReloadResult = Pick<
+  HomeCloudState,
+  "signedIn" | "userId" | "who" | "email" | "rows" | "links" | "linked" | "pending" | "visible" | "removed" | "error"
+> & {
   /** The local list changed: read it again. */
   refresh: boolean;
-  error: string | null;
-}
+};
 
 const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
