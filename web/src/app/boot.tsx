@@ -4,13 +4,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { setMeasureContext } from "../layout/measure";
-import { registerWordListLoader } from "../lexicon/wordList";
+import { registerWordListLoader } from "../lexicon/spell";
 import { installAssetReader } from "../render/pictures";
 import { armAppReadyTimer } from "../shell/appReady";
-import { nativeBridge } from "../shell/nativeBridge";
 import { AppRoot } from "./AppRoot";
 import { buildAppMenu, ProblemReportHost, startUpdater, UpdateNotices, watchErrorTexts } from "./shellHooks";
-import { systemWordListLoader } from "./wordList";
+import { readSystemWordList } from "../store/wordList";
 
 let booted = false;
 
@@ -20,7 +19,7 @@ export function boot(root: HTMLElement): void {
   // One shared measuring context for all layout.
   if (typeof OffscreenCanvas !== "undefined") setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d"));
 
-  registerWordListLoader(systemWordListLoader(nativeBridge.readFile));
+  registerWordListLoader(() => readSystemWordList());
   installAssetReader();
   watchErrorTexts(document.body);
   buildAppMenu()

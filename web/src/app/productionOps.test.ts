@@ -10,7 +10,6 @@ import {
   type OpsState,
 } from "./productionOps";
 import { editorWindowSize } from "./windowSize";
-import { systemWordListLoader } from "./wordList";
 
 const roll = (n: number) => ({ version: 7, config: { width: 1920, height: 1080 }, blocks: Array(n).fill({}) }) as unknown as Roll;
 
@@ -181,24 +180,5 @@ describe("File > Open", () => {
     expect(deps.flushPendingEdits).not.toHaveBeenCalled();
     void ops.importFromOpenMenu(true);
     expect(dialog).toHaveBeenCalledTimes(2);
-  });
-});
-
-describe("the system word list", () => {
-  it.each([
-    ["the first file that reads", { "/usr/share/dict/words": "alpha\nbeta\n" }, "alpha\nbeta\n"],
-    ["the second when the first is missing", { "/usr/share/dict/web2": "gamma\n" }, "gamma\n"],
-    ["null when neither reads", {}, null],
-  ])("%s", async (_, present: Record<string, string>, expected) => {
-    const read = async (path: string) => {
-      if (!(path in present)) throw `read ${path}: No such file or directory`;
-      return new TextEncoder().encode(present[path]);
-    };
-    expect(await systemWordListLoader(read)()).toBe(expected);
-  });
-
-  it("decodes bad bytes as replacement characters", async () => {
-    const load = systemWordListLoader(async () => new Uint8Array([0x63, 0x61, 0xff, 0x66, 0xc3, 0xa9]));
-    expect(await load()).toBe("ca\ufffdfé");
   });
 });
