@@ -57,6 +57,9 @@ export const tests = [
       await app.screenshot("home-empty");
 
       await click(app, `//main//button[${text("New production")}]`);
+      await app.waitFor(() => el(app, `//h2[${text("Where do the credits come from?")}]`));
+      await sleep(300);
+      await app.screenshot("wizard-step-0");
       await click(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
       await app.waitFor(() => el(app, `//h2[${text("What are you making?")}]`));
       await sleep(300);
