@@ -112,6 +112,9 @@ Bytes read_stream(GInputStream* stream, std::size_t expected) {
 class GtkShell final : public run::ShellBuilder, public run::AppShell, public ShellControl {
  public:
   GtkShell(int argc, char** argv) : argv_(argv, argv + argc), main_thread_(std::this_thread::get_id()) {
+    // Taken now: once an update has been swapped in, this path names the new program.
+    std::error_code ec;
+    program_ = std::filesystem::read_symlink("/proc/self/exe", ec);
     for (int i = 1; i < argc; ++i) {
       if (std::string_view(argv[i]) == "--automation") automation_ = true;
     }
@@ -135,6 +138,11 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
     g_set_prgname("orvane");
     pool_ = std::make_unique<commands::WorkerPool>();
     commands_.emplace(commands::CommandContext{state_, *pool_, this});
+    for (const auto& s : services_) {
+      if (s.kind == run::ServiceKind::updater) {
+        updater_ = std::make_unique<updater::Updater>(updater::compiled_updater(context_->config));
+      }
+    }
     make_web_context();
     return {};
   }
@@ -236,6 +244,7 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
     if (restart) {
       std::vector<char*> args = argv_;
       args.push_back(nullptr);
+      if (!program_.empty()) ::execv(program_.c_str(), args.data());
       ::execv("/proc/self/exe", args.data());
       std::perror("orvane: restart");
     }
@@ -247,6 +256,8 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   [[noreturn]] void exit_app(int code) override { exit_process(code, false); }
   [[noreturn]] void restart_app() override { exit_process(0, true); }
   std::string app_version() const override { return context_->config.version_text; }
+  updater::Updater* updater() override { return updater_.get(); }
+  void spawn(std::function<void()> job) override { pool_->spawn(std::move(job)); }
 
   Status set_size(const std::string& label, int width, int height) override {
     Window* w = live(label);
@@ -1033,6 +1044,8 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   }
 
   std::vector<char*> argv_;
+  std::filesystem::path program_;
+  std::unique_ptr<updater::Updater> updater_;
   bool automation_ = false;
   bool exiting_ = false;
   ManagedState state_;

@@ -275,6 +275,57 @@ void menu_popup(Ctx& c) {
   with_rid(c, [&](std::uint64_t rid) { return c.shell.menu_popup(rid, c.op.window); });
 }
 
+// The updater's operations run as tasks; download reports its events on the
+// channel the page named, in the calling window.
+constexpr const char* kDownloadEvent = "updater://download";
+
+template <class F>
+void with_updater(Ctx& c, F f) {
+  updater::Updater* u = c.shell.updater();
+  if (!u) return reply(c, fail(fmt::format("{} is not supported on Linux.", c.op.name)));
+  c.shell.spawn([u, f, answer = std::move(c.answer)]() mutable { answer(f(*u)); });
+}
+
+void updater_check(Ctx& c) {
+  with_updater(c, [](updater::Updater& u) -> Result<Reply> {
+    auto found = updater::check(u);
+    if (!found) return fail(found.error());
+    if (!*found) return commands::json_reply(nullptr);
+    return commands::json_reply(json{{"version", **found}, {"currentVersion", u.settings.running_version}});
+  });
+}
+
+void updater_download(Ctx& c) {
+  auto channel = commands::arg_opt_u32(c.call, "channel");
+  if (!channel) return reply(c, fail(channel.error()));
+  ShellControl* shell = &c.shell;
+  with_updater(c, [shell, window = c.op.window, id = channel->value_or(0)](updater::Updater& u) -> Result<Reply> {
+    auto done = updater::download(u, [&](const updater::DownloadEvent& e) {
+      using Kind = updater::DownloadEvent::Kind;
+      json data = json::object();
+      std::string kind = "Finished";
+      if (e.kind == Kind::started) {
+        kind = "Started";
+        if (e.content_length) data["contentLength"] = *e.content_length;
+      } else if (e.kind == Kind::progress) {
+        kind = "Progress";
+        data["chunkLength"] = e.chunk_length;
+      }
+      shell->emit(window, kDownloadEvent, json{{"channel", id}, {"event", kind}, {"data", data}});
+    });
+    if (!done) return fail(done.error());
+    return commands::json_reply(nullptr);
+  });
+}
+
+void updater_install(Ctx& c) {
+  with_updater(c, [](updater::Updater& u) -> Result<Reply> {
+    auto done = updater::install(u);
+    if (!done) return fail(done.error());
+    return commands::json_reply(nullptr);
+  });
+}
+
 constexpr std::pair<std::string_view, Op> kOps[] = {
     {"plugin:app|version", app_version},
     {"plugin:dialog|message", dialog_message},
@@ -291,6 +342,9 @@ constexpr std::pair<std::string_view, Op> kOps[] = {
     {"plugin:opener|reveal_item_in_dir", opener_reveal},
     {"plugin:process|exit", process_exit},
     {"plugin:process|restart", process_restart},
+    {"plugin:updater|check", updater_check},
+    {"plugin:updater|download", updater_download},
+    {"plugin:updater|install", updater_install},
     {"plugin:window|center", window_center},
     {"plugin:window|destroy", window_destroy},
     {"plugin:window|internal_toggle_maximize", window_toggle_maximize},

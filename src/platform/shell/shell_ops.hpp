@@ -3,6 +3,7 @@
 // them to the window layer; names granted but not built answer a clear error.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "commands/call.hpp"
 #include "config/permissions.hpp"
+#include "platform/updater/updater.hpp"
 
 namespace orvane::platform::shell {
 
@@ -77,6 +79,12 @@ class ShellControl {
   virtual Status menu_set_text(std::uint64_t rid, const std::string& text) = 0;
   virtual Status menu_set_enabled(std::uint64_t rid, bool enabled) = 0;
   virtual Status menu_popup(std::uint64_t rid, const std::string& window) = 0;
+
+  // The updater service; none when it was not registered.
+  virtual updater::Updater* updater() = 0;
+  // Long operations run here, off the main thread.
+  virtual void spawn(std::function<void()> job) = 0;
+  virtual void emit(std::string_view window, std::string_view event, const commands::json& payload) = 0;
 };
 
 struct OpCall {
