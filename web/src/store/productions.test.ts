@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
-import { defaultRollConfig, type Roll } from "./roll";
-import { buildNewRoll } from "./templates";
-import { migrateRoll } from "./migrate";
+import { defaultRollConfig, type Roll } from "../model/roll";
+import { buildNewRoll } from "../model/templates";
+import { migrateRoll } from "../model/migrate";
 import { newDocumentId, productionStore, type ProductionStoreDeps } from "./productions";
 
 // The native store as the commands answer it: files by id, stamps from a clock,

@@ -6,8 +6,8 @@ import { invoke as hostInvoke } from "../shell/invoke";
 import { nativeBridge } from "../shell/nativeBridge";
 import { dialogs } from "../shell/services";
 import { inlineRollPictures, storeInlinePictures } from "../render/pictures";
-import { migrateRoll } from "./migrate";
-import type { Roll } from "./roll";
+import { migrateRoll } from "../model/migrate";
+import type { Roll } from "../model/roll";
 
 export const productionFileVersion = 3;
 

@@ -2,11 +2,11 @@
 // whole blocks taken out are held in `dayPlayersOut` so they can come back to
 // their places with their roles.
 
-import { nameKey } from "../intake/merge";
-import type { SourcesRecord } from "../intake/sources";
-import { clamp } from "./edit";
-import { roleRuns } from "./lists";
-import type { Block, DayPlayersOut, PairRow, PairsBlock, Roll } from "./roll";
+import { nameKey } from "../model/nameKeys";
+import type { SourcesRecord } from "../model/sources";
+import { clamp } from "../model/lanes";
+import { roleRuns } from "../model/lists";
+import type { Block, DayPlayersOut, PairRow, PairsBlock, Roll } from "../model/roll";
 
 function isDay(row: PairRow): boolean {
   return Boolean(row.day);

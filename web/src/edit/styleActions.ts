@@ -1,7 +1,7 @@
 // Style edits. Every style follows `base` in the properties it does not own;
 // editing a style records the edited properties as its own.
 
-import { newId } from "./ids";
+import { newId } from "../model/ids";
 import {
   defaultTextStyle,
   styleSlotKeys,
@@ -10,7 +10,7 @@ import {
   type StyleSheet,
   type TextStyle,
   type TextStyleProperty,
-} from "./roll";
+} from "../model/roll";
 import {
   findStyleSlot,
   isCustomStyleKey,
@@ -20,7 +20,7 @@ import {
   styleSlotsFor,
   uniqueStyleName,
   type StyleSlotId,
-} from "./styles";
+} from "../model/styles";
 import { mapBlocks, updateBlock } from "./edit";
 
 type StyleRecord = Record<string, unknown>;

@@ -12,7 +12,7 @@ import {
   type PairRow,
   type PairsBlock,
   type Roll,
-} from "./roll";
+} from "../model/roll";
 
 const pr = (id: string, role: string, name: string, extra: Partial<PairRow> = {}): PairRow => ({ id, role, name, ...extra });
 

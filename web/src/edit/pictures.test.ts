@@ -10,7 +10,7 @@ import {
   removeBlockAction,
   sizePictureAction,
 } from "./pictures";
-import { blankRoll, newDefaultRollConfig, type Block, type LogoBlock, type Roll } from "./roll";
+import { blankRoll, newDefaultRollConfig, type Block, type LogoBlock, type Roll } from "../model/roll";
 
 const pin = { id: "pic", src: "asset:p.png", imgWidth: 400, imgHeight: 200, height: 500.4, x: 0.2, y: 0.1, corner: 8 };
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { nameKey } from "./merge";
-import { sortNamesBySurname, surnameKey } from "./placement";
+import { nameKey } from "./nameKeys";
+import { sortNamesBySurname, surnameKey } from "./surnameSort";
 import { addSourceClips } from "./sources";
-import type { PairsBlock } from "../model/roll";
+import type { PairsBlock } from "./roll";
 
 describe("nameKey", () => {
   it.each([

@@ -1,10 +1,11 @@
 // Reducer steps for blocks, rows and the roll-wide answers and switches.
 
-import { sortNamesBySurname } from "../intake/placement";
-import { newId } from "./ids";
-import { blockIndex, clamp, hasRows, insertAt, isValidIndex, updateBlock, withBlockAt, withoutKeys } from "./edit";
-import { copyBlock, isPictureBlock, newBlock, newRow, type Block, type BlockType, type PairRow, type Roll } from "./roll";
-import { isMostlyCards, prefersCards } from "./splits";
+import { sortNamesBySurname } from "../model/surnameSort";
+import { newId } from "../model/ids";
+import { clamp } from "../model/lanes";
+import { blockIndex, hasRows, insertAt, isValidIndex, updateBlock, withBlockAt, withoutKeys } from "./edit";
+import { copyBlock, isPictureBlock, newBlock, newRow, type Block, type BlockType, type PairRow, type Roll } from "../model/roll";
+import { isMostlyCards, prefersCards } from "../model/splits";
 import type { BlockPatch } from "./actionTypes";
 
 const blockTypes: ReadonlySet<string> = new Set(["pairs", "names", "card", "text", "song", "logo"]);

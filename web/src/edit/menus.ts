@@ -1,11 +1,11 @@
 // Block menu entries owned by the roll: sorting, duplicating and the split
 // variants. Each entry dispatches its action when chosen.
 
-import { sortNamesBySurname } from "../intake/placement";
+import { sortNamesBySurname } from "../model/surnameSort";
 import { applyActions } from "./actions";
 import type { RollAction } from "./actionTypes";
-import { blockLabel } from "./labels";
-import { newPictureBlock, type Block, type Roll } from "./roll";
+import { blockLabel } from "../model/labels";
+import { newPictureBlock, type Block, type Roll } from "../model/roll";
 
 export interface BlockMenuEntry {
   label: string;

@@ -2,11 +2,10 @@
 // roll (or an action) for the caller to dispatch, or nothing when the move is
 // not possible.
 
-import { splitLanes, splitRatioForWidth } from "../layout/geometry";
+import { clamp, splitLanes, splitRatioForWidth } from "../model/lanes";
 import { reduceRoll } from "./actions";
 import type { RollAction } from "./actionTypes";
-import { clamp } from "./edit";
-import { blockLabel } from "./labels";
+import { blockLabel } from "../model/labels";
 import {
   isPictureBlock,
   newPictureBlock,
@@ -16,9 +15,9 @@ import {
   type PinnedPicture,
   type Roll,
   type SplitLane,
-} from "./roll";
+} from "../model/roll";
 import { otherLane } from "./settingsActions";
-import { groupCardBlock } from "./splits";
+import { groupCardBlock } from "../model/splits";
 
 export type PicturePlacement = "pinned" | "split" | "row";
 

@@ -1,7 +1,8 @@
 // Copy-on-path helpers of the reducer: only the roll, the block list and the
 // one block (or row) an action touches are copied; everything else is shared.
 
-import type { Block, Roll } from "./roll";
+import { clamp } from "../model/lanes";
+import type { Block, Roll } from "../model/roll";
 
 export function blockIndex(roll: Roll, id: string): number {
   return roll.blocks.findIndex((b) => b.id === id);
@@ -35,10 +36,6 @@ export function mapBlocks(roll: Roll, fn: (block: Block, index: number) => Block
 
 export function hasRows(block: Block): block is Extract<Block, { rows: unknown[] }> {
   return (block.type === "pairs" || block.type === "names" || block.type === "song") && Array.isArray(block.rows);
-}
-
-export function clamp(v: number, lo: number, hi: number): number {
-  return Math.min(hi, Math.max(lo, v));
 }
 
 export function insertAt<T>(list: readonly T[], index: number, items: readonly T[]): T[] {

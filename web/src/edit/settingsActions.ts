@@ -1,10 +1,11 @@
 // Reducer steps for card timing, splits and logo grids.
 
-import { newId } from "./ids";
-import { logoGridRowSizes, logoGridSlots, placeLogosAt, swapLogoSlot } from "./logos";
+import { newId } from "../model/ids";
+import { logoGridRowSizes, logoGridSlots, placeLogosAt, swapLogoSlot } from "../model/logos";
 import type { InkBox } from "./actionTypes";
-import { blockIndex, clamp, insertAt, mapBlocks, updateBlock, withoutKeys } from "./edit";
-import type { Block, LogoBlock, LogoItem, Roll, SplitLane, SplitRef, SplitSettings } from "./roll";
+import { clamp } from "../model/lanes";
+import { blockIndex, insertAt, mapBlocks, updateBlock, withoutKeys } from "./edit";
+import type { Block, LogoBlock, LogoItem, Roll, SplitLane, SplitRef, SplitSettings } from "../model/roll";
 
 // ---------------------------------------------------------------- cards
 

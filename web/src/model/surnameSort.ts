@@ -1,8 +1,8 @@
 // Placing people into the roll: so far the surname sort shared by new sections
 // and the "sort names" action of pairs and names blocks.
 
-import { roleRuns } from "../model/lists";
-import type { Block, NameRow, PairRow } from "../model/roll";
+import { roleRuns } from "./lists";
+import type { Block, NameRow, PairRow } from "./roll";
 
 export interface SortReport {
   /** Runs of rows that changed order. */

@@ -9,7 +9,7 @@ import {
   type LogoBlock,
   type LogoItem,
   type Roll,
-} from "./roll";
+} from "../model/roll";
 
 const logo = (id: string, slot?: number): LogoItem => ({ id, src: `asset:${id}.png`, imgWidth: 200, imgHeight: 100, ...(slot === undefined ? {} : { slot }) });
 

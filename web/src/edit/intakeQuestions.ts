@@ -1,10 +1,10 @@
 // Answers to the questions intake left open: each answer changes the person's
 // row (removed, retitled, renamed or split in two) and is remembered as settled.
 
-import { questionKey, type IntakeAnswer } from "../intake/merge";
-import type { AskedQuestion, IntakeRecord, PlacedEntry } from "../intake/sources";
-import { newId } from "./ids";
-import type { Block, NameRow, PairRow, Roll } from "./roll";
+import { questionKey, type IntakeAnswer } from "../model/nameKeys";
+import type { AskedQuestion, IntakeRecord, PlacedEntry } from "../model/sources";
+import { newId } from "../model/ids";
+import type { Block, NameRow, PairRow, Roll } from "../model/roll";
 
 /** The lexicon's form of a title, or null when it already is that form or is unknown. */
 export type StandardTitleFn = (title: string, count: number, preferences?: Record<string, string>) => string | null;

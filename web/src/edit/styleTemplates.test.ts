@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { reduceRoll } from "../model/actions";
+import { reduceRoll } from "./actions";
 import { blankRoll, newDefaultRollConfig, newDefaultStyleSheet, type Roll } from "../model/roll";
 import { parseStyleTemplate } from "./styleTemplates";
 

@@ -1,16 +1,16 @@
 // The roll reducer: the one way a roll changes. An action that changes nothing
 // where the history needs to know returns the very same roll object.
 
-import { addSourceClips, type SourcesRecord } from "../intake/sources";
-import { applyStyleTemplate } from "../workspace/styleTemplates";
+import { addSourceClips, type SourcesRecord } from "../model/sources";
+import { applyStyleTemplate } from "./styleTemplates";
 import { structuralActionTypes, type ActionOf, type RollAction, type RollActionType } from "./actionTypes";
 import * as blocks from "./blockActions";
 import { setAdditionalCrew } from "./dayPlayers";
 import { answerIntakeQuestion } from "./intakeQuestions";
-import type { Roll } from "./roll";
+import type { Roll } from "../model/roll";
 import { applyMoveRows, renameName } from "./rowMoves";
 import * as settings from "./settingsActions";
-import { normaliseSplits } from "./splits";
+import { normaliseSplits } from "../model/splits";
 import * as styles from "./styleActions";
 
 type Handlers = { [T in RollActionType]: (roll: Roll, action: ActionOf<T>) => Roll };

@@ -1,8 +1,8 @@
 // Row moves between blocks, and renaming a person across the roll.
 
 import { mapBlocks } from "./edit";
-import { roleRuns } from "./lists";
-import type { Block, NameRow, PairRow, Roll, SongRow } from "./roll";
+import { roleRuns } from "../model/lists";
+import type { Block, NameRow, PairRow, Roll, SongRow } from "../model/roll";
 
 type AnyRow = PairRow | NameRow | SongRow;
 type RowBlock = Extract<Block, { type: "pairs" | "names" | "song" }>;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { reduceRoll } from "./actions";
-import { blankRoll, newDefaultRollConfig, type PairsBlock, type Roll } from "./roll";
-import type { IntakeRecord, PlacedEntry } from "../intake/sources";
+import { blankRoll, newDefaultRollConfig, type PairsBlock, type Roll } from "../model/roll";
+import type { IntakeRecord, PlacedEntry } from "../model/sources";
 
 const placed = (personId: string, rowId: string, name: string, role = ""): PlacedEntry => ({
   personId, rowId, blockId: "b", name, role, heading: "GRIP", kind: "crew", readRole: role, readDepartment: "GRIP",

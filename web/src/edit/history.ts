@@ -3,7 +3,7 @@
 
 import { reduceRoll } from "./actions";
 import type { RollAction } from "./actionTypes";
-import type { Roll } from "./roll";
+import type { Roll } from "../model/roll";
 
 export const historyLimit = 100;
 

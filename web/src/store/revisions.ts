@@ -3,8 +3,8 @@
 // the unnamed ones after every save. Named versions of a linked production are
 // mirrored to its hosted copy when a hosted backend is configured.
 import { invoke as hostInvoke } from "../shell/invoke";
-import { migrateRoll } from "./migrate";
-import type { Roll } from "./roll";
+import { migrateRoll } from "../model/migrate";
+import type { Roll } from "../model/roll";
 
 export interface RevisionSummary {
   revId: string;

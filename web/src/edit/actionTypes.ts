@@ -1,8 +1,8 @@
 // The action records of the roll reducer. `step` true makes an action its own
 // undo step, never merged with the one before it.
 
-import type { IntakeAnswer } from "../intake/merge";
-import type { SourceClip, SourcesRecord } from "../intake/sources";
+import type { IntakeAnswer } from "../model/nameKeys";
+import type { SourceClip, SourcesRecord } from "../model/sources";
 import type {
   Block,
   BlockType,
@@ -18,8 +18,8 @@ import type {
   SplitSettings,
   TextStyle,
   TextStyleProperty,
-} from "./roll";
-import type { StyleSlotId } from "./styles";
+} from "../model/roll";
+import type { StyleSlotId } from "../model/styles";
 
 type Act<T extends string, P = object> = { type: T; step?: boolean } & P;
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { coalescingKey, historyStep, newHistory, type EditHistory, type HistoryAction } from "./history";
-import { blankRoll, newDefaultRollConfig, type LogoBlock, type PairsBlock, type Roll } from "./roll";
+import { blankRoll, newDefaultRollConfig, type LogoBlock, type PairsBlock, type Roll } from "../model/roll";
 
 function fixture(): Roll {
   const r = blankRoll(newDefaultRollConfig());

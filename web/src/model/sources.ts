@@ -2,7 +2,7 @@
 // (files, people seen in them, events, notes, clips) and `intake` (files taken
 // in, answers, placements, what the user's edits taught).
 
-import type { IntakeAnswer, IntakeQuestion } from "./merge";
+import type { IntakeAnswer, IntakeQuestion } from "./nameKeys";
 
 export interface SourceFile {
   hash: string;
