@@ -88,8 +88,15 @@ TEST(ShellOps, DecodeTheirArgumentsAndRunNothingOnBadOnes) {
   EXPECT_TRUE(run(shell, "plugin:menu|new", {{"kind", "item"}, {"text", "Open…"}, {"accelerator", "CmdOrCtrl+O"}}));
   EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "item"}, {"accelerator", "Hyper+Q"}}));
   EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "wheel"}}));
+  EXPECT_TRUE(run(shell, "plugin:menu|new", {{"kind", "predefined"}, {"item", "SelectAll"}}));
+  EXPECT_TRUE(run(shell, "plugin:menu|new", {{"kind", "predefined"}, {"item", "Hide"}, {"text", "Hide Orvane"}}));
+  auto unknown = run(shell, "plugin:menu|new", {{"kind", "predefined"}, {"item", "Teleport"}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "menu: unknown standard item Teleport");
+  EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "predefined"}}));
   EXPECT_EQ(shell.log, (std::vector<std::string>{"main 1280x800", "center splash", "listen window://resized main",
-                                                 "dialog Save production save filters 1", "menu Open… <Control>o"}));
+                                                 "dialog Save production save filters 1", "menu Open… <Control>o",
+                                                 "menu Select All -", "menu Hide Orvane -"}));
 }
 
 TEST(ShellOps, OpenUrlChecksTheScopeBeforeOpening) {

@@ -4,6 +4,33 @@
 
 namespace orvane::platform::shell {
 
+namespace {
+
+bool is_separator(GtkWidget* w) { return GTK_IS_SEPARATOR_MENU_ITEM(w); }
+
+// Items that build nothing leave no gap: no separator opens or closes a menu
+// or follows another.
+void append_all(GtkMenuShell* shell, const std::vector<GtkWidget*>& items) {
+  std::vector<GtkWidget*> kept;
+  for (GtkWidget* w : items) {
+    if (!w) continue;
+    if (is_separator(w) && (kept.empty() || is_separator(kept.back()))) {
+      g_object_ref_sink(w);
+      g_object_unref(w);
+      continue;
+    }
+    kept.push_back(w);
+  }
+  while (!kept.empty() && is_separator(kept.back())) {
+    g_object_ref_sink(kept.back());
+    g_object_unref(kept.back());
+    kept.pop_back();
+  }
+  for (GtkWidget* w : kept) gtk_menu_shell_append(shell, w);
+}
+
+}  // namespace
+
 Result<std::uint64_t> MenuTable::add(MenuSpec spec) {
   for (auto rid : spec.items) {
     if (!menus_.contains(rid)) return fail(fmt::format("menu: no menu item {}", rid));
@@ -20,7 +47,7 @@ Status MenuTable::set_as_app_menu(std::uint64_t rid) {
   if (!w) return no_window("main");
   if (menubar_) gtk_widget_destroy(menubar_);
   menubar_ = gtk_menu_bar_new();
-  for (auto child : it->second.spec.items) gtk_menu_shell_append(GTK_MENU_SHELL(menubar_), make_item(child));
+  append_all(GTK_MENU_SHELL(menubar_), make_items(it->second.spec.items));
   gtk_box_pack_start(GTK_BOX(w->box), menubar_, FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(w->box), menubar_, 0);
   gtk_widget_show_all(menubar_);
@@ -51,7 +78,7 @@ Status MenuTable::popup(std::uint64_t rid, const std::string& window) {
   Window* w = windows_.live(window);
   if (!w) return no_window(window);
   GtkWidget* menu = gtk_menu_new();
-  for (auto child : it->second.spec.items) gtk_menu_shell_append(GTK_MENU_SHELL(menu), make_item(child));
+  append_all(GTK_MENU_SHELL(menu), make_items(it->second.spec.items));
   gtk_menu_attach_to_widget(GTK_MENU(menu), w->window, nullptr);
   gtk_widget_show_all(menu);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
@@ -82,13 +109,15 @@ GtkWidget* MenuTable::make_item(std::uint64_t rid) {
       item = gtk_menu_item_new_with_mnemonic(spec.text.c_str());
       GtkWidget* sub = gtk_menu_new();
       gtk_menu_set_accel_group(GTK_MENU(sub), accel_group());
-      for (auto child : spec.items) gtk_menu_shell_append(GTK_MENU_SHELL(sub), make_item(child));
+      append_all(GTK_MENU_SHELL(sub), make_items(spec.items));
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
       break;
     }
     case MenuKind::item:
       item = gtk_menu_item_new_with_mnemonic(spec.text.c_str());
       break;
+    case MenuKind::standard:
+      return make_standard(node);
   }
   gtk_widget_set_sensitive(item, spec.enabled);
   if (spec.accelerator) {
@@ -104,6 +133,69 @@ GtkWidget* MenuTable::make_item(std::uint64_t rid) {
   node.widgets.push_back(item);
   g_signal_connect(item, "destroy", G_CALLBACK(on_item_gone), this);
   return item;
+}
+
+std::vector<GtkWidget*> MenuTable::make_items(const std::vector<std::uint64_t>& rids) {
+  std::vector<GtkWidget*> out;
+  for (auto rid : rids) out.push_back(make_item(rid));
+  return out;
+}
+
+GtkWidget* MenuTable::make_standard(MenuNode& node) {
+  const StandardItem& std_item = *node.spec.standard;
+  if (std_item.action == StandardAction::none) return nullptr;
+  GtkWidget* item = std_item.action == StandardAction::separator ? gtk_separator_menu_item_new()
+                                                                 : gtk_menu_item_new_with_mnemonic(node.spec.text.c_str());
+  if (!std_item.key.empty()) {
+    guint key = 0;
+    GdkModifierType mods{};
+    gtk_accelerator_parse(std::string(std_item.key).c_str(), &key, &mods);
+    if (std_item.key_shown_only) {
+      if (auto* label = gtk_bin_get_child(GTK_BIN(item)); label && GTK_IS_ACCEL_LABEL(label)) {
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
+      }
+    } else if (key) {
+      gtk_widget_add_accelerator(item, "activate", accel_group(), key, mods, GTK_ACCEL_VISIBLE);
+    }
+  }
+  if (std_item.action != StandardAction::separator) {
+    g_object_set_data(G_OBJECT(item), "orvane-standard", const_cast<StandardItem*>(&std_item));
+    g_signal_connect(item, "activate", G_CALLBACK(on_standard), this);
+  }
+  gtk_widget_set_sensitive(item, node.spec.enabled);
+  node.widgets.push_back(item);
+  g_signal_connect(item, "destroy", G_CALLBACK(on_item_gone), this);
+  return item;
+}
+
+void MenuTable::on_standard(GtkMenuItem* item, gpointer self) {
+  auto* std_item = static_cast<const StandardItem*>(g_object_get_data(G_OBJECT(item), "orvane-standard"));
+  Window* w = static_cast<MenuTable*>(self)->windows_.live("main");
+  if (!std_item || !w) return;
+  switch (std_item->action) {
+    case StandardAction::edit:
+      webkit_web_view_execute_editing_command(w->view, std::string(std_item->command).c_str());
+      break;
+    case StandardAction::close_window:
+      gtk_window_close(GTK_WINDOW(w->window));
+      break;
+    case StandardAction::fullscreen:
+      if (w->fullscreen) {
+        gtk_window_unfullscreen(GTK_WINDOW(w->window));
+      } else {
+        gtk_window_fullscreen(GTK_WINDOW(w->window));
+      }
+      break;
+    case StandardAction::minimize:
+      gtk_window_iconify(GTK_WINDOW(w->window));
+      break;
+    case StandardAction::maximize:
+      toggle_maximize(*w);
+      break;
+    case StandardAction::none:
+    case StandardAction::separator:
+      break;
+  }
 }
 
 GtkAccelGroup* MenuTable::accel_group() {

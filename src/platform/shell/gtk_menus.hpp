@@ -34,7 +34,10 @@ class MenuTable {
     std::vector<GtkWidget*> widgets;
   };
 
-  GtkWidget* make_item(std::uint64_t rid);
+  GtkWidget* make_item(std::uint64_t rid);  // null for an item that builds nothing
+  std::vector<GtkWidget*> make_items(const std::vector<std::uint64_t>& rids);
+  GtkWidget* make_standard(MenuNode& node);
+  static void on_standard(GtkMenuItem* item, gpointer self);
   GtkAccelGroup* accel_group();
   static void on_activate(GtkMenuItem* item, gpointer self);
   static void on_item_gone(GtkWidget* item, gpointer self);

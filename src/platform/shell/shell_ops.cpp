@@ -210,6 +210,7 @@ Result<MenuKind> menu_kind(std::string_view s) {
   if (s == "item") return MenuKind::item;
   if (s == "check") return MenuKind::check;
   if (s == "separator") return MenuKind::separator;
+  if (s == "predefined") return MenuKind::standard;
   return fail(fmt::format("menu: unknown kind {}", s));
 }
 
@@ -226,6 +227,13 @@ void menu_new(Ctx& c) {
   if (!id || !text || !accel) return reply(c, fail(!id ? id.error() : !text ? text.error() : accel.error()));
   spec.id = id->value_or("");
   spec.text = text->value_or("");
+  if (spec.kind == MenuKind::standard) {
+    auto item = commands::arg_text(c.call, "item");
+    if (!item) return reply(c, fail(item.error()));
+    spec.standard = standard_item(*item);
+    if (!spec.standard) return reply(c, fail(fmt::format("menu: unknown standard item {}", *item)));
+    if (spec.text.empty()) spec.text = spec.standard->title;
+  }
   if (*accel) {
     spec.accelerator = gtk_accelerator(**accel);
     if (!spec.accelerator) return reply(c, fail(fmt::format("menu: {} is not an accelerator", **accel)));
@@ -354,7 +362,32 @@ constexpr std::pair<std::string_view, Op> kOps[] = {
     {"plugin:window|start_dragging", window_start_dragging},
 };
 
+constexpr StandardItem kStandardItems[] = {
+    {"Separator", "", "", false, StandardAction::separator, ""},
+    {"Services", "Services", "", false, StandardAction::none, ""},
+    {"Hide", "Hide", "", false, StandardAction::none, ""},
+    {"HideOthers", "Hide Others", "", false, StandardAction::none, ""},
+    {"ShowAll", "Show All", "", false, StandardAction::none, ""},
+    {"CloseWindow", "Close Window", "<Control>w", false, StandardAction::close_window, ""},
+    {"Undo", "Undo", "<Control>z", true, StandardAction::edit, "Undo"},
+    {"Redo", "Redo", "<Control><Shift>z", true, StandardAction::edit, "Redo"},
+    {"Cut", "Cut", "<Control>x", true, StandardAction::edit, "Cut"},
+    {"Copy", "Copy", "<Control>c", true, StandardAction::edit, "Copy"},
+    {"Paste", "Paste", "<Control>v", true, StandardAction::edit, "Paste"},
+    {"SelectAll", "Select All", "<Control>a", true, StandardAction::edit, "SelectAll"},
+    {"Fullscreen", "Toggle Full Screen", "F11", false, StandardAction::fullscreen, ""},
+    {"Minimize", "Minimize", "", false, StandardAction::minimize, ""},
+    {"Maximize", "Zoom", "", false, StandardAction::maximize, ""},
+};
+
 }  // namespace
+
+const StandardItem* standard_item(std::string_view name) {
+  for (const auto& item : kStandardItems) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
 
 void run_shell_op(ShellControl& shell, const config::PermissionTable& table, OpCall call, commands::Answer answer) {
   Ctx c{shell, table, call, CommandCall{call.name, call.args.is_object() ? call.args : json::object(), {}, call.window},
