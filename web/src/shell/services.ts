@@ -83,6 +83,7 @@ export type MenuItemSpec =
   | { kind: "item"; id: string; text: string; accelerator?: string; enabled?: boolean }
   | { kind: "check"; id: string; text: string; checked?: boolean; enabled?: boolean }
   | { kind: "separator" }
+  | { kind: "predefined"; item: string; text?: string }
   | { kind: "submenu"; text: string; items: number[]; enabled?: boolean }
   | { kind: "menu"; items: number[] };
 
