@@ -3,7 +3,8 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { ProblemReportHost, type ProblemReportHostDeps } from "./ProblemReport";
-import { openProblemReport, problemDraft, problemReportText as T, type ProblemReport } from "./problemReport";
+import { openProblemReport, problemDraft, problemReportText as T } from "../ui/problemEntry";
+import type { ProblemReport } from "./problemReport";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

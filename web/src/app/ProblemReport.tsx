@@ -3,14 +3,8 @@
 // what happened, shows the attachment for editing and sends both.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { appendAttachment, problemAttachedLimit } from "./diagnostics";
-import {
-  problemDraft,
-  problemEvent,
-  problemMessageLimit,
-  problemReportProblem,
-  problemReportText as T,
-  type ProblemReport,
-} from "./problemReport";
+import { problemDraft, problemEvent, problemReportText as T } from "../ui/problemEntry";
+import { problemMessageLimit, problemReportProblem, type ProblemReport } from "./problemReport";
 
 type Send = (report: ProblemReport) => Promise<string | null>;
 

@@ -9,7 +9,7 @@ import {
   subscribeUpdateState,
   type UpdateState,
 } from "../store/updates";
-import { openProblemReport } from "./problemReport";
+import { openProblemReport } from "../ui/problemEntry";
 import { updateItemLabel } from "./updateTexts";
 
 export const aboutEvent = "ov:about";

@@ -7,8 +7,8 @@ import {
   formatDiagnosticNumber,
   formatDiagnostics,
   formatErrorTime,
-  setDiagnosticsSource,
 } from "./diagnostics";
+import { setDiagnosticsSource } from "../ui/problemEntry";
 import { clearErrorTextsForTest, recordErrorText } from "./errorTexts";
 
 afterEach(() => {

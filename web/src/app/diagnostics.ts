@@ -4,6 +4,7 @@ import type { RollConfig } from "../model/roll";
 import { invoke } from "../shell/invoke";
 import { app } from "../shell/services";
 import { appVersion } from "../store/updates";
+import { diagnosticsConfig } from "../ui/problemEntry";
 import { recentErrorTexts, type RecordedError } from "./errorTexts";
 
 export const problemAttachedLimit = 3000;
@@ -13,16 +14,6 @@ export interface DiagnosticsRecord {
   system: string;
   production: string | null;
   errors: RecordedError[];
-}
-
-type DiagnosticsSource = () => RollConfig | null;
-let diagnosticsSource: DiagnosticsSource | null = null;
-
-export function setDiagnosticsSource(source: DiagnosticsSource): () => void {
-  diagnosticsSource = source;
-  return () => {
-    if (diagnosticsSource === source) diagnosticsSource = null;
-  };
 }
 
 // Rounded to `decimals` (a half away from zero), in its shortest form.
@@ -69,7 +60,7 @@ export async function buildDiagnostics(): Promise<string> {
   ]);
   let production: string | null = null;
   try {
-    const config = diagnosticsSource?.() ?? null;
+    const config = diagnosticsConfig();
     if (config) production = describeRollConfig(config);
   } catch {
     production = null;

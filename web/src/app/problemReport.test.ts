@@ -1,7 +1,8 @@
 import { createServer, type IncomingMessage, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { problemReportProblem, problemReportRequest, problemReportText, sendProblemReport } from "./problemReport";
+import { problemReportText } from "../ui/problemEntry";
+import { problemReportProblem, problemReportRequest, sendProblemReport } from "./problemReport";
 
 describe("problemReportProblem", () => {
   it.each<[string, string, boolean, string | null]>([

@@ -1,27 +1,10 @@
 // The problem report's texts, its kept draft, validation, and the one request
 // that sends a report to the product's site. Nothing leaves the machine until
 // the user presses Send; the bearer token is never written anywhere.
+import { problemReportText } from "../ui/problemEntry";
 import { problemAttachedLimit } from "./diagnostics";
 
-export const problemReportText = {
-  menu: "Report a problem",
-  title: "Report a problem",
-  what: "What happened?",
-  attached: "What's attached",
-  attachedNote: "Sent only when you press Send. Edit or delete anything.",
-  email: "Your email",
-  send: "Send",
-  sending: "Sending",
-  sent: "Sent. Thank you.",
-  close: "Close",
-  cancel: "Cancel",
-  needText: "Say what happened first",
-  needEmail: "Add an address to reply to",
-  offline: "Could not send. Your text is kept here.",
-} as const;
-
 export const problemMessageLimit = 4000;
-export const problemEvent = "ov:problem";
 export const problemSource = "linux";
 
 export interface ProblemReport {
@@ -39,13 +22,6 @@ export interface ProblemReportRequest {
   source: string;
   startedAt: number;
   company: string;
-}
-
-// Outlives the dialog: closing keeps it, a sent report empties it.
-export const problemDraft = { message: "", email: "" };
-
-export function openProblemReport(): void {
-  window.dispatchEvent(new Event(problemEvent));
 }
 
 // The validation text, or null when the report may be sent.
