@@ -210,6 +210,13 @@ describe("restartToUpdate", () => {
   });
 });
 
+it("restarts nothing when the pending edits cannot be committed", async () => {
+  const w = world({ flushPendingEdits: fails });
+  w.store.setUpdateState({ kind: "ready", version: "0.2.0" });
+  expect(await w.store.restartToUpdate()).toBe(false);
+  expect(w.log).toEqual([]);
+});
+
 describe("recordRunningVersion", () => {
   const rows: Array<{ name: string; stored: string | null; first: string | null }> = [
     { name: "first start ever", stored: null, first: null },

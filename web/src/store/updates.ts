@@ -117,7 +117,12 @@ export function createUpdateStore(deps: UpdateDeps): UpdateStore {
 
   async function restartToUpdate(): Promise<boolean> {
     if (state.kind !== "ready" || deps.isBusy()) return false;
-    await deps.flushPendingEdits();
+    // Never restart over edits that could not be committed.
+    try {
+      await deps.flushPendingEdits();
+    } catch {
+      return false;
+    }
     await deps.restartApp();
     return true;
   }
@@ -164,6 +169,13 @@ export function createUpdateStore(deps: UpdateDeps): UpdateStore {
   };
 }
 
+const connected: Partial<Pick<UpdateDeps, "flushPendingEdits">> = {};
+
+// Start-up hands the store the editor's flush of pending edits.
+export function connectEditFlush(flush: () => Promise<void>): void {
+  connected.flushPendingEdits = flush;
+}
+
 const shellDeps: UpdateDeps = {
   inShell: () => typeof location !== "undefined" && location.protocol === "app:",
   appVersion: () => app.version(),
@@ -173,7 +185,8 @@ const shellDeps: UpdateDeps = {
   install: () => updater.install().then(() => undefined),
   isBusy,
   whenIdle,
-  flushPendingEdits: async () => {},
+  // The editor's flush is connected at start-up; until then nothing restarts.
+  flushPendingEdits: () => (connected.flushPendingEdits ? connected.flushPendingEdits() : Promise.reject("not connected")),
   restartApp: () => invoke<null>("plugin:process|restart").then(() => undefined),
   storage: () => localStorage,
   setInterval: (fn, ms) => setInterval(fn, ms),
