@@ -1,6 +1,8 @@
 // The launch window: placed from the screen, showing its dark card with the
 // lit phase strip, and handed over to the main window on app_ready or, without
-// it, by the watchdog.
+// it, by the watchdog. The interface signals ready on its own within seconds,
+// so the tests of the card and the watchdog hold the page's own signal back
+// (the host's test variable) and send a marked one themselves.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -8,6 +10,7 @@ import { App, artifacts } from "../harness.mjs";
 import { pixel } from "../png.mjs";
 import { screen, shownWindow } from "../x11.mjs";
 
+const HOLD = { ORVANE_TEST_HOLD_READY: "1" };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const PHASES = ["#f2a744", "#dd7e1b", "#cb5617", "#ab3b28", "#49c5bb", "#0fa5aa", "#1188a0", "#5d56ac"].map((h) => [
   parseInt(h.slice(1, 3), 16), parseInt(h.slice(3, 5), 16), parseInt(h.slice(5, 7), 16),
@@ -28,7 +31,7 @@ export const standalone = [
   {
     name: "the launch window sits at its computed place, shows the card and hands over on app_ready",
     async run() {
-      const app = await App.launch({ ready: false });
+      const app = await App.launch({ ready: false, env: HOLD });
       try {
         // 1920 × 1080 at scale 1: 600 × 405 at (660, 294).
         const splash = await waitUntil(() => shownWindow(600, 405), 5000, "the launch window");
@@ -67,7 +70,7 @@ export const standalone = [
         assert.ok(!near(corner, [0x12, 0x12, 0x14], 3), `corner ${corner}`);
 
         const t0 = Date.now();
-        await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`);
+        await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json', 'Orvane-Test-Ready': '1' }, body: '{}' }); return true;`);
         await waitUntil(() => shownWindow(1200, 730), 3000, "the main window");
         await waitUntil(() => !shownWindow(600, 405), 3000, "the launch window to close");
         assert.ok(Date.now() - t0 < 2500, `hand-over took ${Date.now() - t0} ms`);
@@ -80,7 +83,7 @@ export const standalone = [
     name: "without app_ready the watchdog shows the main window after ten seconds",
     async run() {
       const started = Date.now();
-      const app = await App.launch({ ready: false });
+      const app = await App.launch({ ready: false, env: HOLD });
       try {
         await waitUntil(() => shownWindow(600, 405), 5000, "the launch window");
         await sleep(Math.max(0, 7000 - (Date.now() - started)));
@@ -91,6 +94,29 @@ export const standalone = [
         assert.ok(t >= 9500 && t < 16000, `main window after ${t} ms`);
       } finally {
         await app.close();
+      }
+    },
+  },
+  {
+    name: "the launch window hands over on the interface's own ready signal",
+    async run() {
+      // The interface signals ready on its own within seconds, so the launch
+      // window is watched while the session is still being set up.
+      const launching = App.launch({ ready: false });
+      launching.catch(() => {});
+      try {
+        // 1920 × 1080 at scale 1: 600 × 405 at (660, 294).
+        const splash = await waitUntil(() => shownWindow(600, 405), 20000, "the launch window");
+        assert.deepEqual([splash.x, splash.y], [660, 294]);
+
+        // Nobody but the page sends app_ready here; the watchdog would wait ten seconds.
+        const app = await launching;
+        await waitUntil(() => shownWindow(1200, 730), 9000, "the main window");
+        await waitUntil(() => !shownWindow(600, 405), 3000, "the launch window to close");
+        const pageTime = await app.execute("return performance.now()");
+        assert.ok(pageTime < 9500, `the main window came ${Math.round(pageTime)} ms after the page started`);
+      } finally {
+        await launching.then((app) => app.close(), () => {});
       }
     },
   },
