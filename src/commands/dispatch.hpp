@@ -34,11 +34,14 @@ struct CommandContext {
 enum class Runs { main, task };
 
 using Handler = Result<Reply> (*)(const CommandCall&, CommandContext&);
+// A handler that takes the call's body over instead of copying it (frames).
+using TakingHandler = Result<Reply> (*)(CommandCall&, CommandContext&);
 
 struct CommandSpec {
   std::string_view name;
   Runs runs;
   Handler handler;
+  TakingHandler taking = nullptr;  // used instead of `handler` when set
 };
 
 std::span<const CommandSpec> catalogue();

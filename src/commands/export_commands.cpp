@@ -64,7 +64,7 @@ Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
   return json_reply(json{{"session", begun->session}, {"paths", begun->paths}});
 }
 
-Result<Reply> cmd_write_frame(const CommandCall& call, CommandContext& ctx) {
+Result<Reply> cmd_write_frame(CommandCall& call, CommandContext& ctx) {
   auto index = header_number<std::uint32_t>(call, "index");
   if (!index) return fail("write_frame: missing index header");
   auto session = header_number<std::uint64_t>(call, "session");
@@ -72,7 +72,8 @@ Result<Reply> cmd_write_frame(const CommandCall& call, CommandContext& ctx) {
   if (!is_raw(call)) return fail(fmt::format("write_frame {}: expected raw body", *index));
   auto state = exports(ctx);
   if (!state) return fail(state.error());
-  return answer((*state)->write(*session, *index, std::get<Bytes>(call.body)));
+  auto frame = std::make_shared<const Bytes>(std::move(std::get<Bytes>(call.body)));
+  return answer((*state)->write(*session, *index, std::move(frame)));
 }
 
 Result<Reply> cmd_finish_export(const CommandCall& call, CommandContext& ctx) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ffmpeg/encoder.hpp"
+#include "ffmpeg/frame_feeder.hpp"
 #include "ffmpeg/writer_slots.hpp"
 #include "lib/result.hpp"
 #include "power/awake.hpp"
@@ -79,7 +80,11 @@ struct ActiveExport {
   std::uint64_t frame_bytes = 0;
   std::chrono::steady_clock::time_point last_activity;
   std::optional<power::Awake> awake;
+  // Last, so that it stops before the writers it feeds go.
+  std::unique_ptr<FrameFeeder> feeder;
 
+  // Gives one accepted frame to every writer and the encoder, in that order.
+  Status deliver(std::uint32_t index, const FrameBytes& frame);
   // Kills the encoder, aborts the writers and removes the partial outputs.
   void stop();
   void discard_partials() const;
@@ -106,6 +111,9 @@ struct ExportState {
   ExportState& operator=(const ExportState&) = delete;
 
   Result<Begun> begin(const BeginRequest& request);
+  // Accepts the frame into the session's queue and returns; a failure of an
+  // earlier frame is told here, or by finish.
+  Status write(std::uint64_t session, std::uint32_t index, FrameBytes frame);
   Status write(std::uint64_t session, std::uint32_t index, std::span<const std::uint8_t> frame);
   Result<std::vector<std::string>> finish(std::uint64_t session);
   void abort(std::uint64_t session);
