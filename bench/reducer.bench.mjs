@@ -9,7 +9,9 @@ const webRoot = fileURLToPath(new URL("../web/", import.meta.url));
 const server = await createServer({ root: webRoot, configFile: false, logLevel: "error", server: { middlewareMode: true, hmr: false } });
 try {
   const model = await server.ssrLoadModule("/src/model/index.ts");
-  const { blankRoll, newDefaultRollConfig, reduceRoll, historyStep, newHistory } = model;
+  const edit = await server.ssrLoadModule("/src/edit/index.ts");
+  const { blankRoll, newDefaultRollConfig } = model;
+  const { reduceRoll, historyStep, newHistory } = edit;
 
   const base = blankRoll(newDefaultRollConfig());
   const blocks = [];

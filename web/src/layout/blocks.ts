@@ -34,7 +34,7 @@ import {
   type TextStyle,
 } from "../model";
 import { splitLanes } from "./geometry";
-import { evenSizeFactors, logoTreatment, treatedImageKey } from "../render/logoTreatment";
+import { evenSizeFactors, logoTreatment, treatedImageKey } from "../model";
 import { lineHeightOf, scaleStyle } from "./measure";
 import { songLines } from "./songs";
 import type {

@@ -1,27 +1,9 @@
-// Small geometric helpers of the layout engine: split lanes, column dealing and
-// the water level of capped widths.
+// Small geometric helpers of the layout engine: content bottoms, column dealing
+// and the water level of capped widths (split lanes come from the model).
 
-import type { SplitSettings } from "../model";
-import type { LaneBox, LayoutResult } from "./types";
+import type { LayoutResult } from "./types";
 
-export function clamp(v: number, lo: number, hi: number): number {
-  return Math.min(hi, Math.max(lo, v));
-}
-
-export function splitLanes(settings: SplitSettings | undefined, W: number): { left: LaneBox; right: LaneBox } {
-  const m = 0.1 * W;
-  const ratio = settings?.ratio;
-  const s = (W * clamp(typeof ratio === "number" && Number.isFinite(ratio) ? ratio : 50, 20, 80)) / 100;
-  const g = (0.03 * W) / 2;
-  return {
-    left: { x0: m, w: Math.max(1, s - g - m) },
-    right: { x0: s + g, w: Math.max(1, W - m - s - g) },
-  };
-}
-
-export function splitRatioForWidth(leftWidth: number, W: number): number {
-  return clamp(((leftWidth + 0.015 * W + 0.1 * W) / W) * 100, 20, 80);
-}
+export { clamp, splitLanes, splitRatioForWidth } from "../model/lanes";
 
 export function contentBottom(result: Pick<LayoutResult, "lines" | "images" | "slots">): number {
   let bottom = 0;

@@ -3,11 +3,8 @@
 
 import type { RollConfig, RollLayout, TextStyle } from "../model";
 
-/** A lane box of a split: left edge and width. */
-export interface LaneBox {
-  x0: number;
-  w: number;
-}
+export type { LaneBox } from "../model/lanes";
+import type { LaneBox } from "../model/lanes";
 
 export type LineRefKind = "heading" | "role" | "name" | "cardLabel" | "cardLine" | "legal" | "song" | "inlineList";
 

@@ -1,4 +1,4 @@
-// The roll document model: records, defaults, factories and the functions over them.
+// The roll document model: records, defaults, factories and the pure functions over them.
 export * from "./ids";
 export * from "./roll";
 export * from "./speed";
@@ -7,18 +7,11 @@ export * from "./labels";
 export * from "./cards";
 export * from "./lists";
 export * from "./logos";
+export * from "./lanes";
 export * from "./splits";
 export * from "./departments";
 export * from "./phases";
 export * from "./migrate";
 export * from "./templates";
-export * from "./actionTypes";
-export * from "./actions";
-export * from "./rowMoves";
-export * from "./dayPlayers";
-export * from "./intakeQuestions";
-export * from "./pictures";
-export * from "./menus";
 export * from "./logoInk";
-export * from "./history";
-export { namesKeptKey } from "./blockActions";
+export * from "./logoKeys";

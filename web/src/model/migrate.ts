@@ -18,7 +18,6 @@ import { normaliseSplitOrder } from "./splits";
 import { completeStyleSheet } from "./styles";
 
 // Stored JSON of unknown shape; every read below checks what it finds.
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
 type Loose = Record<string, any>;
 
 const defaultSectionGap = 84;

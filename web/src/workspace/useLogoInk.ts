@@ -2,7 +2,7 @@
 // them. Each source is asked for once while the editor is mounted.
 
 import { useEffect, useRef } from "react";
-import type { InkBox, RollAction } from "../model/actionTypes";
+import type { InkBox, RollAction } from "../edit/actionTypes";
 import { logosNeedingInk } from "../model/logoInk";
 import type { Roll } from "../model/roll";
 import { measureInk } from "../render/pictures";

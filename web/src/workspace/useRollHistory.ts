@@ -2,7 +2,7 @@
 
 import { useCallback, useReducer } from "react";
 import type { Roll } from "../model/roll";
-import { historyStep, newHistory, type HistoryAction } from "../model/history";
+import { historyStep, newHistory, type HistoryAction } from "../edit/history";
 
 export interface RollHistory {
   roll: Roll;

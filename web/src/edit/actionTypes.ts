@@ -1,0 +1,114 @@
+// The action records of the roll reducer. `step` true makes an action its own
+// undo step, never merged with the one before it.
+
+import type { IntakeAnswer } from "../model/nameKeys";
+import type { SourceClip, SourcesRecord } from "../model/sources";
+import type {
+  Block,
+  BlockType,
+  CardSettings,
+  LogoBlock,
+  LogoItem,
+  OpeningCredits,
+  Roll,
+  RollConfig,
+  RollLayout,
+  SplitLane,
+  SplitRef,
+  SplitSettings,
+  TextStyle,
+  TextStyleProperty,
+} from "../model/roll";
+import type { StyleSlotId } from "../model/styles";
+
+type Act<T extends string, P = object> = { type: T; step?: boolean } & P;
+
+/** A patch of any block's fields. */
+export type BlockPatch = Partial<Omit<LogoBlock, "type" | "id">> & Record<string, unknown>;
+export type InkBox = [number, number, number, number];
+
+export type RollAction =
+  // document
+  | Act<"replaceRoll", { roll: Roll }>
+  | Act<"setSources", { sources: SourcesRecord | undefined }>
+  | Act<"addClips", { clips: SourceClip[] }>
+  // blocks
+  | Act<"addBlock", { index?: number; block?: Block; blockType?: BlockType }>
+  | Act<"duplicateBlock", { id: string }>
+  | Act<"removeBlock", { id: string }>
+  | Act<"reorderBlocks", { from: number; to: number }>
+  | Act<"setBlockMeta", { id: string; patch: BlockPatch }>
+  | Act<"setListLayout", { id: string; patch: BlockPatch }>
+  | Act<"setCardLabel", { id: string; label: string }>
+  | Act<"setCardLines", { id: string; lines: string[] }>
+  | Act<"setTextLines", { id: string; lines: string[] }>
+  | Act<"setBoxWidth", { id: string; pct?: number }>
+  // rows
+  | Act<"addRow", { blockId: string }>
+  | Act<"insertRows", { blockId: string; index: number; rows: { role?: string; name?: string }[] }>
+  | Act<"removeRow", { blockId: string; rowId: string }>
+  | Act<"pasteRows", { blockId: string; startRowId: string; values: { role?: string; name?: string }[] }>
+  | Act<"updateRow", { blockId: string; rowId: string; patch: Record<string, unknown> }>
+  | Act<"reorderRows", { blockId: string; from: number; to: number }>
+  | Act<"moveRows", { rowIds: string[]; toBlockId: string; afterRowId?: string; toEnd?: boolean }>
+  | Act<"sortBlockNames", { id: string }>
+  | Act<"renameName", { from: string; to: string }>
+  // answers and switches
+  | Act<"setCreditOrder", { id?: string }>
+  | Act<"setSagAftra", { value: boolean }>
+  | Act<"setGuild", { guild: "dga" | "wga"; value: boolean }>
+  | Act<"setOpeningCredits", { value?: OpeningCredits | "" }>
+  | Act<"keepTitle", { rowId: string; role: string }>
+  | Act<"keepNames", { names: [string, string] }>
+  | Act<"setTitlePreference", { standard: string; form?: string }>
+  | Act<"answerQuestion", { key: string; answer: IntakeAnswer }>
+  | Act<"setAdditionalCrew", { on: string[] }>
+  // configuration and layout
+  | Act<"setConfig", { patch: Partial<RollConfig> }>
+  | Act<"setLayout", { patch: Partial<RollLayout> }>
+  // styles
+  | Act<"setStyle", { key: string; patch: Partial<TextStyle> }>
+  | Act<"inheritStyle", { key: string; fields: TextStyleProperty[] }>
+  | Act<"addStyle", { label: string; from?: TextStyle; assign?: { blockId: string; slot: StyleSlotId } }>
+  | Act<"renameStyle", { key: string; label: string }>
+  | Act<"deleteStyle", { key: string }>
+  | Act<"assignStyle", { blockId: string; slot: StyleSlotId; key: string }>
+  | Act<"clearOverridesForStyles", { styleKeys: string[] }>
+  | Act<"applyStyleTemplate", { template: unknown; clearOverrides: boolean }>
+  | Act<"setStyleTemplateRef", { id: string; name: string }>
+  // card timing
+  | Act<"setCardDefaults", { patch: Partial<CardSettings> }>
+  | Act<"holdAllCards", { seconds: number }>
+  | Act<"setAllCards", { cards: boolean }>
+  | Act<"setFitTo", { seconds?: number }>
+  // splits and pictures
+  | Act<"makeSplit", { id: string; side?: SplitLane; withId?: string; with?: Block }>
+  | Act<"placeBlock", { id: string; index: number; split: SplitRef | null }>
+  | Act<"sizePicture", { id: string; height: number; ratio?: number }>
+  | Act<"setSplit", { id: string; patch: Partial<SplitSettings> }>
+  | Act<"unsplit", { id: string }>
+  | Act<"mirrorSplit", { id: string }>
+  // logos
+  | Act<"setLogoGrid", { id: string; patch: BlockPatch }>
+  | Act<"addLogos", { id: string; logos: LogoItem[]; at?: number }>
+  | Act<"setLogoInk", { ink: Record<string, InkBox> }>
+  | Act<"moveLogo", { id: string; logoId: string; to: number }>
+  | Act<"removeLogo", { id: string; logoId: string }>
+  | Act<"replaceLogo", { id: string; logoId: string; logo: LogoItem }>;
+
+export type RollActionType = RollAction["type"];
+export type ActionOf<T extends RollActionType> = Extract<RollAction, { type: T }>;
+
+export const structuralActionTypes: ReadonlySet<RollActionType> = new Set<RollActionType>([
+  "replaceRoll",
+  "addBlock",
+  "duplicateBlock",
+  "removeBlock",
+  "reorderBlocks",
+  "setBlockMeta",
+  "makeSplit",
+  "placeBlock",
+  "unsplit",
+  "mirrorSplit",
+]);
+
