@@ -460,3 +460,45 @@ TEST(ExportSession, DestroyingTheRegistryStopsItsSession) {
   EXPECT_TRUE(names_in(f.out).empty());
   EXPECT_TRUE(no_children());
 }
+
+TEST(ExportSession, FramesSentAsSlicesAreWholeAgainInOrder) {
+  Fixture f;
+  auto begun = f.state->begin(f.request({"dpx"}, 16, 9));  // 576 bytes: seven slices of 83, the last of 78
+  ASSERT_TRUE(begun);
+  const auto s = begun->session;
+  const std::uint32_t n = 7;
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    std::vector<std::uint8_t> bytes(16 * 9 * 4);
+    for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(b * 7 + i);
+    frames.push_back(bytes);
+    // Every slice from its own thread, last slice first.
+    std::vector<std::future<Status>> sent;
+    for (std::uint32_t k = n; k-- > 0;) {
+      auto r = ffmpeg::slice_range(bytes.size(), k, n);
+      std::span<const std::uint8_t> part(frames.back().data() + r.offset, r.size);
+      sent.push_back(std::async(std::launch::async, [&, k, part] { return f.state->write_slice(s, i, k, n, part); }));
+    }
+    for (auto& r : sent) ASSERT_TRUE(r.get());
+  }
+  const std::vector<std::uint8_t> slice(83);
+  const struct {
+    std::uint32_t index, slice, slices;
+    std::size_t size;
+    std::string error;
+  } refused[] = {
+      {2, 0, n, 83, "write_frame: frames must stream in order (expected 3, got 2)"},
+      {3, 6, n, 83, "write_frame 3: slice 6 of 7 is 78 bytes, got 83"},
+      {3, 7, n, 83, "write_frame 3: there is no slice 7 of 7"},
+      {3, 0, 65, 83, "write_frame 3: there is no slice 0 of 65"},
+      {3, 0, n, 83, ""},
+      {3, 0, n, 83, "write_frame 3: slice 0 of 7 was sent twice"},
+  };
+  for (const auto& c : refused) {
+    auto r = f.state->write_slice(s, c.index, c.slice, c.slices, std::span(slice.data(), c.size));
+    EXPECT_EQ(r ? "" : r.error(), c.error);
+  }
+  ASSERT_TRUE(f.state->finish(s));
+  ASSERT_EQ(f.log.frames.size(), 3u);  // the half-sent frame 3 never reached a writer
+  for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(*f.log.frames[i], frames[i]) << i;
+}

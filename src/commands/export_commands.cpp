@@ -72,6 +72,13 @@ Result<Reply> cmd_write_frame(CommandCall& call, CommandContext& ctx) {
   if (!is_raw(call)) return fail(fmt::format("write_frame {}: expected raw body", *index));
   auto state = exports(ctx);
   if (!state) return fail(state.error());
+  // A frame may come as several slices at once, each naming its place.
+  if (header(call, "slices")) {
+    auto slices = header_number<std::uint32_t>(call, "slices");
+    auto slice = header_number<std::uint32_t>(call, "slice");
+    if (!slices || !slice) return fail(fmt::format("write_frame {}: unreadable slice headers", *index));
+    return answer((*state)->write_slice(*session, *index, *slice, *slices, std::get<Bytes>(call.body)));
+  }
   auto frame = std::make_shared<const Bytes>(std::move(std::get<Bytes>(call.body)));
   return answer((*state)->write(*session, *index, std::move(frame)));
 }

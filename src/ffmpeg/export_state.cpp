@@ -361,6 +361,55 @@ Status ExportState::write(std::uint64_t session, std::uint32_t index, FrameBytes
   return {};
 }
 
+SliceRange slice_range(std::uint64_t frame_bytes, std::uint32_t slice, std::uint32_t slices) {
+  std::uint64_t step = (frame_bytes + slices - 1) / slices;
+  std::uint64_t begin = std::min(frame_bytes, step * slice);
+  return {begin, std::min(frame_bytes, begin + step) - begin};
+}
+
+Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std::uint32_t slice, std::uint32_t slices,
+                                std::span<const std::uint8_t> bytes) {
+  std::shared_ptr<FrameAssembly> frame;
+  SliceRange range;
+  {
+    std::lock_guard lock(slot_lock);
+    if (!active || active->session != session) return fail(kNotRunningWrite);
+    ActiveExport& s = *active;
+    if (index != s.next_index) {
+      return fail(fmt::format("write_frame: frames must stream in order (expected {}, got {})", s.next_index, index));
+    }
+    if (slices == 0 || slices > kMaxSlices || slice >= slices) {
+      return fail(fmt::format("write_frame {}: there is no slice {} of {}", index, slice, slices));
+    }
+    range = slice_range(s.frame_bytes, slice, slices);
+    if (bytes.size() != range.size) {
+      return fail(fmt::format("write_frame {}: slice {} of {} is {} bytes, got {}", index, slice, slices, range.size,
+                              bytes.size()));
+    }
+    if (!s.assembly || s.assembly->index != index || s.assembly->slices != slices) {
+      s.assembly = std::make_shared<FrameAssembly>();
+      s.assembly->index = index;
+      s.assembly->slices = slices;
+      s.assembly->bytes = std::make_shared<std::vector<std::uint8_t>>(s.frame_bytes);
+    }
+    frame = s.assembly;
+    std::uint64_t bit = std::uint64_t{1} << slice;
+    if (frame->claimed & bit) return fail(fmt::format("write_frame {}: slice {} of {} was sent twice", index, slice, slices));
+    frame->claimed |= bit;
+  }
+  // The slices of one frame are copied side by side, outside the slot lock.
+  std::copy(bytes.begin(), bytes.end(), frame->bytes->begin() + static_cast<std::ptrdiff_t>(range.offset));
+  {
+    std::lock_guard lock(frame->copy_lock);
+    if (++frame->copied < frame->slices) return {};
+  }
+  {
+    std::lock_guard lock(slot_lock);
+    if (active && active->assembly == frame) active->assembly.reset();
+  }
+  return write(session, index, FrameBytes(std::move(frame->bytes)));
+}
+
 Result<std::vector<std::string>> ExportState::finish(std::uint64_t session) {
   auto s = take_if([&](const ActiveExport& a) { return a.session == session; });
   if (!s) return fail(kNotRunningFinish);
