@@ -5,6 +5,8 @@
 #include "commands/export_commands.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/font_commands.hpp"
+#include "commands/numbers_commands.hpp"
+#include "commands/ocr_commands.hpp"
 #include "commands/shell_commands.hpp"
 #include "commands/store_commands.hpp"
 
@@ -35,7 +37,7 @@ constexpr CommandSpec kCatalogue[] = {
     {"delete_revision", Runs::main, cmd_delete_revision},
     {"rename_revision", Runs::main, cmd_rename_revision},
     {"begin_export", Runs::task, cmd_begin_export},
-    {"write_frame", Runs::task, nullptr, cmd_write_frame},
+    {"write_frame", Runs::task, nullptr, nullptr, cmd_write_frame},
     {"finish_export", Runs::task, cmd_finish_export},
     {"abort_export", Runs::task, cmd_abort_export},
     {"existing_exports", Runs::task, cmd_existing_exports},
@@ -43,6 +45,8 @@ constexpr CommandSpec kCatalogue[] = {
     {"ffmpeg_ready", Runs::task, cmd_ffmpeg_ready},
     {"ensure_ffmpeg", Runs::task, cmd_ensure_ffmpeg},
     {"cancel_ffmpeg_download", Runs::main, cmd_cancel_ffmpeg_download},
+    {"numbers_bytes_to_xlsx", Runs::task, cmd_numbers_bytes_to_xlsx},
+    {"recognize_text", Runs::task, nullptr, cmd_recognize_text},
 };
 }  // namespace
 

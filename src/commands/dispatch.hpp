@@ -34,6 +34,9 @@ struct CommandContext {
 enum class Runs { main, task };
 
 using Handler = Result<Reply> (*)(const CommandCall&, CommandContext&);
+// A task that hands its work to a queue of its own and answers from there,
+// instead of holding a pool thread while it waits.
+using Deferred = void (*)(const CommandCall&, CommandContext&, Answer);
 // A handler that takes the call's body over instead of copying it (frames).
 using TakingHandler = Result<Reply> (*)(CommandCall&, CommandContext&);
 
@@ -41,7 +44,8 @@ struct CommandSpec {
   std::string_view name;
   Runs runs;
   Handler handler;
-  TakingHandler taking = nullptr;  // used instead of `handler` when set
+  Deferred deferred = nullptr;     // in place of `handler` for such tasks
+  TakingHandler taking = nullptr;  // in place of `handler` when set
 };
 
 std::span<const CommandSpec> catalogue();

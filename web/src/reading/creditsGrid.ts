@@ -126,7 +126,8 @@ function sectionsWithIds(rows: readonly DataRow[]): CreditsSheetSection[] {
   };
   for (const d of rows) {
     const x = d.blockId;
-    const marker = x !== "" && d.row.rowId === "";
+    // Only the row that opens a section is its marker; later id-only rows (card lines) are content.
+    let marker = false;
     const type = splitType(d.type);
     const content = hasContent(d.row);
     if (x && d.row.rowId && current && holdsRows(current) && (known.has(x) || markerIds.has(x))) {
@@ -135,6 +136,7 @@ function sectionsWithIds(rows: readonly DataRow[]): CreditsSheetSection[] {
       current = known.get(x)!;
     } else if (x) {
       current = start(newSection(x));
+      marker = d.row.rowId === "";
     } else if (current) {
       if ((d.section && d.section.toLowerCase() !== current.heading.toLowerCase()) || current.type === "logo") current = start(newSection());
     } else {
