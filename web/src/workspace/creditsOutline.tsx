@@ -26,7 +26,7 @@ import { blockLabel } from "../model/labels";
 import { blockPhase, phaseFill, phaseInk } from "../model/phases";
 import { blockTypeLabels, isPictureBlock, newPictureBlock, type Block, type BlockType, type Roll } from "../model/roll";
 import { useImageUrl } from "../render/useImageUrl";
-import { MoreMenu } from "../ui/moreMenu";
+import { MoreMenu } from "../ui/MoreMenu";
 import { showPictureEvent, type ShowPictureDetail } from "./events";
 import { cutCreditStore, useHeldCut } from "./cutCredit";
 import type { CardPages } from "./derived";

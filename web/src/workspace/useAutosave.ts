@@ -3,7 +3,7 @@
 // and registers its flush as the one that runs before quitting.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { Roll } from "../model/roll";
-import { registerEditFlusher } from "../shell/editFlusher";
+import { registerEditFlusher } from "../shell/edits";
 import { createAutosave, type Autosave, type AutosaveDeps, type AutosaveStatus } from "../store/autosave";
 import { newDocumentId, saveProduction } from "../store/productions";
 import { saveRevision } from "../store/revisions";
