@@ -52,7 +52,11 @@ export function creditMapOf(roll: Roll): Map<string, CreditEntry> {
   return map;
 }
 
+/** Runs of the derivation, for the editor benchmark. */
+export const deriveRuns = { value: 0 };
+
 export function deriveEditor(roll: Roll): EditorDerived {
+  deriveRuns.value++;
   const timeline = buildTimeline(roll);
   return {
     timeline,
