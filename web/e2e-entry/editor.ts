@@ -116,8 +116,6 @@ async function expandRows(rows: number): Promise<number> {
   const shown = () => document.querySelectorAll(".outline .erow").length;
   for (const caret of document.querySelectorAll<HTMLButtonElement>(".outline .blk:not(.open) > .blk-head > .caret")) {
     if (shown() >= rows) break;
-    const blk = caret.closest(".blk")!;
-    if (!/^(Role|[A-Z])/.test(blk.textContent ?? "")) continue;
     flushSync(() => caret.click());
   }
   await nextFrame();

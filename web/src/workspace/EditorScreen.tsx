@@ -2,7 +2,7 @@
 // columns between draggable gutters, the editor's keys, the version history and
 // the production settings. The open roll lives in the undo history; autosave
 // watches it, and leaving the editor, closing the window or quitting saves first.
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { RollAction } from "../edit/actionTypes";
 import { removeBlockAction } from "../edit/pictures";
 import type { Block, LogoItem, Roll } from "../model/roll";
@@ -77,6 +77,7 @@ export interface DesignView {
 }
 
 const undoKeys = shortcut("⌘Z");
+const derivePauseMs = 150;
 
 function overlayOpen(): boolean {
   return document.querySelector(keyboardOverlays) !== null;
@@ -93,6 +94,21 @@ function useToast(): [string | null, (text: string) => void] {
   }, []);
   useEffect(() => () => clearTimeout(timer.current), []);
   return [text, show];
+}
+
+/**
+ * The roll once it has held still for a moment: laying out a large roll takes
+ * longer than a keystroke, so the layout and timeline follow a burst of typing
+ * instead of holding up each key.
+ */
+function useSettled(roll: Roll): Roll {
+  const [settled, setSettled] = useState(roll);
+  useEffect(() => {
+    if (roll === settled) return;
+    const timer = setTimeout(() => startTransition(() => setSettled(roll)), derivePauseMs);
+    return () => clearTimeout(timer);
+  }, [roll, settled]);
+  return settled;
 }
 
 const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp"];
@@ -154,7 +170,8 @@ function formatDuration(seconds: number): string {
   return h > 0 ? `${h}:${String(m % 60).padStart(2, "0")}:${String(s % 60).padStart(2, "0")}` : `${m}:${String(s % 60).padStart(2, "0")}`;
 }
 
-function StillCentre({ roll, derived, selectedBlockId }: CentreView) {
+function StillCentre({ derived, selectedBlockId }: CentreView) {
+  const roll = derived.roll;
   const time = selectedBlockId !== null ? derived.timeline.blockTimes[selectedBlockId] : undefined;
   return (
     <div className="centre-still">
@@ -191,8 +208,8 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
-  const deferred = useDeferredValue(roll);
-  const derived = useMemo(() => deriveEditor(deferred), [deferred]);
+  const settled = useSettled(roll);
+  const derived = useMemo(() => deriveEditor(settled), [settled]);
 
   const [selected, setSelected] = useState<string | null>(null);
   const [seek, setSeek] = useState<{ time: number; n: number } | null>(null);
