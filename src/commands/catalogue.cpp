@@ -5,6 +5,8 @@
 #include "commands/export_commands.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/font_commands.hpp"
+#include "commands/numbers_commands.hpp"
+#include "commands/ocr_commands.hpp"
 #include "commands/shell_commands.hpp"
 #include "commands/store_commands.hpp"
 
@@ -43,6 +45,8 @@ constexpr CommandSpec kCatalogue[] = {
     {"ffmpeg_ready", Runs::task, cmd_ffmpeg_ready},
     {"ensure_ffmpeg", Runs::task, cmd_ensure_ffmpeg},
     {"cancel_ffmpeg_download", Runs::main, cmd_cancel_ffmpeg_download},
+    {"numbers_bytes_to_xlsx", Runs::task, cmd_numbers_bytes_to_xlsx},
+    {"recognize_text", Runs::task, nullptr, cmd_recognize_text},
 };
 }  // namespace
 

@@ -46,4 +46,24 @@ Result<std::vector<std::uint8_t>> decode(std::string_view text) {
   return out;
 }
 
+std::string encode(std::span<const std::uint8_t> bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    std::uint32_t g = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    for (int shift : {18, 12, 6, 0}) out.push_back(kAlphabet[(g >> shift) & 63]);
+  }
+  if (std::size_t left = bytes.size() - i; left > 0) {
+    std::uint32_t g = std::uint32_t{bytes[i]} << 16;
+    if (left == 2) g |= std::uint32_t{bytes[i + 1]} << 8;
+    out.push_back(kAlphabet[(g >> 18) & 63]);
+    out.push_back(kAlphabet[(g >> 12) & 63]);
+    out.push_back(left == 2 ? kAlphabet[(g >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
 }  // namespace orvane::base64

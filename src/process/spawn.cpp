@@ -1,6 +1,8 @@
 #include "process/spawn.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +32,8 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-Result<Child> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, SpawnIo io) {
+Result<Child> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, SpawnIo io,
+                    const std::vector<std::string>* env) {
   Pipe in, out, err;
   auto close_all = [&] {
     for (int* fd : {&in.read, &in.write, &out.read, &out.write, &err.read, &err.write}) close_fd(*fd);
@@ -67,7 +70,12 @@ Result<Child> spawn(const std::filesystem::path& program, const std::vector<std:
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (io.own_group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   std::vector<std::string> owned;
   owned.reserve(args.size() + 1);
@@ -76,9 +84,14 @@ Result<Child> spawn(const std::filesystem::path& program, const std::vector<std:
   std::vector<char*> argv;
   for (auto& a : owned) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (env) {
+    for (const auto& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
 
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), env ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
@@ -106,5 +119,47 @@ Result<int> run_quiet(const std::filesystem::path& program, const std::vector<st
 }
 
 bool exited_ok(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+Result<Bounded> run_bounded(const std::filesystem::path& program, const std::vector<std::string>& args,
+                            std::chrono::milliseconds limit) {
+  constexpr std::size_t kMaxErr = 64 * 1024;
+  auto child = spawn(program, args, {Io::null, Io::null, Io::pipe, true});
+  if (!child) return fail(child.error());
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  Bounded out;
+  char buf[4096];
+  while (child->err >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      out.timed_out = true;
+      break;
+    }
+    pollfd fd{child->err, POLLIN, 0};
+    int n = ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, 500)));
+    if (n < 0 && errno != EINTR) break;
+    if (n <= 0) continue;
+    ssize_t r = ::read(child->err, buf, sizeof buf);
+    if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) break;
+    if (r > 0 && out.err.size() < kMaxErr) out.err.append(buf, std::min<std::size_t>(static_cast<std::size_t>(r), kMaxErr - out.err.size()));
+  }
+  close_fd(child->err);
+  // The error stream can close before the child ends: wait out the rest of the time.
+  int status = 0;
+  while (!out.timed_out) {
+    pid_t done = ::waitpid(child->pid, &status, WNOHANG);
+    if (done == child->pid) break;
+    if (done < 0 && errno != EINTR) return fail(std::strerror(errno));
+    if (std::chrono::steady_clock::now() >= deadline) out.timed_out = true;
+    else ::usleep(20000);
+  }
+  ::kill(-child->pid, SIGKILL);
+  if (out.timed_out) {
+    auto w = wait(child->pid);
+    if (!w) return fail(w.error());
+    status = *w;
+  }
+  out.status = status;
+  return out;
+}
 
 }  // namespace orvane::process
