@@ -57,7 +57,7 @@ async function open(id: string): Promise<{ name: string; blocks: number }> {
   }
   root?.unmount();
   root = createRoot(host);
-  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onRename: () => {} }));
+  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onOpenProject: () => {}, onRename: () => {} }));
   return { name: p.name, blocks: p.roll.blocks.length };
 }
 

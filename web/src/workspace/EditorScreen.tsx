@@ -14,7 +14,7 @@ import { exitApp } from "../shell/process";
 import { dialogs, subscribe, WINDOW_CLOSE_REQUESTED } from "../shell/services";
 import { inDesktopShell } from "../shell/desktop";
 import { shortcut, wording } from "../shell/wording";
-import type { Production } from "../store/productions";
+import type { EditorScreenProps as RootEditorProps } from "./editorProps";
 import { ProductionSettings } from "../ui/ProductionSettings";
 import { historyIcon, gearIcon } from "../ui/icons";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
@@ -45,12 +45,9 @@ import { VersionHistoryDialog } from "./VersionHistoryDialog";
 import { StillFrame } from "./StillFrame";
 import "./editor.css";
 
-export interface EditorScreenProps {
-  project: Production;
-  onExitToHome: () => void;
-  onOpenProject?: (id: string) => void;
-  onRename: (name: string) => void;
+export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
   reviewEdits?: boolean;
+  landing?: RootEditorProps["landing"];
   /** The centre column; without it the editor shows a still of the roll. */
   renderCentre?: (view: CentreView) => ReactNode;
   /** The design column; without it the editor shows the output figures. */
@@ -204,7 +201,7 @@ function OutputSummary({ roll, derived }: DesignView) {
   );
 }
 
-export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorScreenProps) {
+export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
