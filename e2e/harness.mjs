@@ -37,10 +37,12 @@ export class App {
 
   // `ready`: tell the host the interface is ready, as the interface itself
   // will, and wait for the main window to be shown.
-  // `files`: texts to put under the test's home folder before the start, by
-  // relative path (settings the toolkit reads at start-up, for example).
-  static async launch({ args = [], env = {}, ready = true, files = {} } = {}) {
-    const home = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
+  // `home`: start on this user folder (to start the app again on the same
+  // data); the caller then removes it. `files`: texts to put under the home
+  // folder before the start, by relative path (settings the toolkit reads at
+  // start-up, for example).
+  static async launch({ args = [], env = {}, ready = true, home: given, files = {} } = {}) {
+    const home = given ?? mkdtempSync(join(tmpdir(), "orvane-e2e-"));
     for (const [rel, text] of Object.entries(files)) {
       mkdirSync(dirname(join(home, rel)), { recursive: true });
       writeFileSync(join(home, rel), text);
@@ -76,6 +78,7 @@ export class App {
       throw new Error(`no session: ${JSON.stringify(body)}`);
     }
     const app = new App(base, body.value.sessionId, driver, home);
+    app.ownsHome = !given;
     await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"));
     if (ready) {
       await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`);
@@ -188,6 +191,6 @@ export class App {
       await fetch(`${this.base}/session/${this.session}`, { method: "DELETE" });
     } catch {}
     this.driver.kill();
-    rmSync(this.home, { recursive: true, force: true });
+    if (this.ownsHome !== false) rmSync(this.home, { recursive: true, force: true });
   }
 }

@@ -4,7 +4,7 @@
 // File > Open is heard.
 import { mount, settle } from "../ui/testRender";
 import { openFileEvent } from "../shell/windowEvents";
-import type { Roll } from "../model/roll";
+import { blankRoll, newDefaultRollConfig, type Roll } from "../model/roll";
 import type { OpsDeps } from "./productionOps";
 import { AppRoot } from "./AppRoot";
 
@@ -32,7 +32,7 @@ function deps(): OpsDeps {
     readProduction: vi.fn(),
     saveProduction: vi.fn(async () => 1),
     deleteProduction: vi.fn(),
-    importProductionFile: vi.fn(async () => ({ name: "Imported", roll: { config: { width: 1920, height: 1080 }, blocks: [] } as unknown as Roll })),
+    importProductionFile: vi.fn(async () => ({ name: "Imported", roll: blankRoll(newDefaultRollConfig()) as Roll })),
     newDocumentId: () => "p1",
     buildNewRoll: vi.fn(),
     readCloudLinkRaw: async () => null,
@@ -64,7 +64,8 @@ describe("the root as mounted", () => {
     window.dispatchEvent(new Event(openFileEvent));
     await settle();
     expect(d.importProductionFile).toHaveBeenCalledTimes(1);
-    expect(screenText()).toContain("Imported");
+    // The editor shows the production's name in its name field.
+    expect(document.querySelector<HTMLInputElement>("input[aria-label='Production name']")?.value).toBe("Imported");
     expect(vi.mocked(d.fitMainWindow).mock.calls).toEqual([[{ width: 1200, height: 730 }], [{ width: 1440, height: 900 }]]);
     m.unmount();
   });
