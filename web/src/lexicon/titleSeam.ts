@@ -1,6 +1,7 @@
 // The one question the cell scores ask of the title lexicon: is this text a
-// known crew title? Answers no until the lexicon is joined here.
+// known crew title (exactly, or in a derived form such as Additional Grip)?
+import { lookupTitle } from "./titles";
+
 export function isLexiconTitle(text: string): boolean {
-  void text;
-  return false;
+  return lookupTitle(text) !== null;
 }
