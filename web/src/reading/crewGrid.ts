@@ -378,6 +378,7 @@ function readGrid(grid: Grid): CrewRead {
     if (!readPreamble(grid, r, read, used)) read.structure.push(r);
   }
   for (const h of headerSet) read.structure.push(h);
+  read.credits.sort((x, y) => x.row - y.row);
 
   const state: RowState = { vendorCredits: [], groups: new Map() };
   for (const reg of regions) {

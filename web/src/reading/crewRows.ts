@@ -458,7 +458,7 @@ function castCredit(
 ): void {
   const a = input.columns;
   let { role, name, character } = cells;
-  if (/^(?:parent|guardian)/i.test(role) || /^(?:parent|guardian)/i.test(name)) return skip(input, "guardian");
+  if ([role, name, character].some((t) => /^(?:parent|guardian)\b/i.test(t))) return skip(input, "guardian");
   let source = name || role;
   const usingRole = !name;
   let order: number | undefined;
