@@ -9,7 +9,7 @@ import { certainPerson, titleLike } from "./crewThresholds";
 
 export function isLexiconTitle(text: string): boolean {
   const t = text.trim();
-  return t !== "" && t.length <= 80 && lookupTitle(t) !== null;
+  return t !== "" && t.length <= 80 && !t.includes("@") && !/\d{3}/.test(t) && lookupTitle(t) !== null;
 }
 
 /** Directed by, Produced by, Director and the other texts that earn a head credit. */

@@ -2,7 +2,7 @@
 // the rows of a PDF page) into the people it credits. It finds the tables,
 // their columns and sections, reads each row and never fails: a row it cannot
 // read becomes a skipped row with its reason.
-import { cellLines, isBlankCell } from "../lexicon/cells";
+import { cellLines, isBlankCell, memoize } from "../lexicon/cells";
 import { personScore } from "../lexicon/cellScores";
 import { departmentOf, headingDepartment, titleCase } from "../lexicon/crewVocabulary";
 import { splitNames } from "../lexicon/cellScores";
@@ -51,8 +51,14 @@ function toGrid(input: readonly (readonly unknown[])[]): Grid {
 
 const keptRemarks = /^(?:uncredited|voice|as\s+\S.*|credit only|archive footage)$/i;
 
-function isHeadingCell(t: string): boolean {
-  return headingDepartment(t) !== null || sectionKind(t) === "cast" || isCrewListWord(t);
+const isHeadingCell = memoize((t: string): boolean => headingDepartment(t) !== null || sectionKind(t) === "cast" || isCrewListWord(t));
+
+/** At least the share of the cells are department headings; stops counting once it cannot be. */
+function mostlyHeadings(cells: readonly { t: string }[]): boolean {
+  const allowed = cells.length * (1 - departmentsAcrossShare);
+  let misses = 0;
+  for (const x of cells) if (!isHeadingCell(x.t) && ++misses > allowed) return false;
+  return true;
 }
 
 /** A row of department headings over columns of people, turned into heading rows and [role, name] rows. */
@@ -61,7 +67,7 @@ function sideways(grid: Grid): { rows: string[][]; map: number[] } | null {
   for (let r = 0; r < rows.length; r++) {
     const cells = rows[r].map((t, c) => ({ t, c })).filter((x) => x.t);
     if (cells.length < 4) continue;
-    if (cells.filter((x) => isHeadingCell(x.t)).length < cells.length * departmentsAcrossShare) continue;
+    if (!mostlyHeadings(cells)) continue;
     let end = r + 1;
     while (end < rows.length && rows[end].some(Boolean)) end++;
     const below: string[] = [];
