@@ -7,7 +7,7 @@ import { personScore, titleScore } from "../lexicon/cellScores";
 import { departmentOf, hasTitleWord } from "../lexicon/crewVocabulary";
 import { findTitle, lookupTitle } from "../lexicon/titles";
 import { standardDepartments } from "../model/departments";
-import { nameKey } from "../model/nameKeys";
+import { nameKey, withinEdits } from "../model/nameKeys";
 import { isAllCaps, isHeadCreditLabel, isLexiconTitle } from "./crewCells";
 import type { CreditRead, CrewRead } from "./crewRead";
 import { certainPerson, personLike, titleLike } from "./crewThresholds";
@@ -107,22 +107,6 @@ function passedOver(name: string): boolean {
 function turnedKey(name: string): string {
   const m = /^([^,]+),\s*(.+)$/.exec(name);
   return m ? nameKey(`${m[2]} ${m[1]}`) : nameKey(name);
-}
-
-function editDistance(a: string, b: string, limit: number): number {
-  if (Math.abs(a.length - b.length) > limit) return limit + 1;
-  let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
-  for (let i = 1; i <= a.length; i++) {
-    const cur = [i];
-    let best = i;
-    for (let j = 1; j <= b.length; j++) {
-      cur[j] = Math.min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
-      best = Math.min(best, cur[j]);
-    }
-    if (best > limit) return limit + 1;
-    prev = cur;
-  }
-  return prev[b.length];
 }
 
 interface Known {
@@ -247,7 +231,7 @@ export function findMissedPeople(
       for (const k of known.credited) {
         if (k.key.split(" ").length !== words || Math.abs(k.key.length - key.length) > 2) continue;
         if (k.key.length < 6 || key.length < 6) continue;
-        if (editDistance(k.key, key, 2) <= 2) {
+        if (withinEdits(k.key, key, 2)) {
           person.spelling = k.name;
           break;
         }
