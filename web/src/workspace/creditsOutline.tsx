@@ -51,8 +51,8 @@ import {
   type OutlineGroup,
   type PictureTarget,
 } from "./outlineModel";
-import { BlockBody } from "./blockBody";
-import { RowsEditor, type RowsContext } from "./rowsEditor";
+import { OutlineRollContext, OutlineSectionPanel } from "./sectionPanel";
+import { type RowsContext } from "./rowsEditor";
 import { useStableIds } from "./stableIds";
 import { musicNoteLines } from "./musicNotes";
 
@@ -200,8 +200,7 @@ const BlockRow = memo(function BlockRow({ block, open, selected, lint, dropZone,
       </div>
       {open && (
         <div className="blk-body">
-          <BlockBody block={block} dispatch={shared.dispatch} />
-          {(block.type === "pairs" || block.type === "names" || block.type === "song") && <RowsEditor block={block} ctx={shared.rows} />}
+          <OutlineSectionPanel block={block} rows={shared.rows} dispatch={shared.dispatch} />
         </div>
       )}
     </div>
@@ -464,6 +463,7 @@ export function CreditsOutline(props: OutlineProps) {
   };
 
   return (
+    <OutlineRollContext.Provider value={{ roll, cardPages: props.cardPages }}>
     <div className="outline">
       <DndContext sensors={sensors} collisionDetection={collision} onDragStart={onStart} onDragMove={onMove} onDragEnd={onEnd} onDragCancel={onCancel}>
         <SortableContext items={blockIds} strategy={verticalListSortingStrategy}>
@@ -498,6 +498,7 @@ export function CreditsOutline(props: OutlineProps) {
       </div>
       {!roll.blocks.some((b) => b.type === "song") && <MusicNotesBox roll={roll} dispatch={dispatch} />}
     </div>
+    </OutlineRollContext.Provider>
   );
 }
 
