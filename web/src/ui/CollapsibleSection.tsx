@@ -40,7 +40,7 @@ export function CollapsibleSection({ title, note, scope, defaultOpen = true, con
     <section className={open ? "panel-sec open" : "panel-sec"}>
       <div className="sec-head-row">
         <button type="button" className="sec-head" aria-expanded={open} onClick={toggle}>
-          <span className="sec-caret">{open ? "▾" : "▸"}</span>
+          <span className="sec-caret" aria-hidden="true">▸</span>
           <span className="sec-title">{title}</span>
           {note !== undefined && note !== null && note !== "" && <span className="sec-note">{note}</span>}
         </button>

@@ -123,7 +123,7 @@ function LayoutFields({ roll, block, dispatch }: { roll: Roll; block: Block; dis
         hint={song ? "Space between songs in this section only." : "Space between credits in this section only."}
         production={song ? songLineGapDefault : layout.blockGap} source={song ? "default" : "global"} onSet={(v) => meta({ lineGap: v })} />,
       <LabeledField key="cols" label="Columns">
-        <input className="ti num-sm" aria-label="Columns" type="number" min={1} max={4} disabled={inline || joined} value={columnsOf(block)}
+        <input className="ti num-sm" aria-label="Columns" inputMode="numeric" disabled={inline || joined} value={columnsOf(block)}
           onChange={(e) => list({ columns: columnsFromText(e.target.value) })} />
       </LabeledField>,
     );

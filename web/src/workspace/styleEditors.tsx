@@ -158,7 +158,7 @@ export function TextStyleEditor(props: TextStyleEditorProps) {
     onChange: (v: number) => onChange({ [f]: v }),
     onClear: mode === "section" ? () => onChange({ [f]: undefined }) : undefined,
     className: dim(f),
-    label: `${idPrefix} ${f}`,
+    label: `${idPrefix} ${f === "fontSize" ? "size" : f}`,
   });
   const hint = typeHint(style.weight, style.fontSize);
   return (
