@@ -250,8 +250,21 @@ function isQuoted(name: string): boolean {
  */
 export const rollFallbackFamily = "Barlow Condensed";
 
+// Layout asks for the same few lists on every measurement.
+const rollFontLists = new Map<string, string>();
+
 /** A roll style's font list with the shipped fallback before any generic family. */
 export function rollFontList(list: string): string {
+  let out = rollFontLists.get(list);
+  if (out === undefined) {
+    out = withFallback(list);
+    if (rollFontLists.size > 256) rollFontLists.clear();
+    rollFontLists.set(list, out);
+  }
+  return out;
+}
+
+function withFallback(list: string): string {
   const names = list
     .split(",")
     .map((n) => n.trim())
