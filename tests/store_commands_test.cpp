@@ -93,6 +93,26 @@ TEST(StoreCommands, ProductionsAndRevisionsThroughTheTool) {
   EXPECT_TRUE(fs::is_directory(home.dir.path / "data" / "Orvane" / "projects"));
 }
 
+TEST(StoreCommands, StyleTemplatesThroughTheTool) {
+  TempHome home;
+  auto run = call_lines(home.dir.path, {
+      call("save_style_template", {{"id", "st1_a"}, {"json", R"({"name":"Dusk","styles":{"name":{}}})"}}),
+      call("list_style_templates"),
+      call("delete_style_template", {{"id", "st1_a"}}),
+      call("delete_style_template", {{"id", "st1_a"}}),
+      call("list_style_templates"),
+  });
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.answers.size(), 5u);
+  json stored = json::parse(run.answers[1].at(0).get<std::string>());
+  EXPECT_EQ(stored["id"], "st1_a");
+  EXPECT_EQ(stored["updatedAt"], run.answers[0]);
+  EXPECT_EQ(run.answers[2], nullptr);
+  EXPECT_EQ(run.answers[3], nullptr);
+  EXPECT_EQ(run.answers[4], json::array());
+  EXPECT_TRUE(fs::is_directory(home.dir.path / "data" / "Orvane" / "styles"));
+}
+
 TEST(StoreCommands, ThinningThroughTheToolKeepsTheSurvivors) {
   TempHome home;
   // The tool runs on the real clock: stamps sit well inside their buckets.

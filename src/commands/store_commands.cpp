@@ -3,6 +3,7 @@
 #include "commands/args.hpp"
 #include "projects/projects.hpp"
 #include "revisions/revisions.hpp"
+#include "styles/styles.hpp"
 
 namespace orvane::commands {
 namespace {
@@ -84,6 +85,23 @@ Result<Reply> cmd_rename_revision(const CommandCall& c, CommandContext&) {
   auto label = arg_opt_text(c, "label");
   if (!label) return fail(label.error());
   return answer(revisions::rename_revision(project, rev, *label));
+}
+
+Result<Reply> cmd_save_style_template(const CommandCall& c, CommandContext&) {
+  auto a = arg_each(c, {"id", "json"}, arg_text);
+  if (!a) return fail(a.error());
+  const auto& [id, text] = *a;
+  return answer(styles::save_style_template(id, text));
+}
+
+Result<Reply> cmd_list_style_templates(const CommandCall&, CommandContext&) {
+  return answer(styles::list_style_templates());
+}
+
+Result<Reply> cmd_delete_style_template(const CommandCall& c, CommandContext&) {
+  auto id = arg_text(c, "id");
+  if (!id) return fail(id.error());
+  return answer(styles::delete_style_template(*id));
 }
 
 }  // namespace orvane::commands

@@ -1,4 +1,4 @@
-// Commands of the production and revision stores.
+// Commands of the production, revision and style template stores.
 #pragma once
 #include "commands/dispatch.hpp"
 
@@ -13,5 +13,8 @@ Result<Reply> cmd_read_revision(const CommandCall&, CommandContext&);
 Result<Reply> cmd_list_revisions(const CommandCall&, CommandContext&);
 Result<Reply> cmd_delete_revision(const CommandCall&, CommandContext&);
 Result<Reply> cmd_rename_revision(const CommandCall&, CommandContext&);
+Result<Reply> cmd_save_style_template(const CommandCall&, CommandContext&);
+Result<Reply> cmd_list_style_templates(const CommandCall&, CommandContext&);
+Result<Reply> cmd_delete_style_template(const CommandCall&, CommandContext&);
 
 }  // namespace orvane::commands

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { reduceRoll } from "./actions";
 import { blankRoll, newDefaultRollConfig, newDefaultStyleSheet, type Roll } from "../model/roll";
-import { parseStyleTemplate } from "./styleTemplates";
+import { countTemplateOverrides, parseStyleTemplate, rollMatchesTemplate, styleTemplateFromRoll, templateFontFamilies } from "./styleTemplates";
 
 function roll(): Roll {
   const r = blankRoll(newDefaultRollConfig());
@@ -44,5 +44,20 @@ describe("style templates", () => {
     expect(other.styleNames![added]).toBe("Small 2");
     expect(other.styles[added].fontSize).toBe(31);
     expect("style" in other.blocks[0]).toBe(false);
+  });
+
+  it("a roll matches the template made from it until a slot style or a layout figure differs", () => {
+    const r = roll();
+    const t = styleTemplateFromRoll(r, "");
+    expect(t.name).toBe("Untitled style");
+    expect(t.styleOrder).toEqual(["cs1"]);
+    expect(rollMatchesTemplate(r, t)).toBe(true);
+    // A missing underline counts as off; base and custom styles are not compared.
+    const { underline: _u, ...noUnderline } = r.styles.name;
+    expect(rollMatchesTemplate({ ...r, styles: { ...r.styles, name: noUnderline as never, cs1: r.styles.role, base: r.styles.role } }, t)).toBe(true);
+    expect(rollMatchesTemplate({ ...r, styles: { ...r.styles, name: { ...r.styles.name, fontSize: 1 } } }, t)).toBe(false);
+    expect(rollMatchesTemplate({ ...r, layout: { ...r.layout, gutterGap: 1 } }, t)).toBe(false);
+    expect(countTemplateOverrides(r, t)).toBe(1);
+    expect(templateFontFamilies(t)).toEqual(["Avenir Next Condensed"]);
   });
 });

@@ -1,9 +1,11 @@
-// Style templates as records: reading one from stored JSON and laying one over
-// a roll. The store and the panel are elsewhere; this module is pure.
+// Style templates as records: the built-in looks, a roll's look as a template,
+// reading one from stored JSON, comparing one with a roll and laying one over
+// it. The store and the panel are elsewhere; this module is pure.
 
-import { newId } from "../model/ids";
+import { newId, randomBase36 } from "../model/ids";
 import {
   defaultLayout,
+  newDefaultStyleSheet,
   styleSlotKeys,
   textStyleProperties,
   type Roll,
@@ -146,4 +148,121 @@ export function applyStyleTemplate(roll: Roll, template: unknown, clearOverrides
     styleTemplateId: t.id,
     styleTemplateName: t.name,
   };
+}
+
+// ---------------------------------------------------------------- templates from rolls
+
+export const untitledStyle = "Untitled style";
+
+/** The id of an imported style file: the time in base 36 and six random characters. */
+export function newStyleTemplateId(now: number = Date.now()): string {
+  return `st_${now.toString(36)}_${randomBase36(6)}`;
+}
+
+function builtinLayout(changes: TemplateLayout = {}): TemplateLayout {
+  return {
+    gutterGap: defaultLayout.gutterGap,
+    blockGap: defaultLayout.blockGap,
+    sectionGap: defaultLayout.sectionGap,
+    pairAlign: "gutter",
+    pairLeader: "none",
+    pairMargin: 20,
+    gridAlign: "center",
+    cardAnchor: "center",
+    ...changes,
+  };
+}
+
+function builtin(id: string, name: string, styles: StyleSheet, layout: TemplateLayout): StyleTemplate {
+  return { id, name, builtin: true, version: currentTemplateVersion, updatedAt: 0, styles, styleNames: {}, styleOrder: [], layout };
+}
+
+function scaledSheet(factor: number): StyleSheet {
+  const out: StyleSheet = {};
+  for (const [k, s] of Object.entries(newDefaultStyleSheet())) out[k] = { ...s, fontSize: Math.round(s.fontSize * factor) };
+  return out;
+}
+
+export function builtinTemplates(): StyleTemplate[] {
+  return [
+    builtin("builtin-feature", "Feature roll", newDefaultStyleSheet(), builtinLayout()),
+    builtin("builtin-leader", "Feature roll, leader dots", newDefaultStyleSheet(), builtinLayout({ pairAlign: "left", pairLeader: "dots" })),
+    builtin(
+      "builtin-large",
+      "Large type",
+      scaledSheet(1.25),
+      builtinLayout({ sectionGap: Math.round(defaultLayout.sectionGap * 1.25), gutterGap: Math.round(defaultLayout.gutterGap * 1.25) }),
+    ),
+  ];
+}
+
+export const builtinTemplateIds: ReadonlySet<string> = new Set(builtinTemplates().map((t) => t.id));
+
+/** The roll's look, without its credits, as a template of its own. */
+export function styleTemplateFromRoll(roll: Roll, name: string): StyleTemplate {
+  const styles: StyleSheet = {};
+  for (const k of ["base", ...styleSlotKeys]) if (roll.styles[k]) styles[k] = { ...roll.styles[k] };
+  const styleNames: Record<string, string> = {};
+  const styleOrder: string[] = [];
+  for (const k of roll.styleOrder ?? []) {
+    if (!roll.styles[k] || k in styles) continue;
+    styles[k] = { ...roll.styles[k] };
+    styleNames[k] = roll.styleNames?.[k] || k;
+    styleOrder.push(k);
+  }
+  return {
+    id: newId("st"),
+    name: name.trim() || untitledStyle,
+    version: currentTemplateVersion,
+    updatedAt: 0,
+    styles,
+    styleNames,
+    styleOrder,
+    layout: layoutSubset(roll.layout),
+  };
+}
+
+/** The roll looks as the template does: its slot styles and the layout keys it sets. */
+export function rollMatchesTemplate(roll: Roll, template: StyleTemplate): boolean {
+  for (const k of styleSlotKeys) {
+    const t = template.styles[k];
+    if (!t) continue;
+    const r = roll.styles[k];
+    if (!r || !equalStyles(t, r)) return false;
+  }
+  const layout = roll.layout as unknown as Record<string, unknown>;
+  return Object.entries(template.layout).every(([k, v]) => layout[k] === v);
+}
+
+function equalStyles(a: Partial<TextStyle>, b: Partial<TextStyle>): boolean {
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)].filter((k) => k !== "underline"));
+  for (const k of keys) {
+    const av = (a as Record<string, unknown>)[k];
+    const bv = (b as Record<string, unknown>)[k];
+    if (av !== bv) return false;
+  }
+  return Boolean(a.underline) === Boolean(b.underline);
+}
+
+/** Blocks that pin their own values on a slot whose style the template sets. */
+export function countTemplateOverrides(roll: Roll, template: StyleTemplate): number {
+  const keys = new Set<string>(styleSlotKeys.filter((k) => template.styles[k] !== undefined));
+  return roll.blocks.filter((block) =>
+    styleSlotsFor(block.type).some((slot) => keys.has(slotStyleKey(block, slot)) && block[slot.overrideField] !== undefined),
+  ).length;
+}
+
+export function templateFontFamilies(template: StyleTemplate): string[] {
+  const out = new Set<string>();
+  for (const s of Object.values(template.styles)) {
+    const f = typeof s?.fontFamily === "string" ? s.fontFamily.trim() : "";
+    if (f) out.add(f);
+  }
+  return [...out];
+}
+
+/** The template as it is written to a file or the store. */
+export function storedTemplate(template: StyleTemplate): Omit<StyleTemplate, "builtin"> {
+  const { builtin: _b, ...rest } = template;
+  return rest;
 }

@@ -67,11 +67,11 @@ afterEach(() => setMeasureContext(null));
 
 describe("fontString", () => {
   it.each([
-    [{ weight: 700, fontSize: 42, fontFamily: "Avenir Next Condensed" }, '700 42px "Avenir Next Condensed"'],
+    [{ weight: 700, fontSize: 42, fontFamily: "Avenir Next Condensed" }, '700 42px "Avenir Next Condensed", "Barlow Condensed"'],
     [{ italic: true, textCase: "smallcaps" as const, weight: 400, fontSize: 10, fontFamily: "serif" }, "italic small-caps 400 10px serif"],
-    [{ fontFamily: ' Rye , "My Font", Sans-Serif, ' }, '400 50px "Rye", "My Font", Sans-Serif'],
-    [{ fontFamily: 'Odd "Quote\\" Face' }, '400 50px "Odd \\"Quote\\\\\\" Face"'],
-    [{ fontFamily: " , " }, "400 50px sans-serif"],
+    [{ fontFamily: ' Rye , "My Font", Sans-Serif, ' }, '400 50px "Rye", "My Font", "Barlow Condensed", Sans-Serif'],
+    [{ fontFamily: 'Odd "Quote\\" Face' }, '400 50px "Odd \\"Quote\\\\\\" Face", "Barlow Condensed"'],
+    [{ fontFamily: " , " }, '400 50px "Barlow Condensed"'],
   ])("%o gives %s", (over, text) => {
     expect(fontString(style(over))).toBe(text);
   });
@@ -99,7 +99,7 @@ describe("measuring on a context", () => {
     // canvas: 2 x (30 + 5) = 70; minus one spacing of 5.
     expect(measureText("AB", tracked, ctx)).toBe(65);
     expect(ctx.letterSpacing).toBe("5px");
-    expect(ctx.font).toBe('400 50px "Rye"');
+    expect(ctx.font).toBe('400 50px "Rye", "Barlow Condensed"');
     expect(measureText("", style({ strokeWidth: 3 }), ctx)).toBe(6);
     expect(measureText("", style({ strokeWidth: 0, tracking: 100 }), ctx)).toBe(0);
     expect(measureText("A", style({ strokeWidth: 2 }), ctx)).toBe(34);

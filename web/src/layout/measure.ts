@@ -2,7 +2,7 @@
 // layout, drawing, hit testing and the legibility rules agree to the pixel.
 // The context is handed in at start-up (an 8 x 8 off-screen canvas); without
 // one every width follows the 0.5 em rule and every ascent the 0.8 em rule.
-import { applyTextCase, cssFontFamily, trackingPixels, type TextStyle } from "../model";
+import { applyTextCase, cssFontFamily, rollFontList, trackingPixels, type TextStyle } from "../model";
 
 /** The part of a 2D canvas context that measuring uses. */
 export interface MeasureContext {
@@ -101,7 +101,7 @@ export function fontString(style: Pick<MeasureStyle, "italic" | "textCase" | "we
   return (
     (style.italic ? "italic " : "") +
     (style.textCase === "smallcaps" ? "small-caps " : "") +
-    `${style.weight} ${style.fontSize}px ${cssFontFamily(style.fontFamily)}`
+    `${style.weight} ${style.fontSize}px ${rollFontList(style.fontFamily)}`
   );
 }
 

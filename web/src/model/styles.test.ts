@@ -4,6 +4,7 @@ import {
   applyTextCase,
   completeStyleSheet,
   cssFontFamily,
+  rollFontList,
   findStyleSlot,
   hasShadow,
   ownStyleProperties,
@@ -99,6 +100,16 @@ describe("ownStyleProperties", () => {
 });
 
 describe("css font lists", () => {
+  it.each([
+    ["Avenir Next Condensed", '"Avenir Next Condensed", "Barlow Condensed"'],
+    ["Rye, Cinzel, serif", '"Rye", "Cinzel", "Barlow Condensed", serif'],
+    ["serif", "serif"],
+    ["barlow condensed, Rye", '"barlow condensed", "Rye"'],
+    ["", '"Barlow Condensed"'],
+  ])("a roll's %j falls back to the shipped face: %s", (list, css) => {
+    expect(rollFontList(list)).toBe(css);
+  });
+
   it.each([
     ["Avenir Next Condensed", '"Avenir Next Condensed"'],
     [" Rye , serif,, ", '"Rye", serif'],

@@ -244,6 +244,39 @@ function isQuoted(name: string): boolean {
   return name.length >= 2 && (name[0] === '"' || name[0] === "'") && name[name.length - 1] === name[0];
 }
 
+/**
+ * The shipped condensed face a roll falls back to when a family is not
+ * installed, so a roll made elsewhere still draws in a credits face here.
+ */
+export const rollFallbackFamily = "Barlow Condensed";
+
+// Layout asks for the same few lists on every measurement.
+const rollFontLists = new Map<string, string>();
+
+/** A roll style's font list with the shipped fallback before any generic family. */
+export function rollFontList(list: string): string {
+  let out = rollFontLists.get(list);
+  if (out === undefined) {
+    out = withFallback(list);
+    if (rollFontLists.size > 256) rollFontLists.clear();
+    rollFontLists.set(list, out);
+  }
+  return out;
+}
+
+function withFallback(list: string): string {
+  const names = list
+    .split(",")
+    .map((n) => n.trim())
+    .filter((n) => n !== "");
+  const bare = (n: string) => (isQuoted(n) ? n.slice(1, -1) : n).toLowerCase();
+  if (names.length > 0 && cssFamilyKeywords.has(names[0].toLowerCase())) return cssFontFamily(list);
+  if (names.some((n) => bare(n) === rollFallbackFamily.toLowerCase())) return cssFontFamily(list);
+  const firstGeneric = names.findIndex((n) => cssFamilyKeywords.has(n.toLowerCase()));
+  const at = firstGeneric < 0 ? names.length : firstGeneric;
+  return cssFontFamily([...names.slice(0, at), rollFallbackFamily, ...names.slice(at)].join(", "));
+}
+
 export function cssFontFamily(list: string): string {
   const names = list
     .split(",")

@@ -3,7 +3,7 @@
 // families, loads in flight and listeners live for the page's life.
 import { forgetMeasuredWidths } from "../layout/measure";
 import type { Block, Roll } from "../model";
-import { genericFontFamilies } from "../model/styles";
+import { genericFontFamilies, rollFallbackFamily } from "../model/styles";
 import { nativeBridge, type FontFaceData } from "../shell/nativeBridge";
 
 export const probeText = "WM@#gjqQ illustrious 12345";
@@ -181,7 +181,23 @@ const pageEnvironment: FontEnvironment = {
 const pageLoader = createFontLoader(pageEnvironment);
 
 export const ensureFontFamily = pageLoader.ensureFontFamily;
-export const ensureFonts = pageLoader.ensureFonts;
+
+// The shipped fallback's faces come from the style sheet; a canvas only draws in
+// them once they are loaded, so a roll with a missing family waits for them.
+let fallbackFaces: Promise<unknown> | null = null;
+function loadFallbackFaces(): Promise<unknown> {
+  const fonts = documentFonts();
+  if (!fonts) return Promise.resolve();
+  fallbackFaces ??= Promise.allSettled(
+    ["600", "700"].map((w) => fonts.load(`${w} 64px "${rollFallbackFamily}"`)),
+  );
+  return fallbackFaces;
+}
+
+export async function ensureFonts(families: readonly string[]): Promise<void> {
+  await pageLoader.ensureFonts(families);
+  if (families.some((f) => pageLoader.isMissing(f))) await loadFallbackFaces();
+}
 export const missingFonts = pageLoader.missingFonts;
 export const isMissingFont = pageLoader.isMissing;
 /** Forgets the missing families, so they are looked for again: the installed families may have changed. */
@@ -191,6 +207,9 @@ export function clearMissingFonts(): void {
 }
 export const onFontLoaded = pageLoader.onFontLoaded;
 export const onMissingFontsChange = pageLoader.onMissingFontsChange;
+
+/** The roll faces the application ships; drawable on every machine. */
+export const shippedFontFamilies: readonly string[] = [rollFallbackFamily, "Cinzel", "News Cycle", "Quattrocento", "Rye", "Stardos Stencil"];
 
 /** Families a roll draws with: its style sheet, then each block's overrides. */
 export function rollFontFamilies(roll: Pick<Roll, "styles" | "blocks">): string[] {

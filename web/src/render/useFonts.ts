@@ -2,7 +2,8 @@
 // families are missing.
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import type { Roll } from "../model";
-import { ensureFonts, missingFonts, onFontLoaded, onMissingFontsChange, rollFontFamilies } from "./fonts";
+import { nativeBridge } from "../shell/nativeBridge";
+import { clearMissingFonts, ensureFonts, missingFonts, onFontLoaded, onMissingFontsChange, rollFontFamilies, shippedFontFamilies } from "./fonts";
 
 /** A counter that grows each time a family finishes loading and once when the document's fonts are ready. */
 export function useRollFonts(roll: Pick<Roll, "styles" | "blocks">): number {
@@ -12,11 +13,15 @@ export function useRollFonts(roll: Pick<Roll, "styles" | "blocks">): number {
   useEffect(() => onFontLoaded(() => setVersion((v) => v + 1)), []);
   useEffect(() => {
     let live = true;
-    if (typeof document !== "undefined" && document.fonts) {
-      document.fonts.ready.then(() => live && setVersion((v) => v + 1));
-    }
+    const fonts = typeof document !== "undefined" ? document.fonts : undefined;
+    if (!fonts) return;
+    fonts.ready.then(() => live && setVersion((v) => v + 1));
+    // Faces of the style sheet (the shipped fallback among them) arrive this way.
+    const bump = () => live && setVersion((v) => v + 1);
+    fonts.addEventListener?.("loadingdone", bump);
     return () => {
       live = false;
+      fonts.removeEventListener?.("loadingdone", bump);
     };
   }, []);
   useEffect(() => {
@@ -33,4 +38,42 @@ onMissingFontsChange((list) => {
 export function useMissingFonts(): ReadonlySet<string> {
   const subscribe = useMemo(() => (changed: () => void) => onMissingFontsChange(() => changed()), []);
   return useSyncExternalStore(subscribe, () => snapshot);
+}
+
+/** The installed families with the shipped faces, sorted; read again whenever the window gains focus. */
+export function mergedFontList(installed: readonly string[]): string[] {
+  const seen = new Set<string>();
+  const out: string[] = [];
+  for (const f of [...installed, ...shippedFontFamilies]) {
+    const key = f.trim().toLowerCase();
+    if (key === "" || seen.has(key)) continue;
+    seen.add(key);
+    out.push(f.trim());
+  }
+  return out.sort((a, b) => a.localeCompare(b));
+}
+
+export function useSystemFonts(list: () => Promise<string[]> = nativeBridge.listFonts): string[] {
+  const [fonts, setFonts] = useState<string[]>(() => mergedFontList([]));
+  useEffect(() => {
+    let live = true;
+    const read = () => {
+      clearMissingFonts();
+      list().then(
+        (installed) => {
+          if (!live) return;
+          const next = mergedFontList(installed);
+          setFonts((prev) => (prev.length === next.length && prev.every((f, i) => f === next[i]) ? prev : next));
+        },
+        () => undefined,
+      );
+    };
+    read();
+    window.addEventListener("focus", read);
+    return () => {
+      live = false;
+      window.removeEventListener("focus", read);
+    };
+  }, [list]);
+  return fonts;
 }

@@ -43,6 +43,8 @@ import { useAutosave } from "./useAutosave";
 import { useRollHistory } from "./useRollHistory";
 import { VersionHistoryDialog } from "./VersionHistoryDialog";
 import { StillFrame } from "./StillFrame";
+import { DesignPanel } from "./designPanel";
+import { OutputPanel } from "./outputPanel";
 import "./editor.css";
 
 export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
@@ -50,7 +52,7 @@ export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "land
   landing?: RootEditorProps["landing"];
   /** The centre column; without it the editor shows a still of the roll. */
   renderCentre?: (view: CentreView) => ReactNode;
-  /** The design column; without it the editor shows the output figures. */
+  /** The design column; without it the editor shows the global styles. */
   renderDesign?: (view: DesignView) => ReactNode;
 }
 
@@ -177,27 +179,6 @@ function StillCentre({ derived, selectedBlockId }: CentreView) {
       <div className="centre-caption">
         {roll.config.width} × {roll.config.height} · {roll.config.fps} fps · {formatDuration(derived.runtime.durationSec)}
       </div>
-    </div>
-  );
-}
-
-function OutputSummary({ roll, derived }: DesignView) {
-  const cards = Object.keys(derived.cardPages).length;
-  return (
-    <div className="design-summary">
-      <div className="sec-title">Output</div>
-      <dl className="design-figures">
-        <dt>Frame</dt>
-        <dd>{roll.config.width} × {roll.config.height}</dd>
-        <dt>Rate</dt>
-        <dd>{roll.config.fps} fps</dd>
-        <dt>Runtime</dt>
-        <dd>{formatDuration(derived.runtime.durationSec)}</dd>
-        <dt>Sections</dt>
-        <dd>{roll.blocks.length}</dd>
-        <dt>Cards</dt>
-        <dd>{cards}</dd>
-      </dl>
     </div>
   );
 }
@@ -409,7 +390,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           <>
             <Gutter side="right" width={columns.rightW} onWidth={(w) => setColumns((c) => ({ ...c, rightW: w }))} onClose={() => setColumns((c) => ({ ...c, rightOpen: false }))} />
             <section className="col col-right" aria-label="Design">
-              <div className="col-scroll">{renderDesign ? renderDesign(designView) : <OutputSummary {...designView} />}</div>
+              <div className="col-scroll">{renderDesign ? renderDesign(designView) : <DesignPanel roll={roll} onSelectBlock={(id) => selectBlock(id)} dispatch={dispatch} />}</div>
             </section>
           </>
         ) : (
@@ -436,6 +417,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
         <ProductionSettings
           production={{ id: project.id, name, updatedAt: project.updatedAt, roll }}
           dispatch={dispatch}
+          outputPanel={<OutputPanel config={roll.config} dispatch={dispatch} />}
           onClose={() => setSettingsOpen(false)}
         />
       )}

@@ -51,8 +51,8 @@ import {
   type OutlineGroup,
   type PictureTarget,
 } from "./outlineModel";
-import { BlockBody } from "./blockBody";
-import { RowsEditor, type RowsContext } from "./rowsEditor";
+import { OutlineRollContext, OutlineSectionPanel } from "./sectionPanel";
+import { type RowsContext } from "./rowsEditor";
 import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { musicNoteLines } from "./musicNotes";
 
@@ -200,8 +200,7 @@ const BlockRow = memo(function BlockRow({ block, open, selected, lint, dropZone,
       </div>
       {open && (
         <div className="blk-body">
-          <BlockBody block={block} dispatch={shared.dispatch} />
-          {(block.type === "pairs" || block.type === "names" || block.type === "song") && <RowsEditor block={block} ctx={shared.rows} />}
+          <OutlineSectionPanel block={block} rows={shared.rows} dispatch={shared.dispatch} />
         </div>
       )}
     </div>
@@ -529,6 +528,7 @@ export function CreditsOutline(props: OutlineProps) {
   };
 
   return (
+    <OutlineRollContext.Provider value={{ roll, cardPages: props.cardPages }}>
     <div className="outline">
       {dnd}
       {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
@@ -545,6 +545,7 @@ export function CreditsOutline(props: OutlineProps) {
       </div>
       {!roll.blocks.some((b) => b.type === "song") && <MusicNotesBox roll={roll} dispatch={dispatch} />}
     </div>
+    </OutlineRollContext.Provider>
   );
 }
 
