@@ -37,8 +37,10 @@ export class App {
 
   // `ready`: tell the host the interface is ready, as the interface itself
   // will, and wait for the main window to be shown.
-  static async launch({ args = [], env = {}, ready = true } = {}) {
-    const home = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
+  // `home`: start on this user folder (to start the app again on the same
+  // data); the caller then removes it.
+  static async launch({ args = [], env = {}, ready = true, home: given } = {}) {
+    const home = given ?? mkdtempSync(join(tmpdir(), "orvane-e2e-"));
     const port = await freePort();
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
       env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config"), ...env },
@@ -70,6 +72,7 @@ export class App {
       throw new Error(`no session: ${JSON.stringify(body)}`);
     }
     const app = new App(base, body.value.sessionId, driver, home);
+    app.ownsHome = !given;
     await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"));
     if (ready) {
       await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`);
@@ -157,6 +160,6 @@ export class App {
       await fetch(`${this.base}/session/${this.session}`, { method: "DELETE" });
     } catch {}
     this.driver.kill();
-    rmSync(this.home, { recursive: true, force: true });
+    if (this.ownsHome !== false) rmSync(this.home, { recursive: true, force: true });
   }
 }

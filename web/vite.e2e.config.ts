@@ -10,6 +10,8 @@ const entry = process.env.ORVANE_E2E_ENTRY ?? "draw";
 export default defineConfig({
   logLevel: "warn",
   publicDir: false,
+  // React reads this; a library build leaves it to the host page otherwise.
+  define: { "process.env.NODE_ENV": JSON.stringify("production") },
   build: {
     outDir: resolve(import.meta.dirname, "../build/e2e-web"),
     emptyOutDir: false,

@@ -95,3 +95,25 @@ export const menus = {
   setEnabled: (rid: number, enabled: boolean) => op<null>("menu", "set_enabled", { rid, enabled }),
   popup: (rid: number) => op<null>("menu", "popup", { rid }),
 };
+
+// `listen` for effects: answers at once with a function that stops listening,
+// also when it is called before the shell has confirmed the listener (a strict
+// mode remount does exactly that), so no listener is left behind twice.
+export function subscribe<T = unknown>(event: string, handler: (payload: T) => void): () => void {
+  let stopped = false;
+  let undo: (() => Promise<void>) | null = null;
+  listen<T>(event, (p) => {
+    if (!stopped) handler(p);
+  }).then(
+    (u) => {
+      if (stopped) u().catch(() => {});
+      else undo = u;
+    },
+    () => {},
+  );
+  return () => {
+    if (stopped) return;
+    stopped = true;
+    undo?.().catch(() => {});
+  };
+}

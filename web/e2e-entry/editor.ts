@@ -1,0 +1,127 @@
+// Test-only entry: mounts the product's editor screen in the real web view for
+// a production made from a starter template (or the large benchmark roll) and
+// saved through the production store, with probes for the window tests and
+// the editor benchmark.
+import { createElement } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { flushSync } from "react-dom";
+import { buildNewRoll, newRollConfig } from "../src/model";
+import { measureContext, setMeasureContext, type MeasureContext } from "../src/layout/measure";
+import { newDocumentId, readProduction, saveProduction, type Production } from "../src/store/productions";
+import { EditorScreen } from "../src/workspace/EditorScreen";
+import { rowRenderCount } from "../src/workspace/rowsEditor";
+import { deriveEditor, deriveRuns } from "../src/workspace/derived";
+import { largeRoll } from "./largeRoll";
+import tokens from "../src/ui/styles/tokens.css?inline";
+import base from "../src/ui/styles/base.css?inline";
+import controls from "../src/ui/styles/controls.css?inline";
+import overlays from "../src/ui/styles/overlays.css?inline";
+import marks from "../src/ui/styles/marks.css?inline";
+import widgets from "../src/ui/styles/widgets.css?inline";
+import motion from "../src/ui/styles/motion.css?inline";
+import editorSheet from "../src/workspace/editor.css?inline";
+
+let root: Root | null = null;
+
+function useCanvasMeasuring(): void {
+  if (measureContext()) return;
+  const c = new OffscreenCanvas(8, 8).getContext("2d");
+  if (c) setMeasureContext(c as unknown as MeasureContext);
+}
+
+function styles(): void {
+  if (document.getElementById("e2e-editor-style")) return;
+  const el = document.createElement("style");
+  el.id = "e2e-editor-style";
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet].join("\n");
+  document.head.appendChild(el);
+}
+
+async function create(name: string, kind: "full" | "large" = "full"): Promise<string> {
+  const roll = kind === "large" ? largeRoll() : buildNewRoll({ config: newRollConfig("film"), kind: "full" });
+  const p: Production = { id: newDocumentId(), name, updatedAt: Date.now(), roll };
+  await saveProduction(p);
+  return p.id;
+}
+
+async function open(id: string): Promise<{ name: string; blocks: number }> {
+  useCanvasMeasuring();
+  styles();
+  const p = await readProduction(id);
+  document.getElementById("root")!.style.display = "none";
+  let host = document.getElementById("e2e-editor");
+  if (!host) {
+    host = document.createElement("div");
+    host.id = "e2e-editor";
+    document.body.appendChild(host);
+  }
+  root?.unmount();
+  root = createRoot(host);
+  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onRename: () => {} }));
+  return { name: p.name, blocks: p.roll.blocks.length };
+}
+
+const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(() => r(performance.now())));
+
+const sleepUntil = (t: number) => new Promise<void>((r) => setTimeout(r, Math.max(0, t - performance.now())));
+
+// Types one character at the end of a name field `count` times, one keystroke
+// every `intervalMs` as the page would receive it (an input event on the
+// field). Field: from the moment the key was due (so time the page was busy
+// counts) to the next frame, when the field shows it. Derived: from the key to
+// the frame after the editor's derived values took the new roll. Rows: credit
+// rows drawn per keystroke.
+async function typing(count: number, selector: string, intervalMs: number) {
+  const input = document.querySelector<HTMLInputElement>(selector);
+  if (!input) throw new Error(`no field ${selector}`);
+  input.focus();
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  const field: number[] = [];
+  const derived: number[] = [];
+  const rowsPerKey: number[] = [];
+  await nextFrame();
+  const start = performance.now();
+  for (let i = 0; i < count; i++) {
+    const due = start + i * intervalMs;
+    await sleepUntil(due);
+    const rows = rowRenderCount.value;
+    const runs = deriveRuns.value;
+    setter.call(input, input.value + "x");
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+    const shown = await nextFrame();
+    field.push(shown - due);
+    rowsPerKey.push(rowRenderCount.value - rows);
+    if (intervalMs >= 500) {
+      let caught = shown;
+      while (deriveRuns.value === runs && caught - due < 5000) caught = await nextFrame();
+      derived.push(caught - due);
+    }
+  }
+  return { field, derived, rowsPerKey, value: input.value };
+}
+
+function deriveMs(runs: number) {
+  const roll = largeRoll();
+  const ms: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const t0 = performance.now();
+    deriveEditor({ ...roll });
+    ms.push(performance.now() - t0);
+  }
+  return ms;
+}
+
+// Opens sections until at least `rows` credit rows are shown.
+async function expandRows(rows: number): Promise<number> {
+  const shown = () => document.querySelectorAll(".outline .erow").length;
+  for (const caret of document.querySelectorAll<HTMLButtonElement>(".outline .blk:not(.open) > .blk-head > .caret")) {
+    if (shown() >= rows) break;
+    const blk = caret.closest(".blk")!;
+    if (!/^(Role|[A-Z])/.test(blk.textContent ?? "")) continue;
+    flushSync(() => caret.click());
+  }
+  await nextFrame();
+  return shown();
+}
+
+Object.assign(globalThis, { orvaneEditor: { create, open, typing, deriveMs, expandRows } });

@@ -1,0 +1,70 @@
+// The hosted service as the rest of the interface sees it. This build carries
+// no backend key, so every cloud feature is absent: no client, no session, no
+// links, nothing put online; the screens take their no-cloud paths from
+// `cloudConfigured`. A build with the service fills this module in.
+import { useMemo } from "react";
+import type { Production } from "../store/productions";
+import type { Roll } from "../model/roll";
+
+export const cloudConfigured: boolean = false;
+
+export const siteBase = "https://www.orvane.app";
+
+export const noCloudMessage = "This build has no cloud configured.";
+
+export interface Session {
+  access_token: string;
+  user: { id: string; email?: string };
+}
+
+export interface BackendClient {
+  auth: { getSession(): Promise<{ data: { session: Session | null } }> };
+}
+
+export function backendClient(): BackendClient | null {
+  return null;
+}
+
+export function useSession(): { session: Session | null; loading: boolean } {
+  return useMemo(() => ({ session: null, loading: false }), []);
+}
+
+export async function needsSecondFactor(): Promise<boolean> {
+  return false;
+}
+
+// Without the service there are no legal documents to agree to in this build,
+// so the legal gate is passed.
+export async function hasAcceptedLegal(_account: string | null): Promise<boolean> {
+  return true;
+}
+
+export interface CloudLink {
+  projectId?: string;
+  pendingOnline?: boolean;
+  account?: string;
+  docRev?: number;
+}
+
+export async function readCloudLinkRaw(_localId: string): Promise<CloudLink | null> {
+  return null;
+}
+
+export async function loadCloudLink(localId: string): Promise<CloudLink | null> {
+  const link = await readCloudLinkRaw(localId);
+  return link?.projectId ? link : null;
+}
+
+export async function autoPutOnline(_production: Production): Promise<void> {}
+
+export async function downloadPictures(_projectId: string, _roll: Roll): Promise<number> {
+  return 0;
+}
+
+export async function linkToCloudProject(_localId: string, _projectId: string): Promise<void> {
+  throw new Error(noCloudMessage);
+}
+
+export async function renameCloudProduction(_localId: string, _name: string): Promise<boolean> {
+  return false;
+}

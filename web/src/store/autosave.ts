@@ -1,0 +1,215 @@
+// Autosave of the open production: a short pause after the last change writes
+// the production, then an unnamed revision (replacing the current autosave
+// revision while it is younger than five minutes), then, for a production with
+// a hosted copy, a backup at most once a minute. Nothing is written until
+// something changed; flushes run one after another, never side by side.
+import type { Roll } from "../model/roll";
+import type { Production } from "./productions";
+
+export type AutosaveStatus = "idle" | "saving" | "saved" | "error";
+
+export const debounceMs = 800;
+export const savedShownMs = 2200;
+export const retryMs = 5000;
+export const revisionWindowMs = 300_000;
+export const backupEveryMs = 60_000;
+
+/** The hosted copy of a production; absent while no hosted service is configured. */
+export interface HostedBackup {
+  pushRollToCloud(projectId: string, roll: Roll): Promise<"ok" | "conflict" | "skipped">;
+  mirrorRevision(projectId: string, revId: string, label: string, savedAt: number, roll: Roll): Promise<unknown>;
+}
+
+export interface AutosaveDeps {
+  saveProduction(p: Production): Promise<unknown>;
+  saveRevision(projectId: string, revId: string, label: string | null, roll: Roll): Promise<unknown>;
+  newId(): string;
+  now(): number;
+  backup: HostedBackup | null;
+}
+
+export interface AutosaveState {
+  id: string;
+  name: string;
+  roll: Roll;
+}
+
+export interface AutosaveEvents {
+  onStatus(status: AutosaveStatus): void;
+  onBackupBlocked(blocked: boolean): void;
+}
+
+type Timer = ReturnType<typeof setTimeout>;
+
+export interface Autosave {
+  /** The editor's latest id, name and roll; a difference from the last one counts as a change. */
+  update(state: AutosaveState): void;
+  /** Saves now when something changed; resolves when the production, the revision and the backup's start are done. */
+  flush(): Promise<void>;
+  snapshot(label: string | null): Promise<void>;
+  resumeBackup(roll: Roll): void;
+  /** Clears every timer; a change still waiting is saved first. */
+  dispose(): Promise<void>;
+}
+
+export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, events: AutosaveEvents): Autosave {
+  let latest = initial;
+  let dirty = false;
+  let status: AutosaveStatus = "idle";
+  let revision: { revId: string; at: number } | null = null;
+  let backupStartedAt = 0;
+  let backupBlocked = false;
+  let resumedRoll: Roll | null = null;
+  let running: Promise<void> | null = null;
+  let queued: Promise<void> | null = null;
+  let disposed = false;
+  const timers = { debounce: null as Timer | null, saved: null as Timer | null, retry: null as Timer | null, trailing: null as Timer | null };
+
+  const clear = (name: keyof typeof timers) => {
+    const t = timers[name];
+    if (t !== null) clearTimeout(t);
+    timers[name] = null;
+  };
+
+  function setStatus(next: AutosaveStatus) {
+    clear("saved");
+    status = next;
+    events.onStatus(next);
+    if (next === "saved") {
+      timers.saved = setTimeout(() => {
+        timers.saved = null;
+        if (status === "saved") setStatus("idle");
+      }, savedShownMs);
+    }
+  }
+
+  function update(state: AutosaveState) {
+    if (state.id === latest.id && state.name === latest.name && state.roll === latest.roll) return;
+    latest = state;
+    if (disposed) return;
+    dirty = true;
+    if (status !== "saving") setStatus("saving");
+    clear("debounce");
+    timers.debounce = setTimeout(() => {
+      timers.debounce = null;
+      void flush();
+    }, debounceMs);
+  }
+
+  async function writeRevision(state: AutosaveState) {
+    const now = deps.now();
+    if (!revision || now - revision.at >= revisionWindowMs) revision = { revId: deps.newId(), at: now };
+    else revision = { revId: revision.revId, at: now };
+    try {
+      await deps.saveRevision(state.id, revision.revId, null, state.roll);
+    } catch {
+      // The next save writes the revision again.
+    }
+  }
+
+  // The push itself is not waited for: a slow hosted service never holds up the editor.
+  function startBackup(state: AutosaveState) {
+    const backup = deps.backup;
+    if (!backup || backupBlocked || state.roll === resumedRoll) return;
+    const now = deps.now();
+    const since = now - backupStartedAt;
+    if (backupStartedAt !== 0 && since <= backupEveryMs) {
+      // Throttled: one trailing push sends whatever is latest once the minute is up.
+      if (timers.trailing === null && !disposed) {
+        timers.trailing = setTimeout(() => {
+          timers.trailing = null;
+          startBackup(latest);
+        }, backupEveryMs - since + 1);
+      }
+      return;
+    }
+    clear("trailing");
+    backupStartedAt = now;
+    void backup.pushRollToCloud(state.id, state.roll).then(
+      (result) => {
+        if (result === "conflict") {
+          backupBlocked = true;
+          events.onBackupBlocked(true);
+        }
+      },
+      () => {
+        backupStartedAt = 0;
+      },
+    );
+  }
+
+  async function runFlush() {
+    clear("retry");
+    clear("debounce");
+    if (!dirty) return;
+    dirty = false;
+    const state = latest;
+    let saved = false;
+    try {
+      await deps.saveProduction({ id: state.id, name: state.name, updatedAt: deps.now(), roll: state.roll });
+      saved = true;
+    } catch {
+      dirty = true;
+      setStatus("error");
+      if (!disposed) {
+        timers.retry = setTimeout(() => {
+          timers.retry = null;
+          void flush();
+        }, retryMs);
+      }
+    }
+    // A change made while this save ran keeps "Saving" up until its own save.
+    if (saved) setStatus(dirty ? "saving" : "saved");
+    await writeRevision(state);
+    if (saved) startBackup(state);
+  }
+
+  function flush(): Promise<void> {
+    if (!running) {
+      running = runFlush().finally(() => {
+        running = null;
+      });
+      return running;
+    }
+    // One more run after the current one picks up whatever changed meanwhile.
+    if (!queued) {
+      queued = running.then(() => {
+        queued = null;
+        return flush();
+      });
+    }
+    return queued;
+  }
+
+  async function snapshot(label: string | null) {
+    const state = latest;
+    const revId = deps.newId();
+    const at = deps.now();
+    revision = null;
+    try {
+      await deps.saveRevision(state.id, revId, label, state.roll);
+    } catch {
+      return;
+    }
+    const trimmed = (label ?? "").trim();
+    if (trimmed !== "" && deps.backup) {
+      await deps.backup.mirrorRevision(state.id, revId, trimmed, at, state.roll).catch(() => undefined);
+    }
+  }
+
+  function resumeBackup(roll: Roll) {
+    backupBlocked = false;
+    resumedRoll = roll;
+    events.onBackupBlocked(false);
+  }
+
+  async function dispose() {
+    const pending = dirty;
+    disposed = true;
+    for (const name of Object.keys(timers) as (keyof typeof timers)[]) clear(name);
+    if (pending) await flush();
+    for (const name of Object.keys(timers) as (keyof typeof timers)[]) clear(name);
+  }
+
+  return { update, flush, snapshot, resumeBackup, dispose };
+}

@@ -1,0 +1,439 @@
+// The editor of one production: the top bar, the outline, the centre and design
+// columns between draggable gutters, the editor's keys, the version history and
+// the production settings. The open roll lives in the undo history; autosave
+// watches it, and leaving the editor, closing the window or quitting saves first.
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { RollAction } from "../edit/actionTypes";
+import { removeBlockAction } from "../edit/pictures";
+import type { Block, LogoItem, Roll } from "../model/roll";
+import { newPictureBlock } from "../model/roll";
+import { typeForName, storeImage } from "../render/pictures";
+import { nativeBridge } from "../shell/nativeBridge";
+import { flushPendingEdits } from "../shell/edits";
+import { exitApp } from "../shell/process";
+import { dialogs, subscribe, WINDOW_CLOSE_REQUESTED } from "../shell/services";
+import { inDesktopShell } from "../shell/desktop";
+import { shortcut, wording } from "../shell/wording";
+import type { Production } from "../store/productions";
+import { ProductionSettings } from "../ui/ProductionSettings";
+import { historyIcon, gearIcon } from "../ui/icons";
+import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
+import { CreditsOutline } from "./creditsOutline";
+import { deriveEditor, type EditorDerived } from "./derived";
+import {
+  deleteKeyApplies,
+  deletedNotice,
+  draggedWidth,
+  editorKeyAction,
+  fullscreenFailed,
+  fullscreenGuardMs,
+  gridColumns,
+  keyboardOverlays,
+  keyTargetOf,
+  readColumns,
+  toastMs,
+  writeColumns,
+  zoomIn,
+  zoomOut,
+  type ColumnLayout,
+  type Zoom,
+} from "./editorModel";
+import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
+import { useAutosave } from "./useAutosave";
+import { useRollHistory } from "./useRollHistory";
+import { VersionHistoryDialog } from "./VersionHistoryDialog";
+import { StillFrame } from "./StillFrame";
+import "./editor.css";
+
+export interface EditorScreenProps {
+  project: Production;
+  onExitToHome: () => void;
+  onOpenProject?: (id: string) => void;
+  onRename: (name: string) => void;
+  reviewEdits?: boolean;
+  /** The centre column; without it the editor shows a still of the roll. */
+  renderCentre?: (view: CentreView) => ReactNode;
+  /** The design column; without it the editor shows the output figures. */
+  renderDesign?: (view: DesignView) => ReactNode;
+}
+
+export interface CentreView {
+  roll: Roll;
+  derived: EditorDerived;
+  dispatch: (a: RollAction) => void;
+  selectedBlockId: string | null;
+  seek: { time: number; n: number } | null;
+  zoom: Zoom;
+  setZoom: (z: Zoom) => void;
+  fullscreen: boolean;
+  mark: FieldRef | null;
+}
+
+export interface DesignView {
+  roll: Roll;
+  derived: EditorDerived;
+  dispatch: (a: RollAction) => void;
+  selectedBlockId: string | null;
+}
+
+const undoKeys = shortcut("⌘Z");
+
+function overlayOpen(): boolean {
+  return document.querySelector(keyboardOverlays) !== null;
+}
+
+function useToast(): [string | null, (text: string) => void] {
+  const [text, setText] = useState<string | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  // Each message has its full time: a newer one restarts the clock.
+  const show = useCallback((t: string) => {
+    clearTimeout(timer.current);
+    setText(t);
+    timer.current = setTimeout(() => setText(null), toastMs);
+  }, []);
+  useEffect(() => () => clearTimeout(timer.current), []);
+  return [text, show];
+}
+
+const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp"];
+
+async function choosePictureBlocks(): Promise<Block[] | null> {
+  const chosen = await dialogs.open({ title: "Add pictures", multiple: true, filters: [{ name: "Pictures", extensions: imageExtensions }] });
+  const paths = chosen === null ? [] : Array.isArray(chosen) ? chosen : [chosen];
+  const logos: LogoItem[] = [];
+  for (const path of paths) {
+    const bytes = await nativeBridge.readFile(path).catch(() => null);
+    if (!bytes) continue;
+    const name = path.split("/").pop() ?? "";
+    const stored = await storeImage(new File([bytes as BlobPart], name, { type: typeForName(name) }));
+    if (stored) logos.push({ id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) });
+  }
+  if (logos.length === 0) return null;
+  const block = newPictureBlock(logos[0]);
+  block.logos = logos;
+  return [block];
+}
+
+function Gutter({ side, width, onWidth, onClose }: { side: "left" | "right"; width: number; onWidth: (w: number) => void; onClose: () => void }) {
+  const start = useRef<{ x: number; w: number } | null>(null);
+  return (
+    <div
+      className="gutter"
+      role="separator"
+      aria-orientation="vertical"
+      aria-label={side === "left" ? "Resize the credits column" : "Resize the design column"}
+      title="Drag to resize. Double-click to close."
+      onPointerDown={(e) => {
+        start.current = { x: e.clientX, w: width };
+        e.currentTarget.setPointerCapture(e.pointerId);
+      }}
+      onPointerMove={(e) => {
+        if (start.current) onWidth(draggedWidth(side, start.current.w, e.clientX - start.current.x));
+      }}
+      onPointerUp={() => (start.current = null)}
+      onPointerCancel={() => (start.current = null)}
+      onDoubleClick={onClose}
+    />
+  );
+}
+
+function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) {
+  const left = side === "left";
+  return (
+    <button type="button" className="col-rail" title={left ? "Show credits" : "Show design"} aria-label={left ? "Show credits" : "Show design"} onClick={onOpen}>
+      <span className="rail-arrow">{left ? "›" : "‹"}</span>
+      <span className="rail-label">{left ? "Credits" : "Design"}</span>
+    </button>
+  );
+}
+
+function formatDuration(seconds: number): string {
+  const s = Math.max(0, Math.round(seconds));
+  const m = Math.floor(s / 60);
+  const h = Math.floor(m / 60);
+  return h > 0 ? `${h}:${String(m % 60).padStart(2, "0")}:${String(s % 60).padStart(2, "0")}` : `${m}:${String(s % 60).padStart(2, "0")}`;
+}
+
+function StillCentre({ roll, derived, selectedBlockId }: CentreView) {
+  const time = selectedBlockId !== null ? derived.timeline.blockTimes[selectedBlockId] : undefined;
+  return (
+    <div className="centre-still">
+      <StillFrame roll={roll} timeline={derived.timeline} time={time} className="centre-frame" />
+      <div className="centre-caption">
+        {roll.config.width} × {roll.config.height} · {roll.config.fps} fps · {formatDuration(derived.runtime.durationSec)}
+      </div>
+    </div>
+  );
+}
+
+function OutputSummary({ roll, derived }: DesignView) {
+  const cards = Object.keys(derived.cardPages).length;
+  return (
+    <div className="design-summary">
+      <div className="sec-title">Output</div>
+      <dl className="design-figures">
+        <dt>Frame</dt>
+        <dd>{roll.config.width} × {roll.config.height}</dd>
+        <dt>Rate</dt>
+        <dd>{roll.config.fps} fps</dd>
+        <dt>Runtime</dt>
+        <dd>{formatDuration(derived.runtime.durationSec)}</dd>
+        <dt>Sections</dt>
+        <dd>{roll.blocks.length}</dd>
+        <dt>Cards</dt>
+        <dd>{cards}</dd>
+      </dl>
+    </div>
+  );
+}
+
+export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorScreenProps) {
+  const { roll, dispatch } = useRollHistory(project.roll);
+  const [name, setName] = useState(project.name);
+  const autosave = useAutosave(project.id, name, roll);
+  const deferred = useDeferredValue(roll);
+  const derived = useMemo(() => deriveEditor(deferred), [deferred]);
+
+  const [selected, setSelected] = useState<string | null>(null);
+  const [seek, setSeek] = useState<{ time: number; n: number } | null>(null);
+  const [zoom, setZoom] = useState<Zoom>(null);
+  const [fullscreen, setFullscreen] = useState(false);
+  const [mark, setMark] = useState<FieldRef | null>(null);
+  const [columns, setColumns] = useState<ColumnLayout>(() => readColumns(localStorage));
+  const [historyOpen, setHistoryOpen] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [toast, showToast] = useToast();
+
+  const rollRef = useRef(roll);
+  rollRef.current = roll;
+  const derivedRef = useRef(derived);
+  derivedRef.current = derived;
+  const selectedRef = useRef(selected);
+  selectedRef.current = selected;
+  const fitZoom = 1; // the preview reports its fit zoom once it lands
+
+  useEffect(() => writeColumns(localStorage, columns), [columns]);
+
+  const selectBlock = useCallback((id: string, opts: { seek?: boolean } = {}) => {
+    setSelected(id);
+    if (opts.seek !== false) {
+      const time = derivedRef.current.timeline.blockTimes[id];
+      if (time !== undefined) setSeek((s) => ({ time, n: (s?.n ?? 0) + 1 }));
+    }
+    document.getElementById(`blk-${id}`)?.scrollIntoView({ block: "nearest", behavior: "smooth" });
+  }, []);
+
+  // Full screen: one toggle at a time, none for 800 ms after the last.
+  const toggling = useRef(0);
+  const toggleFullscreen = useCallback(async () => {
+    const now = Date.now();
+    if (now - toggling.current < fullscreenGuardMs) return;
+    toggling.current = now;
+    const actual = await isWindowFullscreen();
+    const target = !(actual ?? fullscreen);
+    setFullscreen(target);
+    const ok = await setWindowFullscreen(target);
+    if (!ok && target) showToast(fullscreenFailed);
+  }, [fullscreen, showToast]);
+  useEffect(() => watchWindowFullscreen(setFullscreen), []);
+
+  // The editor's keys; Delete waits a tick so that a field or panel can take it first.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const target = keyTargetOf(e.target);
+      const overlay = overlayOpen();
+      const action = editorKeyAction(e, target, overlay);
+      if (action) {
+        e.preventDefault();
+        if (action === "undo") dispatch({ type: "undo" });
+        else if (action === "redo") dispatch({ type: "redo" });
+        else if (action === "zoomIn") setZoom((z) => zoomIn(z, fitZoom));
+        else if (action === "zoomOut") setZoom((z) => zoomOut(z, fitZoom));
+        else if (action === "fit") setZoom(null);
+        else void toggleFullscreen();
+        return;
+      }
+      if (!deleteKeyApplies(e, target, overlay, selectedRef.current !== null)) return;
+      setTimeout(() => {
+        if (e.defaultPrevented) return;
+        const block = rollRef.current.blocks.find((b) => b.id === selectedRef.current);
+        if (!block) return;
+        dispatch(removeBlockAction(rollRef.current, block));
+        setSelected(null);
+        showToast(deletedNotice(block, undoKeys));
+      }, 0);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [dispatch, toggleFullscreen, showToast]);
+
+  // The field being edited marks its text; focus entering a section selects it.
+  useEffect(() => {
+    let clearTimer: ReturnType<typeof setTimeout> | undefined;
+    const onField = (e: Event) => {
+      const ref = (e as CustomEvent<FieldRef | null>).detail;
+      clearTimeout(clearTimer);
+      if (ref === null) {
+        clearTimer = setTimeout(() => setMark(null), 120);
+        return;
+      }
+      setMark(ref);
+      if (rollRef.current.blocks.some((b) => b.id === ref.block)) selectBlock(ref.block, { seek: false });
+    };
+    const onFocusIn = (e: FocusEvent) => {
+      const el = e.target as HTMLElement | null;
+      const blk = el?.closest?.("[id^='blk-']");
+      const id = blk?.id.slice(4);
+      if (id && rollRef.current.blocks.some((b) => b.id === id)) setSelected(id);
+    };
+    window.addEventListener(focusFieldEvent, onField);
+    document.addEventListener("focusin", onFocusIn);
+    return () => {
+      clearTimeout(clearTimer);
+      window.removeEventListener(focusFieldEvent, onField);
+      document.removeEventListener("focusin", onFocusIn);
+    };
+  }, [selectBlock]);
+
+  // The finish-the-roll request reaches the outline only while it is shown.
+  const leftOpen = columns.leftOpen;
+  useEffect(() => {
+    const onFinish = (e: Event) => {
+      if (leftOpen || (e as CustomEvent).detail === "again") return;
+      setColumns((c) => ({ ...c, leftOpen: true }));
+      setTimeout(() => window.dispatchEvent(new CustomEvent(openFinishRollEvent, { detail: "again" })), 0);
+    };
+    window.addEventListener(openFinishRollEvent, onFinish);
+    return () => window.removeEventListener(openFinishRollEvent, onFinish);
+  }, [leftOpen]);
+
+  // Closing the window saves first; the window is the application, so it then ends.
+  useEffect(() => {
+    if (!inDesktopShell()) return;
+    return subscribe(WINDOW_CLOSE_REQUESTED, () => {
+      void flushPendingEdits().then(() => exitApp(0).catch(() => undefined));
+    });
+  }, []);
+
+  const goHome = async () => {
+    if (fullscreen) {
+      setFullscreen(false);
+      await setWindowFullscreen(false);
+    }
+    await autosave.flush();
+    onExitToHome();
+  };
+
+  const restore = async (restored: Roll) => {
+    await autosave.snapshot(null);
+    const current = rollRef.current;
+    dispatch({ type: "replaceRoll", roll: keepLocalIntake(current, restored) });
+    setHistoryOpen(false);
+    showToast("Version restored");
+  };
+
+  const centreView: CentreView = { roll, derived, dispatch, selectedBlockId: selected, seek, zoom, setZoom, fullscreen, mark };
+  const designView: DesignView = { roll, derived, dispatch, selectedBlockId: selected };
+  const saveText = autosave.status === "saving" ? "Saving" : autosave.status === "error" ? "Not saved" : "Saved";
+
+  return (
+    <div className="app editor">
+      <header className="topbar">
+        <button type="button" className="tb-home" title="All productions" onClick={() => void goHome()}>
+          <span className="tb-chev">‹</span> Productions
+        </button>
+        <span className="tb-sep" />
+        <input
+          className="proj-name"
+          aria-label="Production name"
+          placeholder="Untitled"
+          spellCheck={false}
+          value={name}
+          onChange={(e) => {
+            setName(e.target.value);
+            onRename(e.target.value);
+          }}
+          onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
+        />
+        <span className={`save-status s-${autosave.status}`} role="status">
+          {saveText}
+        </span>
+        <span className="tb-spacer" />
+        <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
+          {historyIcon(15)} Version history
+        </button>
+        <button type="button" className="tb-btn" onClick={() => setSettingsOpen(true)}>
+          {gearIcon(15)} Production settings
+        </button>
+      </header>
+      <div className="cols" style={{ gridTemplateColumns: gridColumns(columns) }}>
+        {columns.leftOpen ? (
+          <>
+            <section className="col col-left" aria-label="Credits">
+              <div className="col-scroll">
+                <CreditsOutline
+                  roll={roll}
+                  dispatch={dispatch}
+                  selectedBlockId={selected}
+                  cardPages={derived.cardPages}
+                  onSelectBlock={selectBlock}
+                  choosePictures={choosePictureBlocks}
+                  modKey={wording.commandKey}
+                />
+              </div>
+            </section>
+            <Gutter side="left" width={columns.leftW} onWidth={(w) => setColumns((c) => ({ ...c, leftW: w }))} onClose={() => setColumns((c) => ({ ...c, leftOpen: false }))} />
+          </>
+        ) : (
+          <Rail side="left" onOpen={() => setColumns((c) => ({ ...c, leftOpen: true }))} />
+        )}
+        <section className="col col-centre" aria-label="Preview">
+          {renderCentre ? renderCentre(centreView) : <StillCentre {...centreView} />}
+        </section>
+        {columns.rightOpen ? (
+          <>
+            <Gutter side="right" width={columns.rightW} onWidth={(w) => setColumns((c) => ({ ...c, rightW: w }))} onClose={() => setColumns((c) => ({ ...c, rightOpen: false }))} />
+            <section className="col col-right" aria-label="Design">
+              <div className="col-scroll">{renderDesign ? renderDesign(designView) : <OutputSummary {...designView} />}</div>
+            </section>
+          </>
+        ) : (
+          <Rail side="right" onOpen={() => setColumns((c) => ({ ...c, rightOpen: true }))} />
+        )}
+      </div>
+      {toast && (
+        <div className="toast" role="status">
+          {toast}
+        </div>
+      )}
+      {historyOpen && (
+        <VersionHistoryDialog
+          projectId={project.id}
+          onClose={() => setHistoryOpen(false)}
+          onRestore={(r) => void restore(r)}
+          onSaveNamed={async (label) => {
+            await autosave.snapshot(label);
+            showToast("Version saved");
+          }}
+        />
+      )}
+      {settingsOpen && (
+        <ProductionSettings
+          production={{ id: project.id, name, updatedAt: project.updatedAt, roll }}
+          dispatch={dispatch}
+          onClose={() => setSettingsOpen(false)}
+        />
+      )}
+    </div>
+  );
+}
+
+/** A restored roll without its own intake keeps the open roll's intake, music notes and sources. */
+export function keepLocalIntake(current: Roll, restored: Roll): Roll {
+  if (restored.intake !== undefined) return restored;
+  const next: Roll = { ...restored };
+  if (current.intake !== undefined) next.intake = current.intake;
+  if (next.musicNotes === undefined && current.musicNotes !== undefined) next.musicNotes = current.musicNotes;
+  if (next.sources === undefined && current.sources !== undefined) next.sources = current.sources;
+  return next;
+}

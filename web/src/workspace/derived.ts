@@ -1,0 +1,73 @@
+// What the editor derives from the roll on every change: the timeline (which
+// lays the whole roll out), the card pages of each block, the credit map and
+// the runtime bar's inputs.
+import { buildTimeline, type Timeline } from "../layout/timeline";
+import type { Roll } from "../model/roll";
+
+export interface CardPages {
+  count: number;
+  perCard: number;
+  overflows: boolean;
+}
+
+export interface CreditEntry {
+  blockId: string;
+  name: string;
+  role: string;
+}
+
+export interface RuntimeInputs {
+  durationSec: number;
+  stepPx: number;
+  gapScale: number;
+  hasScroll: boolean;
+  fit: { seconds: number | null; missSeconds: number };
+}
+
+export interface EditorDerived {
+  timeline: Timeline;
+  cardPages: Record<string, CardPages>;
+  creditMap: Map<string, CreditEntry>;
+  runtime: RuntimeInputs;
+}
+
+export function cardPagesOf(timeline: Timeline): Record<string, CardPages> {
+  const out: Record<string, CardPages> = {};
+  for (const s of timeline.segments) {
+    if (s.kind !== "card") continue;
+    const p = (out[s.blockId] ??= { count: 0, perCard: 0, overflows: false });
+    p.count = Math.max(p.count, s.page.count);
+    p.perCard = Math.max(p.perCard, s.page.units);
+    p.overflows ||= s.page.overflows;
+  }
+  return out;
+}
+
+export function creditMapOf(roll: Roll): Map<string, CreditEntry> {
+  const map = new Map<string, CreditEntry>();
+  for (const b of roll.blocks) {
+    if (b.type === "pairs") for (const r of b.rows) map.set(r.id, { blockId: b.id, name: r.name, role: r.role });
+    else if (b.type === "names") for (const r of b.rows) map.set(r.id, { blockId: b.id, name: r.name, role: "" });
+  }
+  return map;
+}
+
+/** Runs of the derivation, for the editor benchmark. */
+export const deriveRuns = { value: 0 };
+
+export function deriveEditor(roll: Roll): EditorDerived {
+  deriveRuns.value++;
+  const timeline = buildTimeline(roll);
+  return {
+    timeline,
+    cardPages: cardPagesOf(timeline),
+    creditMap: creditMapOf(roll),
+    runtime: {
+      durationSec: timeline.totalDuration,
+      stepPx: timeline.stepPx,
+      gapScale: timeline.gapScale,
+      hasScroll: timeline.hasScroll,
+      fit: { seconds: roll.fitTo ?? null, missSeconds: timeline.fit?.missSeconds ?? 0 },
+    },
+  };
+}

@@ -1,0 +1,61 @@
+// The editor's autosave: feeds every change of id, name and roll to the
+// autosave, saves when the window loses focus or the page's visibility changes,
+// and registers its flush as the one that runs before quitting.
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { Roll } from "../model/roll";
+import { registerEditFlusher } from "../shell/edits";
+import { createAutosave, type Autosave, type AutosaveDeps, type AutosaveStatus } from "../store/autosave";
+import { newDocumentId, saveProduction } from "../store/productions";
+import { saveRevision } from "../store/revisions";
+
+export const localAutosaveDeps: AutosaveDeps = {
+  saveProduction,
+  saveRevision,
+  newId: newDocumentId,
+  now: () => Date.now(),
+  // No hosted service is configured in this build: nothing to back up to.
+  backup: null,
+};
+
+export interface AutosaveHandle {
+  status: AutosaveStatus;
+  flush: () => Promise<void>;
+  snapshot: (label: string | null) => Promise<void>;
+  backupBlocked: boolean;
+  resumeBackup: (roll: Roll) => void;
+}
+
+export function useAutosave(id: string, name: string, roll: Roll, deps: AutosaveDeps = localAutosaveDeps): AutosaveHandle {
+  const [status, setStatus] = useState<AutosaveStatus>("idle");
+  const [backupBlocked, setBackupBlocked] = useState(false);
+  const latest = useRef({ id, name, roll });
+  latest.current = { id, name, roll };
+  const saver = useRef<Autosave | null>(null);
+
+  // One autosave per mount; StrictMode's second mount makes a fresh one that
+  // starts from the same state, so neither saves before a real change.
+  useEffect(() => {
+    const auto = createAutosave(latest.current, deps, { onStatus: setStatus, onBackupBlocked: setBackupBlocked });
+    saver.current = auto;
+    const flushNow = () => void auto.flush();
+    window.addEventListener("blur", flushNow);
+    document.addEventListener("visibilitychange", flushNow);
+    const unregister = registerEditFlusher(() => auto.flush());
+    return () => {
+      window.removeEventListener("blur", flushNow);
+      document.removeEventListener("visibilitychange", flushNow);
+      unregister();
+      if (saver.current === auto) saver.current = null;
+      void auto.dispose();
+    };
+  }, [deps]);
+
+  useEffect(() => {
+    saver.current?.update({ id, name, roll });
+  }, [id, name, roll]);
+
+  const flush = useCallback(() => saver.current?.flush() ?? Promise.resolve(), []);
+  const snapshot = useCallback((label: string | null) => saver.current?.snapshot(label) ?? Promise.resolve(), []);
+  const resumeBackup = useCallback((r: Roll) => saver.current?.resumeBackup(r), []);
+  return { status, flush, snapshot, backupBlocked, resumeBackup };
+}
