@@ -20,6 +20,7 @@ import marks from "../src/ui/styles/marks.css?inline";
 import widgets from "../src/ui/styles/widgets.css?inline";
 import motion from "../src/ui/styles/motion.css?inline";
 import editorSheet from "../src/workspace/editor.css?inline";
+import previewSheet from "../src/workspace/preview.css?inline";
 
 let root: Root | null = null;
 
@@ -33,7 +34,7 @@ function styles(): void {
   if (document.getElementById("e2e-editor-style")) return;
   const el = document.createElement("style");
   el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet].join("\n");
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, previewSheet].join("\n");
   document.head.appendChild(el);
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { currentRollVersion, newBlock, newDefaultLayout, newDefaultStyleSheet, type Block, type Roll } from "../model";
 import { reduceRoll } from "../edit/actions";
-import { buildTimeline } from "../layout/timeline";
+import { buildTimeline, type TimelineStop } from "../layout/timeline";
 import {
   backingFactor,
   backingSize,
@@ -113,7 +113,7 @@ describe("stops", () => {
 
   it("moves proportionally between matched stops, keeps the offset from one, and clamps without any", () => {
     const old = { stops: [{ time: 10, blockId: "x" }, { time: 20, blockId: "y" }], totalDuration: 30 };
-    const next = (stops: { time: number; blockId: string }[], totalDuration = 60) => ({ stops, totalDuration });
+    const next = (stops: TimelineStop[], totalDuration = 60) => ({ stops, totalDuration });
     expect(carryTime(old, next([{ time: 20, blockId: "x" }, { time: 40, blockId: "y" }]), 15)).toBe(30);
     expect(carryTime(old, next([{ time: 12, blockId: "x" }]), 15)).toBe(17);
     expect(carryTime(old, next([{ time: 30, blockId: "y" }]), 15)).toBe(25);
