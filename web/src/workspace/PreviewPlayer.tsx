@@ -892,7 +892,11 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
   const playing = rate !== 0;
   const badge = rateBadge(rate);
   const s = scale;
-  const selectedOnFrame = selected && !ghost ? picturesNow().find((q) => samePicture(q, selected)) : undefined;
+  // Drawn from this render's timeline, which the loop only takes after the commit.
+  const shownView = selected && !ghost ? frameView(timeline, Math.min(tRef.current, timeline.totalDuration)) : null;
+  const selectedOnFrame = shownView
+    ? framePictures(shownView.segment.layout, shownView.offset, shownView.local, H).find((q) => samePicture(q, selected!))
+    : undefined;
   const wrapRect = () => canvasRef.current?.getBoundingClientRect();
 
   const controls = (
@@ -904,17 +908,17 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
           const to = tl && stepStop(tl.stops, tRef.current, tl.fps, -1);
           if (to !== null && to !== undefined) seek(to);
         }}>
-          ⏮
+          {prevIcon}
         </button>
         <button type="button" className="pv-play" title={playing ? "Pause (space)" : "Play (space)"} aria-label={playing ? "Pause" : "Play"} onClick={() => setRate(playing ? 0 : 1)}>
-          {playing ? "⏸" : "▶"}
+          {playing ? pauseIcon : playIcon}
         </button>
         <button type="button" className="pv-step" title="Next card or section (→)" aria-label="Next card or section" onClick={() => {
           const tl = tlRef.current;
           const to = tl && stepStop(tl.stops, tRef.current, tl.fps, 1);
           if (to !== null && to !== undefined) seek(to);
         }}>
-          ⏭
+          {nextIcon}
         </button>
         {badge && <span className="pv-rate">{badge}</span>}
         {props.onToggleFullscreen && (
@@ -1023,7 +1027,7 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
             dispatch(a);
           }}
           pinHere={(own) => {
-            const v = viewNow();
+            const v = shownView;
             if (!v) return null;
             const cx = selectedOnFrame.rect.x + selectedOnFrame.rect.w / 2;
             const cy = selectedOnFrame.rect.y + selectedOnFrame.rect.h / 2;
@@ -1159,6 +1163,17 @@ function InlineEditor({
   };
   return editing.multiline ? <textarea {...common} /> : <input {...common} />;
 }
+
+// Drawn shapes: the system fonts lack the media symbols.
+const filled = (d: string, size = 14) => (
+  <svg width={size} height={size} viewBox="0 0 24 24" fill="currentColor" aria-hidden="true">
+    <path d={d} />
+  </svg>
+);
+const prevIcon = filled("M6 5h2.5v14H6zM20 5.5v13L9.5 12z");
+const nextIcon = filled("M15.5 5H18v14h-2.5zM4 5.5v13L14.5 12z");
+const playIcon = filled("M7 4.5v15L20 12z", 15);
+const pauseIcon = filled("M6.5 4.5h4v15h-4zM13.5 4.5h4v15h-4z", 15);
 
 const fullIcon = (
   <svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
