@@ -293,6 +293,14 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
   );
 
   const tick = (now: number) => {
+    const tickStart = performance.now();
+    try {
+      tickBody(now);
+    } finally {
+      frameCounter.tickMs += performance.now() - tickStart;
+    }
+  };
+  const tickBody = (now: number) => {
     rafRef.current = 0;
     const tl = tlRef.current;
     if (!tl) return;
@@ -322,9 +330,11 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
     if (dirtyRef.current || f !== lastFrameRef.current) {
       dirtyRef.current = false;
       lastFrameRef.current = f;
+      const t0 = performance.now();
       draw();
       drew = true;
       frameCounter.drawn++;
+      frameCounter.drawMs += performance.now() - t0;
     }
     writeReadouts(tl);
     if (rateRef.current !== 0 || drew) kick();
@@ -1045,7 +1055,7 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
 }
 
 /** Frames drawn by every player since the page started, for the benchmark. */
-export const frameCounter = { drawn: 0 };
+export const frameCounter = { drawn: 0, drawMs: 0, tickMs: 0 };
 
 function samePicture(p: FramePicture, ref: PictureRef): boolean {
   if (p.kind !== ref.kind || p.blockId !== ref.blockId) return false;
