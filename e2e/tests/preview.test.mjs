@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
+import { centreOf, clickAt, keys, pointer } from "../input.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
@@ -18,39 +19,9 @@ const ENTER = "\uE007";
 const ESCAPE = "\uE00C";
 const RIGHT = "\uE014";
 
-async function pointer(app, steps) {
-  await app.cmd("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: steps }] });
-  await app.cmd("DELETE", "/actions");
-}
-
 const at = (p) => ({ type: "pointerMove", duration: 0, origin: "viewport", x: Math.round(p.x), y: Math.round(p.y) });
-const clickAt = (app, p) => pointer(app, [at(p), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
 const doubleClickAt = (app, p) =>
   pointer(app, [at(p), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }, { type: "pause", duration: 60 }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
-
-async function keys(app, ...sequence) {
-  const actions = [];
-  for (const k of sequence) {
-    if (Array.isArray(k)) {
-      for (const m of k.slice(0, -1)) actions.push({ type: "keyDown", value: m });
-      actions.push({ type: "keyDown", value: k.at(-1) }, { type: "keyUp", value: k.at(-1) });
-      for (const m of k.slice(0, -1).reverse()) actions.push({ type: "keyUp", value: m });
-    } else for (const ch of k) actions.push({ type: "keyDown", value: ch }, { type: "keyUp", value: ch });
-  }
-  await app.cmd("POST", "/actions", { actions: [{ type: "key", id: "kb", actions }] });
-  await app.cmd("DELETE", "/actions");
-}
-
-function centreOf(app, selector, text = "") {
-  return app.execute(
-    `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]));
-     if (!el) return null;
-     el.scrollIntoView({ block: "center" });
-     const r = el.getBoundingClientRect();
-     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
-    [selector, text],
-  );
-}
 
 const canvasBox = (app) => app.execute("const r = document.querySelector('.pv-canvas').getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height };");
 const readout = (app) => app.execute("return { tc: document.querySelector('.pv-tc').textContent, where: document.querySelector('.pv-where-name').textContent, play: document.querySelector('.pv-play').title };");

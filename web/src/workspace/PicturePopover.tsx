@@ -10,6 +10,7 @@ import type { Timeline } from "../layout/timeline";
 import { isPictureBlock, type LogoBlock, type LogoItem, type PinnedPicture, type Roll } from "../model/roll";
 import { storeImage, storeImages } from "../render/pictures";
 import { useImageUrl } from "../render/useImageUrl";
+import { pickImageFiles } from "./pickImages";
 
 export interface PicturePopoverProps {
   roll: Roll;
@@ -35,17 +36,6 @@ export function popoverPlace(anchor: Rect, height: number, win: { w: number; h: 
   const left = right + width <= win.w - margin ? right : Math.max(margin, anchor.x - 14 - width);
   const top = Math.min(Math.max(margin, anchor.y + anchor.h / 2 - height / 2), Math.max(margin, win.h - margin - height));
   return { left, top };
-}
-
-function pickFile(multiple: boolean): Promise<File[]> {
-  return new Promise((resolve) => {
-    const input = document.createElement("input");
-    input.type = "file";
-    input.accept = "image/png,image/jpeg,image/gif,image/webp";
-    input.multiple = multiple;
-    input.onchange = () => resolve([...(input.files ?? [])]);
-    input.click();
-  });
 }
 
 const plainSrc = (src: string) => src.split("#")[0];
@@ -86,7 +76,7 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
   };
 
   const onReplace = async () => {
-    const [file] = await pickFile(false);
+    const [file] = await pickImageFiles(false);
     const stored = file && (await storeImage(file));
     if (!stored) return;
     if (found.placement === "pinned") setPinned({ src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) });
@@ -221,7 +211,7 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
                   type="button"
                   className="mini"
                   onClick={async () => {
-                    const stored = await storeImages(await pickFile(true));
+                    const stored = await storeImages(await pickImageFiles(true));
                     if (stored.length === 0) return;
                     const logos = stored.map((s) => ({ id: s.id, src: s.src, imgWidth: s.imgWidth, imgHeight: s.imgHeight, ...(s.name ? { name: s.name } : {}) }));
                     replace(addLogosFitted(roll, block.id, logos));

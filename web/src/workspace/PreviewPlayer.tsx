@@ -40,6 +40,7 @@ import { openFinishRollEvent, showPictureEvent, type ShowPictureDetail } from ".
 import { dropPictureFile, movePictureBlock, movePinned } from "./frameDrops";
 import { commitAction, isMultiline, refValue } from "./frameEdits";
 import { PicturePopover } from "./PicturePopover";
+import { imageFiles, pickImageFiles } from "./pickImages";
 import {
   backingSize,
   buildOnScreenIndex,
@@ -106,23 +107,8 @@ const dragStart = 4;
 const gestureStart = 2;
 const fullscreenKeys = shortcut("⌘F");
 
-function imageFiles(list: FileList | null | undefined): File[] {
-  return [...(list ?? [])].filter((f) => f.type.startsWith("image/") || /\.(png|jpe?g|gif|webp)$/i.test(f.name));
-}
-
 function logoOf(stored: { id: string; src: string; imgWidth: number; imgHeight: number; name?: string }): LogoItem {
   return { id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) };
-}
-
-function chooseFiles(multiple: boolean): Promise<File[]> {
-  return new Promise((resolve) => {
-    const input = document.createElement("input");
-    input.type = "file";
-    input.accept = "image/png,image/jpeg,image/gif,image/webp";
-    input.multiple = multiple;
-    input.onchange = () => resolve(imageFiles(input.files));
-    input.click();
-  });
 }
 
 /** Where a picture's image sits in the roll's time: mid-slide, mid-frame in a scroll, mid-hold on a card. */
@@ -685,7 +671,7 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
       }
       const slot = frameSlots(v.segment.layout, v.offset).find((s) => inside(s.rect, fx, fy));
       if (slot) {
-        const stored = await storeImages(await chooseFiles(true));
+        const stored = await storeImages(await pickImageFiles(true));
         if (stored.length > 0) d({ type: "addLogos", id: slot.blockId, logos: stored.map(logoOf), at: slot.cell });
         return;
       }

@@ -76,17 +76,21 @@ export function backingSize(dpr: number, scale: number, frame: Size): Size {
 
 const eps = 1e-6;
 
-/** The last stop at or before t + half a frame, or -1. */
-export function stopIndexAt(stops: readonly TimelineStop[], t: number, fps: number): number {
-  const at = t + 0.5 / fps;
+/** How many entries of a list sorted by time lie at or before t (by bisection). */
+function countUpTo(list: readonly { time: number }[], t: number): number {
   let lo = 0;
-  let hi = stops.length;
+  let hi = list.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (stops[mid].time <= at + eps) lo = mid + 1;
+    if (list[mid].time <= t + eps) lo = mid + 1;
     else hi = mid;
   }
-  return lo - 1;
+  return lo;
+}
+
+/** The last stop at or before t + half a frame, or -1. */
+export function stopIndexAt(stops: readonly TimelineStop[], t: number, fps: number): number {
+  return countUpTo(stops, t + 0.5 / fps) - 1;
 }
 
 /** The stop to step to: the next one after t + half a frame, or the last one before t − half a frame. */
@@ -198,13 +202,7 @@ export function buildOnScreenIndex(timeline: Timeline): OnScreenIndex {
 
 /** The entries that share the latest time not after t. */
 function latestAt(list: readonly Timed[], t: number): string[] {
-  let lo = 0;
-  let hi = list.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (list[mid].time <= t + eps) lo = mid + 1;
-    else hi = mid;
-  }
+  const lo = countUpTo(list, t);
   if (lo === 0) return [];
   const at = list[lo - 1].time;
   const out: string[] = [];
