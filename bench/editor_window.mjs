@@ -22,9 +22,15 @@ try {
   const id = await editor(app, "create", "Large roll", "large");
   const opened = await editor(app, "open", id);
   await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 400"), { timeout: 60000 });
-  const rows = await editor(app, "expandRows", 1500);
-  console.log(`roll: ${opened.blocks} sections; outline rows open: ${rows}`);
   const field = "#e2e-editor .outline .blk.open input.pair-name";
+  const few = await editor(app, "expandRows", 1);
+  const small = await editor(app, "typing", 60, field, 30);
+  console.log(
+    `roll: ${opened.blocks} sections; one section open (${few} rows), one key every 30 ms: field shown ms p50 ${f(pct(small.field, 50))} ` +
+      `p95 ${f(pct(small.field, 95))}; rows drawn per key max ${Math.max(...small.rowsPerKey)}`,
+  );
+  const rows = await editor(app, "expandRows", 1500);
+  console.log(`outline rows open: ${rows}`);
   const fast = await editor(app, "typing", 60, field, 30);
   console.log(
     `one key every 30 ms (${fast.field.length} keys): field shown ms p50 ${f(pct(fast.field, 50))} p95 ${f(pct(fast.field, 95))} max ${f(Math.max(...fast.field))}; ` +

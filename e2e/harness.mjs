@@ -37,10 +37,21 @@ export class App {
 
   // `ready`: tell the host the interface is ready, as the interface itself
   // will, and wait for the main window to be shown.
+<<<<<<< HEAD
   // `home`: start on this user folder (to start the app again on the same
   // data); the caller then removes it.
   static async launch({ args = [], env = {}, ready = true, home: given } = {}) {
     const home = given ?? mkdtempSync(join(tmpdir(), "orvane-e2e-"));
+=======
+  // `files`: texts to put under the test's home folder before the start, by
+  // relative path (settings the toolkit reads at start-up, for example).
+  static async launch({ args = [], env = {}, ready = true, files = {} } = {}) {
+    const home = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
+    for (const [rel, text] of Object.entries(files)) {
+      mkdirSync(dirname(join(home, rel)), { recursive: true });
+      writeFileSync(join(home, rel), text);
+    }
+>>>>>>> frame
     const port = await freePort();
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
       env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config"), ...env },
@@ -143,6 +154,31 @@ export class App {
 
   async click(css) {
     return this.cmd("POST", `/element/${await this.find(css)}/click`, {});
+  }
+
+  // Real key presses: each chord is a list of keys held together, in order
+  // (WebDriver key codes such as "\uE009" for Control).
+  async pressKeys(...chords) {
+    const actions = [];
+    for (const chord of chords) {
+      for (const k of chord) actions.push({ type: "keyDown", value: k });
+      for (const k of [...chord].reverse()) actions.push({ type: "keyUp", value: k });
+    }
+    await this.cmd("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  }
+
+  // The element whose visible text is exactly `text`, among those matching `css`.
+  async findByText(css, text) {
+    const els = await this.cmd("POST", "/elements", { using: "css selector", value: css });
+    for (const el of els) {
+      const id = Object.values(el)[0];
+      if ((await this.cmd("GET", `/element/${id}/text`)).trim() === text) return id;
+    }
+    throw new Error(`no ${css} reading "${text}"`);
+  }
+
+  async clickText(css, text) {
+    return this.cmd("POST", `/element/${await this.findByText(css, text)}/click`, {});
   }
 
   async screenshot(name) {

@@ -41,6 +41,10 @@ export function shownWindow(width, height) {
   return windows().find((w) => w.name === "Orvane" && w.width === width && w.height === height && viewable(w.id));
 }
 
+export function screenPng() {
+  return execFileSync("import", ["-window", "root", "PNG24:-"], { maxBuffer: 64 << 20 });
+}
+
 export function screen() {
-  return decodePng(execFileSync("import", ["-window", "root", "PNG24:-"], { maxBuffer: 64 << 20 }));
+  return decodePng(screenPng());
 }

@@ -6,6 +6,7 @@
 #include "commands/file_commands.hpp"
 #include "commands/font_commands.hpp"
 #include "commands/numbers_commands.hpp"
+#include "commands/ocr_commands.hpp"
 #include "commands/shell_commands.hpp"
 #include "commands/store_commands.hpp"
 
@@ -45,6 +46,7 @@ constexpr CommandSpec kCatalogue[] = {
     {"ensure_ffmpeg", Runs::task, cmd_ensure_ffmpeg},
     {"cancel_ffmpeg_download", Runs::main, cmd_cancel_ffmpeg_download},
     {"numbers_bytes_to_xlsx", Runs::task, cmd_numbers_bytes_to_xlsx},
+    {"recognize_text", Runs::task, nullptr, cmd_recognize_text},
 };
 }  // namespace
 

@@ -23,7 +23,10 @@ bool dispatch_command(CommandCall call, CommandContext& ctx, Answer answer) {
     return true;
   }
   auto shared = std::make_shared<CommandCall>(std::move(call));
-  ctx.pool.spawn([spec, shared, &ctx, answer = std::move(answer)] { answer(spec->handler(*shared, ctx)); });
+  ctx.pool.spawn([spec, shared, &ctx, answer = std::move(answer)] {
+    if (spec->deferred) spec->deferred(*shared, ctx, std::move(answer));
+    else answer(spec->handler(*shared, ctx));
+  });
   return true;
 }
 

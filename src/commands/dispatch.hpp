@@ -34,11 +34,15 @@ struct CommandContext {
 enum class Runs { main, task };
 
 using Handler = Result<Reply> (*)(const CommandCall&, CommandContext&);
+// A task that hands its work to a queue of its own and answers from there,
+// instead of holding a pool thread while it waits.
+using Deferred = void (*)(const CommandCall&, CommandContext&, Answer);
 
 struct CommandSpec {
   std::string_view name;
   Runs runs;
   Handler handler;
+  Deferred deferred = nullptr;  // in place of `handler` for such tasks
 };
 
 std::span<const CommandSpec> catalogue();

@@ -32,7 +32,8 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-Result<Child> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, SpawnIo io) {
+Result<Child> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, SpawnIo io,
+                    const std::vector<std::string>* env) {
   Pipe in, out, err;
   auto close_all = [&] {
     for (int* fd : {&in.read, &in.write, &out.read, &out.write, &err.read, &err.write}) close_fd(*fd);
@@ -83,9 +84,14 @@ Result<Child> spawn(const std::filesystem::path& program, const std::vector<std:
   std::vector<char*> argv;
   for (auto& a : owned) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (env) {
+    for (const auto& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
 
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), env ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {

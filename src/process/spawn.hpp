@@ -25,8 +25,10 @@ struct Child {
   int in = -1, out = -1, err = -1;
 };
 
-// The error text is the system's description of why it could not start.
-Result<Child> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, SpawnIo io);
+// The error text is the system's description of why it could not start. With
+// `env` the child gets exactly those NAME=VALUE entries, else this process's.
+Result<Child> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, SpawnIo io,
+                    const std::vector<std::string>* env = nullptr);
 
 // Waits for the child; the result is its raw wait status.
 Result<int> wait(pid_t pid);

@@ -71,7 +71,7 @@ async function open(id: string): Promise<{ name: string; blocks: number }> {
   }
   root?.unmount();
   root = createRoot(host);
-  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onRename: () => {}, renderCentre }));
+  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onOpenProject: () => {}, onRename: () => {}, renderCentre }));
   return { name: p.name, blocks: p.roll.blocks.length };
 }
 
@@ -130,8 +130,6 @@ async function expandRows(rows: number): Promise<number> {
   const shown = () => document.querySelectorAll(".outline .erow").length;
   for (const caret of document.querySelectorAll<HTMLButtonElement>(".outline .blk:not(.open) > .blk-head > .caret")) {
     if (shown() >= rows) break;
-    const blk = caret.closest(".blk")!;
-    if (!/^(Role|[A-Z])/.test(blk.textContent ?? "")) continue;
     flushSync(() => caret.click());
   }
   await nextFrame();

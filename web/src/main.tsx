@@ -1,18 +1,6 @@
-// Boot of the main window's web user interface.
-import { createRoot } from "react-dom/client";
-import { StrictMode } from "react";
-import { Placeholder } from "./shell/Placeholder";
-import { setMeasureContext } from "./layout/measure";
-import { installAssetReader } from "./render/pictures";
+// Entry of the main window's web user interface.
+import { boot } from "./app/boot";
 import "./fonts.css";
-import "./styles.css";
+import "./ui/styles/index.css";
 
-// One shared measuring context for all layout; pictures resolve from the store.
-if (typeof OffscreenCanvas !== "undefined") setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d"));
-installAssetReader();
-
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <Placeholder />
-  </StrictMode>,
-);
+boot(document.getElementById("root")!);

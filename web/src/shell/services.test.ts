@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { dispatchForTest } from "./events";
-import { appWindow, dialogs, listen, menus, opener } from "./services";
+import { appWindow, dialogs, listen, menus, opener, subscribe } from "./services";
 
 type Sent = { name: string; body: unknown };
 function fakeShell(reply: (name: string, body: Record<string, unknown>) => Response): Sent[] {
@@ -61,5 +61,29 @@ describe("shell services", () => {
     );
     dispatchForTest("window://close-requested", null);
     expect(missed).toEqual([]);
+  });
+});
+describe("subscribing to a shell event from an effect", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("stopped before the shell confirmed it, leaves no listener behind and hears nothing", async () => {
+    const calls: string[] = [];
+    vi.stubGlobal("fetch", async (url: string) => {
+      calls.push(decodeURIComponent(url));
+      return new Response(url.includes("listen") && !url.includes("unlisten") ? "7" : "null");
+    });
+    const heard = vi.fn();
+    const stop = subscribe("window://resized", heard);
+    stop(); // strict mode's first cleanup, before the answer
+    const again = subscribe("window://resized", heard);
+    await new Promise((r) => setTimeout(r, 0));
+    dispatchForTest("window://resized", {});
+    expect(heard).toHaveBeenCalledTimes(1);
+    expect(calls.filter((c) => c.endsWith("event|unlisten"))).toHaveLength(1);
+    again();
+    await new Promise((r) => setTimeout(r, 0));
+    dispatchForTest("window://resized", {});
+    expect(heard).toHaveBeenCalledTimes(1);
+    expect(calls.filter((c) => c.endsWith("event|unlisten"))).toHaveLength(2);
   });
 });

@@ -2,7 +2,7 @@
 // columns between draggable gutters, the editor's keys, the version history and
 // the production settings. The open roll lives in the undo history; autosave
 // watches it, and leaving the editor, closing the window or quitting saves first.
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { RollAction } from "../edit/actionTypes";
 import { removeBlockAction } from "../edit/pictures";
 import type { Block, LogoItem, Roll } from "../model/roll";
@@ -14,7 +14,7 @@ import { exitApp } from "../shell/process";
 import { dialogs, subscribe, WINDOW_CLOSE_REQUESTED } from "../shell/services";
 import { inDesktopShell } from "../shell/desktop";
 import { shortcut, wording } from "../shell/wording";
-import type { Production } from "../store/productions";
+import type { EditorScreenProps as RootEditorProps } from "./editorProps";
 import { ProductionSettings } from "../ui/ProductionSettings";
 import { historyIcon, gearIcon } from "../ui/icons";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
@@ -46,12 +46,9 @@ import { PreviewCentre } from "./PreviewCentre";
 import { formatRuntime } from "./runtime";
 import "./editor.css";
 
-export interface EditorScreenProps {
-  project: Production;
-  onExitToHome: () => void;
-  onOpenProject?: (id: string) => void;
-  onRename: (name: string) => void;
+export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
   reviewEdits?: boolean;
+  landing?: RootEditorProps["landing"];
   /** The centre column; without it the editor shows a still of the roll. */
   renderCentre?: (view: CentreView) => ReactNode;
   /** The design column; without it the editor shows the output figures. */
@@ -82,6 +79,7 @@ export interface DesignView {
 }
 
 const undoKeys = shortcut("⌘Z");
+const derivePauseMs = 150;
 
 function overlayOpen(): boolean {
   return document.querySelector(keyboardOverlays) !== null;
@@ -98,6 +96,21 @@ function useToast(): [string | null, (text: string) => void] {
   }, []);
   useEffect(() => () => clearTimeout(timer.current), []);
   return [text, show];
+}
+
+/**
+ * The roll once it has held still for a moment: laying out a large roll takes
+ * longer than a keystroke, so the layout and timeline follow a burst of typing
+ * instead of holding up each key.
+ */
+function useSettled(roll: Roll): Roll {
+  const [settled, setSettled] = useState(roll);
+  useEffect(() => {
+    if (roll === settled) return;
+    const timer = setTimeout(() => startTransition(() => setSettled(roll)), derivePauseMs);
+    return () => clearTimeout(timer);
+  }, [roll, settled]);
+  return settled;
 }
 
 const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp"];
@@ -173,12 +186,12 @@ function OutputSummary({ roll, derived }: DesignView) {
   );
 }
 
-export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorScreenProps) {
+export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
-  const deferred = useDeferredValue(roll);
-  const derived = useMemo(() => deriveEditor(deferred), [deferred]);
+  const settled = useSettled(roll);
+  const derived = useMemo(() => deriveEditor(settled), [settled]);
 
   const [selected, setSelected] = useState<string | null>(null);
   const [seek, setSeek] = useState<{ time: number; n: number } | null>(null);

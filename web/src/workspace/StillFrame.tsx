@@ -7,6 +7,8 @@ import { drawFrame } from "../render/draw";
 import { ensureFonts, rollFontFamilies } from "../render/fonts";
 import { loadRollImages } from "../render/pictures";
 
+const maxStillWidth = 1600;
+
 export function stillTime(timeline: Pick<Timeline, "stops">): number {
   return timeline.stops[0]?.time ?? 0;
 }
@@ -30,12 +32,15 @@ export function StillFrame({ roll, timeline: given, time, className }: StillFram
       const el = canvas.current;
       if (!live || !el) return;
       const timeline = given ?? buildTimeline(roll);
-      el.width = timeline.width;
-      el.height = timeline.height;
+      // A still needs no more pixels than the screen shows of it.
+      const scale = Math.min(1, maxStillWidth / timeline.width);
+      el.width = Math.round(timeline.width * scale);
+      el.height = Math.round(timeline.height * scale);
       const ctx = el.getContext("2d");
       if (!ctx) return;
       ctx.fillStyle = roll.config.background ?? "#000000";
       ctx.fillRect(0, 0, el.width, el.height);
+      ctx.scale(scale, scale);
       drawFrame(ctx, timeline, Math.round((time ?? stillTime(timeline)) * timeline.fps), pictures);
     })();
     return () => {

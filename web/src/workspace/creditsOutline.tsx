@@ -1,7 +1,7 @@
 // The editor's left column: the roll's sections in roll order, split groups and
 // shared cards drawn as groups, each section opening into its fields. Sections
 // and pictures are reordered by dragging; everything changes through actions.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type ReactNode } from "react";
 import {
   DndContext,
   DragOverlay,
@@ -17,7 +17,7 @@ import {
   type DragMoveEvent,
   type DragStartEvent,
 } from "@dnd-kit/core";
-import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import type { RollAction } from "../edit/actionTypes";
 import { duplicateMenuItem, sortNamesMenuItem, splitMenuItems, type BlockMenuEntry } from "../edit/menus";
@@ -53,7 +53,7 @@ import {
 } from "./outlineModel";
 import { BlockBody } from "./blockBody";
 import { RowsEditor, type RowsContext } from "./rowsEditor";
-import { useStableIds } from "./stableIds";
+import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { musicNoteLines } from "./musicNotes";
 
 export interface OutlineProps {
@@ -350,6 +350,61 @@ function pictureTargetAt(roll: Roll, draggedId: string, x: number, y: number): P
   return zone ? { id, zone } : null;
 }
 
+interface ListState {
+  roll: Roll;
+  view: ViewState;
+  shared: SharedProps;
+}
+
+// The list inside the drag context reads the roll from this store, so that a
+// keystroke redraws the list and the one changed section without the drag
+// context itself (which measures every droppable when it redraws).
+function listStore(initial: ListState) {
+  let state = initial;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => state,
+    set(next: ListState) {
+      state = next;
+      for (const l of [...listeners]) l();
+    },
+    subscribe(l: () => void) {
+      listeners.add(l);
+      return () => listeners.delete(l);
+    },
+  };
+}
+
+type ListStore = ReturnType<typeof listStore>;
+
+function OutlineList({ store }: { store: ListStore }) {
+  const { roll, view, shared } = useSyncExternalStore(store.subscribe, store.get, store.get);
+  const entries = useMemo(() => outlineEntries(roll.blocks), [roll.blocks]);
+  const blockIds = useStableIds(roll.blocks.map((b) => b.id));
+  const carried = view.draggingId ? roll.blocks.find((b) => b.id === view.draggingId) : undefined;
+  return (
+    <>
+      <SortableContext items={blockIds} strategy={verticalListSortingStrategy}>
+        {entries.map((entry) =>
+          entry.kind === "card" ? (
+            <SharedCard key={`card:${entry.key}`} entry={entry} roll={roll} view={view} shared={shared} />
+          ) : (
+            <GroupView key={entry.group.kind === "block" ? entry.group.block.id : entry.group.splitId} group={entry.group} roll={roll} view={view} shared={shared} />
+          ),
+        )}
+      </SortableContext>
+      <DragOverlay dropAnimation={null} className="drag-overlay">
+        {carried && (
+          <div className="carried-blk">
+            <span className="drag-grip">⠿</span>
+            {isPictureBlock(carried) ? <PictureTitle block={carried} /> : <span className="bt-label">{blockLabel(carried)}</span>}
+          </div>
+        )}
+      </DragOverlay>
+    </>
+  );
+}
+
 export function CreditsOutline(props: OutlineProps) {
   const { roll, dispatch, selectedBlockId, onSelectBlock } = props;
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
@@ -403,10 +458,7 @@ export function CreditsOutline(props: OutlineProps) {
     if (!held.rowIds.some((id) => ids.has(id))) cutCreditStore.clear();
   }, [roll, held]);
 
-  const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 5 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
-  );
+  const sensors = useSensors(useSensor(PointerSensor, pointerOptions), useSensor(KeyboardSensor, keyboardOptions));
   const pictureDragRef = useRef(pictureDrag);
   pictureDragRef.current = pictureDrag;
   const collision = useCallback<CollisionDetection>((args) => {
@@ -417,22 +469,23 @@ export function CreditsOutline(props: OutlineProps) {
     return closestCenter(args);
   }, []);
 
-  const onStart = (e: DragStartEvent) => {
+  const onStart = useCallback((e: DragStartEvent) => {
     const id = String(e.active.id);
     setDraggingId(id);
-    const b = roll.blocks.find((x) => x.id === id);
+    const b = rollRef.current.blocks.find((x) => x.id === id);
     if (b && isPictureBlock(b)) setPictureDrag({ id, target: null });
-  };
-  const onMove = (e: DragMoveEvent) => {
+  }, []);
+  const onMove = useCallback((e: DragMoveEvent) => {
     const drag = pictureDragRef.current;
     if (!drag) return;
     const { x, y } = pointerOf(e);
-    const target = pictureTargetAt(roll, drag.id, x, y);
+    const target = pictureTargetAt(rollRef.current, drag.id, x, y);
     const same = drag.target?.id === target?.id && drag.target?.zone === target?.zone;
     if (!same) setPictureDrag({ id: drag.id, target });
-  };
-  const onEnd = (e: DragEndEvent) => {
+  }, []);
+  const onEnd = useCallback((e: DragEndEvent) => {
     const drag = pictureDragRef.current;
+    const roll = rollRef.current;
     setDraggingId(null);
     setPictureDrag(null);
     const id = String(e.active.id);
@@ -443,16 +496,28 @@ export function CreditsOutline(props: OutlineProps) {
     }
     const action = blockDropAction(roll, id, e.over ? String(e.over.id) : null);
     if (action) dispatch(action);
-  };
-  const onCancel = () => {
+  }, [dispatch]);
+  const onCancel = useCallback(() => {
     setDraggingId(null);
     setPictureDrag(null);
-  };
+  }, []);
 
   const view: ViewState = { expanded, toggle, selectedBlockId, lintBlockId: props.lintBlockId ?? null, pictureDrag, draggingId };
-  const entries = useMemo(() => outlineEntries(roll.blocks), [roll.blocks]);
-  const blockIds = useStableIds(roll.blocks.map((b) => b.id));
-  const carried = draggingId ? roll.blocks.find((b) => b.id === draggingId) : undefined;
+  const listState: ListState = { roll, view, shared };
+  const [store] = useState(() => listStore(listState));
+  useLayoutEffect(() => {
+    store.set(listState);
+  });
+
+  // The same element while nothing of the drag itself changes: React then leaves the context alone.
+  const dnd = useMemo(
+    () => (
+      <DndContext sensors={sensors} collisionDetection={collision} onDragStart={onStart} onDragMove={onMove} onDragEnd={onEnd} onDragCancel={onCancel}>
+        <OutlineList store={store} />
+      </DndContext>
+    ),
+    [sensors, collision, onStart, onMove, onEnd, onCancel, store],
+  );
 
   const addPicture = async () => {
     const blocks = await props.choosePictures();
@@ -465,25 +530,7 @@ export function CreditsOutline(props: OutlineProps) {
 
   return (
     <div className="outline">
-      <DndContext sensors={sensors} collisionDetection={collision} onDragStart={onStart} onDragMove={onMove} onDragEnd={onEnd} onDragCancel={onCancel}>
-        <SortableContext items={blockIds} strategy={verticalListSortingStrategy}>
-          {entries.map((entry) =>
-            entry.kind === "card" ? (
-              <SharedCard key={`card:${entry.key}`} entry={entry} roll={roll} view={view} shared={shared} />
-            ) : (
-              <GroupView key={entry.group.kind === "block" ? entry.group.block.id : entry.group.splitId} group={entry.group} roll={roll} view={view} shared={shared} />
-            ),
-          )}
-        </SortableContext>
-        <DragOverlay dropAnimation={null} className="drag-overlay">
-          {carried && (
-            <div className="carried-blk">
-              <span className="drag-grip">⠿</span>
-              {isPictureBlock(carried) ? <PictureTitle block={carried} /> : <span className="bt-label">{blockLabel(carried)}</span>}
-            </div>
-          )}
-        </DragOverlay>
-      </DndContext>
+      {dnd}
       {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
       <div className="add-row">
         <span className="add-label">Add block:</span>

@@ -25,6 +25,8 @@ export interface RuntimeInputs {
 }
 
 export interface EditorDerived {
+  /** The roll these values were derived from. */
+  roll: Roll;
   timeline: Timeline;
   cardPages: Record<string, CardPages>;
   creditMap: Map<string, CreditEntry>;
@@ -59,6 +61,7 @@ export function deriveEditor(roll: Roll): EditorDerived {
   deriveRuns.value++;
   const timeline = buildTimeline(roll);
   return {
+    roll,
     timeline,
     cardPages: cardPagesOf(timeline),
     creditMap: creditMapOf(roll),

@@ -4,13 +4,13 @@
 // as a cut and Ctrl+V on another grip pastes the held credit above it.
 import { memo, useCallback, useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { DndContext, DragOverlay, PointerSensor, KeyboardSensor, closestCenter, useSensor, useSensors, type DragEndEvent, type DragMoveEvent, type DragStartEvent } from "@dnd-kit/core";
-import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import type { RollAction } from "../edit/actionTypes";
 import type { Block, NameRow, PairRow, Roll, SongRow } from "../model/roll";
 import { focusField } from "./events";
 import { cutCreditStore, useHeldCut } from "./cutCredit";
-import { useStableIds } from "./stableIds";
+import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { creditText, mayReceive, pasteAboveAction, rowMoveAction, rowZoneAt, type RowTarget } from "./outlineModel";
 
 export type RowBlock = Extract<Block, { type: "pairs" | "names" | "song" }>;
@@ -188,8 +188,8 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
   const target = useRef<RowTarget | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 5 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+    useSensor(PointerSensor, pointerOptions),
+    useSensor(KeyboardSensor, keyboardOptions),
   );
   const rows = block.rows as AnyRow[];
   const rowIds = useStableIds(rows.map((r) => r.id));

@@ -1,0 +1,52 @@
+// Mounting components in a test document (jsdom) and driving them with real
+// DOM events, under strict mode as the application runs them.
+import { act, StrictMode, type ReactNode } from "react";
+import { createRoot, type Root } from "react-dom/client";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export interface Mounted {
+  container: HTMLElement;
+  rerender: (node: ReactNode) => void;
+  unmount: () => void;
+}
+
+export function mount(node: ReactNode): Mounted {
+  const container = document.createElement("div");
+  document.body.appendChild(container);
+  let root: Root;
+  act(() => {
+    root = createRoot(container);
+    root.render(<StrictMode>{node}</StrictMode>);
+  });
+  return {
+    container,
+    rerender: (next) => act(() => root.render(<StrictMode>{next}</StrictMode>)),
+    unmount: () => {
+      act(() => root.unmount());
+      container.remove();
+    },
+  };
+}
+
+export function press(key: string, options: KeyboardEventInit = {}, target: EventTarget = document.activeElement ?? document.body) {
+  act(() => {
+    target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...options }));
+  });
+}
+
+export function click(el: Element | null) {
+  if (!el) throw new Error("nothing to click");
+  act(() => {
+    (el as HTMLElement).click();
+  });
+}
+
+export const byText = (text: string, selector = "button") =>
+  [...document.querySelectorAll(selector)].find((e) => e.textContent?.trim() === text) as HTMLElement | undefined;
+
+export async function settle() {
+  await act(async () => {
+    await new Promise((r) => setTimeout(r, 0));
+  });
+}
