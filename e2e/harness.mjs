@@ -37,21 +37,16 @@ export class App {
 
   // `ready`: tell the host the interface is ready, as the interface itself
   // will, and wait for the main window to be shown.
-<<<<<<< HEAD
   // `home`: start on this user folder (to start the app again on the same
   // data); the caller then removes it.
-  static async launch({ args = [], env = {}, ready = true, home: given } = {}) {
-    const home = given ?? mkdtempSync(join(tmpdir(), "orvane-e2e-"));
-=======
   // `files`: texts to put under the test's home folder before the start, by
   // relative path (settings the toolkit reads at start-up, for example).
-  static async launch({ args = [], env = {}, ready = true, files = {} } = {}) {
-    const home = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
+  static async launch({ args = [], env = {}, ready = true, home: given, files = {} } = {}) {
+    const home = given ?? mkdtempSync(join(tmpdir(), "orvane-e2e-"));
     for (const [rel, text] of Object.entries(files)) {
       mkdirSync(dirname(join(home, rel)), { recursive: true });
       writeFileSync(join(home, rel), text);
     }
->>>>>>> frame
     const port = await freePort();
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
       env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config"), ...env },

@@ -403,6 +403,8 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
     if (!el) return;
     const measure = () => setStage({ w: el.clientWidth, h: el.clientHeight, transport: transportRef.current?.offsetHeight ?? 0 });
     measure();
+    // Pages without the observer (tests in a plain DOM) keep the first size.
+    if (typeof ResizeObserver === "undefined") return;
     const ro = new ResizeObserver(measure);
     ro.observe(el);
     if (transportRef.current) ro.observe(transportRef.current);
@@ -410,6 +412,7 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
   }, [fullscreen]);
 
   useEffect(() => {
+    if (typeof window.matchMedia !== "function") return;
     const mq = window.matchMedia(`(resolution: ${dpr}dppx)`);
     const onChange = () => setDpr(window.devicePixelRatio || 1);
     mq.addEventListener("change", onChange);
