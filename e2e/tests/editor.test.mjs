@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
+import { centreOf, clickAt, keys, pointer } from "../input.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
@@ -20,44 +21,6 @@ async function openEditor(app, id) {
   await loadBundle(app, "editor", "orvaneEditor");
   await editor(app, "open", id);
   await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 0"));
-}
-
-// The centre of the first element matching the selector whose text includes `text`.
-function centreOf(app, selector, text = "") {
-  return app.execute(
-    `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]));
-     if (!el) return null;
-     el.scrollIntoView({ block: "center" });
-     const r = el.getBoundingClientRect();
-     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
-    [selector, text],
-  );
-}
-
-async function pointer(app, steps) {
-  await app.cmd("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: steps }] });
-  await app.cmd("DELETE", "/actions");
-}
-
-async function clickAt(app, { x, y }) {
-  await pointer(app, [
-    { type: "pointerMove", duration: 0, origin: "viewport", x, y },
-    { type: "pointerDown", button: 0 },
-    { type: "pointerUp", button: 0 },
-  ]);
-}
-
-async function keys(app, ...sequence) {
-  const actions = [];
-  for (const k of sequence) {
-    if (Array.isArray(k)) {
-      for (const m of k.slice(0, -1)) actions.push({ type: "keyDown", value: m });
-      actions.push({ type: "keyDown", value: k.at(-1) }, { type: "keyUp", value: k.at(-1) });
-      for (const m of k.slice(0, -1).reverse()) actions.push({ type: "keyUp", value: m });
-    } else for (const ch of k) actions.push({ type: "keyDown", value: ch }, { type: "keyUp", value: ch });
-  }
-  await app.cmd("POST", "/actions", { actions: [{ type: "key", id: "kb", actions }] });
-  await app.cmd("DELETE", "/actions");
 }
 
 const outlineLabels = (app) => app.execute("return [...document.querySelectorAll('.outline .blk .bt-label')].map((e) => e.textContent)");

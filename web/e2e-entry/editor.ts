@@ -8,7 +8,12 @@ import { flushSync } from "react-dom";
 import { buildNewRoll, newRollConfig } from "../src/model";
 import { measureContext, setMeasureContext, type MeasureContext } from "../src/layout/measure";
 import { newDocumentId, readProduction, saveProduction, type Production } from "../src/store/productions";
-import { EditorScreen } from "../src/workspace/EditorScreen";
+import { EditorScreen, type CentreView } from "../src/workspace/EditorScreen";
+import { PreviewCentre } from "../src/workspace/PreviewCentre";
+import { frameCounter } from "../src/workspace/PreviewPlayer";
+import { scrollOffset } from "../src/render/draw";
+import { installAssetReader, storeImage } from "../src/render/pictures";
+import type { RollAction } from "../src/edit/actionTypes";
 import { rowRenderCount } from "../src/workspace/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { largeRoll } from "./largeRoll";
@@ -21,8 +26,15 @@ import widgets from "../src/ui/styles/widgets.css?inline";
 import motion from "../src/ui/styles/motion.css?inline";
 import editorSheet from "../src/workspace/editor.css?inline";
 import panelsSheet from "../src/workspace/panels.css?inline";
+import previewSheet from "../src/workspace/preview.css?inline";
 
 let root: Root | null = null;
+// The centre column as the editor hands it over: its roll and dispatch.
+let centre: CentreView | null = null;
+const renderCentre = (view: CentreView) => {
+  centre = view;
+  return createElement(PreviewCentre, view);
+};
 
 function useCanvasMeasuring(): void {
   if (measureContext()) return;
@@ -34,7 +46,7 @@ function styles(): void {
   if (document.getElementById("e2e-editor-style")) return;
   const el = document.createElement("style");
   el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet].join("\n");
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet].join("\n");
   document.head.appendChild(el);
 }
 
@@ -48,6 +60,8 @@ async function create(name: string, kind: "full" | "large" = "full"): Promise<st
 async function open(id: string): Promise<{ name: string; blocks: number }> {
   useCanvasMeasuring();
   styles();
+  // This bundle has its own copy of the picture store's reader.
+  installAssetReader();
   const p = await readProduction(id);
   document.getElementById("root")!.style.display = "none";
   let host = document.getElementById("e2e-editor");
@@ -58,7 +72,7 @@ async function open(id: string): Promise<{ name: string; blocks: number }> {
   }
   root?.unmount();
   root = createRoot(host);
-  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onOpenProject: () => {}, onRename: () => {} }));
+  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onOpenProject: () => {}, onRename: () => {}, renderCentre }));
   return { name: p.name, blocks: p.roll.blocks.length };
 }
 
@@ -123,4 +137,42 @@ async function expandRows(rows: number): Promise<number> {
   return shown();
 }
 
-Object.assign(globalThis, { orvaneEditor: { create, open, typing, deriveMs, expandRows } });
+function dispatch(action: RollAction): void {
+  flushSync(() => centre!.dispatch(action));
+}
+
+const rollNow = () => centre!.roll;
+
+// A picture made in the page and stored like a dropped file, pinned to a block.
+async function pinPicture(blockId: string, x: number, y: number): Promise<string> {
+  const c = new OffscreenCanvas(320, 200);
+  const g = c.getContext("2d")!;
+  g.fillStyle = "#d9a441";
+  g.fillRect(0, 0, 320, 200);
+  g.fillStyle = "#1d3557";
+  g.fillRect(40, 40, 240, 120);
+  const stored = await storeImage(await c.convertToBlob({ type: "image/png" }));
+  if (!stored) throw new Error("picture not stored");
+  const block = centre!.roll.blocks.find((b) => b.id === blockId)!;
+  const pin = { id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, height: 540, x, y };
+  dispatch({ type: "setBlockMeta", id: blockId, patch: { pictures: [...(block.pictures ?? []), pin] } });
+  return stored.id;
+}
+
+// Where a pinned picture of a card is drawn, in window pixels.
+function pictureOnScreen(pictureId: string) {
+  const tl = centre!.derived.timeline;
+  const canvas = document.querySelector<HTMLCanvasElement>(".pv-canvas")!.getBoundingClientRect();
+  const s = canvas.width / tl.width;
+  for (const seg of tl.segments) {
+    const img = seg.layout.images.find((i) => i.pictureId === pictureId);
+    if (!img) continue;
+    const y = img.y - scrollOffset(seg, 0, tl.height);
+    return { x: canvas.left + (img.x + img.width / 2) * s, y: canvas.top + (y + img.height / 2) * s, w: img.width * s, h: img.height * s, frameCentre: canvas.left + (tl.width / 2) * s };
+  }
+  return null;
+}
+
+const framesDrawn = () => frameCounter.drawn;
+
+Object.assign(globalThis, { orvaneEditor: { create, open, typing, deriveMs, expandRows, dispatch, rollNow, pinPicture, pictureOnScreen, framesDrawn } });

@@ -42,9 +42,9 @@ import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
 import { useRollHistory } from "./useRollHistory";
 import { VersionHistoryDialog } from "./VersionHistoryDialog";
-import { StillFrame } from "./StillFrame";
 import { DesignPanel } from "./designPanel";
 import { OutputPanel } from "./outputPanel";
+import { PreviewCentre } from "./PreviewCentre";
 import "./editor.css";
 
 export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
@@ -65,7 +65,11 @@ export interface CentreView {
   zoom: Zoom;
   setZoom: (z: Zoom) => void;
   fullscreen: boolean;
+  toggleFullscreen: () => void;
   mark: FieldRef | null;
+  /** The preview reports the zoom that fits it to the column. */
+  onViewInfo: (info: { fit: number; dpr: number }) => void;
+  selectBlock: (id: string) => void;
 }
 
 export interface DesignView {
@@ -162,23 +166,6 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
   );
 }
 
-function formatDuration(seconds: number): string {
-  if (!Number.isFinite(seconds)) return "–";
-  const s = Math.max(0, Math.round(seconds));
-  const m = Math.floor(s / 60);
-  const h = Math.floor(m / 60);
-  return h > 0 ? `${h}:${String(m % 60).padStart(2, "0")}:${String(s % 60).padStart(2, "0")}` : `${m}:${String(s % 60).padStart(2, "0")}`;
-}
-
-function StillCentre({ derived, selectedBlockId }: CentreView) {
-  const roll = derived.roll;
-  const time = selectedBlockId !== null ? derived.timeline.blockTimes[selectedBlockId] : undefined;
-  return (
-    <div className="centre-still">
-      <StillFrame roll={roll} timeline={derived.timeline} time={time} className="centre-frame" />
-      <div className="centre-caption">
-        {roll.config.width} × {roll.config.height} · {roll.config.fps} fps · {formatDuration(derived.runtime.durationSec)}
-      </div>
     </div>
   );
 }
@@ -206,7 +193,8 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
   derivedRef.current = derived;
   const selectedRef = useRef(selected);
   selectedRef.current = selected;
-  const fitZoom = 1; // the preview reports its fit zoom once it lands
+  const [fitZoom, setFitZoom] = useState(1);
+  const onViewInfo = useCallback((info: { fit: number }) => setFitZoom(info.fit), []);
 
   useEffect(() => writeColumns(localStorage, columns), [columns]);
 
@@ -261,7 +249,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [dispatch, toggleFullscreen, showToast]);
+  }, [dispatch, toggleFullscreen, showToast, fitZoom]);
 
   // The field being edited marks its text; focus entering a section selects it.
   useEffect(() => {
@@ -328,7 +316,22 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
     showToast("Version restored");
   };
 
-  const centreView: CentreView = { roll, derived, dispatch, selectedBlockId: selected, seek, zoom, setZoom, fullscreen, mark };
+  const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
+  const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
+  const centreView: CentreView = {
+    roll,
+    derived,
+    dispatch,
+    selectedBlockId: selected,
+    seek,
+    zoom,
+    setZoom,
+    fullscreen,
+    toggleFullscreen: toggleFs,
+    mark,
+    onViewInfo,
+    selectBlock: pickBlock,
+  };
   const designView: DesignView = { roll, derived, dispatch, selectedBlockId: selected };
   const saveText = autosave.status === "saving" ? "Saving" : autosave.status === "error" ? "Not saved" : "Saved";
 
@@ -384,7 +387,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           <Rail side="left" onOpen={() => setColumns((c) => ({ ...c, leftOpen: true }))} />
         )}
         <section className="col col-centre" aria-label="Preview">
-          {renderCentre ? renderCentre(centreView) : <StillCentre {...centreView} />}
+          {renderCentre ? renderCentre(centreView) : <PreviewCentre {...centreView} />}
         </section>
         {columns.rightOpen ? (
           <>

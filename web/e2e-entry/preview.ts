@@ -1,0 +1,106 @@
+// Test-only entry: mounts the product's preview player alone in the real web
+// view on the large benchmark roll (5,000 names), at a chosen frame size, with
+// or without shadows, and measures playback: frames drawn and animation frames
+// missed.
+import { createElement } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { measureContext, setMeasureContext, type MeasureContext } from "../src/layout/measure";
+import type { Roll } from "../src/model";
+import { installAssetReader } from "../src/render/pictures";
+import { frameCounter, PreviewPlayer } from "../src/workspace/PreviewPlayer";
+import { buildTimeline } from "../src/layout/timeline";
+import { drawFrame } from "../src/render/draw";
+import { largeRoll } from "./largeRoll";
+import tokens from "../src/ui/styles/tokens.css?inline";
+import base from "../src/ui/styles/base.css?inline";
+import controls from "../src/ui/styles/controls.css?inline";
+import previewSheet from "../src/workspace/preview.css?inline";
+
+let root: Root | null = null;
+
+function rollAt(width: number, height: number, fps: number, shadows: boolean): Roll {
+  const roll = largeRoll();
+  const styles = Object.fromEntries(
+    Object.entries(roll.styles).map(([k, s]) => [k, shadows ? { ...s, shadowColor: "#000000", shadowOpacity: 75, shadowDistance: 7, shadowBlur: 16 } : { ...s, shadowColor: undefined }]),
+  ) as Roll["styles"];
+  return { ...roll, styles, config: { ...roll.config, width, height, fps } };
+}
+
+const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(r));
+
+/** Plays `seconds` of the roll's long scroll and counts what the window did. */
+async function play(width: number, height: number, fps: number, shadows: boolean, seconds: number) {
+  if (!measureContext()) setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d") as unknown as MeasureContext);
+  installAssetReader();
+  if (!document.getElementById("e2e-preview-style")) {
+    const el = document.createElement("style");
+    el.id = "e2e-preview-style";
+    el.textContent = [tokens, base, controls, previewSheet].join("\n");
+    document.head.appendChild(el);
+  }
+  document.getElementById("root")!.style.display = "none";
+  let host = document.getElementById("e2e-preview");
+  if (!host) {
+    host = document.createElement("div");
+    host.id = "e2e-preview";
+    host.style.cssText = "position:fixed;inset:0;display:flex;";
+    document.body.appendChild(host);
+  }
+  root?.unmount();
+  const roll = rollAt(width, height, fps, shadows);
+  const t0 = performance.now();
+  const timeline = buildTimeline(roll);
+  const buildMs = performance.now() - t0;
+  const scroll = timeline.segments.find((s) => s.kind === "scroll")!;
+  root = createRoot(host);
+  root.render(createElement(PreviewPlayer, { roll, timeline, dispatch: () => {}, seekTo: { time: scroll.start + 5, n: 1 } }));
+  for (let i = 0; i < 30; i++) await nextFrame();
+  const canvas = document.querySelector<HTMLCanvasElement>(".pv-canvas")!;
+  const idle0 = await nextFrame();
+  let idleFrames = 0;
+  while ((await nextFrame()) - idle0 < 1000) idleFrames++;
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: " " }));
+  await nextFrame();
+  await nextFrame();
+  const drawn0 = frameCounter.drawn;
+  const ms0 = frameCounter.drawMs;
+  const tick0 = frameCounter.tickMs;
+  const start = await nextFrame();
+  let last = start;
+  let frames = 0;
+  let missed = 0;
+  const period = 1000 / 60;
+  while (last - start < seconds * 1000) {
+    const now = await nextFrame();
+    frames++;
+    missed += Math.max(0, Math.round((now - last) / period) - 1);
+    last = now;
+  }
+  const drawn = frameCounter.drawn - drawn0;
+  const drawMs = (frameCounter.drawMs - ms0) / Math.max(1, drawn);
+  const tickMs = (frameCounter.tickMs - tick0) / Math.max(1, drawn);
+  const elapsed = (last - start) / 1000;
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: "k" }));
+  const tc = document.querySelector(".pv-tc")?.textContent;
+  root.unmount();
+  root = null;
+  return { canvas: `${canvas.width}x${canvas.height}`, shown: `${Math.round(canvas.getBoundingClientRect().width)}x${Math.round(canvas.getBoundingClientRect().height)}`, buildMs, drawMs, tickMs, idleFrames, frames, drawn, elapsed, missed, expected: Math.round(elapsed * 60), tc };
+}
+
+/** The frame drawer alone on a canvas of the frame's size, for comparison with playback. */
+async function drawOnly(width: number, height: number, shadows: boolean, frames: number) {
+  if (!measureContext()) setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d") as unknown as MeasureContext);
+  const timeline = buildTimeline(rollAt(width, height, 60, shadows));
+  const scroll = timeline.segments.find((s) => s.kind === "scroll")!;
+  const c = document.createElement("canvas");
+  c.width = width;
+  c.height = height;
+  const ctx = c.getContext("2d")!;
+  const f0 = Math.round((scroll.start + 5) * 60);
+  const t0 = performance.now();
+  for (let i = 0; i < frames; i++) drawFrame(ctx, timeline, f0 + i);
+  ctx.getImageData(0, 0, 1, 1);
+  return (performance.now() - t0) / frames;
+}
+
+Object.assign(globalThis, { orvanePreview: { play, drawOnly } });
