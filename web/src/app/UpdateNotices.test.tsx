@@ -1,11 +1,10 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { holdBusy } from "../render/busy";
 import type { UpdateDeps, UpdateState } from "../store/updates";
+import { mount, type Mounted } from "../ui/testRender";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 // The store as the page has it, over a shell that answers at once.
 const world = vi.hoisted(() => ({ log: [] as string[], version: "0.1.4", checkAnswer: null as null | { version: string } }));
@@ -52,8 +51,8 @@ const updates = await import("../store/updates");
 const { UpdateNotices } = await import("./UpdateNotices");
 const { showAbout } = await import("./appMenu");
 
-let root: Root;
-let host: HTMLElement;
+let mounted: Mounted | null = null;
+const show = () => (mounted = mount(<UpdateNotices />));
 const q = <T extends HTMLElement = HTMLElement>(sel: string) => document.querySelector<T>(sel);
 const button = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
 const flush = () => act(async () => {
@@ -69,34 +68,53 @@ function hold(): () => void {
   return () => act(() => release());
 }
 
-beforeEach(async () => {
+beforeEach(() => {
   vi.useFakeTimers();
   world.log.length = 0;
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
+  mounted?.unmount();
+  mounted = null;
   vi.useRealTimers();
 });
 
 describe("update notices and the About sheet", () => {
   it("the first start of a new version says so for six seconds, once", async () => {
     localStorage.setItem("ov.lastVersion", "0.1.3");
-    act(() => root.render(<UpdateNotices />));
+    show();
     expect(q(".update-toast")).toBeNull(); // the version is not known yet
     await act(async () => void (await updates.startUpdater()));
     await act(async () => void vi.advanceTimersByTime(500));
     expect(q(".update-toast")!.textContent).toContain("Updated to 0.1.4");
-    await act(async () => void vi.advanceTimersByTime(6000));
+    await act(async () => void vi.advanceTimersByTime(5900));
+    expect(q(".update-toast")).not.toBeNull();
+    await act(async () => void vi.advanceTimersByTime(100));
     expect(q(".update-toast")).toBeNull();
     expect(localStorage.getItem("ov.lastVersion")).toBe("0.1.4");
+
+    // The next start of the same version says nothing.
+    mounted!.unmount();
+    show();
+    await act(async () => void vi.advanceTimersByTime(1000));
+    expect(q(".update-toast")).toBeNull();
+  });
+
+  it("a version known at mount is told at once and still goes after six seconds", async () => {
+    await act(async () => void (await updates.startUpdater()));
+    localStorage.setItem("ov.lastVersion", "0.1.3");
+    show();
+    expect(q(".update-toast")!.textContent).toContain("Updated to 0.1.4");
+    await act(async () => void vi.advanceTimersByTime(6000));
+    expect(q(".update-toast")).toBeNull();
+    localStorage.setItem("ov.lastVersion", "0.1.3");
+    mounted!.unmount();
+    show();
+    act(() => q<HTMLButtonElement>('.update-toast [aria-label="Close"]')!.click());
+    expect(q(".update-toast")).toBeNull();
   });
 
   it("About shows the status and the one action that fits, busy or not", async () => {
-    act(() => root.render(<UpdateNotices />));
+    show();
     act(() => showAbout());
     act(() => showAbout());
     expect(document.querySelectorAll(".about-sheet")).toHaveLength(1);
@@ -136,7 +154,7 @@ describe("update notices and the About sheet", () => {
   });
 
   it("Try again and Check for Updates run a check", async () => {
-    act(() => root.render(<UpdateNotices />));
+    show();
     publish({ kind: "failed", stage: "check" });
     act(() => showAbout());
     await act(async () => button("Try again")!.click());
@@ -148,7 +166,7 @@ describe("update notices and the About sheet", () => {
   });
 
   it("Later puts a version's ready notice away for good; a newer version shows it again", async () => {
-    act(() => root.render(<UpdateNotices />));
+    show();
     publish({ kind: "ready", version: "0.2.0" });
     const release = hold();
     expect(button("Restart now")!.disabled).toBe(true);
@@ -156,9 +174,8 @@ describe("update notices and the About sheet", () => {
     act(() => q('.update-toast [aria-label="Later"]')!.click());
     expect(q(".update-toast")).toBeNull();
     expect(localStorage.getItem("ov.updateToastDismissed")).toBe("0.2.0");
-    act(() => root.unmount());
-    root = createRoot(host);
-    act(() => root.render(<UpdateNotices />));
+    mounted!.unmount();
+    show();
     expect(q(".update-toast")).toBeNull();
     publish({ kind: "ready", version: "0.3.0" });
     expect(q(".update-toast")!.textContent).toContain("Version 0.3.0 is ready");

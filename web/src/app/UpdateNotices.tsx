@@ -18,19 +18,15 @@ function readDismissed(): string | null {
   }
 }
 
-// The version just updated to, for six seconds on the first start of a new
-// version; retried until the running version is known.
+// The version just updated to, on the first start of a new version; retried
+// until the running version is known.
 function useUpdatedTo(): [string | null, () => void] {
   const [updatedTo, setUpdatedTo] = useState<string | null>(null);
   useEffect(() => {
-    let hide: ReturnType<typeof setTimeout> | undefined;
     let retry: ReturnType<typeof setInterval> | undefined;
     const step = () => {
       if (!appVersion()) return false;
-      if (recordRunningVersion() !== null) {
-        setUpdatedTo(appVersion());
-        hide = setTimeout(() => setUpdatedTo(null), updatedToMs);
-      }
+      if (recordRunningVersion() !== null) setUpdatedTo(appVersion());
       return true;
     };
     if (!step()) {
@@ -38,11 +34,14 @@ function useUpdatedTo(): [string | null, () => void] {
         if (step()) clearInterval(retry);
       }, versionRetryMs);
     }
-    return () => {
-      clearInterval(retry);
-      clearTimeout(hide);
-    };
+    return () => clearInterval(retry);
   }, []);
+  // Timed by the notice itself, so a remount of the effect above cannot leave it up.
+  useEffect(() => {
+    if (!updatedTo) return;
+    const hide = setTimeout(() => setUpdatedTo(null), updatedToMs);
+    return () => clearTimeout(hide);
+  }, [updatedTo]);
   return [updatedTo, () => setUpdatedTo(null)];
 }
 
