@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { artifacts } from "../harness.mjs";
 import { viewable, windows } from "../x11.mjs";
 
-const KEY = { F10: "\uE031", Enter: "\uE007", Down: "\uE015", Escape: "\uE00C", Ctrl: "\uE009" };
+const ESC = "\uE00C";
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function prettyName() {
@@ -47,6 +47,18 @@ async function readWords(app, png) {
   return pages.flatMap((p) => p.items.map((i) => i.str)).join(" ");
 }
 
+// Keys typed at the X server into the main window, as a person types them:
+// the toolkit sees them first (the menu bar's F10, the menus' accelerators),
+// which keys sent through the driver into the page would pass by.
+async function typeKeys(...keys) {
+  execFileSync("xdotool", ["windowfocus", "--sync", mainWindow().id]);
+  for (const k of keys) {
+    execFileSync("xdotool", ["key", k]);
+    await sleep(250);
+  }
+}
+
+// Keys sent into the page.
 async function press(app, ...keys) {
   await app.pressKeys(...keys.map((k) => [k]));
   await sleep(250);
@@ -67,36 +79,49 @@ export const tests = [
       const bar = grab({ x: w.x, y: w.y, width: w.width, height: w.bar }, "menu-bar");
       assert.match(await readWords(app, bar), /Orvane\s+File\s+Edit\s+View\s+Window/);
 
-      await press(app, KEY.F10);
+      await typeKeys("F10");
       await sleep(400);
       const open = grab({ x: w.x, y: w.y, width: 420, height: 360 }, "menu-orvane-open");
       const words = await readWords(app, open);
-      // The update item may still read "Checking for Updates" while the first check runs.
-      assert.match(words, /About Orvane\s+Check(ing)? for Updates\s+Report a Problem\s+Quit Orvane/);
+      // In this order, whatever of the page beneath is read between them; the
+      // update item may still read "Checking for Updates" while the first check runs.
+      let at = 0;
+      for (const item of [/About Orvane/g, /Check(ing)? for Updates/g, /Report a Problem/g, /Quit Orvane/g]) {
+        item.lastIndex = at;
+        const m = item.exec(words);
+        assert.ok(m, `${item.source} after ${at} in the open menu: ${words}`);
+        at = m.index + m[0].length;
+      }
       assert.ok(!/Services|Hide/.test(words), `no items without meaning here: ${words}`);
-      await press(app, KEY.Escape, KEY.Escape);
+      await typeKeys("Escape", "Escape");
     },
   },
   {
     name: "About Orvane opens the About sheet with the version",
     async run(app) {
-      await press(app, KEY.F10, KEY.Down, KEY.Enter);
+      await typeKeys("F10", "Down", "Return");
       const version = await app.waitFor(() => app.text(".about-sheet .about-version").catch(() => null));
       assert.equal(version, "Version 0.1.4");
       assert.equal(await app.text(".about-sheet .about-mark"), "Orvane");
-      // Without a release feed the first check finds nothing newer.
-      await app.waitFor(async () => (await app.text(".about-sheet .about-status")) === "Up to date");
-      assert.equal(await app.text(".about-sheet .about-action button"), "Check for Updates");
+      // The first check settles: nothing newer, or no answer where the machine is offline.
+      const settled = { "Up to date": "Check for Updates", "Couldn't check for updates": "Try again" };
+      const status = await app.waitFor(async () => {
+        const t = await app.text(".about-sheet .about-status");
+        return t in settled ? t : null;
+      });
+      assert.equal(await app.text(".about-sheet .about-action button"), settled[status]);
       await sleep(1400); // every bar has lit
       await app.screenshot("about-sheet");
-      await press(app, KEY.Escape);
+      const w = mainWindow();
+      grab({ x: w.x, y: w.y, width: w.width, height: w.height }, "about-sheet-window");
+      await press(app, ESC);
       await app.waitFor(async () => (await app.execute("return !document.querySelector('.about-sheet')")) || null);
     },
   },
   {
     name: "Report a Problem opens the dialog with the diagnostics filled in",
     async run(app) {
-      await press(app, KEY.F10, KEY.Down, KEY.Down, KEY.Down, KEY.Enter);
+      await typeKeys("F10", "Down", "Down", "Down", "Return");
       const attached = await app.waitFor(() => app.execute("return document.querySelector('#pr-attached')?.value || null"));
       assert.equal(attached, `App: Orvane 0.1.4 for Linux\nSystem: ${prettyName()}\nRecent errors: none`);
       const focused = await app.execute("return document.activeElement?.id");
@@ -105,7 +130,7 @@ export const tests = [
       assert.deepEqual(send, ["Send", true, "Say what happened first"]);
       await sleep(300);
       await app.screenshot("problem-report");
-      await press(app, KEY.Escape);
+      await press(app, ESC);
       await app.waitFor(async () => (await app.execute("return !document.querySelector('.pr-overlay')")) || null);
     },
   },
@@ -123,7 +148,7 @@ export const tests = [
         });
         return true;`);
       assert.ok(!existsSync(file));
-      await app.pressKeys([KEY.Ctrl, "q"]).catch(() => {}); // the session may end with the process
+      await typeKeys("ctrl+q");
       for (let i = 0; i < 100 && mainWindow(); i++) await sleep(100);
       assert.equal(mainWindow(), undefined, "the main window is gone");
       assert.match(readFileSync(file, "utf8"), /"name":\s*"Committed"/);
