@@ -2,7 +2,8 @@
 // every "ov:problem" with diagnostics built at that moment; the dialog asks
 // what happened, shows the attachment for editing and sends both.
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { appendAttachment, problemAttachedLimit } from "./diagnostics";
+import { appendAttachment, buildDiagnostics, problemAttachedLimit } from "./diagnostics";
+import { isSignedIn, submitProblemReport } from "./problemSession";
 import { problemDraft, problemEvent, problemReportText as T } from "../ui/problemEntry";
 import { problemMessageLimit, problemReportProblem, type ProblemReport } from "./problemReport";
 
@@ -163,7 +164,9 @@ export interface ProblemReportHostDeps {
   send: Send;
 }
 
-export function ProblemReportHost({ deps }: { deps: ProblemReportHostDeps }) {
+const shippedDeps: ProblemReportHostDeps = { buildDiagnostics, isSignedIn, send: submitProblemReport };
+
+export function ProblemReportHost({ deps = shippedDeps }: { deps?: ProblemReportHostDeps }) {
   const [open, setOpen] = useState<{ attached: string; opening: number } | null>(null);
   const [needsEmail, setNeedsEmail] = useState(true);
   const openRef = useRef(open);

@@ -2,6 +2,7 @@
 // update item kept current with the update state, and the page's answers to
 // the custom items the user chooses.
 import { listen, MENU_ITEM, menus, type MenuItemSpec } from "../shell/services";
+import { aboutEvent, openFileEvent } from "../shell/windowEvents";
 import {
   checkForUpdates,
   getUpdateState,
@@ -12,8 +13,6 @@ import {
 import { openProblemReport } from "../ui/problemEntry";
 import { updateItemLabel } from "./updateTexts";
 
-export const aboutEvent = "ov:about";
-export const openFileEvent = "ov:open-file";
 
 export function showAbout(): void {
   window.dispatchEvent(new Event(aboutEvent));

@@ -1,22 +1,25 @@
-// Start-up steps and window-wide hosts that the application menu, the updater
-// and the problem report provide. Until they are built each step does nothing
-// and each host draws nothing, so the boot order stands as it will run.
+// Start-up steps and window-wide hosts of the application menu, the updater
+// and the problem report, in the form the boot calls them.
+import { inDesktopShell } from "../shell/desktop";
+import { quitApp } from "../shell/process";
+import { startUpdater as start } from "../store/updates";
+import { buildAppMenu as build } from "./appMenu";
+import { watchErrorTexts as watch } from "./errorTexts";
+
+export { UpdateNotices } from "./UpdateNotices";
+export { ProblemReportHost } from "./ProblemReport";
 
 // Records the error texts shown on the page for a later problem report.
-export function watchErrorTexts(_root: HTMLElement): void {}
-
-// Builds the application menu; resolves when done, with or without success.
-export async function buildAppMenu(): Promise<void> {}
-
-// Starts checking for updates.
-export function startUpdater(): void {}
-
-// The update notices, over every screen.
-export function UpdateNotices() {
-  return null;
+export function watchErrorTexts(root: HTMLElement): void {
+  watch(root);
 }
 
-// The problem report dialog, over every screen.
-export function ProblemReportHost() {
-  return null;
+// Builds the application menu; rejects on the first failure of the menu service.
+export function buildAppMenu(): Promise<void> {
+  return build(inDesktopShell, { quitApp });
+}
+
+// Starts checking for updates.
+export function startUpdater(): void {
+  void start();
 }

@@ -2,7 +2,10 @@
 // probe, download and install, the six-hourly timer, the restart into an
 // installed release, and the version that ran before this one.
 import { useSyncExternalStore } from "react";
+import { inDesktopShell } from "../shell/desktop";
+import { flushPendingEdits } from "../shell/edits";
 import { invoke } from "../shell/invoke";
+import { restartApp } from "../shell/process";
 import { app, updater, type AvailableUpdate, type DownloadEvent } from "../shell/services";
 import { isBusy, whenIdle } from "../render/busy";
 
@@ -169,15 +172,8 @@ export function createUpdateStore(deps: UpdateDeps): UpdateStore {
   };
 }
 
-const connected: Partial<Pick<UpdateDeps, "flushPendingEdits">> = {};
-
-// Start-up hands the store the editor's flush of pending edits.
-export function connectEditFlush(flush: () => Promise<void>): void {
-  connected.flushPendingEdits = flush;
-}
-
 const shellDeps: UpdateDeps = {
-  inShell: () => typeof location !== "undefined" && location.protocol === "app:",
+  inShell: inDesktopShell,
   appVersion: () => app.version(),
   check: () => updater.check(),
   installable: () => invoke<boolean>("update_installable"),
@@ -185,9 +181,8 @@ const shellDeps: UpdateDeps = {
   install: () => updater.install().then(() => undefined),
   isBusy,
   whenIdle,
-  // The editor's flush is connected at start-up; until then nothing restarts.
-  flushPendingEdits: () => (connected.flushPendingEdits ? connected.flushPendingEdits() : Promise.reject("not connected")),
-  restartApp: () => invoke<null>("plugin:process|restart").then(() => undefined),
+  flushPendingEdits,
+  restartApp,
   storage: () => localStorage,
   setInterval: (fn, ms) => setInterval(fn, ms),
 };

@@ -2,6 +2,7 @@
 // event that opens it, the draft kept between openings, and the registered
 // source of the open production's settings for its diagnostics.
 import type { RollConfig } from "../model/roll";
+import { problemEvent } from "../shell/windowEvents";
 
 export const problemReportText = {
   menu: "Report a problem",
@@ -20,7 +21,7 @@ export const problemReportText = {
   offline: "Could not send. Your text is kept here.",
 } as const;
 
-export const problemEvent = "ov:problem";
+export { problemEvent };
 
 // Outlives the dialog: closing keeps it, a sent report empties it.
 export const problemDraft = { message: "", email: "" };
