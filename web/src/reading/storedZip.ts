@@ -83,12 +83,13 @@ export function storedZip(entries: readonly ZipEntry[]): Uint8Array {
     u32(offsets[i]);
     put(names[i]);
   });
+  const centralLength = at - centralStart;
   u32(0x06054b50);
   u16(0);
   u16(0);
   u16(entries.length);
   u16(entries.length);
-  u32(at - centralStart);
+  u32(centralLength);
   u32(centralStart);
   u16(0);
   return out;
