@@ -80,9 +80,11 @@ function pdfPool(pdfjs: PdfJsLike) {
 }
 
 /** A Numbers document through the spreadsheet library, else converted natively first. */
-function numbersReader(workbookTabs: (bytes: Uint8Array) => Promise<Tab[]>, toXlsx: (bytes: Uint8Array) => Promise<Uint8Array>) {
+export function numbersReader(workbookTabs: (bytes: Uint8Array) => Promise<Tab[]>, toXlsx: (bytes: Uint8Array) => Promise<Uint8Array>) {
   return async (bytes: Uint8Array): Promise<Tab[]> => {
-    const direct = await workbookTabs(bytes).catch(() => [] as Tab[]);
+    // Numbers documents are ZIP packages; anything else goes straight to the converter, which says what it is.
+    const zip = bytes[0] === 0x50 && bytes[1] === 0x4b;
+    const direct = zip ? await workbookTabs(bytes).catch(() => [] as Tab[]) : [];
     if (direct.some((t) => t.rows.length > 0)) return direct;
     return workbookTabs(await toXlsx(bytes));
   };

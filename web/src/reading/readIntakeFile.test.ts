@@ -164,7 +164,7 @@ describe("readIntakeFile readers", () => {
 
   it("adds sure missed people as line credits, lists the others, and samples the layout of those found in lines", async () => {
     const missed: MissedPeopleFinder = {
-      findMissedPeople: (rows, _read, options) =>
+      findMissedPeople: (_rows, _read, options) =>
         options.bands
           ? [{ name: "Ann Bell", line: "Ann Bell", at: 2 }]
           : [{ name: "Sam Cole", title: "Set Medic", line: "Set Medic Sam Cole", at: 1, sure: true, page: options.pageOf?.(1) }],
