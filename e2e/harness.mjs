@@ -39,8 +39,9 @@ export class App {
   // will, and wait for the main window to be shown.
   // `files`: texts to put under the test's home folder before the start, by
   // relative path (settings the toolkit reads at start-up, for example).
-  static async launch({ args = [], env = {}, ready = true, files = {} } = {}) {
-    const home = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
+  // `home`: start in this home folder instead of a new one (a restart of the app).
+  static async launch({ args = [], env = {}, ready = true, files = {}, home: given } = {}) {
+    const home = given ?? mkdtempSync(join(tmpdir(), "orvane-e2e-"));
     for (const [rel, text] of Object.entries(files)) {
       mkdirSync(dirname(join(home, rel)), { recursive: true });
       writeFileSync(join(home, rel), text);
@@ -183,11 +184,12 @@ export class App {
     return decodePng(png);
   }
 
-  async close() {
+  // `keepHome`: leave the home folder for a later launch.
+  async close({ keepHome = false } = {}) {
     try {
       await fetch(`${this.base}/session/${this.session}`, { method: "DELETE" });
     } catch {}
     this.driver.kill();
-    rmSync(this.home, { recursive: true, force: true });
+    if (!keepHome) rmSync(this.home, { recursive: true, force: true });
   }
 }

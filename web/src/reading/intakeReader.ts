@@ -119,10 +119,14 @@ export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
 
 /** PDF.js and the workbook workers, fetched together the first time a file is read. */
 export async function loadDocumentLibraries(): Promise<DocumentLibraries> {
-  const [pdfjs, client] = await Promise.all([import("pdfjs-dist"), import("./workbookClient")]);
+  const [pdfjs, client, factory] = await Promise.all([
+    import("pdfjs-dist"),
+    import("./workbookClient"),
+    import("./workbookWorkerFactory"),
+  ]);
   return {
     pdfjs: pdfjs as unknown as PdfJsLike,
-    workbooks: () => client.createWorkbookReader(client.makeWorkbookWorker),
+    workbooks: () => client.createWorkbookReader(factory.makeWorkbookWorker),
   };
 }
 

@@ -28,8 +28,8 @@ async function chooseSheet(): Promise<string | null> {
 
 /** Workbooks are parsed on a worker of their own, started for the one file. */
 async function workerTabs(bytes: Uint8Array): Promise<Tab[]> {
-  const client = await import("./workbookClient");
-  const reader = client.createWorkbookReader(client.makeWorkbookWorker);
+  const [client, factory] = await Promise.all([import("./workbookClient"), import("./workbookWorkerFactory")]);
+  const reader = client.createWorkbookReader(factory.makeWorkbookWorker);
   try {
     return await reader.tabs(bytes);
   } finally {

@@ -72,8 +72,3 @@ export function createWorkbookReader(makeWorker: (name: string) => Worker, timeo
     },
   };
 }
-
-/** The application's workbook worker, built by the bundler beside the page. */
-export function makeWorkbookWorker(name: string): Worker {
-  return new Worker(new URL("./workbookWorker.ts", import.meta.url), { type: "module", name });
-}
