@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { createCellScores } from "./cellScores";
+import * as withLexicon from "./cellScores";
+
+const { createCellScores } = withLexicon;
 
 // A few titles stand in for the title lexicon.
 const titles = new Set(["key grip", "gaffer", "driver", "location manager", "set medic", "camera operator"]);
@@ -124,5 +126,17 @@ describe("splitNames", () => {
     ["", false, []],
   ])("%j (last-first %s)", (cell, lastFirst, names) => {
     expect(splitNames(cell, lastFirst)).toEqual(names);
+  });
+});
+
+describe("the scores over the title lexicon", () => {
+  it("rate lexicon titles, regional forms and other spellings as titles, not people", () => {
+    const real = withLexicon;
+    expect(["Key Grip", "Focus Puller", "First AC", "Camera Operators"].map(real.titleScore)).toEqual([1, 1, 1, 1]);
+    expect(real.titleScore("Key Grip / Night Driver")).toBe(0.9);
+    expect(real.personScore("Gaffer")).toBe(0.05);
+    expect(real.personScore("Abigail Okafor")).toBe(0.95);
+    expect(real.sectionKind("Notes Gaffer")).toBeNull();
+    expect(real.sectionKind("Notes: Gaffer")).toBe("ignore");
   });
 });

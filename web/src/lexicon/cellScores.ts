@@ -14,7 +14,7 @@ import {
 } from "./crewVocabulary";
 import { nameParticles, type SectionKind } from "./crewTables";
 import { isFirstName } from "./firstNames";
-import { isLexiconTitle } from "./titleSeam";
+import { lookupTitle } from "./titles";
 
 export interface CellScores {
   /** 1 for a lexicon title, 0.9 for one among "/" parts, 0.6 for a title word, else 0. */
@@ -138,7 +138,7 @@ export function createCellScores(isTitle: (text: string) => boolean): CellScores
   return { titleScore, personScore, characterScore, sectionKind, isDepartmentTab, isCompanyCell, splitNames };
 }
 
-const scores = createCellScores(isLexiconTitle);
+const scores = createCellScores((text) => lookupTitle(text) !== null);
 
 export const titleScore: (text: string) => number = scores.titleScore;
 export const personScore: (text: string) => number = scores.personScore;
