@@ -44,7 +44,8 @@ export interface IntakeReader {
   read(files: readonly IntakeFile[], progress?: Progress, signal?: AbortSignal): Promise<FileRead[]>;
 }
 
-export function readerParallelism(cores: number | undefined = globalThis.navigator?.hardwareConcurrency): number {
+/** Files read at once for this many processor cores (4 when unknown). */
+export function readerParallelism(cores: number | undefined): number {
   return Math.max(2, Math.min(6, (cores || 4) - 1));
 }
 
@@ -91,7 +92,7 @@ export function numbersReader(workbookTabs: (bytes: Uint8Array) => Promise<Tab[]
 }
 
 export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
-  const parallelism = readerParallelism();
+  const parallelism = readerParallelism(globalThis.navigator?.hardwareConcurrency);
   return {
     async read(files, progress = () => {}, signal) {
       const libs = await options.load();
