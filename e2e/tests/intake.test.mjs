@@ -7,7 +7,6 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createDeflateRaw } from "node:zlib";
 import { App, root } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 
@@ -64,43 +63,6 @@ function scannedPdf(dir) {
   return Buffer.concat(parts);
 }
 
-function zipBomb() {
-  return new Promise((resolve) => {
-    const z = createDeflateRaw({ level: 9 });
-    const out = [];
-    z.on("data", (d) => out.push(d));
-    z.on("end", () => {
-      const data = Buffer.concat(out);
-      const name = Buffer.from("xl/worksheets/sheet1.xml");
-      const local = Buffer.alloc(30);
-      local.writeUInt32LE(0x04034b50, 0);
-      local.writeUInt16LE(20, 4);
-      local.writeUInt16LE(8, 8);
-      local.writeUInt32LE(data.length, 18);
-      local.writeUInt32LE(4096, 22);
-      local.writeUInt16LE(name.length, 26);
-      const central = Buffer.alloc(46);
-      central.writeUInt32LE(0x02014b50, 0);
-      central.writeUInt16LE(20, 4);
-      central.writeUInt16LE(20, 6);
-      central.writeUInt16LE(8, 10);
-      central.writeUInt32LE(data.length, 20);
-      central.writeUInt32LE(4096, 24);
-      central.writeUInt16LE(name.length, 28);
-      const end = Buffer.alloc(22);
-      end.writeUInt32LE(0x06054b50, 0);
-      end.writeUInt16LE(1, 8);
-      end.writeUInt16LE(1, 10);
-      end.writeUInt32LE(46 + name.length, 12);
-      end.writeUInt32LE(30 + name.length + data.length, 16);
-      resolve(Buffer.concat([local, name, data, central, name, end]));
-    });
-    const piece = Buffer.alloc(1 << 20, 0x20);
-    for (let i = 0; i < 200; i++) z.write(piece);
-    z.end();
-  });
-}
-
 async function pollutingWorkbook() {
   const XLSX = await import(join(root, "web/node_modules/@e965/xlsx/xlsx.mjs"));
   const wb = XLSX.utils.book_new();
@@ -155,7 +117,7 @@ export const tests = [
       await ready(app);
       const pdf = [{ lines: crew }];
       const r = await probe(app, "read", [
-        { name: "crew.xlsx", b64: b64(await zipBomb()) },
+        { name: "crew.xlsx", bombMb: 200 },
         { name: "tabs.xlsx", b64: b64(await pollutingWorkbook()) },
         { name: "script.pdf", pdf, openAction: "globalThis.hacked = 1; app.alert('hi')" },
         { name: "cut.pdf", pdf, cut: 0.4 },

@@ -4,6 +4,7 @@
 import { createIntakeReader, loadDocumentLibraries, numbersToXlsx, pdfWorkerUrl } from "../src/reading/intakeReader";
 import { recognizeText } from "../src/reading/recognize";
 import { testPdf, type TestPage } from "../src/reading/testPdf";
+import { deflatedSpaces, zipOfOne } from "../src/reading/testZip";
 import type { FileRead } from "../src/reading/intakeTypes";
 import { utils, write } from "@e965/xlsx";
 
@@ -14,9 +15,12 @@ interface Offered {
   pdf?: TestPage[];
   openAction?: string;
   cut?: number;
+  /** A ZIP that unpacks to this many MB of spaces while its headers claim 4 KB. */
+  bombMb?: number;
 }
 
-function bytesOf(f: Offered): Uint8Array {
+async function bytesOf(f: Offered): Promise<Uint8Array> {
+  if (f.bombMb) return zipOfOne("xl/worksheets/sheet1.xml", await deflatedSpaces(f.bombMb << 20), 4096);
   if (f.b64 !== undefined) return Uint8Array.from(atob(f.b64), (c) => c.charCodeAt(0));
   const whole = testPdf(f.pdf ?? [], { openAction: f.openAction });
   return f.cut ? whole.slice(0, Math.round(whole.length * f.cut)) : whole;
@@ -47,8 +51,9 @@ function sound() {
 }
 
 async function read(files: Offered[]) {
+  const offered = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: await bytesOf(f) })));
   const t0 = performance.now();
-  const results = await reader.read(files.map((f) => ({ name: f.name, bytes: bytesOf(f) })));
+  const results = await reader.read(offered);
   return { ms: performance.now() - t0, results: results.map(summary), sound: sound() };
 }
 

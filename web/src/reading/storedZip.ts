@@ -46,36 +46,31 @@ export function storedZip(entries: readonly ZipEntry[]): Uint8Array {
   };
   const crcs = entries.map((e) => crc32(e.bytes));
   const offsets: number[] = [];
-  entries.forEach((e, i) => {
-    offsets.push(at);
-    u32(0x04034b50);
+  // The fields both headers share, from "version needed" to the extra field's length.
+  const shared = (i: number) => {
     u16(20);
     u16(utf8Flag);
     u16(0);
     u16(0);
     u16(dosDate);
     u32(crcs[i]);
-    u32(e.bytes.length);
-    u32(e.bytes.length);
+    u32(entries[i].bytes.length);
+    u32(entries[i].bytes.length);
     u16(names[i].length);
     u16(0);
+  };
+  entries.forEach((e, i) => {
+    offsets.push(at);
+    u32(0x04034b50);
+    shared(i);
     put(names[i]);
     put(e.bytes);
   });
   const centralStart = at;
-  entries.forEach((e, i) => {
+  entries.forEach((_, i) => {
     u32(0x02014b50);
     u16(20);
-    u16(20);
-    u16(utf8Flag);
-    u16(0);
-    u16(0);
-    u16(dosDate);
-    u32(crcs[i]);
-    u32(e.bytes.length);
-    u32(e.bytes.length);
-    u16(names[i].length);
-    u16(0);
+    shared(i);
     u16(0);
     u16(0);
     u16(0);
