@@ -186,11 +186,12 @@ export class App {
     return decodePng(png);
   }
 
-  async close() {
+  // `keepHome`: leave the home folder for a later launch.
+  async close({ keepHome = false } = {}) {
     try {
       await fetch(`${this.base}/session/${this.session}`, { method: "DELETE" });
     } catch {}
     this.driver.kill();
-    if (this.ownsHome !== false) rmSync(this.home, { recursive: true, force: true });
+    if (this.ownsHome !== false && !keepHome) rmSync(this.home, { recursive: true, force: true });
   }
 }

@@ -5,9 +5,11 @@ import react from "@vitejs/plugin-react";
 import { resolve } from "node:path";
 // @ts-expect-error plain build script without type declarations
 import { copyFontsPlugin } from "./tools/copyFonts.mjs";
+// @ts-expect-error plain build script without type declarations
+import { pdfAssetsPlugin } from "./tools/pdfAssets.mjs";
 
 export default defineConfig({
-  plugins: [copyFontsPlugin(), react()],
+  plugins: [copyFontsPlugin(), pdfAssetsPlugin(), react()],
   base: "/",
   build: {
     outDir: "dist",

@@ -1,0 +1,95 @@
+// Test-only entry: the intake reader as the application builds it, run inside
+// the real web view against the app's own PDF.js worker, its read cache and
+// the native text recognition; fixtures come in as base64 from the test.
+import { createIntakeReader, loadDocumentLibraries, numbersToXlsx, pdfWorkerUrl } from "../src/reading/intakeReader";
+import { recognizeText } from "../src/reading/recognize";
+import { testPdf, type TestPage } from "../src/reading/testPdf";
+import { deflatedSpaces, zipOfOne } from "../src/reading/testZip";
+import type { FileRead } from "../src/reading/intakeTypes";
+import { utils, write } from "@e965/xlsx";
+
+/** A file from the test: base64 bytes, or pages made here (optionally with a script, or cut short). */
+interface Offered {
+  name: string;
+  b64?: string;
+  pdf?: TestPage[];
+  openAction?: string;
+  cut?: number;
+  /** A ZIP that unpacks to this many MB of spaces while its headers claim 4 KB. */
+  bombMb?: number;
+}
+
+async function bytesOf(f: Offered): Promise<Uint8Array> {
+  if (f.bombMb) return zipOfOne("xl/worksheets/sheet1.xml", await deflatedSpaces(f.bombMb << 20), 4096);
+  if (f.b64 !== undefined) return Uint8Array.from(atob(f.b64), (c) => c.charCodeAt(0));
+  const whole = testPdf(f.pdf ?? [], { openAction: f.openAction });
+  return f.cut ? whole.slice(0, Math.round(whole.length * f.cut)) : whole;
+}
+
+const reader = createIntakeReader({ workerUrl: pdfWorkerUrl, load: loadDocumentLibraries, numbersToXlsx, recognizeText });
+
+function summary(r: FileRead) {
+  return {
+    name: r.name,
+    kind: r.kind,
+    cached: r.cached,
+    error: r.error ?? null,
+    fromPicture: r.fromPicture ?? false,
+    credits: r.read.credits.map((c) => [c.role, c.name]),
+  };
+}
+
+
+/** Whether the page still works: its prototypes untouched and a fresh script able to run. */
+function sound() {
+  return {
+    prototypeKeys: Object.keys(Object.prototype).length,
+    polluted: ({} as Record<string, unknown>).polluted ?? null,
+    hacked: (globalThis as Record<string, unknown>).hacked ?? null,
+    rootChildren: document.getElementById("root")?.childElementCount ?? 0,
+  };
+}
+
+async function read(files: Offered[]) {
+  const offered = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: await bytesOf(f) })));
+  const t0 = performance.now();
+  const results = await reader.read(offered);
+  return { ms: performance.now() - t0, results: results.map(summary), sound: sound() };
+}
+
+/** `count` crew-list PDFs of one to three pages, each different, read in one batch. */
+async function textPdfs(count: number, salt: string) {
+  const files = Array.from({ length: count }, (_, i) => {
+    const pages = Array.from({ length: 1 + (i % 3) }, (_, p) => ({
+      lines: [["Position", "Name"], ["Director of Photography", `Jane Doe ${salt} ${i} ${p}`], ["Key Grip", "Tom Reed"], ["Gaffer", "Mary Jones"]],
+    }));
+    return { name: `crew ${i}.pdf`, bytes: testPdf(pages) };
+  });
+  const t0 = performance.now();
+  const results = await reader.read(files);
+  return { ms: performance.now() - t0, cached: results.filter((r) => r.cached).length, errors: results.filter((r) => r.error).length };
+}
+
+/** A crew workbook of `rows` rows: parsed on the worker alone, and read whole (grid reader included). */
+async function workbook(rows: number) {
+  const titles = ["Gaffer", "Key Grip", "Best Boy Electric", "Dolly Grip", "1st AC", "2nd AC", "Boom Operator", "Set Dresser"];
+  const grid = [["Department", "Position", "Name", "Phone", "Email"]];
+  for (let i = 0; i < rows - 1; i++) {
+    grid.push(["CREW", titles[i % titles.length], `Person${i} Surname${Math.random().toString(36).slice(2, 6)}`, `555-01${String(i % 100).padStart(2, "0")}`, `p${i}@example.com`]);
+  }
+  const wb = utils.book_new();
+  utils.book_append_sheet(wb, utils.aoa_to_sheet(grid), "Crew");
+  const bytes = new Uint8Array(write(wb, { type: "array", bookType: "xlsx" }));
+  const libs = await loadDocumentLibraries();
+  const books = libs.workbooks();
+  await books.tabs(bytes); // the worker's start-up, once
+  const t0 = performance.now();
+  const tabs = await books.tabs(bytes);
+  const parseMs = performance.now() - t0;
+  books.close();
+  const t1 = performance.now();
+  const [r] = await reader.read([{ name: "crew.xlsx", bytes }]);
+  return { parseMs, readMs: performance.now() - t1, rows: tabs[0].rows.length, credits: r.read.credits.length, error: r.error ?? null };
+}
+
+(globalThis as Record<string, unknown>).orvaneIntake = { read, textPdfs, workbook, sound };

@@ -1,0 +1,56 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { describe, expect, it } from "vitest";
+import { mount } from "../ui/testRender";
+import { useFileDrop } from "./useFileDrop";
+
+function dragEvent(type: string, files: File[] = [], prevented = false): Event {
+  const e = new Event(type, { bubbles: true, cancelable: true });
+  Object.defineProperty(e, "dataTransfer", { value: { types: ["Files"], items: files.map(() => ({ kind: "file" })), files } });
+  if (prevented) e.preventDefault();
+  return e;
+}
+
+function host() {
+  const seen = { over: false, dropped: [] as string[][] };
+  function Host() {
+    seen.over = useFileDrop((files) => seen.dropped.push(files.map((f) => f.name)));
+    return null;
+  }
+  return { seen, ...mount(<Host />) };
+}
+
+const wait = (ms: number) => act(() => new Promise((r) => setTimeout(r, ms)));
+
+describe("useFileDrop", () => {
+  it("shows files hovering until 150 ms after the last drag-over, and hands on a drop", async () => {
+    const { seen, unmount } = host();
+    const over = dragEvent("dragover");
+    act(() => void window.dispatchEvent(over));
+    expect(seen.over).toBe(true);
+    expect(over.defaultPrevented).toBe(true);
+    await wait(100);
+    act(() => void window.dispatchEvent(dragEvent("dragover")));
+    await wait(100);
+    expect(seen.over).toBe(true);
+    await wait(100);
+    expect(seen.over).toBe(false);
+    act(() => void window.dispatchEvent(dragEvent("dragover")));
+    act(() => void window.dispatchEvent(dragEvent("drop", [new File(["b"], "call 10.pdf"), new File(["a"], "call 9.pdf")])));
+    expect(seen.over).toBe(false);
+    await wait(0);
+    expect(seen.dropped).toEqual([["call 9.pdf", "call 10.pdf"]]);
+    unmount();
+  });
+
+  it("leaves events another handler took", async () => {
+    const { seen, unmount } = host();
+    act(() => void window.dispatchEvent(dragEvent("dragover")));
+    act(() => void window.dispatchEvent(dragEvent("dragover", [], true)));
+    expect(seen.over).toBe(false);
+    act(() => void window.dispatchEvent(dragEvent("drop", [new File(["a"], "a.pdf")], true)));
+    await wait(0);
+    expect(seen.dropped).toEqual([]);
+    unmount();
+  });
+});

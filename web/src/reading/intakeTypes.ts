@@ -1,0 +1,102 @@
+// The records of reading dropped or picked files: the file offered, the read
+// that comes back, what the cache keeps, and the readers a read is given.
+import type { CrewRead } from "./crewRead";
+import type { MusicVerdict } from "./musicTypes";
+import type { PageText } from "../shell/nativeBridge";
+import type { RecognizeKind } from "./recognize";
+
+export type FileKind = "pdf" | "xls" | "numbers" | "docx" | "xlsx" | "audio" | "image" | "csv" | "unknown";
+
+export interface IntakeFile {
+  name: string;
+  modified?: number;
+  /** The bytes, or an operation that fetches them when the file's turn comes. */
+  bytes: Uint8Array | (() => Promise<Uint8Array>);
+}
+
+/** A person found on a line or cell that no credit accounts for. */
+export interface MissedPerson {
+  name: string;
+  /** Row or line index where found; not kept in a stored read. */
+  at?: number;
+  line: string;
+  title?: string;
+  department?: string;
+  page?: number;
+  spelling?: string;
+  sure?: boolean;
+}
+
+export interface IntakeRead extends CrewRead {
+  missed?: MissedPerson[];
+  layout?: string;
+  unplaced?: string[];
+}
+
+export interface EpisodeDay {
+  episode: number;
+  day: number;
+  of: number;
+}
+
+export interface FileRead {
+  /** SHA-256 hex of the bytes, or "unread:"/"empty:" and the name. */
+  id: string;
+  name: string;
+  modified?: number;
+  kind: FileKind;
+  read: IntakeRead;
+  cached: boolean;
+  error?: string;
+  day?: string;
+  episodes?: number[];
+  episodeDays?: EpisodeDay[];
+  fromPicture?: boolean;
+  music?: MusicVerdict[];
+}
+
+/** What the cache keeps of a read, before anything that depends on the file's name. */
+export interface CacheEntry {
+  read: IntakeRead;
+  day?: string;
+  music?: MusicVerdict[];
+  fromPicture?: boolean;
+  sheetEpisodes?: number[];
+  episodeDays?: EpisodeDay[];
+  cueEpisodes?: number[];
+}
+
+export interface IntakeCache {
+  get(key: string): Promise<CacheEntry | undefined>;
+  set(key: string, value: CacheEntry): Promise<void>;
+}
+
+/** One sheet of a workbook: rows of cell texts. */
+export interface Tab {
+  name: string;
+  rows: string[][];
+}
+
+/** Finding people the grid reader missed; supplied by the missed-people reader. */
+export interface MissedPeopleFinder {
+  findMissedPeople(
+    rows: readonly (readonly string[])[],
+    read: CrewRead,
+    options: { pageOf?: (index: number) => number | undefined; bands?: boolean },
+  ): MissedPerson[];
+  mergeMissedPeople(first: readonly MissedPerson[], second: readonly MissedPerson[]): MissedPerson[];
+  layoutSample(rows: readonly (readonly string[])[], marked: readonly number[], limit?: number): string;
+}
+
+export interface ReadContext {
+  pdfPages(bytes: Uint8Array): Promise<PageText[]>;
+  workbookTabs(bytes: Uint8Array, name: string): Promise<Tab[]>;
+  numbersTabs?(bytes: Uint8Array, name: string): Promise<Tab[]>;
+  recognizeText?(bytes: Uint8Array, kind: RecognizeKind): Promise<PageText[]>;
+  cache?: IntakeCache;
+  missed?: MissedPeopleFinder;
+  /** Reads under way in this batch by cache key, so the same bytes are read once. */
+  shared?: Map<string, Promise<unknown>>;
+}
+
+export type Progress = (done: number, total: number, name: string) => void;
