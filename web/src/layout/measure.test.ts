@@ -222,6 +222,8 @@ describe("width cache", () => {
       for (const ch of this.font) seed = (seed * 31 + ch.charCodeAt(0)) % 997;
       let width = 0;
       for (const ch of text) width += px * (0.3 + ((ch.charCodeAt(0) * 7 + seed) % 11) / 20) + parseFloat(this.letterSpacing);
+      // Every font string gets a width of its own, so no two can meet by chance.
+      width += seed / 1000;
       // The arrived face is a much wider one, so lines break anew.
       return { width: this.arrived ? width * 3 : width, fontBoundingBoxAscent: px * 0.8 };
     }

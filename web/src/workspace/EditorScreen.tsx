@@ -166,10 +166,6 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
   );
 }
 
-    </div>
-  );
-}
-
 export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
