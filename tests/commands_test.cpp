@@ -57,6 +57,18 @@ TEST(Dispatch, ShellCommandsAnswerWhateverTheyAreSent) {
   EXPECT_TRUE(std::get<json>(**version).is_string() || std::get<json>(**version).is_null());
 }
 
+TEST(Dispatch, AHeldReadySignalCountsOnlyWhenTheTestMarksIt) {
+  Fixture fx;
+  auto* launch = fx.state.try_get<splash::Splash>();
+  launch->page_ready_held = true;
+  ASSERT_TRUE(fx.run(call("app_ready", json::object())));
+  EXPECT_FALSE(launch->finished);
+  CommandCall marked = call("app_ready", json::object());
+  marked.headers[std::string(splash::kTestReadyHeader)] = "1";
+  ASSERT_TRUE(fx.run(marked));
+  EXPECT_TRUE(launch->finished);
+}
+
 TEST(Dispatch, TaskCommandsRunOnThePoolWithoutHoldingUpMainOnes) {
   // A slow job on the pool (as a long file search would be) must not delay a main command.
   Fixture fx;

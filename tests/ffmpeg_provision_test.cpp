@@ -1,8 +1,5 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
-#include <sys/socket.h>
 #include <fmt/format.h>
 
 #include <atomic>
@@ -13,6 +10,7 @@
 #include "export_support.hpp"
 #include "ffmpeg/provision.hpp"
 #include "lib/paths.hpp"
+#include "loopback_server.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -67,54 +65,6 @@ std::string sha256(const std::string& data) {
   for (unsigned i = 0; i < n; ++i) hex += fmt::format("{:02x}", md[i]);
   return hex;
 }
-
-// Serves one body over HTTP on 127.0.0.1; `stall` holds every answer back.
-struct LoopbackServer {
-  int fd = -1;
-  int port = 0;
-  std::string body;
-  int status = 200;
-  std::atomic<bool> stall{false};
-  std::atomic<int> requests{0};
-  std::atomic<bool> stop{false};
-  std::thread thread;
-
-  explicit LoopbackServer(std::string content) : body(std::move(content)) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 8);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    thread = std::thread([this] { serve(); });
-  }
-  ~LoopbackServer() {
-    stop = true;
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    thread.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/ffmpeg.zip"; }
-
-  void serve() {
-    while (!stop) {
-      int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (c < 0) return;
-      ++requests;
-      char buf[4096];
-      (void)::recv(c, buf, sizeof buf, 0);
-      while (stall && !stop) std::this_thread::sleep_for(20ms);
-      std::string head = fmt::format("HTTP/1.1 {} X\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", status,
-                                     status == 200 ? body.size() : 0);
-      std::string out = head + (status == 200 ? body : "");
-      (void)::send(c, out.data(), out.size(), MSG_NOSIGNAL);
-      ::close(c);
-    }
-  }
-};
 
 const std::string kGoodEncoder = "#!/bin/sh\n[ \"$1\" = -version ] && echo 'test encoder' && exit 0\nexit 3\n";
 

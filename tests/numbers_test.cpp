@@ -167,23 +167,15 @@ TEST(Numbers, LibreOfficeConvertsASpreadsheetItMade) {
       if (!kept.empty()) ::setenv("FONTCONFIG_FILE", kept.c_str(), 1);
     }
   } system_fonts;
-  TempDir dir;
-  std::ofstream(dir.path / "crew.csv") << "Department,Role,Name\nCAMERA,DP,Jane Smith\n";
-  auto profile = dir.path / "profile";
-  ASSERT_TRUE(platform::numbers::write_profile(profile));
-  auto made = process::run_bounded(platform::numbers::kSoffice,
-                                   {"--headless", "--norestore", "-env:UserInstallation=file://" + profile.string(),
-                                    "--convert-to", "ods", "--outdir", dir.path.string(), (dir.path / "crew.csv").string()},
-                                   std::chrono::seconds(120));
-  ASSERT_TRUE(made && process::exited_ok(made->status)) << (made ? made->err : made.error());
-  ASSERT_TRUE(fs::exists(dir.path / "crew.ods"));
-
+  // tests/fixtures/crew.ods was made by LibreOffice from "Department,Role,Name / CAMERA,DP,Jane Smith".
+  const fs::path ods = fs::path(ORVANE_SOURCE_DIR) / "tests" / "fixtures" / "crew.ods";
+  ASSERT_TRUE(fs::exists(ods));
   Result<Converted> results[2];
   TempDir outs[2];
   std::thread threads[2];
   for (int i = 0; i < 2; ++i) {
     threads[i] = std::thread([&, i] {
-      results[i] = platform::numbers::convert_with_soffice(dir.path / "crew.ods", outs[i].path, std::chrono::seconds(120));
+      results[i] = platform::numbers::convert_with_soffice(ods, outs[i].path, std::chrono::seconds(120));
     });
   }
   for (auto& t : threads) t.join();

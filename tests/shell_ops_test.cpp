@@ -42,6 +42,12 @@ struct FakeShell : ShellControl {
   Status menu_set_text(std::uint64_t, const std::string&) override { return {}; }
   Status menu_set_enabled(std::uint64_t, bool) override { return {}; }
   Status menu_popup(std::uint64_t, const std::string&) override { return {}; }
+  std::unique_ptr<platform::updater::Updater> up;
+  platform::updater::Updater* updater() override { return up.get(); }
+  void spawn(std::function<void()> job) override { job(); }
+  void emit(std::string_view window, std::string_view event, const json& payload) override {
+    log.push_back(std::string(window) + " " + std::string(event) + " " + payload.dump());
+  }
 };
 
 Result<commands::Reply> run(FakeShell& shell, std::string name, json args) {
@@ -82,8 +88,15 @@ TEST(ShellOps, DecodeTheirArgumentsAndRunNothingOnBadOnes) {
   EXPECT_TRUE(run(shell, "plugin:menu|new", {{"kind", "item"}, {"text", "Open…"}, {"accelerator", "CmdOrCtrl+O"}}));
   EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "item"}, {"accelerator", "Hyper+Q"}}));
   EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "wheel"}}));
+  EXPECT_TRUE(run(shell, "plugin:menu|new", {{"kind", "predefined"}, {"item", "SelectAll"}}));
+  EXPECT_TRUE(run(shell, "plugin:menu|new", {{"kind", "predefined"}, {"item", "Hide"}, {"text", "Hide Orvane"}}));
+  auto unknown = run(shell, "plugin:menu|new", {{"kind", "predefined"}, {"item", "Teleport"}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "menu: unknown standard item Teleport");
+  EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "predefined"}}));
   EXPECT_EQ(shell.log, (std::vector<std::string>{"main 1280x800", "center splash", "listen window://resized main",
-                                                 "dialog Save production save filters 1", "menu Open… <Control>o"}));
+                                                 "dialog Save production save filters 1", "menu Open… <Control>o",
+                                                 "menu Select All -", "menu Hide Orvane -"}));
 }
 
 TEST(ShellOps, OpenUrlChecksTheScopeBeforeOpening) {
@@ -106,4 +119,26 @@ TEST(Accelerators, BecomeGtkTexts) {
   };
   for (auto [in, out] : cases) EXPECT_EQ(gtk_accelerator(in), std::optional<std::string>(out)) << in;
   for (const char* bad : {"", "Ctrl+", "Hyper+Q", "Ctrl+F99", "Ctrl+é"}) EXPECT_FALSE(gtk_accelerator(bad)) << bad;
+}
+
+TEST(ShellOps, UpdaterOperationsAnswerFromTheServiceAndReportDownloadEventsOnTheChannel) {
+  FakeShell shell;
+  auto none = run(shell, "plugin:updater|check", json::object());
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "plugin:updater|check is not supported on Linux.");
+
+  shell.up = std::make_unique<platform::updater::Updater>(platform::updater::UpdaterSettings{});
+  shell.up->settings.running_version = "0.1.4";
+  auto r = run(shell, "plugin:updater|check", json::object());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(std::get<json>(*r), nullptr);  // no feed in this build: no update
+
+  shell.up->offered = updates::Release{"0.2.0", "http://127.0.0.1:1/x.tar.gz", ""};
+  shell.up->settings.transport.allow_loopback_http = true;
+  auto d = run(shell, "plugin:updater|download", {{"channel", 3}});
+  ASSERT_FALSE(d);  // nothing listens on port 1
+  EXPECT_FALSE(run(shell, "plugin:updater|download", {{"channel", "three"}}));
+  auto i = run(shell, "plugin:updater|install", json::object());
+  ASSERT_FALSE(i);
+  EXPECT_EQ(i.error(), "install update: no update has been downloaded");
 }

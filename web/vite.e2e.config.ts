@@ -10,7 +10,7 @@ const entry = process.env.ORVANE_E2E_ENTRY ?? "draw";
 export default defineConfig({
   logLevel: "warn",
   publicDir: false,
-  // React reads this; a library build leaves it to the host page otherwise.
+  // Entries that mount React screens need the production build of React.
   define: { "process.env.NODE_ENV": JSON.stringify("production") },
   build: {
     outDir: resolve(import.meta.dirname, "../build/e2e-web"),

@@ -53,16 +53,16 @@ export const tests = [
   {
     name: "the window opens on the home screen's place at the home size",
     async run(app) {
-      await waitText(app, "No productions on this computer yet.");
+      await waitText(app, "Nothing yet");
       assert.ok(shownWindow(1200, 730), "the main window is not 1200 × 730");
       const look = await app.execute(`
-        const b = getComputedStyle(document.body), t = document.querySelector('.frame-title');
+        const b = getComputedStyle(document.body), t = document.querySelector('.home-title');
         return { bg: b.backgroundColor, font: getComputedStyle(t).fontFamily, anim: getComputedStyle(t).animationName,
-                 button: getComputedStyle(document.querySelector('.btn-primary')).backgroundColor };`);
+                 button: getComputedStyle(document.querySelector('.btn-create')).backgroundColor };`);
       assert.equal(look.bg, "rgb(18, 18, 20)");
       assert.match(look.font, /^"?Geist"?/);
       assert.equal(look.anim, "ov-blur-in");
-      assert.equal(look.button, "rgb(235, 235, 235)");
+      assert.equal(look.button, "rgb(21, 110, 168)");
       await sleep(600);
       await app.screenshot("frame-home");
     },
@@ -119,7 +119,7 @@ export const tests = [
     name: "back home the window returns to the home size and the list counts the import",
     async run(app) {
       await app.clickText("button", "‹ Productions");
-      await waitText(app, "1 production on this computer.");
+      await waitText(app, "One in flight");
       await app.waitFor(() => shownWindow(1200, 730), { timeout: 4000 });
     },
   },
@@ -129,12 +129,12 @@ export const tests = [
       const file = join(app.home, "notes.orvane");
       writeFileSync(file, JSON.stringify({ name: "notes" }));
       await app.execute("window.__nextPath = arguments[0]; window.__dialogDelay = 0;", [file]);
-      await app.clickText("button", "Import a production file…");
+      await app.pressKeys([CTRL, "o"]);
       const box = await app.waitFor(() => windows().find((w) => w.name === "This file could not be opened"), { timeout: 5000 });
       assert.ok(box.width > 100 && box.height > 50);
       await sleep(400);
       writeFileSync(join(artifacts, "frame-open-refused.png"), screenPng());
-      assert.ok((await text(app)).includes("1 production on this computer."), "the home screen changed");
+      assert.ok((await text(app)).includes("One in flight"), "the home screen changed");
     },
   },
 ];
@@ -145,11 +145,11 @@ export const standalone = [
     async run() {
       const app = await App.launch({ files: { ".config/gtk-3.0/settings.ini": "[Settings]\ngtk-enable-animations=false\n" } });
       try {
-        await waitText(app, "Import a production file…");
+        await waitText(app, "Nothing yet");
         const r = await app.execute(`return {
           reduced: matchMedia('(prefers-reduced-motion: reduce)').matches,
-          anim: getComputedStyle(document.querySelector('.frame-title')).animationName,
-          transition: parseFloat(getComputedStyle(document.querySelector('.btn-primary')).transitionDuration) };`);
+          anim: getComputedStyle(document.querySelector('.home-title')).animationName,
+          transition: parseFloat(getComputedStyle(document.querySelector('.btn-create')).transitionDuration) };`);
         assert.equal(r.reduced, true, "the toolkit's animation setting did not reach the page");
         assert.equal(r.anim, "none");
         assert.ok(r.transition < 0.001, `transition ${r.transition}s`);

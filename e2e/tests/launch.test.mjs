@@ -1,11 +1,21 @@
-// The launch window: placed from the screen and handed over to the main
-// window when the interface says it is ready (the home screen does once its
-// list is read), long before the native watchdog would.
+// The launch window: placed from the screen, showing its dark card with the
+// lit phase strip, and handed over to the main window on app_ready or, without
+// it, by the watchdog. The interface signals ready on its own within seconds,
+// so the tests of the card and the watchdog hold the page's own signal back
+// (the host's test variable) and send a marked one themselves.
 import assert from "node:assert/strict";
-import { App } from "../harness.mjs";
-import { shownWindow } from "../x11.mjs";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { App, artifacts } from "../harness.mjs";
+import { pixel } from "../png.mjs";
+import { screen, shownWindow } from "../x11.mjs";
 
+const HOLD = { ORVANE_TEST_HOLD_READY: "1" };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const PHASES = ["#f2a744", "#dd7e1b", "#cb5617", "#ab3b28", "#49c5bb", "#0fa5aa", "#1188a0", "#5d56ac"].map((h) => [
+  parseInt(h.slice(1, 3), 16), parseInt(h.slice(3, 5), 16), parseInt(h.slice(5, 7), 16),
+]);
+const near = (p, c, tol) => Math.abs(p[0] - c[0]) <= tol && Math.abs(p[1] - c[1]) <= tol && Math.abs(p[2] - c[2]) <= tol;
 
 async function waitUntil(probe, timeout, what) {
   const end = Date.now() + timeout;
@@ -19,7 +29,76 @@ async function waitUntil(probe, timeout, what) {
 
 export const standalone = [
   {
-    name: "the launch window sits at its computed place and hands over on the interface's own ready signal",
+    name: "the launch window sits at its computed place, shows the card and hands over on app_ready",
+    async run() {
+      const app = await App.launch({ ready: false, env: HOLD });
+      try {
+        // 1920 × 1080 at scale 1: 600 × 405 at (660, 294).
+        const splash = await waitUntil(() => shownWindow(600, 405), 5000, "the launch window");
+        assert.deepEqual([splash.x, splash.y], [660, 294]);
+        assert.equal(shownWindow(1200, 730), undefined, "the main window shows before the hand-over");
+
+        // The card: 880 × 550 of 1016 × 686 units, centred in the window.
+        const card = { x: 660 + Math.round((600 * 68) / 1016), y: 294 + Math.round((405 * 68) / 686), w: 519, h: 324 };
+        const litPhases = (img) => {
+          const lit = new Set();
+          for (let y = card.y; y < card.y + card.h; y++) {
+            for (let x = card.x; x < card.x + card.w; x++) {
+              const p = pixel(img, x, y);
+              PHASES.forEach((c, k) => near(p, c, 12) && lit.add(k));
+            }
+          }
+          return lit;
+        };
+        // The page paints once it has loaded; the strip lights within 1.51 s of that.
+        let img, lit;
+        const end = Date.now() + 7000;
+        do {
+          await sleep(300);
+          img = screen();
+          lit = litPhases(img);
+        } while (lit.size < 8 && Date.now() < end);
+        mkdirSync(artifacts, { recursive: true });
+        writeFileSync(join(artifacts, "launch-card.txt"), `lit phases ${[...lit]}`);
+        assert.equal(lit.size, 8, `lit phases: ${[...lit]}`);
+        for (const [dx, dy] of [[20, 162], [499, 162], [259, 20], [259, 300]]) {
+          const p = pixel(img, card.x + dx, card.y + dy);
+          assert.ok(near(p, [0x12, 0x12, 0x14], 10), `card ground at +${dx}+${dy} is ${p}`);
+        }
+        // Outside the card's corner the window shows no card colour.
+        const corner = pixel(img, 662, 296);
+        assert.ok(!near(corner, [0x12, 0x12, 0x14], 3), `corner ${corner}`);
+
+        const t0 = Date.now();
+        await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json', 'Orvane-Test-Ready': '1' }, body: '{}' }); return true;`);
+        await waitUntil(() => shownWindow(1200, 730), 3000, "the main window");
+        await waitUntil(() => !shownWindow(600, 405), 3000, "the launch window to close");
+        assert.ok(Date.now() - t0 < 2500, `hand-over took ${Date.now() - t0} ms`);
+      } finally {
+        await app.close();
+      }
+    },
+  },
+  {
+    name: "without app_ready the watchdog shows the main window after ten seconds",
+    async run() {
+      const started = Date.now();
+      const app = await App.launch({ ready: false, env: HOLD });
+      try {
+        await waitUntil(() => shownWindow(600, 405), 5000, "the launch window");
+        await sleep(Math.max(0, 7000 - (Date.now() - started)));
+        assert.equal(shownWindow(1200, 730), undefined, "the main window came early");
+        await waitUntil(() => shownWindow(1200, 730), 9000, "the main window");
+        await waitUntil(() => !shownWindow(600, 405), 2000, "the launch window to close");
+        const t = Date.now() - started;
+        assert.ok(t >= 9500 && t < 16000, `main window after ${t} ms`);
+      } finally {
+        await app.close();
+      }
+    },
+  },
+  {
+    name: "the launch window hands over on the interface's own ready signal",
     async run() {
       // The interface signals ready on its own within seconds, so the launch
       // window is watched while the session is still being set up.

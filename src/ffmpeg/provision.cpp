@@ -1,6 +1,5 @@
 #include "ffmpeg/provision.hpp"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "fsutil/write_atomic.hpp"
 #include "lib/ensure_dir.hpp"
 #include "lib/paths.hpp"
+#include "net/fetch.hpp"
 #include "process/spawn.hpp"
 
 namespace orvane::ffmpeg {
@@ -67,61 +67,15 @@ Result<std::string> sha256_file(const fs::path& p) {
   return hex;
 }
 
-struct Transfer {
-  std::FILE* out;
-  Download* download;
-};
-
-std::size_t on_data(char* data, std::size_t size, std::size_t n, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  return std::fwrite(data, size, n, t->out) * size;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(user)->download->cancelled.load() ? 1 : 0;
-}
-
-bool transient(CURLcode code, long http) {
-  if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_COULDNT_CONNECT) return true;
-  return code == CURLE_HTTP_RETURNED_ERROR &&
-         (http == 408 || http == 429 || http == 500 || http == 502 || http == 503 || http == 504);
-}
-
-// One attempt; the result is the curl code, the HTTP status in `http`.
-CURLcode fetch_once(const EncoderSource& source, const fs::path& archive, Download& download, long& http) {
+// One attempt, written into ARCHIVE.
+net::Fetched fetch_once(const EncoderSource& source, const fs::path& archive, Download& download) {
   std::FILE* out = std::fopen(archive.c_str(), "wb");
-  if (!out) return CURLE_WRITE_ERROR;
-  static const bool global = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  CURL* curl = global ? curl_easy_init() : nullptr;
-  if (!curl) {
-    std::fclose(out);
-    return CURLE_FAILED_INIT;
-  }
-  Transfer t{out, &download};
-  const char* protocols = source.allow_loopback_http ? "https,http" : "https";
-  curl_easy_setopt(curl, CURLOPT_URL, source.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  CURLcode code = curl_easy_perform(curl);
-  http = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http);
-  curl_easy_cleanup(curl);
-  if (std::fclose(out) != 0 && code == CURLE_OK) code = CURLE_WRITE_ERROR;
-  return code;
-}
-
-bool loopback_only(const std::string& url) {
-  return url.starts_with("https://") || url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/");
+  if (!out) return {net::Outcome::failed, 0, false, std::strerror(errno)};
+  net::Sink sink{{}, [&](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), out) == piece.size(); }};
+  net::FetchOptions options{{source.allow_loopback_http}, 15, 600, &download.cancelled};
+  net::Fetched got = net::fetch(source.url, options, sink);
+  if (std::fclose(out) != 0 && got.outcome == net::Outcome::ok) return {net::Outcome::failed, got.http, false, "close"};
+  return got;
 }
 
 // The download with two retries; the cancel text wins over any other outcome.
@@ -133,11 +87,10 @@ Status download_archive(ProvisionState& state, const EncoderSource& source, cons
     state.download = download;
   }
   auto cancelled = [&] { return download->cancelled.load(); };
-  CURLcode code = CURLE_OK;
+  net::Fetched got;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    long http = 0;
-    code = fetch_once(source, archive, *download, http);
-    if (code == CURLE_OK || cancelled() || !transient(code, http)) break;
+    got = fetch_once(source, archive, *download);
+    if (got.outcome == net::Outcome::ok || cancelled() || !got.transient) break;
     for (int i = 0; i < 10 << attempt && !cancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   {
@@ -145,14 +98,13 @@ Status download_archive(ProvisionState& state, const EncoderSource& source, cons
     if (state.download == download) state.download.reset();
   }
   if (cancelled()) return fail(kCanceled);
-  if (code != CURLE_OK) return fail(kNoDownload);
+  if (got.outcome != net::Outcome::ok) return fail(kNoDownload);
   return {};
 }
 
 Result<fs::path> install(ProvisionState& state, const ProvisionConfig& config) {
   const EncoderSource& source = config.source;
-  if (source.url.empty() || source.sha256.size() != 64 || (!source.allow_loopback_http && !source.url.starts_with("https://")) ||
-      (source.allow_loopback_http && !loopback_only(source.url))) {
+  if (source.url.empty() || source.sha256.size() != 64 || !net::allowed(source.url, {source.allow_loopback_http})) {
     return fail("The encoder is not installed. Install the ffmpeg package and try again.");
   }
   auto made = ensure_dir(app_support_dir(), "support");

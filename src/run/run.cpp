@@ -82,7 +82,8 @@ void run(const BuilderFactory& make_builder, const ContextFactory& make_context,
   migrate();
   std::unique_ptr<ShellBuilder> shell = make_builder();
   shell->state().manage<ffmpeg::ExportState>();
-  shell->state().manage<splash::Splash>();
+  auto& launch = shell->state().manage<splash::Splash>();
+  launch.page_ready_held = std::getenv(std::string(splash::kHoldReadyVariable).c_str()) != nullptr;
   shell->add_service({.kind = ServiceKind::opener, .link_script = true});
   shell->add_service({.kind = ServiceKind::dialogs});
   shell->add_service({.kind = ServiceKind::process});

@@ -53,7 +53,13 @@ struct Splash {
   std::mutex mutex;
   std::optional<Instant> shown_at;  // the launch page's first finished load
   std::atomic<bool> finished{false};
+  // Window tests watch the launch window and its watchdog: the page's own ready
+  // signal is then ignored, and only a call marked by the test starts the hand-over.
+  bool page_ready_held = false;
 };
+
+inline constexpr std::string_view kHoldReadyVariable = "ORVANE_TEST_HOLD_READY";
+inline constexpr std::string_view kTestReadyHeader = "orvane-test-ready";
 
 // Size in logical units, position in physical pixels.
 struct Placement {

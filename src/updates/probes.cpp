@@ -1,9 +1,12 @@
 #include "updates/probes.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string_view>
+
+#include "updates/install.hpp"
 
 namespace orvane::updates {
 namespace {
@@ -47,28 +50,23 @@ std::optional<std::string> macos_version(const std::filesystem::path& os_release
   return std::nullopt;
 }
 
-bool update_installable(const std::filesystem::path& exe, const std::filesystem::path& temp_dir) {
-  std::filesystem::path bundle;
-  for (auto p = exe.parent_path(); !p.empty(); p = p.parent_path()) {
-    if (p.extension() == ".app") {
-      bundle = p;
-      break;
-    }
-    if (p == p.parent_path()) break;
-  }
-  if (bundle.empty()) return true;
+bool update_installable(const std::filesystem::path& exe) {
+  auto bundle = install_folder(exe);
+  if (!bundle) return true;
+  // The new install is unpacked beside the old one and exchanged with it, which
+  // needs a writable parent folder on the same device as the install itself.
+  auto parent = bundle->parent_path();
   struct stat a {}, b {};
-  if (::stat(bundle.c_str(), &a) != 0 || ::stat(temp_dir.c_str(), &b) != 0) return true;
-  return a.st_dev == b.st_dev;
+  if (::stat(bundle->c_str(), &a) != 0 || ::stat(parent.c_str(), &b) != 0) return true;
+  if (a.st_dev != b.st_dev) return false;
+  return ::access(parent.c_str(), W_OK) == 0;
 }
 
 bool update_installable() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return true;
-  auto tmp = std::filesystem::temp_directory_path(ec);
-  if (ec) return true;
-  return update_installable(exe, tmp);
+  return update_installable(exe);
 }
 
 }  // namespace orvane::updates

@@ -11,9 +11,10 @@ namespace orvane::updates {
 // otherwise none. Never an error.
 std::optional<std::string> macos_version(const std::filesystem::path& os_release = "/etc/os-release");
 
-// True outside an application bundle, or when the bundle or the temporary folder
-// cannot be examined; else whether both lie on the same device.
-bool update_installable(const std::filesystem::path& exe, const std::filesystem::path& temp_dir);
+// True outside an install folder, or when it or its parent cannot be examined;
+// else whether a new install can be unpacked beside it and swapped in: the
+// parent is writable and on the install's device.
+bool update_installable(const std::filesystem::path& exe);
 bool update_installable();
 
 }  // namespace orvane::updates

@@ -210,6 +210,7 @@ Result<MenuKind> menu_kind(std::string_view s) {
   if (s == "item") return MenuKind::item;
   if (s == "check") return MenuKind::check;
   if (s == "separator") return MenuKind::separator;
+  if (s == "predefined") return MenuKind::standard;
   return fail(fmt::format("menu: unknown kind {}", s));
 }
 
@@ -226,6 +227,13 @@ void menu_new(Ctx& c) {
   if (!id || !text || !accel) return reply(c, fail(!id ? id.error() : !text ? text.error() : accel.error()));
   spec.id = id->value_or("");
   spec.text = text->value_or("");
+  if (spec.kind == MenuKind::standard) {
+    auto item = commands::arg_text(c.call, "item");
+    if (!item) return reply(c, fail(item.error()));
+    spec.standard = standard_item(*item);
+    if (!spec.standard) return reply(c, fail(fmt::format("menu: unknown standard item {}", *item)));
+    if (spec.text.empty()) spec.text = spec.standard->title;
+  }
   if (*accel) {
     spec.accelerator = gtk_accelerator(**accel);
     if (!spec.accelerator) return reply(c, fail(fmt::format("menu: {} is not an accelerator", **accel)));
@@ -275,6 +283,57 @@ void menu_popup(Ctx& c) {
   with_rid(c, [&](std::uint64_t rid) { return c.shell.menu_popup(rid, c.op.window); });
 }
 
+// The updater's operations run as tasks; download reports its events on the
+// channel the page named, in the calling window.
+constexpr const char* kDownloadEvent = "updater://download";
+
+template <class F>
+void with_updater(Ctx& c, F f) {
+  updater::Updater* u = c.shell.updater();
+  if (!u) return reply(c, fail(fmt::format("{} is not supported on Linux.", c.op.name)));
+  c.shell.spawn([u, f, answer = std::move(c.answer)]() mutable { answer(f(*u)); });
+}
+
+void updater_check(Ctx& c) {
+  with_updater(c, [](updater::Updater& u) -> Result<Reply> {
+    auto found = updater::check(u);
+    if (!found) return fail(found.error());
+    if (!*found) return commands::json_reply(nullptr);
+    return commands::json_reply(json{{"version", **found}, {"currentVersion", u.settings.running_version}});
+  });
+}
+
+void updater_download(Ctx& c) {
+  auto channel = commands::arg_opt_u32(c.call, "channel");
+  if (!channel) return reply(c, fail(channel.error()));
+  ShellControl* shell = &c.shell;
+  with_updater(c, [shell, window = c.op.window, id = channel->value_or(0)](updater::Updater& u) -> Result<Reply> {
+    auto done = updater::download(u, [&](const updater::DownloadEvent& e) {
+      using Kind = updater::DownloadEvent::Kind;
+      json data = json::object();
+      std::string kind = "Finished";
+      if (e.kind == Kind::started) {
+        kind = "Started";
+        if (e.content_length) data["contentLength"] = *e.content_length;
+      } else if (e.kind == Kind::progress) {
+        kind = "Progress";
+        data["chunkLength"] = e.chunk_length;
+      }
+      shell->emit(window, kDownloadEvent, json{{"channel", id}, {"event", kind}, {"data", data}});
+    });
+    if (!done) return fail(done.error());
+    return commands::json_reply(nullptr);
+  });
+}
+
+void updater_install(Ctx& c) {
+  with_updater(c, [](updater::Updater& u) -> Result<Reply> {
+    auto done = updater::install(u);
+    if (!done) return fail(done.error());
+    return commands::json_reply(nullptr);
+  });
+}
+
 constexpr std::pair<std::string_view, Op> kOps[] = {
     {"plugin:app|version", app_version},
     {"plugin:dialog|message", dialog_message},
@@ -291,6 +350,9 @@ constexpr std::pair<std::string_view, Op> kOps[] = {
     {"plugin:opener|reveal_item_in_dir", opener_reveal},
     {"plugin:process|exit", process_exit},
     {"plugin:process|restart", process_restart},
+    {"plugin:updater|check", updater_check},
+    {"plugin:updater|download", updater_download},
+    {"plugin:updater|install", updater_install},
     {"plugin:window|center", window_center},
     {"plugin:window|destroy", window_destroy},
     {"plugin:window|internal_toggle_maximize", window_toggle_maximize},
@@ -300,7 +362,32 @@ constexpr std::pair<std::string_view, Op> kOps[] = {
     {"plugin:window|start_dragging", window_start_dragging},
 };
 
+constexpr StandardItem kStandardItems[] = {
+    {"Separator", "", "", false, StandardAction::separator, ""},
+    {"Services", "Services", "", false, StandardAction::none, ""},
+    {"Hide", "Hide", "", false, StandardAction::none, ""},
+    {"HideOthers", "Hide Others", "", false, StandardAction::none, ""},
+    {"ShowAll", "Show All", "", false, StandardAction::none, ""},
+    {"CloseWindow", "Close Window", "<Control>w", false, StandardAction::close_window, ""},
+    {"Undo", "Undo", "<Control>z", true, StandardAction::edit, "Undo"},
+    {"Redo", "Redo", "<Control><Shift>z", true, StandardAction::edit, "Redo"},
+    {"Cut", "Cut", "<Control>x", true, StandardAction::edit, "Cut"},
+    {"Copy", "Copy", "<Control>c", true, StandardAction::edit, "Copy"},
+    {"Paste", "Paste", "<Control>v", true, StandardAction::edit, "Paste"},
+    {"SelectAll", "Select All", "<Control>a", true, StandardAction::edit, "SelectAll"},
+    {"Fullscreen", "Toggle Full Screen", "F11", false, StandardAction::fullscreen, ""},
+    {"Minimize", "Minimize", "", false, StandardAction::minimize, ""},
+    {"Maximize", "Zoom", "", false, StandardAction::maximize, ""},
+};
+
 }  // namespace
+
+const StandardItem* standard_item(std::string_view name) {
+  for (const auto& item : kStandardItems) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
 
 void run_shell_op(ShellControl& shell, const config::PermissionTable& table, OpCall call, commands::Answer answer) {
   Ctx c{shell, table, call, CommandCall{call.name, call.args.is_object() ? call.args : json::object(), {}, call.window},

@@ -3,6 +3,7 @@
 // them to the window layer; names granted but not built answer a clear error.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "commands/call.hpp"
 #include "config/permissions.hpp"
+#include "platform/updater/updater.hpp"
 
 namespace orvane::platform::shell {
 
@@ -33,7 +35,24 @@ struct MessageDialog {
   std::string kind;  // "info", "warning" or "error"
 };
 
-enum class MenuKind { menu, submenu, item, check, separator };
+enum class MenuKind { menu, submenu, item, check, separator, standard };
+
+// What a standard item does here. Those with no meaning on Linux (the
+// system's services, hiding applications) are accepted and build nothing.
+enum class StandardAction { none, separator, edit, close_window, fullscreen, minimize, maximize };
+
+struct StandardItem {
+  std::string_view name;   // as the page names it
+  std::string_view title;  // shown unless the page gives a text
+  std::string_view key;    // GTK accelerator text, or empty
+  // Shown only: the key stays with the web view, whose own editing and the
+  // page's shortcuts answer it; the item runs the same command when chosen.
+  bool key_shown_only = false;
+  StandardAction action = StandardAction::none;
+  std::string_view command;  // the web view's editing command
+};
+
+const StandardItem* standard_item(std::string_view name);
 
 struct MenuSpec {
   MenuKind kind = MenuKind::item;
@@ -42,6 +61,7 @@ struct MenuSpec {
   bool enabled = true;
   bool checked = false;
   std::optional<std::string> accelerator;  // GTK accelerator text
+  const StandardItem* standard = nullptr;  // for MenuKind::standard
   std::vector<std::uint64_t> items;        // children, by resource id
 };
 
@@ -77,6 +97,12 @@ class ShellControl {
   virtual Status menu_set_text(std::uint64_t rid, const std::string& text) = 0;
   virtual Status menu_set_enabled(std::uint64_t rid, bool enabled) = 0;
   virtual Status menu_popup(std::uint64_t rid, const std::string& window) = 0;
+
+  // The updater service; none when it was not registered.
+  virtual updater::Updater* updater() = 0;
+  // Long operations run here, off the main thread.
+  virtual void spawn(std::function<void()> job) = 0;
+  virtual void emit(std::string_view window, std::string_view event, const commands::json& payload) = 0;
 };
 
 struct OpCall {

@@ -2,7 +2,7 @@
 // The root as mounted, under strict mode, with the hosted-service module faked
 // so that the configured rows can be seen: which screen shows, and whether
 // File > Open is heard.
-import { byText, mount, settle } from "../ui/testRender";
+import { mount, settle } from "../ui/testRender";
 import { openFileEvent } from "../shell/windowEvents";
 import { blankRoll, newDefaultRollConfig, type Roll } from "../model/roll";
 import type { OpsDeps } from "./productionOps";
@@ -60,7 +60,7 @@ describe("the root as mounted", () => {
     const d = deps();
     const m = mount(<AppRoot deps={d} />);
     await settle();
-    expect(byText("Import a production file…")).toBeDefined();
+    expect(screenText()).toContain("Nothing yet");
     window.dispatchEvent(new Event(openFileEvent));
     await settle();
     expect(d.importProductionFile).toHaveBeenCalledTimes(1);

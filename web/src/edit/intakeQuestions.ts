@@ -1,15 +1,11 @@
 // Answers to the questions intake left open: each answer changes the person's
 // row (removed, retitled, renamed or split in two) and is remembered as settled.
 
+import { standardTitle } from "../lexicon/titles";
 import { questionKey, type IntakeAnswer } from "../model/nameKeys";
 import type { AskedQuestion, IntakeRecord, PlacedEntry } from "../model/sources";
 import { newId } from "../model/ids";
 import type { Block, NameRow, PairRow, Roll } from "../model/roll";
-
-/** The lexicon's form of a title, or null when it already is that form or is unknown. */
-export type StandardTitleFn = (title: string, count: number, preferences?: Record<string, string>) => string | null;
-
-const titlesAsWritten: StandardTitleFn = () => null;
 
 type CreditRow = PairRow | NameRow;
 
@@ -53,7 +49,6 @@ export function answerIntakeQuestion(
   roll: Roll,
   key: string,
   answer: IntakeAnswer,
-  standardTitle: StandardTitleFn = titlesAsWritten,
 ): Roll {
   const intake = roll.intake as IntakeRecord | undefined;
   const asked = intake?.asked ?? [];

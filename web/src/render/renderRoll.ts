@@ -313,7 +313,8 @@ function pagePreviewSurface(width: number, height: number): PreviewSurface {
   };
 }
 
-async function pageFonts(roll: Roll): Promise<void> {
+/** Loads the roll's families and waits for the page's fonts to settle. */
+export async function loadRollFonts(roll: Roll): Promise<void> {
   await ensureFonts(rollFontFamilies(roll));
   if (typeof document !== "undefined" && document.fonts) await document.fonts.ready;
 }
@@ -325,7 +326,7 @@ export const pageRenderDeps: RenderDeps = {
     const id = setInterval(tick, ms);
     return () => clearInterval(id);
   },
-  loadFonts: pageFonts,
+  loadFonts: loadRollFonts,
   loadPictures: loadRollImages,
   timeline: (roll) => buildTimeline(roll),
   draw: (ctx, timeline, frame, pictures) => drawFrame(ctx, timeline, frame, pictures),

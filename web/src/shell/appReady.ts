@@ -12,6 +12,8 @@ export function createAppReady(send: () => Promise<unknown>, enabled: () => bool
   function signalAppReady(): void {
     if (sent || !enabled()) return;
     sent = true;
+    // A mark on the page's clock: start-up figures and window tests read it.
+    if (typeof performance !== "undefined" && typeof performance.mark === "function") performance.mark("app_ready");
     send().catch(() => {});
   }
   // Arming twice (a second mount under strict mode) still gives one timer.

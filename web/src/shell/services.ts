@@ -83,6 +83,7 @@ export type MenuItemSpec =
   | { kind: "item"; id: string; text: string; accelerator?: string; enabled?: boolean }
   | { kind: "check"; id: string; text: string; checked?: boolean; enabled?: boolean }
   | { kind: "separator" }
+  | { kind: "predefined"; item: string; text?: string }
   | { kind: "submenu"; text: string; items: number[]; enabled?: boolean }
   | { kind: "menu"; items: number[] };
 
@@ -117,3 +118,36 @@ export function subscribe<T = unknown>(event: string, handler: (payload: T) => v
     undo?.().catch(() => {});
   };
 }
+
+// The updater: check answers the newer release or null; download reports its
+// events on a channel of its own until it settles; install puts the downloaded
+// release in place of the installed one.
+export interface AvailableUpdate {
+  version: string;
+  currentVersion: string;
+}
+export type DownloadEvent =
+  | { event: "Started"; data: { contentLength?: number } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished"; data: Record<string, never> };
+
+export const UPDATER_DOWNLOAD = "updater://download";
+let nextChannel = 0;
+
+export const updater = {
+  check: () => op<AvailableUpdate | null>("updater", "check"),
+  async download(onEvent: (e: DownloadEvent) => void): Promise<void> {
+    const channel = ++nextChannel;
+    const off = listenLocal(UPDATER_DOWNLOAD, (payload) => {
+      const p = payload as { channel?: number } & DownloadEvent;
+      if (p?.channel === channel) onEvent({ event: p.event, data: p.data } as DownloadEvent);
+    });
+    // Events still on their way once the call has settled are dropped.
+    try {
+      await op<null>("updater", "download", { channel });
+    } finally {
+      off();
+    }
+  },
+  install: () => op<null>("updater", "install"),
+};

@@ -1,0 +1,78 @@
+// Credit rules on a large roll: lintRoll after one name edit on a roll of 5,000
+// names (the editor runs it on every change, over the layout and timeline the
+// preview already holds), the first run that fills the name memo, and
+// lookupTitle over 10,000 distinct cell texts.
+// Run: node bench/rules.bench.mjs   (from the repository root, after scripts/deps)
+import { createServer } from "../web/node_modules/vite/dist/node/index.js";
+import { fileURLToPath } from "node:url";
+
+const webRoot = fileURLToPath(new URL("../web/", import.meta.url));
+const server = await createServer({ root: webRoot, configFile: false, logLevel: "error", server: { middlewareMode: true, hmr: false } });
+try {
+  const model = await server.ssrLoadModule("/src/model/index.ts");
+  const layoutMod = await server.ssrLoadModule("/src/layout/index.ts");
+  const lint = await server.ssrLoadModule("/src/rules/lint.ts");
+  const titles = await server.ssrLoadModule("/src/lexicon/titles.ts");
+  const { blankRoll, newDefaultRollConfig } = model;
+  const { layoutDoc, rollLayoutDoc, buildTimeline, sharedMeasurer } = layoutMod;
+  const { lintRoll } = lint;
+  const { lookupTitle, titleLexicon } = titles;
+
+  // Names made of random syllables, so that near spellings are as rare as on a real roll.
+  let seed = 11;
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick mar gen ius hal".split(" ");
+  const word = (parts) => {
+    let w = "";
+    for (let i = 0; i < parts; i++) w += syllables[Math.floor(random() * syllables.length)];
+    return w.charAt(0).toUpperCase() + w.slice(1);
+  };
+  const personName = () => `${word(2)} ${word(3)}`;
+  const base = blankRoll(newDefaultRollConfig());
+  const blocks = [{ id: "dir", type: "card", heading: "", label: "Directed by", lines: ["Ann Arkwell"] }];
+  let k = 0;
+  for (let b = 0; b < 500; b++) {
+    const rows = [];
+    for (let r = 0; r < 10; r++) {
+      const title = titleLexicon[(b * 10 + r) % titleLexicon.length].title;
+      rows.push({ id: `r${b}_${r}`, role: r % 3 === 0 ? title : "", name: personName() });
+      k++;
+    }
+    blocks.push({ id: `b${b}`, type: "pairs", heading: `SECTION ${b}`, rows });
+  }
+  const roll = { ...base, blocks, creditOrder: "feature" };
+  const layout = layoutDoc(rollLayoutDoc(roll), sharedMeasurer);
+  const timeline = buildTimeline(roll);
+
+  const t0 = performance.now();
+  const first = lintRoll(roll, layout, timeline);
+  const pairs = first.filter((f) => f.rule === "name-consistency").length;
+  console.log(`roll: ${blocks.length} blocks, ${k} names; ${first.length} findings, ${pairs} of them near spellings`);
+  console.log(`${"lintRoll, first run (fills the name memo)".padEnd(58)} ${(performance.now() - t0).toFixed(1)} ms`);
+
+  const n = 200;
+  let edited = roll;
+  const t1 = performance.now();
+  for (let i = 0; i < n; i++) {
+    const rows = edited.blocks[251].rows.map((r, j) => (j === 5 ? { ...r, name: `Edited Person ${i}` } : r));
+    edited = { ...edited, blocks: edited.blocks.map((b, j) => (j === 251 ? { ...b, rows } : b)) };
+    lintRoll(edited, layout, timeline);
+  }
+  console.log(`${"lintRoll after one name edit (5,000 names)".padEnd(58)} ${((performance.now() - t1) / n).toFixed(2)} ms`);
+
+  const words = ["Key", "Best Boy", "2nd", "Asst.", "Addl", "B Cam", "Rigging", "Set", "Lead", "Day"];
+  const texts = [];
+  for (let i = 0; texts.length < 10000; i++) {
+    const entry = titleLexicon[i % titleLexicon.length];
+    const form = i % 4;
+    const text =
+      form === 0 ? `${entry.title} ${i}` : form === 1 ? `${words[i % 10]} ${entry.title} (${i})` : form === 2 ? `${entry.title} - Unit ${i}` : `Cell ${i} ${entry.department}`;
+    texts.push(text);
+  }
+  const t2 = performance.now();
+  let found = 0;
+  for (const t of texts) if (lookupTitle(t)) found++;
+  console.log(`${"lookupTitle over 10,000 distinct texts".padEnd(58)} ${(performance.now() - t2).toFixed(1)} ms (${found} titles)`);
+} finally {
+  await server.close();
+}

@@ -1,0 +1,114 @@
+// The featured band's picture: one frame of a production drawn at full output
+// size by the frame drawer, then fitted into the band's canvas (halved with
+// high-quality smoothing first, so that a 4K frame stays crisp when small).
+import type { Roll } from "../model/roll";
+import { buildTimeline, roundHalfUp, timelineFrameCount, type Timeline } from "../layout/timeline";
+import { drawFrame, type PictureMap } from "../render/draw";
+import { loadRollImages } from "../render/pictures";
+import { resampled, type Bitmap } from "../render/resample";
+import { loadRollFonts } from "../render/renderRoll";
+import { readProduction } from "../store/productions";
+
+export const maxPixelRatio = 2;
+
+/** The frame shown: the first card's stop, else the first stop, else the first frame. */
+export function previewFrame(timeline: Pick<Timeline, "stops" | "fps" | "totalDuration">, roll: Pick<Roll, "blocks">): number {
+  const cards = new Set(roll.blocks.filter((b) => b.type === "card").map((b) => b.id));
+  const stop = timeline.stops.find((s) => cards.has(s.blockId)) ?? timeline.stops[0];
+  if (!stop) return 0;
+  const frames = timelineFrameCount(timeline);
+  return Math.min(frames - 1, Math.max(0, roundHalfUp(stop.time * timeline.fps)));
+}
+
+export interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** The largest box of the frame's shape inside the target, centred, in whole pixels. */
+export function fitInside(frameW: number, frameH: number, targetW: number, targetH: number): Box {
+  const s = Math.min(targetW / frameW, targetH / frameH);
+  const width = Math.max(1, Math.round(frameW * s));
+  const height = Math.max(1, Math.round(frameH * s));
+  return { x: Math.floor((targetW - width) / 2), y: Math.floor((targetH - height) / 2), width, height };
+}
+
+/** The band canvas's pixel size for its element: the device pixel ratio, at most 2. */
+export function canvasSize(cssW: number, cssH: number, dpr: number): { width: number; height: number } {
+  const r = Math.min(maxPixelRatio, Math.max(1, dpr || 1));
+  return { width: Math.max(1, Math.round(cssW * r)), height: Math.max(1, Math.round(cssH * r)) };
+}
+
+export interface PreviewTiming {
+  duration: number;
+  fps: number;
+}
+
+export interface BandPreviewDeps {
+  read(id: string): Promise<{ roll: Roll }>;
+  loadFonts(roll: Roll): Promise<void>;
+  timeline(roll: Roll): Timeline;
+  pictures(roll: Roll): Promise<PictureMap>;
+  surface(width: number, height: number): { canvas: Bitmap; context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D };
+}
+
+export class PreviewCancelled extends Error {
+  constructor() {
+    super("band preview: cancelled");
+  }
+}
+
+/** Draws the production's preview frame at full size; throws PreviewCancelled once the band moved on. */
+export async function drawPreviewFrame(
+  deps: BandPreviewDeps,
+  id: string,
+  cancelled: () => boolean,
+  onTiming?: (t: PreviewTiming) => void,
+): Promise<Bitmap> {
+  const check = () => {
+    if (cancelled()) throw new PreviewCancelled();
+  };
+  const { roll } = await deps.read(id);
+  check();
+  await deps.loadFonts(roll);
+  check();
+  const timeline = deps.timeline(roll);
+  onTiming?.({ duration: timeline.totalDuration, fps: timeline.fps });
+  const pictures = await deps.pictures(roll);
+  check();
+  const { canvas, context } = deps.surface(timeline.width, timeline.height);
+  drawFrame(context, timeline, previewFrame(timeline, roll), pictures);
+  return canvas;
+}
+
+/** Shows a full-size frame in the band's canvas, sized for its element. */
+export function showPreviewFrame(target: HTMLCanvasElement, frame: Bitmap, cssW: number, cssH: number, dpr: number): void {
+  const size = canvasSize(cssW, cssH, dpr);
+  if (target.width !== size.width) target.width = size.width;
+  if (target.height !== size.height) target.height = size.height;
+  const ctx = target.getContext("2d");
+  if (!ctx) return;
+  const box = fitInside(frame.width, frame.height, size.width, size.height);
+  ctx.clearRect(0, 0, size.width, size.height);
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "high";
+  const copy = resampled(frame, box.width, box.height) ?? frame;
+  ctx.drawImage(copy, box.x, box.y, box.width, box.height);
+}
+
+function pageSurface(width: number, height: number) {
+  const canvas = new OffscreenCanvas(width, height);
+  const context = canvas.getContext("2d");
+  if (!context) throw new Error("band preview: no 2D canvas");
+  return { canvas, context };
+}
+
+export const pagePreviewDeps: BandPreviewDeps = {
+  read: readProduction,
+  loadFonts: loadRollFonts,
+  timeline: (roll) => buildTimeline(roll),
+  pictures: loadRollImages,
+  surface: pageSurface,
+};

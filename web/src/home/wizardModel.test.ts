@@ -1,0 +1,131 @@
+import { describe, expect, it } from "vitest";
+import { newRollConfig } from "../model/roll";
+import { buildNewRoll } from "../model/templates";
+import {
+  aspectBox,
+  aspectLabel,
+  configAfterChoice,
+  createButtonLabel,
+  filmRequest,
+  kindAfterFilmType,
+  mapKind,
+  readyToCreate,
+  templateCards,
+  type WizardKind,
+} from "./wizardModel";
+
+describe("aspect", () => {
+  it.each([
+    [2048, 858, "2.40:1"],
+    [1998, 1080, "1.85:1"],
+    [1000, 700, "1.43:1"],
+    [1920, 1080, "16:9"],
+    [3840, 1600, "2.40:1"],
+    [4096, 1716, "2.40:1"],
+    [2048, 858.1, "2.40:1"],
+    // 2.39 lies within 0.02 of 2.40, which is tried first.
+    [2390, 1000, "2.40:1"],
+    [3840, 1920, "2:1"],
+    [2048, 1080, "1.90:1"],
+    [1080, 1920, "9:16"],
+    [1080, 1080, "1:1"],
+  ])("%d × %d is %s", (w, h, label) => {
+    expect(aspectLabel(w, h)).toBe(label);
+  });
+
+  it("scales the preview box into 200 px, never below 24 × 16", () => {
+    expect(aspectBox(4096, 1716)).toEqual({ width: 200, height: 84 });
+    expect(aspectBox(1080, 1920)).toEqual({ width: 113, height: 200 });
+    expect(aspectBox(10000, 16)).toEqual({ width: 200, height: 16 });
+  });
+});
+
+describe("kinds", () => {
+  it.each([
+    ["simple", "episodeSimple"],
+    ["full", "episode"],
+    ["blank", "blank"],
+    ["files", "files"],
+    [null, null],
+  ] as [WizardKind | null, WizardKind | null][])("%s becomes %s for a season and back", (film, season) => {
+    expect(mapKind(film, "season")).toBe(season);
+    expect(mapKind(mapKind(film, "season"), "film")).toBe(film);
+    expect(mapKind(film, "film")).toBe(film);
+  });
+
+  it("an animated or documentary film has no essentials template", () => {
+    expect(kindAfterFilmType("simple", "animated")).toBe("full");
+    expect(kindAfterFilmType("simple", "documentary")).toBe("full");
+    expect(kindAfterFilmType("simple", "live")).toBe("simple");
+    expect(kindAfterFilmType("blank", "animated")).toBe("blank");
+    expect(templateCards("film", "animated").map((c) => c.kind)).toEqual(["full", "blank"]);
+    expect(templateCards("film", "live").map((c) => c.kind)).toEqual(["full", "simple", "blank"]);
+    expect(templateCards("season", "live").map((c) => c.kind)).toEqual(["episode", "episodeSimple", "blank"]);
+  });
+
+  it("counts the sections of each template, cards left out", () => {
+    const doc = buildNewRoll({ config: newRollConfig(), kind: "full", picture: "documentary" });
+    const cards = templateCards("film", "documentary");
+    expect(cards[0].sections).toBe(doc.blocks.filter((b) => b.type !== "card").length);
+    expect(cards[0].sections).toBeGreaterThan(0);
+    expect(cards[1]).toMatchObject({ kind: "blank", title: "Blank", sections: 1 });
+  });
+});
+
+describe("default size", () => {
+  it.each([
+    ["film → season", newRollConfig("film"), "season", "live", [3840, 2160]],
+    ["film → documentary", newRollConfig("film"), "film", "documentary", [3840, 2160]],
+    ["season → film", newRollConfig("season"), "film", "live", [4096, 1716]],
+    ["documentary → animated", newRollConfig("documentary"), "film", "animated", [4096, 1716]],
+    ["a size the user set stays", { ...newRollConfig("film"), width: 1920, height: 1080 }, "season", "live", [1920, 1080]],
+  ] as const)("%s", (_, config, making, type, size) => {
+    const next = configAfterChoice(config, making, type);
+    expect([next.width, next.height]).toEqual(size);
+  });
+
+  it("takes the default speed with the default size", () => {
+    const next = configAfterChoice(newRollConfig("film"), "season", "live");
+    expect(next.speed).toEqual(newRollConfig("season").speed);
+  });
+});
+
+describe("create", () => {
+  it.each([
+    [{ making: "film" }, "Create production"],
+    [{ making: "season", firstEpisode: 4 }, "Create Episode 4"],
+    [{ making: "season", firstEpisode: 1, otherEpisodes: [3, 2] }, "Create Episodes 1, 2 and 3"],
+    [{ making: "season", firstEpisode: 2, otherEpisodes: [5] }, "Create Episodes 2 and 5"],
+    [{ making: "film", progress: "Saving…" }, "Saving…"],
+  ] as const)("%o reads %s", (input, label) => {
+    expect(createButtonLabel(input)).toBe(label);
+  });
+
+  it.each([
+    [{ kind: null }, false],
+    [{ kind: "full" }, true],
+    [{ kind: "full", creating: true }, false],
+    [{ kind: "full", leaving: true }, false],
+    [{ kind: "files", filesRoll: null }, false],
+    [{ kind: "files", filesRoll: { credits: 0, songs: 0, songQuestionsOpen: 0 } }, false],
+    [{ kind: "files", filesRoll: { credits: 0, songs: 2, songQuestionsOpen: 1 } }, false],
+    [{ kind: "files", filesRoll: { credits: 5, songs: 0, songQuestionsOpen: 0 } }, true],
+  ] as const)("ready %o: %s", (input, ready) => {
+    expect(readyToCreate({ leaving: false, creating: false, ...input })).toBe(ready);
+  });
+
+  it("hands over the trimmed name or the kind's default, the config and the film's type", () => {
+    const config = newRollConfig("film");
+    expect(filmRequest({ kind: "full", name: "  Dune  ", config, openingCredits: "end", filmType: "live" })).toEqual({
+      kind: "full",
+      name: "Dune",
+      config,
+      openingCredits: "end",
+    });
+    const blank = filmRequest({ kind: "blank", name: " ", config, openingCredits: "start", filmType: "animated" });
+    expect(blank).toMatchObject({ kind: "blank", name: "Untitled", picture: "animated", openingCredits: "start" });
+    expect(filmRequest({ kind: "episode", name: "", config, openingCredits: "end", filmType: "live" }).name).toBe(
+      "Untitled Credits",
+    );
+  });
+});

@@ -1,0 +1,119 @@
+// The driver of the credit rules: every rule in its fixed order over a roll, its
+// layout and its timeline, then the guild switches, location labels and asks.
+
+import { sharedMeasurer } from "../layout/measure";
+import type { Timeline } from "../layout/timeline";
+import type { LayoutResult } from "../layout/types";
+import { blockLabel } from "../model/labels";
+import type { Block, Roll } from "../model/roll";
+import { blockFindings, legalFindings, titleFindings } from "./contentRules";
+import { dgaCardFindings } from "./dgaCard";
+import { findingAsk, guildRuleOn, type Finding } from "./finding";
+import { directorFindings, directorTimeFindings, directorWordFindings, pgaFindings, sagFindings, writingFindings } from "./guild";
+import { intakeQuestionFindings } from "./intakeFindings";
+import {
+  gridOverlapFindings,
+  iatseSizeFindings,
+  laneFindings,
+  pairOverlapFindings,
+  pictureOverlapFindings,
+  safeAreaFindings,
+  type MeasureFn,
+} from "./layoutRules";
+import { nameConsistencyFindings } from "./names";
+import { orderFindings } from "./order";
+import { isBlank, nonBlank } from "./text";
+import { cardOverflowFindings, crawlSpeedFindings, evenSpeedFindings, legibilityFindings, slideshowFindings, typeFindings } from "./timingRules";
+
+const defaultMeasure: MeasureFn = (text, style) => sharedMeasurer.measureText(text, style);
+
+function hasText(block: Block): boolean {
+  if (!isBlank(block.heading)) return true;
+  if (block.type === "pairs") return block.rows.some((r) => !isBlank(r.role));
+  if (block.type === "card") return !isBlank(block.label) || nonBlank(block.lines).length > 0;
+  if (block.type === "text") return nonBlank(block.lines).length > 0;
+  return false;
+}
+
+/** The raw findings of every rule, in rule order. */
+export function rollFindings(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure: MeasureFn = defaultMeasure): Finding[] {
+  const out: Finding[] = [];
+  if (layout) {
+    out.push(
+      ...safeAreaFindings(roll, layout, measure),
+      ...iatseSizeFindings(roll, layout),
+      ...pairOverlapFindings(roll, layout, measure),
+      ...gridOverlapFindings(roll, layout, measure),
+      ...pictureOverlapFindings(layout, measure),
+      ...laneFindings(roll, layout, measure),
+    );
+  }
+  if (timeline) {
+    out.push(...cardOverflowFindings(roll, timeline), ...slideshowFindings(timeline), ...evenSpeedFindings(roll, timeline));
+    out.push(...crawlSpeedFindings(timeline));
+  }
+  out.push(...typeFindings(roll), ...legibilityFindings(roll), ...intakeQuestionFindings(roll));
+  out.push(...blockFindings(roll));
+  out.push(...legalFindings(roll));
+  out.push(...orderFindings(roll));
+  out.push(...titleFindings(roll), ...dgaCardFindings(roll));
+  if (!roll.blocks.some((b) => b.type !== "logo" && hasText(b))) return out;
+  out.push(...directorFindings(roll));
+  if (timeline) out.push(...directorTimeFindings(roll, timeline));
+  out.push(...writingFindings(roll), ...sagFindings(roll), ...directorWordFindings(roll), ...pgaFindings(roll));
+  out.push(...nameConsistencyFindings(roll));
+  return out;
+}
+
+/** The findings the user sees: guild switches applied, each located and asked. */
+export function lintRoll(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure?: MeasureFn): Finding[] {
+  const kept = rollFindings(roll, layout, timeline, measure).filter((f) => guildRuleOn(roll, f.rule));
+  return locateFindings(roll, kept).map((f) => (f.ask ? f : { ...f, ask: findingAsk(f) }));
+}
+
+function firstLine(lines: readonly string[]): string | undefined {
+  return lines.find((l) => !isBlank(l))?.trim();
+}
+
+function sectionName(block: Block): string {
+  if (!isBlank(block.heading)) return block.heading.trim();
+  if (block.type === "card") {
+    const label = !isBlank(block.label) ? block.label.trim() : firstLine(block.lines);
+    return `Card: ${label ?? "untitled"}`;
+  }
+  if (block.type === "text") return `Text: ${firstLine(block.lines) ?? "empty"}`;
+  return blockLabel(block) || "Untitled section";
+}
+
+function rowLabel(block: Block, rowId: string, section: string): string {
+  if (block.type !== "pairs" && block.type !== "names" && block.type !== "song") return section;
+  const rows = block.rows as { id: string }[];
+  const index = rows.findIndex((r) => r.id === rowId);
+  if (index < 0) return section;
+  let description: string;
+  if (block.type === "song") {
+    const title = block.rows[index].title.trim();
+    description = title !== "" ? title : "untitled";
+  } else {
+    const row = block.rows[index] as { role?: string; name: string };
+    description = [row.role ?? "", row.name ?? ""]
+      .map((s) => s.trim())
+      .filter((s) => s !== "")
+      .join(", ");
+  }
+  if (description !== "") return `${section}: ${description}`;
+  return `${section}, ${block.type === "song" ? "song" : "row"} ${index + 1} (blank)`;
+}
+
+/** The findings with a location label: section, then the row's description. */
+export function locateFindings(roll: Roll, findings: readonly Finding[]): Finding[] {
+  const byId = new Map(roll.blocks.map((b) => [b.id, b]));
+  return findings.map((f) => {
+    if (f.where !== undefined || f.blockId === undefined) return f;
+    const block = byId.get(f.blockId);
+    if (!block) return f;
+    const section = sectionName(block);
+    const where = f.rowId === undefined ? section : rowLabel(block, f.rowId, section);
+    return { ...f, where };
+  });
+}
