@@ -99,7 +99,7 @@ export const standalone = [
         const to = await grip(target, false);
         const steps = [{ type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y }, { type: "pointerDown", button: 0 }];
         for (let i = 1; i <= 12; i++) {
-          steps.push({ type: "pointerMove", duration: 30, origin: "viewport", x: from.x, y: Math.round(from.y + ((to.y + 8 - from.y) * i) / 12) });
+          steps.push({ type: "pointerMove", duration: 30, origin: "viewport", x: from.x, y: Math.round(from.y + ((to.y - from.y) * i) / 12) });
         }
         steps.push({ type: "pause", duration: 120 }, { type: "pointerUp", button: 0 });
         await pointer(app, steps);
