@@ -37,7 +37,7 @@ constexpr CommandSpec kCatalogue[] = {
     {"delete_revision", Runs::main, cmd_delete_revision},
     {"rename_revision", Runs::main, cmd_rename_revision},
     {"begin_export", Runs::task, cmd_begin_export},
-    {"write_frame", Runs::task, cmd_write_frame},
+    {"write_frame", Runs::task, nullptr, nullptr, cmd_write_frame},
     {"finish_export", Runs::task, cmd_finish_export},
     {"abort_export", Runs::task, cmd_abort_export},
     {"existing_exports", Runs::task, cmd_existing_exports},
