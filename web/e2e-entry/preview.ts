@@ -82,9 +82,10 @@ async function play(width: number, height: number, fps: number, shadows: boolean
   const elapsed = (last - start) / 1000;
   window.dispatchEvent(new KeyboardEvent("keydown", { key: "k" }));
   const tc = document.querySelector(".pv-tc")?.textContent;
+  const box = canvas.getBoundingClientRect();
   root.unmount();
   root = null;
-  return { canvas: `${canvas.width}x${canvas.height}`, shown: `${Math.round(canvas.getBoundingClientRect().width)}x${Math.round(canvas.getBoundingClientRect().height)}`, buildMs, drawMs, tickMs, idleFrames, frames, drawn, elapsed, missed, expected: Math.round(elapsed * 60), tc };
+  return { canvas: `${canvas.width}x${canvas.height}`, shown: `${Math.round(box.width)}x${Math.round(box.height)}`, buildMs, drawMs, tickMs, idleFrames, frames, drawn, elapsed, missed, expected: Math.round(elapsed * 60), tc };
 }
 
 /** The frame drawer alone on a canvas of the frame's size, for comparison with playback. */

@@ -311,7 +311,9 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
       writeWhere(tl, shown);
       propsRef.current.onPlaying?.({ blocks: shown.blocks, rows: shown.rows, playing });
     }
-    const f = Math.round(tRef.current * tl.fps);
+    // A roll whose timing cannot be worked out still draws once, not on every frame.
+    const exact = Math.round(tRef.current * tl.fps);
+    const f = Number.isFinite(exact) ? exact : 0;
     let drew = false;
     if (dirtyRef.current || f !== lastFrameRef.current) {
       dirtyRef.current = false;
@@ -354,6 +356,7 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
     else if (movedPictureRef.current) tRef.current = Math.min(tRef.current, timeline.totalDuration);
     else tRef.current = carryTime(prev, timeline, tRef.current);
     movedPictureRef.current = false;
+    if (!Number.isFinite(tRef.current)) tRef.current = 0;
     anchorRef.current = { t: tRef.current, clock: performance.now() };
     dirty();
     // The first build alone decides about autoplay.

@@ -48,6 +48,7 @@ describe("timecode and frame texts", () => {
     [59 / 24, 24, "00:00:02:11", "f59"],
     [3725 + 23 / 24, 24, "01:02:05:23", "f89423"],
     [10 - 1e-9, 25, "00:00:10:00", "f250"],
+    [NaN, 24, "00:00:00:00", "f0"],
   ])("t = %s at %s fps", (t, fps, tc, f) => {
     expect(timecodeText(t, fps)).toBe(tc);
     expect(frameText(t, fps)).toBe(f);

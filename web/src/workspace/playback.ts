@@ -30,6 +30,7 @@ export function rateBadge(rate: number): string | null {
 const two = (n: number) => String(n).padStart(2, "0");
 
 export function timecodeText(t: number, fps: number): string {
+  if (!Number.isFinite(t) || !Number.isFinite(fps)) return "00:00:00:00";
   const whole = Math.max(0, Math.floor(t + 1e-9));
   const frames = Math.min(Math.max(0, Math.round(fps) - 1), Math.max(0, Math.floor(t * fps - whole * fps + 1e-6)));
   const h = Math.floor(whole / 3600);
@@ -38,7 +39,8 @@ export function timecodeText(t: number, fps: number): string {
 }
 
 export function frameText(t: number, fps: number): string {
-  return `f${Math.round(t * fps)}`;
+  const f = Math.round(t * fps);
+  return `f${Number.isFinite(f) ? f : 0}`;
 }
 
 export function formatMinSec(seconds: number): string {

@@ -21,6 +21,7 @@ describe("formatRuntime", () => {
     [-3, "0:00"],
     [0.4, "0:00"],
     [605, "10:05"],
+    [NaN, "0:00"],
   ])("%s s → %s", (s, text) => expect(formatRuntime(s)).toBe(text));
 });
 

@@ -5,7 +5,7 @@ import type { RollConfig } from "../model/roll";
 import { maxScrollSpeed, nudgeScrollSpeed, scrollSpeedStep } from "../model/speed";
 
 export function formatRuntime(seconds: number): string {
-  const s = Math.max(0, Math.round(seconds));
+  const s = Number.isFinite(seconds) ? Math.max(0, Math.round(seconds)) : 0;
   const h = Math.floor(s / 3600);
   const m = Math.floor(s / 60) % 60;
   const ss = String(s % 60).padStart(2, "0");
