@@ -1,7 +1,8 @@
 // The whole render road in the real application window (renderRoll into an
 // export session, previews on as the export dialog has them) against each
 // stage alone on the same frames: drawing plus read-back in the page, the
-// page-to-host channel, and the export session fed from memory (export_bench).
+// page-to-host channel (one request per frame, and the slices the bridge
+// sends), and the export session fed from memory (export_bench).
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/render.mjs [--frames N] [--uhd-only] [--hd-only]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, rmSync } from "node:fs";
@@ -9,6 +10,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { App, root } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
+
+// As web/src/shell/nativeBridge.ts slices a frame of this many bytes.
+const frameSliceCount = (bytes) => Math.max(1, Math.min(8, Math.floor(bytes / (2 * 1024 * 1024))));
 
 const arg = (name) => process.argv.includes(name);
 const framesAt = process.argv.indexOf("--frames");
@@ -36,7 +40,9 @@ try {
     const outDir = join(app.home, `bench-${width}`);
 
     const draw = await probe("drawAlone", roll, window);
-    const channel = await probe("channelAlone", width, height, frames);
+    const single = await probe("channelAlone", width, height, frames, 1);
+    const slices = frameSliceCount(width * height * 4);
+    const channel = await probe("channelAlone", width, height, frames, slices);
     // The same frames as raw RGBA for the session alone: rendered once to a lossless sequence.
     const png = await probe("render", { ...roll, outDir, basename: "frames", formats: ["png"], window, quiet: true });
     if (png.error) throw new Error(png.error);
@@ -45,7 +51,10 @@ try {
     execFileSync("/usr/bin/ffmpeg", ["-v", "error", "-y", "-pattern_type", "glob", "-i", join(seq, "*.png"), "-f", "rawvideo", "-pix_fmt", "rgba", raw]);
     rmSync(seq, { recursive: true, force: true });
 
-    console.log(`\n${width}x${height}   draw+read-back ${f1(draw.fps)} fps   channel (one in flight) ${f1(channel.fps)} fps`);
+    console.log(
+      `\n${width}x${height}   draw+read-back ${f1(draw.fps)} fps   channel: one request ${f1(single.fps)} fps (${single.gbps.toFixed(2)} GB/s), ` +
+        `${slices} slices together ${f1(channel.fps)} fps (${channel.gbps.toFixed(2)} GB/s)`,
+    );
     for (const format of formats) {
       const line = execFileSync(exportBench, ["--raw", raw, "--size", `${width}x${height}`, "--format", format]).toString();
       const session = Number(/([\d.]+) fps/.exec(line)[1]);

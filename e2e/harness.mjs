@@ -38,9 +38,9 @@ export class App {
   // `ready`: tell the host the interface is ready, as the interface itself
   // will, and wait for the main window to be shown.
   // `home`: start on this user folder (to start the app again on the same
-  // data); the caller then removes it.
-  // `files`: texts to put under the test's home folder before the start, by
-  // relative path (settings the toolkit reads at start-up, for example).
+  // data); the caller then removes it. `files`: texts to put under the home
+  // folder before the start, by relative path (settings the toolkit reads at
+  // start-up, for example).
   static async launch({ args = [], env = {}, ready = true, home: given, files = {} } = {}) {
     const home = given ?? mkdtempSync(join(tmpdir(), "orvane-e2e-"));
     for (const [rel, text] of Object.entries(files)) {

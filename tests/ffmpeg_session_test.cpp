@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -196,10 +197,10 @@ TEST(ExportSession, WriteTable) {
     if (step.error.empty()) EXPECT_TRUE(r) << step.index << ": " << r.error();
     else EXPECT_EQ(r ? "" : r.error(), step.error);
   }
-  EXPECT_EQ(f.log.frames.size(), 3u);
   EXPECT_TRUE(fs::exists(f.out / ".end_dpx.partial"));
   auto done = f.state->finish(s);
   ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(f.log.frames.size(), 3u);
   EXPECT_EQ(*done, begun->paths);
   EXPECT_EQ(names_in(f.out), (std::vector<std::string>{"end_dpx", "end_review.mp4"}));
   EXPECT_EQ(probe(f.out / "end_review.mp4", "stream=nb_frames"), "stream|nb_frames=3\n");
@@ -220,17 +221,41 @@ TEST(ExportSession, OneSharedCopyForEveryWriterAndOnlyWritersNeedNoEncoder) {
   EXPECT_TRUE(f.log.sequence_specs[1].tiff);
   EXPECT_EQ(f.log.prores_specs[0].file, f.out / ".end.partial.mov");
   auto data = frame(16 * 8 * 4);
-  ASSERT_TRUE(f.state->write(begun->session, 0, data));
-  ASSERT_EQ(f.log.frames.size(), 3u);
+  for (std::uint32_t i = 0; i < 4; ++i) ASSERT_TRUE(f.state->write(begun->session, i, data));
+  ASSERT_TRUE(f.state->finish(begun->session));
+  ASSERT_EQ(f.log.frames.size(), 12u);
   EXPECT_EQ(f.log.frames[0].get(), f.log.frames[1].get());
   EXPECT_EQ(f.log.frames[1].get(), f.log.frames[2].get());
   EXPECT_EQ(*f.log.frames[0], data);
-
-  f.log.fail_write_at = 3;
-  EXPECT_EQ(f.state->write(begun->session, 1, data).error(), "ProRes stopped during frame 1: disk full");
-  ASSERT_TRUE(f.state->finish(begun->session));
   EXPECT_EQ(f.log.finished, 3);
   EXPECT_EQ(names_in(f.out), (std::vector<std::string>{"end.mov", "end_dpx", "end_tiff"}));
+}
+
+// Frames are accepted into a queue, so a writer's failure is told by a later
+// write, naming the frame that failed, and again by every call after it.
+TEST(ExportSession, QueuedFrameFailureIsToldLaterWithItsIndex) {
+  for (bool at_finish : {false, true}) {
+    Fixture f;
+    f.log.fail_write_at = 3;  // the ProRes writer refuses frame 1
+    auto begun = f.state->begin(f.request({"prores4444", "dpx", "tiff"}));
+    ASSERT_TRUE(begun) << begun.error();
+    const std::string failure = "ProRes stopped during frame 1: disk full";
+    ASSERT_TRUE(f.state->write(begun->session, 0, frame(512)));
+    ASSERT_TRUE(f.state->write(begun->session, 1, frame(512)));
+    if (!at_finish) {
+      std::string error;
+      for (std::uint32_t i = 2; i < 10000 && error.empty(); ++i) {
+        if (auto r = f.state->write(begun->session, i, frame(512)); !r) error = r.error();
+        else std::this_thread::sleep_for(1ms);
+      }
+      EXPECT_EQ(error, failure);
+    }
+    EXPECT_EQ(f.state->finish(begun->session).error(), failure);
+    EXPECT_EQ(f.log.frames.size(), 3u);  // nothing after the failed frame
+    EXPECT_GE(f.log.aborted, 3);
+    EXPECT_TRUE(names_in(f.out).empty());
+    EXPECT_EQ(f.holds.count(), 0u);
+  }
 }
 
 TEST(ExportSession, FailedWriterFinishDiscardsEveryPartial) {
@@ -322,11 +347,15 @@ TEST(ExportSession, EncoderDeathMidStreamGivesItsLastWords) {
   }
   std::string want_tail;
   for (int n = 4; n <= 15; ++n) want_tail += (n > 4 ? "\n" : "") + std::string("encoder line ") + std::to_string(n);
-  EXPECT_EQ(error, "ffmpeg stopped during frame " + std::to_string(i - 1) + ":\n" + want_tail);
-  // The tail is told once; the next write names the system's error.
-  EXPECT_EQ(f.state->write(begun->session, i - 1, frame(512)).error(),
-            "write frame " + std::to_string(i - 1) + ": Broken pipe");
-  f.state->abort(begun->session);
+  // The failed frame is one the queue had accepted: at most the queue's depth
+  // before the last accepted one (i - 2).
+  std::uint32_t failed_at = 0;
+  ASSERT_EQ(std::sscanf(error.c_str(), "ffmpeg stopped during frame %u:", &failed_at), 1) << error;
+  EXPECT_LE(failed_at, i - 2);
+  EXPECT_GE(failed_at + ffmpeg::FrameFeeder::kDepth, i - 2);
+  EXPECT_EQ(error, "ffmpeg stopped during frame " + std::to_string(failed_at) + ":\n" + want_tail);
+  EXPECT_EQ(f.state->write(begun->session, i - 1, frame(512)).error(), error);
+  EXPECT_EQ(f.state->finish(begun->session).error(), error);
   EXPECT_TRUE(names_in(f.out).empty());
   EXPECT_TRUE(no_children());
 }
@@ -350,7 +379,10 @@ TEST(ExportSession, EncoderThatStopsReadingCannotHoldOffAbort) {
   ASSERT_TRUE(begun);
   pid_t pid = f.state->active->encoder->pid();
   auto data = frame(1024 * 512 * 4);
-  auto writing = std::async(std::launch::async, [&] { return f.state->write(begun->session, 0, data); });
+  // One frame stuck in the pipe and the queue full: the next write waits.
+  for (std::uint32_t i = 0; i <= ffmpeg::FrameFeeder::kDepth; ++i) ASSERT_TRUE(f.state->write(begun->session, i, data));
+  auto writing = std::async(std::launch::async,
+                            [&] { return f.state->write(begun->session, ffmpeg::FrameFeeder::kDepth + 1, data); });
   EXPECT_EQ(writing.wait_for(300ms), std::future_status::timeout);
   auto t0 = std::chrono::steady_clock::now();
   f.state->abort(begun->session);
@@ -427,4 +459,46 @@ TEST(ExportSession, DestroyingTheRegistryStopsItsSession) {
   f.state.reset();
   EXPECT_TRUE(names_in(f.out).empty());
   EXPECT_TRUE(no_children());
+}
+
+TEST(ExportSession, FramesSentAsSlicesAreWholeAgainInOrder) {
+  Fixture f;
+  auto begun = f.state->begin(f.request({"dpx"}, 16, 9));  // 576 bytes: seven slices of 83, the last of 78
+  ASSERT_TRUE(begun);
+  const auto s = begun->session;
+  const std::uint32_t n = 7;
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    std::vector<std::uint8_t> bytes(16 * 9 * 4);
+    for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(b * 7 + i);
+    frames.push_back(bytes);
+    // Every slice from its own thread, last slice first.
+    std::vector<std::future<Status>> sent;
+    for (std::uint32_t k = n; k-- > 0;) {
+      auto r = ffmpeg::slice_range(bytes.size(), k, n);
+      std::span<const std::uint8_t> part(frames.back().data() + r.offset, r.size);
+      sent.push_back(std::async(std::launch::async, [&, k, part] { return f.state->write_slice(s, i, k, n, part); }));
+    }
+    for (auto& r : sent) ASSERT_TRUE(r.get());
+  }
+  const std::vector<std::uint8_t> slice(83);
+  const struct {
+    std::uint32_t index, slice, slices;
+    std::size_t size;
+    std::string error;
+  } refused[] = {
+      {2, 0, n, 83, "write_frame: frames must stream in order (expected 3, got 2)"},
+      {3, 6, n, 83, "write_frame 3: slice 6 of 7 is 78 bytes, got 83"},
+      {3, 7, n, 83, "write_frame 3: there is no slice 7 of 7"},
+      {3, 0, 65, 83, "write_frame 3: there is no slice 0 of 65"},
+      {3, 0, n, 83, ""},
+      {3, 0, n, 83, "write_frame 3: slice 0 of 7 was sent twice"},
+  };
+  for (const auto& c : refused) {
+    auto r = f.state->write_slice(s, c.index, c.slice, c.slices, std::span(slice.data(), c.size));
+    EXPECT_EQ(r ? "" : r.error(), c.error);
+  }
+  ASSERT_TRUE(f.state->finish(s));
+  ASSERT_EQ(f.log.frames.size(), 3u);  // the half-sent frame 3 never reached a writer
+  for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(*f.log.frames[i], frames[i]) << i;
 }

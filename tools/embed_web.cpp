@@ -75,12 +75,14 @@ int main(int argc, char** argv) {
   }
 
   std::vector<unsigned char> blob;
-  std::map<std::vector<unsigned char>, std::pair<std::size_t, std::size_t>> shared;  // same bytes, one value
+  // Same bytes, one value. Keyed by text: GCC 12 at -O3 reports a bogus overread
+  // in the comparison of byte vectors.
+  std::map<std::string, std::pair<std::size_t, std::size_t>> shared;
   std::ostringstream rows, hashes;
   for (const auto& [key, path] : files) {
     auto bytes = read_all(path);
     auto packed = compress(bytes);
-    auto [it, fresh] = shared.try_emplace(packed, blob.size(), packed.size());
+    auto [it, fresh] = shared.try_emplace(std::string(packed.begin(), packed.end()), blob.size(), packed.size());
     if (fresh) blob.insert(blob.end(), packed.begin(), packed.end());
     rows << "    {" << quoted(key) << ", std::span<const std::uint8_t>(blob() + " << it->second.first << ", "
          << it->second.second << ")},\n";

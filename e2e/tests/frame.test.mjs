@@ -75,9 +75,11 @@ export const tests = [
       await app.execute(stubOpenDialog);
       await app.execute("window.__nextPath = arguments[0]; window.__dialogDelay = 400;", [file]);
       await app.pressKeys([CTRL, "o"], [CTRL, "o"]);
-      await waitText(app, "Night Shift");
+      // The editor shows the file's name in its name field and its sections in the outline.
+      await app.waitFor(() => app.execute("return document.querySelector(\"input[aria-label='Production name']\")?.value === 'Night Shift'"));
       assert.equal(await app.execute("return window.__dialogs"), 1);
-      assert.match(await text(app), /3 sections · 1920 × 1080/);
+      assert.equal(await app.execute("return document.querySelectorAll('.outline .blk').length"), 3);
+      assert.match(await text(app), /1920 × 1080/);
       await app.waitFor(() => shownWindow(1440, 900), { timeout: 4000 });
       const stored = await app.evaluate(`
         const r = await fetch('/ipc/list_projects', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });

@@ -37,12 +37,15 @@ using Handler = Result<Reply> (*)(const CommandCall&, CommandContext&);
 // A task that hands its work to a queue of its own and answers from there,
 // instead of holding a pool thread while it waits.
 using Deferred = void (*)(const CommandCall&, CommandContext&, Answer);
+// A handler that takes the call's body over instead of copying it (frames).
+using TakingHandler = Result<Reply> (*)(CommandCall&, CommandContext&);
 
 struct CommandSpec {
   std::string_view name;
   Runs runs;
   Handler handler;
-  Deferred deferred = nullptr;  // in place of `handler` for such tasks
+  Deferred deferred = nullptr;     // in place of `handler` for such tasks
+  TakingHandler taking = nullptr;  // in place of `handler` when set
 };
 
 std::span<const CommandSpec> catalogue();

@@ -64,7 +64,7 @@ Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
   return json_reply(json{{"session", begun->session}, {"paths", begun->paths}});
 }
 
-Result<Reply> cmd_write_frame(const CommandCall& call, CommandContext& ctx) {
+Result<Reply> cmd_write_frame(CommandCall& call, CommandContext& ctx) {
   auto index = header_number<std::uint32_t>(call, "index");
   if (!index) return fail("write_frame: missing index header");
   auto session = header_number<std::uint64_t>(call, "session");
@@ -72,7 +72,15 @@ Result<Reply> cmd_write_frame(const CommandCall& call, CommandContext& ctx) {
   if (!is_raw(call)) return fail(fmt::format("write_frame {}: expected raw body", *index));
   auto state = exports(ctx);
   if (!state) return fail(state.error());
-  return answer((*state)->write(*session, *index, std::get<Bytes>(call.body)));
+  // A frame may come as several slices at once, each naming its place.
+  if (header(call, "slices")) {
+    auto slices = header_number<std::uint32_t>(call, "slices");
+    auto slice = header_number<std::uint32_t>(call, "slice");
+    if (!slices || !slice) return fail(fmt::format("write_frame {}: unreadable slice headers", *index));
+    return answer((*state)->write_slice(*session, *index, *slice, *slices, std::get<Bytes>(call.body)));
+  }
+  auto frame = std::make_shared<const Bytes>(std::move(std::get<Bytes>(call.body)));
+  return answer((*state)->write(*session, *index, std::move(frame)));
 }
 
 Result<Reply> cmd_finish_export(const CommandCall& call, CommandContext& ctx) {

@@ -6,7 +6,8 @@
 namespace orvane::commands {
 
 Result<Reply> cmd_begin_export(const CommandCall&, CommandContext&);
-Result<Reply> cmd_write_frame(const CommandCall&, CommandContext&);
+// Takes the frame's bytes over: they reach the writers without a copy.
+Result<Reply> cmd_write_frame(CommandCall&, CommandContext&);
 Result<Reply> cmd_finish_export(const CommandCall&, CommandContext&);
 Result<Reply> cmd_abort_export(const CommandCall&, CommandContext&);
 Result<Reply> cmd_existing_exports(const CommandCall&, CommandContext&);

@@ -126,7 +126,28 @@ void ActiveExport::abort_writers() {
   for (auto& w : sequences) w->abort();
 }
 
+Status ActiveExport::deliver(std::uint32_t index, const FrameBytes& frame) {
+  for (auto& w : prores) {
+    if (auto ok = w->write(frame); !ok) return fail(fmt::format("ProRes stopped during frame {}: {}", index, ok.error()));
+  }
+  for (auto& w : sequences) {
+    if (auto ok = w->write(frame); !ok) return fail(fmt::format("DPX stopped during frame {}: {}", index, ok.error()));
+  }
+  if (encoder) {
+    if (!encoder->input_open()) return fail("write_frame: stream already closed");
+    if (auto ec = encoder->write(*frame)) {
+      std::string tail = encoder->take_stderr_tail();
+      if (!tail.empty()) return fail(fmt::format("ffmpeg stopped during frame {}:\n{}", index, tail));
+      return fail(fmt::format("write frame {}: {}", index, ec.message()));
+    }
+  }
+  return {};
+}
+
 void ActiveExport::stop() {
+  // The kill frees a feeder stuck on the encoder's pipe, so it can be waited for.
+  if (encoder) encoder->kill();
+  if (feeder) feeder->cancel();
   if (encoder) {
     encoder->close_input();
     encoder->kill();
@@ -302,6 +323,8 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
   session->awake.emplace(*options_.holds);
   session->next_index = 0;
   session->frame_bytes = frame_bytes;
+  session->feeder = std::make_unique<FrameFeeder>(
+      [s = session.get()](std::uint32_t index, const FrameBytes& frame) { return s->deliver(index, frame); });
 
   Begun begun{session->session, {}};
   for (const auto& d : session->deliveries) begun.paths.push_back(path_text(d));
@@ -315,32 +338,22 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
 }
 
 Status ExportState::write(std::uint64_t session, std::uint32_t index, std::span<const std::uint8_t> frame) {
+  return write(session, index, std::make_shared<const std::vector<std::uint8_t>>(frame.begin(), frame.end()));
+}
+
+Status ExportState::write(std::uint64_t session, std::uint32_t index, FrameBytes frame) {
   std::lock_guard lock(slot_lock);
   if (!active || active->session != session) return fail(kNotRunningWrite);
   ActiveExport& s = *active;
   if (index != s.next_index) {
     return fail(fmt::format("write_frame: frames must stream in order (expected {}, got {})", s.next_index, index));
   }
-  if (frame.size() != s.frame_bytes) {
-    return fail(fmt::format("write_frame {}: a frame is {} bytes, got {}", index, s.frame_bytes, frame.size()));
+  std::size_t size = frame ? frame->size() : 0;
+  if (size != s.frame_bytes) {
+    return fail(fmt::format("write_frame {}: a frame is {} bytes, got {}", index, s.frame_bytes, size));
   }
-  if (!s.prores.empty() || !s.sequences.empty()) {
-    FrameBytes shared = std::make_shared<const std::vector<std::uint8_t>>(frame.begin(), frame.end());
-    for (auto& w : s.prores) {
-      if (auto ok = w->write(shared); !ok) return fail(fmt::format("ProRes stopped during frame {}: {}", index, ok.error()));
-    }
-    for (auto& w : s.sequences) {
-      if (auto ok = w->write(shared); !ok) return fail(fmt::format("DPX stopped during frame {}: {}", index, ok.error()));
-    }
-  }
-  if (s.encoder) {
-    if (!s.encoder->input_open()) return fail("write_frame: stream already closed");
-    if (auto ec = s.encoder->write(frame)) {
-      std::string tail = s.encoder->take_stderr_tail();
-      if (!tail.empty()) return fail(fmt::format("ffmpeg stopped during frame {}:\n{}", index, tail));
-      return fail(fmt::format("write frame {}: {}", index, ec.message()));
-    }
-  }
+  // Waits while the queue is full: the stream's back-pressure.
+  if (auto ok = s.feeder->push(index, std::move(frame)); !ok) return ok;
   ++s.next_index;
   s.last_activity = now();
   std::lock_guard live(live_lock_);
@@ -348,9 +361,62 @@ Status ExportState::write(std::uint64_t session, std::uint32_t index, std::span<
   return {};
 }
 
+SliceRange slice_range(std::uint64_t frame_bytes, std::uint32_t slice, std::uint32_t slices) {
+  std::uint64_t step = (frame_bytes + slices - 1) / slices;
+  std::uint64_t begin = std::min(frame_bytes, step * slice);
+  return {begin, std::min(frame_bytes, begin + step) - begin};
+}
+
+Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std::uint32_t slice, std::uint32_t slices,
+                                std::span<const std::uint8_t> bytes) {
+  std::shared_ptr<FrameAssembly> frame;
+  SliceRange range;
+  {
+    std::lock_guard lock(slot_lock);
+    if (!active || active->session != session) return fail(kNotRunningWrite);
+    ActiveExport& s = *active;
+    if (index != s.next_index) {
+      return fail(fmt::format("write_frame: frames must stream in order (expected {}, got {})", s.next_index, index));
+    }
+    if (slices == 0 || slices > kMaxSlices || slice >= slices) {
+      return fail(fmt::format("write_frame {}: there is no slice {} of {}", index, slice, slices));
+    }
+    range = slice_range(s.frame_bytes, slice, slices);
+    if (bytes.size() != range.size) {
+      return fail(fmt::format("write_frame {}: slice {} of {} is {} bytes, got {}", index, slice, slices, range.size,
+                              bytes.size()));
+    }
+    if (!s.assembly || s.assembly->index != index || s.assembly->slices != slices) {
+      s.assembly = std::make_shared<FrameAssembly>();
+      s.assembly->index = index;
+      s.assembly->slices = slices;
+      s.assembly->bytes = std::make_shared<std::vector<std::uint8_t>>(s.frame_bytes);
+    }
+    frame = s.assembly;
+    std::uint64_t bit = std::uint64_t{1} << slice;
+    if (frame->claimed & bit) return fail(fmt::format("write_frame {}: slice {} of {} was sent twice", index, slice, slices));
+    frame->claimed |= bit;
+  }
+  // The slices of one frame are copied side by side, outside the slot lock.
+  std::copy(bytes.begin(), bytes.end(), frame->bytes->begin() + static_cast<std::ptrdiff_t>(range.offset));
+  {
+    std::lock_guard lock(frame->copy_lock);
+    if (++frame->copied < frame->slices) return {};
+  }
+  {
+    std::lock_guard lock(slot_lock);
+    if (active && active->assembly == frame) active->assembly.reset();
+  }
+  return write(session, index, FrameBytes(std::move(frame->bytes)));
+}
+
 Result<std::vector<std::string>> ExportState::finish(std::uint64_t session) {
   auto s = take_if([&](const ActiveExport& a) { return a.session == session; });
   if (!s) return fail(kNotRunningFinish);
+  if (auto fed = s->feeder->drain(); !fed) {
+    s->stop();
+    return fail(fed.error());
+  }
   auto failed = [&](std::string text) -> Result<std::vector<std::string>> {
     s->abort_writers();
     s->discard_partials();

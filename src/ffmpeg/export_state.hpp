@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ffmpeg/encoder.hpp"
+#include "ffmpeg/frame_feeder.hpp"
 #include "ffmpeg/writer_slots.hpp"
 #include "lib/result.hpp"
 #include "power/awake.hpp"
@@ -67,6 +68,27 @@ struct ExportOptions {
 // The largest frame side a session accepts.
 inline constexpr std::uint32_t kMaxSide = 16384;
 
+// A frame sent as several slices at once: each is copied to its place in the
+// frame, and the frame goes to the session when the last copy is done.
+struct FrameAssembly {
+  std::uint32_t index = 0;
+  std::uint32_t slices = 0;
+  std::uint64_t claimed = 0;  // a bit per slice received; under the slot lock
+  std::shared_ptr<std::vector<std::uint8_t>> bytes;
+  std::mutex copy_lock;
+  std::uint32_t copied = 0;  // under copy_lock
+};
+
+// The most slices one frame may be sent in.
+inline constexpr std::uint32_t kMaxSlices = 64;
+
+// Where slice `slice` of `slices` lies in a frame of `frame_bytes`: equal
+// slices of the frame's bytes divided rounding up, the last one shorter.
+struct SliceRange {
+  std::uint64_t offset = 0, size = 0;
+};
+SliceRange slice_range(std::uint64_t frame_bytes, std::uint32_t slice, std::uint32_t slices);
+
 // One running session.
 struct ActiveExport {
   std::vector<WriterPtr> prores;
@@ -79,7 +101,12 @@ struct ActiveExport {
   std::uint64_t frame_bytes = 0;
   std::chrono::steady_clock::time_point last_activity;
   std::optional<power::Awake> awake;
+  std::shared_ptr<FrameAssembly> assembly;  // the frame whose slices are arriving
+  // Last, so that it stops before the writers it feeds go.
+  std::unique_ptr<FrameFeeder> feeder;
 
+  // Gives one accepted frame to every writer and the encoder, in that order.
+  Status deliver(std::uint32_t index, const FrameBytes& frame);
   // Kills the encoder, aborts the writers and removes the partial outputs.
   void stop();
   void discard_partials() const;
@@ -106,7 +133,14 @@ struct ExportState {
   ExportState& operator=(const ExportState&) = delete;
 
   Result<Begun> begin(const BeginRequest& request);
+  // Accepts the frame into the session's queue and returns; a failure of an
+  // earlier frame is told here, or by finish.
+  Status write(std::uint64_t session, std::uint32_t index, FrameBytes frame);
   Status write(std::uint64_t session, std::uint32_t index, std::span<const std::uint8_t> frame);
+  // One slice of a frame; the frame is written, as by `write`, when its last
+  // slice has arrived, and that slice's answer is the write's.
+  Status write_slice(std::uint64_t session, std::uint32_t index, std::uint32_t slice, std::uint32_t slices,
+                     std::span<const std::uint8_t> bytes);
   Result<std::vector<std::string>> finish(std::uint64_t session);
   void abort(std::uint64_t session);
   // Takes any running session out (leaving none) and stops it outside the lock.

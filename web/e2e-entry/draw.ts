@@ -9,7 +9,7 @@ import {
   type Roll,
   type RollConfig,
 } from "../src/model";
-import { setMeasureContext, type MeasureContext } from "../src/layout/measure";
+import { setMeasureContext, setWidthCaching, type MeasureContext } from "../src/layout/measure";
 import { buildTimeline, timelineFrameCount, type Timeline } from "../src/layout/timeline";
 import { rollLayoutDoc } from "../src/layout/blocks";
 import { layoutDoc } from "../src/layout/engine";
@@ -404,11 +404,14 @@ async function layoutBench(cold: number, warm: number) {
   const coldRuns = Array.from({ length: cold }, () => (useCanvasMeasuring(), layoutRun(roll)));
   useCanvasMeasuring();
   const warmRuns = Array.from({ length: warm }, () => layoutRun(roll));
+  setWidthCaching(false);
+  const uncachedRuns = Array.from({ length: warm }, () => layoutRun(roll));
+  setWidthCaching(true);
   setMeasureContext(null);
   const fallbackRuns = Array.from({ length: warm }, () => layoutRun(roll));
   useCanvasMeasuring();
   const names = roll.blocks.reduce((n, b) => n + (b.type === "pairs" || b.type === "names" ? b.rows.length : 0), 0);
-  return { blocks: roll.blocks.length, names, items: first.items, lines: first.lines, first, coldRuns, warmRuns, fallbackRuns };
+  return { blocks: roll.blocks.length, names, items: first.items, lines: first.lines, first, coldRuns, warmRuns, uncachedRuns, fallbackRuns };
 }
 
 /**

@@ -190,14 +190,22 @@ async function drawAlone(spec: RollSpec, window: { from: number; frames: number 
   return { frames: n, fps: (n * 1000) / ms, sink };
 }
 
-/** Frames per second of the page-to-host channel alone: frame-sized raw bodies, one in flight, to a command that ignores them. */
-async function channelAlone(width: number, height: number, frames: number) {
+/**
+ * Frames per second of the page-to-host channel alone: frame-sized raw bodies
+ * to a command that ignores them, one frame at a time, each frame as one
+ * request or as `slices` requests sent together (as the bridge sends frames).
+ */
+async function channelAlone(width: number, height: number, frames: number, slices = 1) {
   const body = new Uint8Array(width * height * 4).fill(7);
-  const post = () => fetch("/ipc/update_installable", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body });
-  await post();
+  const step = Math.ceil(body.length / slices);
+  const post = (part: Uint8Array<ArrayBuffer>) =>
+    fetch("/ipc/update_installable", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: part });
+  const send = () => Promise.all(Array.from({ length: slices }, (_, k) => post(body.subarray(k * step, (k + 1) * step))));
+  await send();
   const started = performance.now();
-  for (let i = 0; i < frames; i++) await post();
-  return { fps: (frames * 1000) / (performance.now() - started) };
+  for (let i = 0; i < frames; i++) await send();
+  const fps = (frames * 1000) / (performance.now() - started);
+  return { fps, gbps: (fps * body.length) / 1e9 };
 }
 
 /** The whole road with each stage timed: milliseconds summed over the frames. */

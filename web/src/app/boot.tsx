@@ -5,6 +5,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { setMeasureContext } from "../layout/measure";
 import { registerWordListLoader } from "../lexicon/spell";
+import { watchFontLoads } from "../render/fonts";
 import { installAssetReader } from "../render/pictures";
 import { armAppReadyTimer } from "../shell/appReady";
 import { AppRoot } from "./AppRoot";
@@ -18,6 +19,7 @@ export function boot(root: HTMLElement): void {
   booted = true;
   // One shared measuring context for all layout.
   if (typeof OffscreenCanvas !== "undefined") setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d"));
+  watchFontLoads();
 
   registerWordListLoader(() => readSystemWordList());
   installAssetReader();

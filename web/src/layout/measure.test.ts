@@ -3,6 +3,7 @@ import {
   balancedBreaks,
   canvasMeasurer,
   cardBoxWidth,
+  forgetMeasuredWidths,
   defaultBoxPercent,
   fontString,
   inkExtents,
@@ -12,12 +13,16 @@ import {
   repeatAdvance,
   scaleStyle,
   setMeasureContext,
+  setWidthCaching,
   styleAscent,
   wrapWords,
   type MeasureContext,
   type MeasureStyle,
   type MeasuredText,
 } from "./measure";
+import { buildNewRoll, newRollConfig, type Roll } from "../model";
+import { rollLayoutDoc } from "./blocks";
+import { layoutDoc } from "./engine";
 
 const style = (over: Partial<MeasureStyle> = {}): MeasureStyle =>
   ({
@@ -198,5 +203,75 @@ describe("card box", () => {
     expect(defaultBoxPercent(s, 100)).toBe(80);
     expect(defaultBoxPercent(s, 1000)).toBe(30);
     expect(defaultBoxPercent(s, 100000)).toBe(10);
+  });
+});
+
+describe("width cache", () => {
+  // Widths that depend on the whole font description, the spacing and every
+  // character, and change when the "face" of a family arrives.
+  class FontfulContext implements MeasureContext {
+    font = "10px sans-serif";
+    letterSpacing = "0px";
+    fontVariantCaps = "normal";
+    calls = 0;
+    arrived = false;
+    measureText(text: string): MeasuredText {
+      this.calls++;
+      const px = Number(/(\d+(?:\.\d+)?)px/.exec(this.font)![1]);
+      let seed = 0;
+      for (const ch of this.font) seed = (seed * 31 + ch.charCodeAt(0)) % 997;
+      let width = 0;
+      for (const ch of text) width += px * (0.3 + ((ch.charCodeAt(0) * 7 + seed) % 11) / 20) + parseFloat(this.letterSpacing);
+      // The arrived face is a much wider one, so lines break anew.
+      return { width: this.arrived ? width * 3 : width, fontBoundingBoxAscent: px * 0.8 };
+    }
+  }
+
+  const layoutOf = (roll: Roll) => layoutDoc(rollLayoutDoc(roll));
+
+  afterEach(() => {
+    setWidthCaching(true);
+    setMeasureContext(null);
+  });
+
+  it("gives the layouts of fresh measurement with fewer measurements, and follows a face that arrives", () => {
+    const rolls = (["full", "simple", "episode", "episodeSimple"] as const).map((kind) =>
+      buildNewRoll({ config: newRollConfig("film"), kind }),
+    );
+    const ctx = new FontfulContext();
+    setMeasureContext(ctx);
+    setWidthCaching(false);
+    const fresh = rolls.map(layoutOf);
+    const freshCalls = ctx.calls;
+    ctx.arrived = true;
+    const freshAfter = rolls.map(layoutOf);
+    ctx.arrived = false;
+
+    ctx.calls = 0;
+    setWidthCaching(true);
+    const first = rolls.map(layoutOf);
+    const again = rolls.map(layoutOf);
+    expect(first).toEqual(fresh);
+    expect(again).toEqual(fresh);
+    expect(ctx.calls).toBeLessThan(freshCalls); // two cached runs measure less than one fresh one
+
+    // Until emptied the cache keeps the old widths; emptied, it has the new.
+    ctx.arrived = true;
+    expect(rolls.map(layoutOf)).toEqual(fresh);
+    forgetMeasuredWidths();
+    expect(rolls.map(layoutOf)).toEqual(freshAfter);
+    expect(freshAfter).not.toEqual(fresh);
+  });
+
+  it("keeps widths apart by context, spacing and caps", () => {
+    const a = new FontfulContext();
+    const b = new FontfulContext();
+    b.arrived = true;
+    const plain = style({ fontSize: 40 });
+    expect(measureText("Kim", plain, b)).toBeCloseTo(3 * measureText("Kim", plain, a), 6);
+    expect(measureText("Kim", style({ fontSize: 40, tracking: 50 }), a)).not.toBe(measureText("Kim", plain, a));
+    expect(measureText("Kim", style({ fontSize: 40, textCase: "smallcaps" }), a)).not.toBe(measureText("Kim", plain, a));
+    // Interface text and styled text of the same font string share nothing wrongly.
+    expect(measureTextWidth("Kim", 40, "Rye", a)).not.toBe(measureText("Kim", plain, a));
   });
 });

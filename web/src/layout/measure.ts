@@ -32,6 +32,47 @@ export function measureContext(): MeasureContext | null {
   return shared;
 }
 
+// Widths the canvas gave, per context, by the whole font description, the
+// letter spacing and the text. The canvas answers from nothing else, so a
+// cached width is the width a fresh measurement gives, until a font face
+// arrives or the installed families change: then the cache is emptied.
+let widthCache = new WeakMap<MeasureContext, Map<string, number>>();
+let caching = true;
+// A bound on memory for long sessions; past it the cache starts again.
+const WIDTH_CACHE_LIMIT = 200_000;
+
+/** Empties the width cache; called whenever a font face finishes loading or the installed families change. */
+export function forgetMeasuredWidths(): void {
+  widthCache = new WeakMap();
+}
+
+/** Benchmarks and tests: measure afresh every time when off. */
+export function setWidthCaching(on: boolean): void {
+  caching = on;
+  forgetMeasuredWidths();
+}
+
+function cachedWidth(ctx: MeasureContext, font: string, spacing: string | null, text: string): number {
+  const measure = () => {
+    ctx.font = font;
+    if (spacing !== null) ctx.letterSpacing = spacing;
+    return ctx.measureText(text).width;
+  };
+  if (!caching) return measure();
+  let widths = widthCache.get(ctx);
+  if (!widths || widths.size >= WIDTH_CACHE_LIMIT) {
+    widths = new Map();
+    widthCache.set(ctx, widths);
+  }
+  const key = `${font}\n${spacing ?? ""}\n${text}`;
+  let width = widths.get(key);
+  if (width === undefined) {
+    width = measure();
+    widths.set(key, width);
+  }
+  return width;
+}
+
 export const cardSampleText = "abcdefghijklmnopqrstuvwxyz etaoinshrdlu";
 const FALLBACK_ADVANCE = 0.5;
 const FALLBACK_INK_ASCENT = 0.72;
@@ -77,19 +118,18 @@ function prepare(ctx: MeasureContext, style: MeasureStyle): number {
 export function measureText(text: string, style: MeasureStyle, ctx: MeasureContext | null = shared): number {
   const cased = casedText(text, style);
   if (!ctx) return chars(cased) * style.fontSize * FALLBACK_ADVANCE;
-  const spacing = prepare(ctx, style);
-  let width = ctx.measureText(cased).width;
-  if (cased !== "" && supportsSpacing(ctx)) width -= spacing;
+  const spaced = supportsSpacing(ctx);
+  const spacing = spaced ? trackingPixels(style) : 0;
+  let width = cachedWidth(ctx, fontString(style), spaced ? `${spacing}px` : null, cased);
+  if (cased !== "" && spaced) width -= spacing;
   return width + strokeExtra(style);
 }
 
 /** Plain interface text that has no style. */
 export function measureTextWidth(text: string, px: number, family: string, ctx: MeasureContext | null = shared): number {
   if (!ctx) return chars(text) * px * FALLBACK_ADVANCE;
-  if (supportsSpacing(ctx)) ctx.letterSpacing = "0px";
   if ("fontVariantCaps" in ctx) ctx.fontVariantCaps = "normal";
-  ctx.font = `${px}px ${cssFontFamily(family)}`;
-  return ctx.measureText(text).width;
+  return cachedWidth(ctx, `${px}px ${cssFontFamily(family)}`, supportsSpacing(ctx) ? "0px" : null, text);
 }
 
 export function canvasMeasurer(ctx: MeasureContext): (text: string, px: number, family: string) => number {

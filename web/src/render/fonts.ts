@@ -1,6 +1,7 @@
 // Installed fonts on demand: a family the web view cannot draw yet is fetched
 // from the native catalogue once and added as font faces. Loaded and missing
 // families, loads in flight and listeners live for the page's life.
+import { forgetMeasuredWidths } from "../layout/measure";
 import type { Block, Roll } from "../model";
 import { genericFontFamilies, rollFallbackFamily } from "../model/styles";
 import { nativeBridge, type FontFaceData } from "../shell/nativeBridge";
@@ -172,6 +173,7 @@ const pageEnvironment: FontEnvironment = {
     const face = new FontFace(family, bytes as Uint8Array<ArrayBuffer>, descriptors);
     await face.load();
     fonts.add(face);
+    forgetMeasuredWidths();
     return true;
   },
 };
@@ -198,7 +200,11 @@ export async function ensureFonts(families: readonly string[]): Promise<void> {
 }
 export const missingFonts = pageLoader.missingFonts;
 export const isMissingFont = pageLoader.isMissing;
-export const clearMissingFonts = pageLoader.clearMissingFonts;
+/** Forgets the missing families, so they are looked for again: the installed families may have changed. */
+export function clearMissingFonts(): void {
+  forgetMeasuredWidths();
+  pageLoader.clearMissingFonts();
+}
 export const onFontLoaded = pageLoader.onFontLoaded;
 export const onMissingFontsChange = pageLoader.onMissingFontsChange;
 
@@ -225,4 +231,13 @@ export function rollFontFamilies(roll: Pick<Roll, "styles" | "blocks">): string[
     add(b.detailsStyle?.fontFamily);
   }
   return out;
+}
+
+/**
+ * Empties the measured widths whenever the document finishes loading font
+ * faces (a face named by the style sheet loads when text first asks for it).
+ */
+export function watchFontLoads(): void {
+  const fonts = documentFonts();
+  fonts?.addEventListener?.("loadingdone", () => forgetMeasuredWidths());
 }

@@ -1,13 +1,13 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { bytesToBase64, nativeBridge } from "./nativeBridge";
+import { bytesToBase64, frameSliceBytes, frameSliceCount, maxFrameSlices, nativeBridge } from "./nativeBridge";
 
 type Sent = { name: string; init: RequestInit };
-function fakeHost(reply: (name: string) => Response): Sent[] {
+function fakeHost(reply: (name: string, init: RequestInit) => Response | Promise<Response>): Sent[] {
   const sent: Sent[] = [];
   vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
     const name = decodeURIComponent(url.slice("/ipc/".length));
     sent.push({ name, init });
-    return reply(name);
+    return reply(name, init);
   });
   return sent;
 }
@@ -48,6 +48,44 @@ describe("nativeBridge", () => {
     expect([...new Uint8Array(sent[0].init.body as ArrayBuffer)]).toEqual([1, 2, 3, 4]);
     await nativeBridge.writeBytes("/tmp/x", new Uint8Array([0]));
     expect(JSON.parse(String(sent[1].init.body))).toEqual({ path: "/tmp/x", b64: "AA==" });
+  });
+
+  it("sends a large frame as slices in place, together, and fails with a slice's text once all have settled", async () => {
+    const length = 5 * frameSliceBytes + 3;
+    expect(frameSliceCount(length)).toBe(5);
+    expect(frameSliceCount(frameSliceBytes - 1)).toBe(1);
+    expect(frameSliceCount(100 * frameSliceBytes)).toBe(maxFrameSlices);
+    const frame = new Uint8Array(length);
+    for (let i = 0; i < length; i++) frame[i] = i % 251;
+    let open = 0;
+    let most = 0;
+    const settle: (() => void)[] = [];
+    const sent = fakeHost(async (_name, init) => {
+      open++;
+      most = Math.max(most, open);
+      await new Promise<void>((r) => settle.push(r));
+      open--;
+      const h = init.headers as Record<string, string>;
+      return h.slice === "4" ? new Response("ffmpeg stopped during frame 8:\nbroken", { status: 400 }) : json(null);
+    });
+    const writing = nativeBridge.writeFrame(3, 9, frame);
+    let done = false;
+    writing.catch(() => {}).finally(() => (done = true));
+    await vi.waitFor(() => expect(settle.length).toBe(5));
+    for (const s of settle.splice(0, 4).reverse()) s();  // slice 4 still out
+    await new Promise((r) => setTimeout(r, 10));
+    expect(done).toBe(false);
+    settle.splice(0).forEach((s) => s());
+    await expect(writing).rejects.toBe("ffmpeg stopped during frame 8:\nbroken");
+    expect(most).toBe(5);
+    const back = new Uint8Array(length);
+    const step = Math.ceil(length / 5);
+    for (const { init } of sent) {
+      const h = init.headers as Record<string, string>;
+      expect(h).toMatchObject({ index: "9", session: "3", slices: "5" });
+      back.set(new Uint8Array(init.body as ArrayBuffer), Number(h.slice) * step);
+    }
+    expect(Buffer.compare(back, frame)).toBe(0);
   });
 
   it("answers raw reads as byte arrays and passes failures through unchanged", async () => {

@@ -31,6 +31,35 @@ export interface PageText {
 
 const SLICE = 32768;
 
+// The channel carries several requests at once far faster than one, so a large
+// frame goes as up to `maxFrameSlices` slices of at least `frameSliceBytes`,
+// sent together; the host puts them back in place. Slice k of n starts at
+// k × ceil(length / n), as the host reckons it.
+export const frameSliceBytes = 2 * 1024 * 1024;
+export const maxFrameSlices = 8;
+
+export function frameSliceCount(length: number): number {
+  return Math.max(1, Math.min(maxFrameSlices, Math.floor(length / frameSliceBytes)));
+}
+
+async function writeFrame(session: number, index: number, bytes: Uint8Array | Uint8ClampedArray): Promise<null> {
+  const headers = { index: String(index), session: String(session) };
+  const n = frameSliceCount(bytes.length);
+  if (n === 1) return invoke<null>("write_frame", bytes, { headers });
+  const step = Math.ceil(bytes.length / n);
+  const sent = await Promise.allSettled(
+    Array.from({ length: n }, (_, k) =>
+      invoke<null>("write_frame", bytes.subarray(k * step, Math.min(bytes.length, (k + 1) * step)), {
+        headers: { ...headers, slice: String(k), slices: String(n) },
+      }),
+    ),
+  );
+  // Every slice has settled before the write does, so nothing is left in flight.
+  const failed = sent.find((r) => r.status === "rejected");
+  if (failed) throw (failed as PromiseRejectedResult).reason;
+  return null;
+}
+
 export function bytesToBase64(bytes: Uint8Array): string {
   let binary = "";
   for (let i = 0; i < bytes.length; i += SLICE) {
@@ -57,8 +86,7 @@ export const nativeBridge = {
   ) => invoke<Begun>("begin_export", { outDir, basename, width, height, fpsNum, fpsDen, formats, timecode, frames }),
   existingExports: (outDir: string, basenames: string[], format: string) =>
     invoke<string[]>("existing_exports", { outDir, basenames, format }),
-  writeFrame: (session: number, index: number, bytes: Uint8Array | Uint8ClampedArray) =>
-    invoke<null>("write_frame", bytes, { headers: { index: String(index), session: String(session) } }),
+  writeFrame,
   finishExport: (session: number) => invoke<string[]>("finish_export", { session }),
   abortExport: (session: number) => invoke<null>("abort_export", { session }),
   writeBytes: (path: string, bytes: Uint8Array) => invoke<null>("write_file", { path, b64: bytesToBase64(bytes) }),

@@ -163,6 +163,7 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
 }
 
 function formatDuration(seconds: number): string {
+  if (!Number.isFinite(seconds)) return "–";
   const s = Math.max(0, Math.round(seconds));
   const m = Math.floor(s / 60);
   const h = Math.floor(m / 60);

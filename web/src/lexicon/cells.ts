@@ -1,0 +1,96 @@
+// Cell helpers every grid reader shares: a cell's lines and text, the tests for
+// blank, time, phone and e-mail cells, the comparison key of a cell, a
+// one-typo comparison and a bounded memory for pure lookups.
+
+/** A grid cell as the readers get it from spreadsheets, PDFs and text files. */
+export type Cell = string | number | boolean | null | undefined | Date;
+
+// No-break space, the directional marks and the zero-width space read as spaces.
+const oddSpaces = /[\u00a0\u202a-\u202e\u200b]/g;
+
+/** The cell's lines: trimmed, inner spaces collapsed, empty lines dropped; beside
+ * a line of something else, time, phone and e-mail lines are dropped. */
+export function cellLines(cell: unknown): string[] {
+  const text = cell === null || cell === undefined ? "" : String(cell);
+  const lines: string[] = [];
+  for (const raw of text.replace(oddSpaces, " ").split(/\r\n|\r|\n|\u2028|\u2029/)) {
+    const line = raw.replace(/[ \t\f\v]+/g, " ").trim();
+    if (line) lines.push(line);
+  }
+  if (lines.length < 2) return lines;
+  const contact = (line: string) => isTimeCell(line) || isPhoneCell(line) || isEmailCell(line);
+  if (lines.every(contact)) return lines;
+  return lines.filter((line) => !contact(line));
+}
+
+/** The cell's lines joined with single spaces. */
+export function cellText(cell: unknown): string {
+  return cellLines(cell).join(" ");
+}
+
+/** Empty, or nothing but dashes, underscores, dots, bullets and spaces. */
+export function isBlankCell(text: string): boolean {
+  return /^[\s\-\u2013\u2014_.\u00b7\u2022]*$/.test(text);
+}
+
+const clockSuffix = String.raw`(?:\s*(?:a\.m\.|p\.m\.|am|pm|a|p))`;
+// Whatever follows a time must not run on into letters or digits ("7:00pmx").
+const trailing = String.raw`(?:[^a-z0-9][\s\S]*)?`;
+const clockTime = new RegExp(String.raw`^\d{1,2}:\d{2}(?::\d{2})?${clockSuffix}?${trailing}$`, "i");
+const shortTime = new RegExp(String.raw`^\d{1,4}${clockSuffix}$`, "i");
+const callCodes = new Set(["o/c", "n/c", "oc", "nc", "rts", "on call", "w/n"]);
+
+/** A call time: 7:00, 7:00 am, 730p, 6a, or a call code such as o/c or rts. */
+export function isTimeCell(text: string): boolean {
+  const t = text.trim();
+  return clockTime.test(t) || shortTime.test(t) || callCodes.has(t.toLowerCase());
+}
+
+/** Only phone characters, with at least seven digits. */
+export function isPhoneCell(text: string): boolean {
+  const t = text.trim();
+  if (!/^[\d\s+().\-x#]+$/i.test(t)) return false;
+  let digits = 0;
+  for (const c of t) if (c >= "0" && c <= "9") digits++;
+  return digits >= 7;
+}
+
+/** Holds an address: an "@" with a dot after it, no spaces around either. */
+export function isEmailCell(text: string): boolean {
+  return /[^\s@]@[^\s@]*[^\s@.]\.[^\s@]/.test(text);
+}
+
+/** The comparison key of a cell: lower case, "&" as "and", punctuation as spaces. */
+export function matchKey(text: string): string {
+  return text
+    .toLowerCase()
+    .replace(/&/g, " and ")
+    .replace(/[^\p{L}\p{M}\p{N}#]+/gu, " ")
+    .trim();
+}
+
+/** At most one typo apart: a missing or extra character, a swap of two
+ * neighbours or one wrong character. Words under six characters must be equal. */
+export function oneEditApart(a: string, b: string): boolean {
+  if (a === b) return true;
+  const [short, long] = a.length <= b.length ? [a, b] : [b, a];
+  if (short.length < 6 || long.length - short.length > 1) return false;
+  let i = 0;
+  while (i < short.length && short[i] === long[i]) i++;
+  if (short.length !== long.length) return short.slice(i) === long.slice(i + 1);
+  if (short.slice(i + 1) === long.slice(i + 1)) return true;
+  return short[i] === long[i + 1] && short[i + 1] === long[i] && short.slice(i + 2) === long.slice(i + 2);
+}
+
+/** Remembers a pure function's results per argument, undefined results too; the
+ * memory starts afresh when it is full and a new argument comes. */
+export function memoize<A, R>(f: (arg: A) => R, limit = 100_000): (arg: A) => R {
+  const memory = new Map<A, R>();
+  return (arg: A) => {
+    if (memory.has(arg)) return memory.get(arg) as R;
+    if (memory.size > limit) memory.clear();
+    const result = f(arg);
+    memory.set(arg, result);
+    return result;
+  };
+}
