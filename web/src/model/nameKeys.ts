@@ -61,3 +61,82 @@ export function questionKey(q: IntakeQuestion): string {
       return `role:${q.person}`;
   }
 }
+
+/** "last" for a name ending in one capital (Jo S.), "first" for one beginning so (J. Smith), else null. */
+export function initialInName(name: string): "last" | "first" | null {
+  const t = (name ?? "").trim();
+  if (/\s\p{Lu}\.?$/u.test(t)) return "last";
+  if (/^\p{Lu}\.?\s+\S{2,}/u.test(t)) return "first";
+  return null;
+}
+
+/** Whether name key `a` is the initial form of name key `b` (j smith of john smith, jo s of jo smith). */
+export function initialMatch(a: string, b: string): boolean {
+  const x = a.split(" ");
+  const y = b.split(" ");
+  if (x.length > 1 && x.length === y.length && x[0].length === 1 && y[0].length > 1 && y[0].startsWith(x[0])) {
+    if (x.slice(1).join(" ") === y.slice(1).join(" ")) return true;
+  }
+  const n = x.length;
+  if (n >= 2 && n === y.length && x[n - 1].length === 1 && y[n - 1].length > 1 && y[n - 1].startsWith(x[n - 1])) {
+    return x.slice(0, -1).join(" ") === y.slice(0, -1).join(" ");
+  }
+  return false;
+}
+
+/** Whether the edit distance (insertions, deletions, substitutions) of a and b is at most n. */
+export function withinEdits(a: string, b: string, n: number): boolean {
+  if (Math.abs(a.length - b.length) > n) return false;
+  let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
+  for (let i = 1; i <= a.length; i++) {
+    const cur = [i];
+    let best = i;
+    for (let j = 1; j <= b.length; j++) {
+      cur[j] = Math.min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
+      if (cur[j] < best) best = cur[j];
+    }
+    if (best > n) return false;
+    prev = cur;
+  }
+  return prev[b.length] <= n;
+}
+
+export interface QuestionOption {
+  answer: IntakeAnswer;
+  label: string;
+}
+
+/** The answers a question offers, with their labels. */
+export function questionOptions(q: IntakeQuestion): QuestionOption[] {
+  switch (q.kind) {
+    case "role-changed":
+      return [
+        { answer: "yes", label: `Credit ${q.to}` },
+        { answer: "no", label: `Credit ${q.from}` },
+      ];
+    case "from-line":
+      return [
+        { answer: "yes", label: "Keep" },
+        { answer: "no", label: "Remove" },
+      ];
+    case "same-person":
+      if (q.initial || !q.names?.[0] || !q.names?.[1]) {
+        return [
+          { answer: "yes", label: "Same person" },
+          { answer: "no", label: "Two people" },
+        ];
+      }
+      return [
+        { answer: "yes", label: q.names[0] },
+        { answer: "second", label: q.names[1] },
+        { answer: "no", label: "Two people" },
+      ];
+  }
+}
+
+/** Every question's likely answer under its key. */
+export function likelyAnswers(questions: readonly IntakeQuestion[]): Record<string, IntakeAnswer> {
+  const out: Record<string, IntakeAnswer> = {};
+  for (const q of questions) out[questionKey(q)] = q.likely;
+  return out;
+}

@@ -1,0 +1,100 @@
+// Crew intake: a 2,000-row, 30-column payroll export through the crew grid
+// reader, 100 PDF pages of 400 text items each rebuilt into a grid, and the
+// missed-people pass over 5,000 cells against 2,000 credited names. The code is
+// pure, so it runs in Node rather than the app window. Prints milliseconds.
+// Run: node bench/crew.bench.mjs
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const web = join(root, "web");
+const require = createRequire(join(web, "package.json"));
+const { build } = await import(pathToFileURL(require.resolve("rolldown")).href);
+
+const out = mkdtempSync(join(tmpdir(), "crew-bench-"));
+await build({
+  input: {
+    grid: join(web, "src/reading/crewGrid.ts"),
+    pdf: join(web, "src/reading/pdfGrid.ts"),
+    missed: join(web, "src/reading/missedPeople.ts"),
+  },
+  output: { dir: out, format: "esm", entryFileNames: "[name].mjs" },
+  logLevel: "silent",
+});
+const load = (name) => import(pathToFileURL(join(out, `${name}.mjs`)).href);
+const { readCrewGrid } = await load("grid");
+const { pdfPagesToGrid } = await load("pdf");
+const { findMissedPeople } = await load("missed");
+rmSync(out, { recursive: true, force: true });
+
+function time(fn, runs) {
+  const ms = [];
+  let value;
+  for (let i = 0; i < runs; i++) {
+    const t0 = performance.now();
+    value = fn();
+    ms.push(performance.now() - t0);
+  }
+  ms.sort((a, b) => a - b);
+  return { median: ms[Math.floor(ms.length / 2)], min: ms[0], value };
+}
+const f = (x) => x.toFixed(1);
+
+const firsts = ["John", "Mary", "Peter", "Linda", "David", "Sarah", "James", "Anna", "Robert", "Laura"];
+const lasts = ["Smith", "Jones", "Brown", "Green", "Hart", "Reed", "Lee", "Hill", "Stone", "Ward", "Young", "King"];
+const titles = ["Key Grip", "Gaffer", "Best Boy Electric", "Dolly Grip", "Set Medic", "Boom Operator", "1st AC", "Driver", "Set Dresser", "Makeup Artist"];
+const departments = ["GRIP", "ELECTRIC", "CAMERA", "SET SAFETY", "PRODUCTION SOUND", "TRANSPORTATION", "SET DECORATION", "MAKEUP"];
+const person = (i) => `${firsts[i % firsts.length]} ${lasts[Math.floor(i / firsts.length) % lasts.length]}${i >= 120 ? ` ${String.fromCharCode(65 + (i % 26))}${lasts[i % 7].toLowerCase()}` : ""}`;
+
+// ---------------------------------------------------------------- payroll export
+
+const header = ["Employee ID", "Last Name", "First Name", "Department", "Job Title", "Union", "Rate", "Start Date", "End Date", "Email", "Phone", "Address"];
+while (header.length < 30) header.push(`Field ${header.length}`);
+const payroll = [header];
+for (let i = 0; i < 2000; i++) {
+  const row = [String(1000 + i), lasts[i % lasts.length] + (i > 100 ? String.fromCharCode(97 + (i % 26)) : ""), firsts[i % firsts.length], departments[i % departments.length], titles[i % titles.length], "Local 80", "$45.00", "1/3/2025", "3/28/2025", `p${i}@example.com`, `555-${String(100 + (i % 900)).padStart(3, "0")}-${String(i).padStart(4, "0")}`, `${i} Main Street`];
+  while (row.length < 30) row.push(i % 3 ? "x" : "");
+  payroll.push(row);
+}
+const g = time(() => readCrewGrid(payroll), 5);
+console.log(`readCrewGrid 2,000 x 30 payroll export: median ${f(g.median)} ms, min ${f(g.min)} ms (${g.value.credits.length} credits)`);
+
+// ---------------------------------------------------------------- PDF pages
+
+const pages = [];
+for (let p = 0; p < 100; p++) {
+  const items = [];
+  for (let line = 0; line < 100; line++) {
+    const y = 40 + line * 7;
+    const i = p * 100 + line;
+    const t = titles[i % titles.length];
+    const n = person(i);
+    items.push({ str: t, x: 30, y, w: t.length * 3, h: 6 });
+    items.push({ str: n, x: 150, y, w: n.length * 3, h: 6 });
+    items.push({ str: "555-123-4567", x: 260, y, w: 36, h: 6 });
+    items.push({ str: "7:00a", x: 330, y, w: 15, h: 6 });
+  }
+  pages.push({ width: 612, height: 792, items });
+}
+const pg = time(() => pdfPagesToGrid(pages), 5);
+console.log(`pdfPagesToGrid 100 pages x 400 items: median ${f(pg.median)} ms, min ${f(pg.min)} ms (${pg.value.length} rows)`);
+
+// ---------------------------------------------------------------- missed people
+
+const credits = [];
+for (let i = 0; i < 2000; i++) credits.push({ row: i, kind: "crew", role: titles[i % titles.length], name: person(i), department: "", departmentFrom: "none" });
+const read = { credits, skipped: [], columns: [], questions: [], structure: [] };
+const cells = [];
+for (let r = 0; r < 1000; r++) {
+  const row = [];
+  for (let c = 0; c < 5; c++) {
+    const i = r * 5 + c;
+    row.push(c % 2 ? `${titles[i % titles.length]} ${person(i + 3000)}` : person(i % 2500));
+  }
+  cells.push(row);
+}
+const mp = time(() => findMissedPeople(cells, read), 5);
+console.log(`findMissedPeople 5,000 cells against 2,000 names: median ${f(mp.median)} ms, min ${f(mp.min)} ms (${mp.value.length} found)`);
