@@ -97,7 +97,10 @@ export const tests = [
       const focus = await app.execute("return document.activeElement.textContent");
       assert.equal(focus, "✕");
       // Tab runs through the sheet and comes round to the close button again.
-      await app.pressKeys(["\uE004"], ["\uE004"], ["\uE004"], ["\uE004"]);
+      const stops = await app.execute(
+        "return [...document.querySelectorAll('.lib-overlay .sheet :is(button, input, select, textarea):not(:disabled)')].length",
+      );
+      await app.pressKeys(...Array.from({ length: stops }, () => ["\uE004"]));
       assert.equal(await app.execute("return document.activeElement.textContent"), "✕");
       await sleep(400);
       await app.screenshot("frame-production-settings-sheet");

@@ -150,8 +150,8 @@ export const standalone = [
         await app.screenshot("panels-output");
         await keys(app, ESCAPE);
         await app.waitFor(() => app.execute("return !document.querySelector('.sheet')"));
-        const uhd = await frameStep(app, "name", "uhd");
-        assert.deepEqual([uhd.diff, uhd.w, uhd.h], [-1, 3840, 2160]);
+        await frameStep(app, "name", "uhd");
+        assert.match(await app.execute("return document.querySelector('.centre-caption').textContent"), /^3840 × 2160 · 25 fps/);
 
         // The names style: a new size and a shipped face.
         await choose(app, "Applies to", "name");

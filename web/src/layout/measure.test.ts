@@ -269,11 +269,11 @@ describe("width cache", () => {
     const a = new FontfulContext();
     const b = new FontfulContext();
     b.arrived = true;
-    const plain = style({ fontSize: 40 });
+    const plain = style({ fontSize: 42 });
     expect(measureText("Kim", plain, b)).toBeCloseTo(3 * measureText("Kim", plain, a), 6);
-    expect(measureText("Kim", style({ fontSize: 40, tracking: 50 }), a)).not.toBe(measureText("Kim", plain, a));
-    expect(measureText("Kim", style({ fontSize: 40, textCase: "smallcaps" }), a)).not.toBe(measureText("Kim", plain, a));
+    expect(measureText("Kim", style({ fontSize: 42, tracking: 50 }), a)).not.toBe(measureText("Kim", plain, a));
+    expect(measureText("Kim", style({ fontSize: 42, textCase: "smallcaps" }), a)).not.toBe(measureText("Kim", plain, a));
     // Interface text and styled text of the same font string share nothing wrongly.
-    expect(measureTextWidth("Kim", 40, "Rye", a)).not.toBe(measureText("Kim", plain, a));
+    expect(measureTextWidth("Kim", 42, "Rye", a)).not.toBe(measureText("Kim", plain, a));
   });
 });

@@ -190,7 +190,7 @@ function loadFallbackFaces(): Promise<unknown> {
   if (!fonts) return Promise.resolve();
   fallbackFaces ??= Promise.allSettled(
     ["600", "700"].map((w) => fonts.load(`${w} 64px "${rollFallbackFamily}"`)),
-  );
+  ).then(() => forgetMeasuredWidths());
   return fallbackFaces;
 }
 
