@@ -79,7 +79,6 @@ export const tests = [
       await app.waitFor(() => app.execute("return document.querySelector(\"input[aria-label='Production name']\")?.value === 'Night Shift'"));
       assert.equal(await app.execute("return window.__dialogs"), 1);
       assert.equal(await app.execute("return document.querySelectorAll('.outline .blk').length"), 3);
-      assert.match(await text(app), /1920 × 1080/);
       await app.waitFor(() => shownWindow(1440, 900), { timeout: 4000 });
       const stored = await app.evaluate(`
         const r = await fetch('/ipc/list_projects', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });

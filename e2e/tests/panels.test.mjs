@@ -2,7 +2,7 @@
 // and a name retyped, the output goes to UHD at 25 fps, the names style gets a
 // new size and a shipped font, the look is saved as a style template, a
 // built-in template is applied, and the style is exported to a file and
-// imported back. After each step the still frame of the roll is compared by
+// imported back. After each step the preview frame of the roll is compared by
 // pixels with the one before. The file dialogs are answered at the shell seam.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
@@ -31,7 +31,7 @@ const stubDialogs = `
 // Pixels of the centre frame that differ from the frame kept under `name`
 // (-1 when the sizes differ); `keep` stores the current frame under `keep`.
 const frameDiff = `
-  const c = document.querySelector('.centre-frame');
+  const c = document.querySelector('.pv-canvas');
   if (!c || !c.width) return null;
   const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   window.__frames ??= {};
@@ -151,7 +151,13 @@ export const standalone = [
         await keys(app, ESCAPE);
         await app.waitFor(() => app.execute("return !document.querySelector('.sheet')"));
         await frameStep(app, "name", "uhd");
-        assert.match(await app.execute("return document.querySelector('.centre-caption').textContent"), /^3840 × 2160 · 25 fps/);
+        // The stored production carries the new output once autosave has run.
+        await app.waitFor(async () => {
+          const c = await app.evaluate(`
+            const r = await fetch('/ipc/read_project', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ id: a[0] }) });
+            return JSON.parse(await r.json()).roll.config;`, [id]);
+          return c.width === 3840 && c.height === 2160 && c.fps === 25;
+        }, { timeout: 10000 });
 
         // The names style: a new size and a shipped face.
         await choose(app, "Applies to", "name");
