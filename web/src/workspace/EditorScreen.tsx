@@ -18,7 +18,10 @@ import type { EditorScreenProps as RootEditorProps } from "./editorProps";
 import { ProductionSettings } from "../ui/ProductionSettings";
 import { historyIcon, gearIcon } from "../ui/icons";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
-import { CreditsOutline } from "./creditsOutline";
+import { CreditsOutline, type LintFocus } from "./creditsOutline";
+import { ComplianceButton, ComplianceSheet } from "./ComplianceSheet";
+import { useRollFindings } from "./useOpenFindings";
+import type { PanelSection } from "../rules/compliance";
 import { deriveEditor, type EditorDerived } from "./derived";
 import {
   deleteKeyApplies,
@@ -182,6 +185,10 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
   const [historyOpen, setHistoryOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [toast, showToast] = useToast();
+  // The compliance sheet (open on a section, or on the first with findings) and the finding gone to last.
+  const [compliance, setCompliance] = useState<{ section?: PanelSection } | null>(null);
+  const [lint, setLint] = useState<LintFocus | null>(null);
+  const findings = useRollFindings(derived.roll, derived.timeline);
 
   const rollRef = useRef(roll);
   rollRef.current = roll;
@@ -354,6 +361,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           {saveText}
         </span>
         <span className="tb-spacer" />
+        <ComplianceButton findings={findings} onOpen={() => setCompliance({})} />
         <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
           {historyIcon(15)} Version history
         </button>
@@ -370,6 +378,8 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
                   roll={roll}
                   dispatch={dispatch}
                   selectedBlockId={selected}
+                  lintBlockId={lint?.blockId === selected ? lint.blockId : null}
+                  lintFocus={lint}
                   cardPages={derived.cardPages}
                   onSelectBlock={selectBlock}
                   choosePictures={choosePictureBlocks}
@@ -409,6 +419,18 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           onSaveNamed={async (label) => {
             await autosave.snapshot(label);
             showToast("Version saved");
+          }}
+        />
+      )}
+      {compliance && (
+        <ComplianceSheet
+          roll={roll}
+          dispatch={dispatch}
+          section={compliance.section}
+          onClose={() => setCompliance(null)}
+          onFocusBlock={(blockId, at) => {
+            selectBlock(blockId);
+            setLint({ blockId, ...at, at: Date.now() });
           }}
         />
       )}

@@ -61,11 +61,21 @@ export interface OutlineProps {
   dispatch: (action: RollAction) => void;
   selectedBlockId: string | null;
   lintBlockId?: string | null;
+  /** A finding to go to: its section opens and the row's field takes the focus. */
+  lintFocus?: LintFocus | null;
   cardPages: Record<string, CardPages>;
   onSelectBlock: (id: string, opts?: { seek?: boolean }) => void;
   /** Stores picture files chosen by the user; the stored pictures. */
   choosePictures: () => Promise<Block[] | null>;
   modKey: string;
+}
+
+export interface LintFocus {
+  blockId: string;
+  rowId?: string;
+  field?: "role" | "name";
+  /** When it was asked, so that going to the same finding again still goes. */
+  at: number;
 }
 
 const addTypes: BlockType[] = ["pairs", "names", "card", "text", "song", "logo"];
@@ -433,6 +443,26 @@ export function CreditsOutline(props: OutlineProps) {
       }),
     );
   }, []);
+
+  const lintFocus = props.lintFocus;
+  useEffect(() => {
+    if (!lintFocus) return;
+    setExpanded((s) => (s.has(lintFocus.blockId) ? s : new Set([...s, lintFocus.blockId])));
+    const { rowId, field } = lintFocus;
+    if (!rowId) return;
+    const frame = requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        const row = document.getElementById(`row-${rowId}`);
+        const input = row?.querySelector<HTMLInputElement>(field === "role" ? "input.pair-role" : "input.pair-name");
+        row?.scrollIntoView({ block: "nearest", behavior: "smooth" });
+        if (field && input) {
+          input.focus();
+          input.select();
+        }
+      }),
+    );
+    return () => cancelAnimationFrame(frame);
+  }, [lintFocus]);
 
   const shared = useMemo<SharedProps>(
     () => ({

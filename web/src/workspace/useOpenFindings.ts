@@ -1,0 +1,58 @@
+// The credit rules' findings for a roll over its own layout and timeline, kept
+// per roll object so that the top bar's badge, the compliance sheet and the
+// checklist card of a dialog share one run; their counts by severity and the
+// open findings grouped for the checklist.
+import { useMemo } from "react";
+import { layoutDoc } from "../layout/engine";
+import { rollLayoutDoc } from "../layout/blocks";
+import { buildTimeline, type Timeline } from "../layout/timeline";
+import type { LayoutResult } from "../layout/types";
+import type { Roll } from "../model/roll";
+import { groupFindings, type FindingGroup } from "../rules/compliance";
+import type { Finding } from "../rules/finding";
+import { lintRoll } from "../rules/lint";
+
+const layouts = new WeakMap<Roll, LayoutResult>();
+const timelines = new WeakMap<Roll, Timeline>();
+const results = new WeakMap<Roll, Finding[]>();
+
+/** The findings of a roll; a timeline already built for this very roll saves building another. */
+export function rollFindingsOf(roll: Roll, timeline?: Timeline): Finding[] {
+  const had = results.get(roll);
+  if (had) return had;
+  if (timeline) timelines.set(roll, timeline);
+  let layout = layouts.get(roll);
+  if (!layout) layouts.set(roll, (layout = layoutDoc(rollLayoutDoc(roll))));
+  let tl = timelines.get(roll);
+  if (!tl) timelines.set(roll, (tl = buildTimeline(roll)));
+  const found = lintRoll(roll, layout, tl);
+  results.set(roll, found);
+  return found;
+}
+
+export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
+  return useMemo(() => rollFindingsOf(roll, timeline), [roll, timeline]);
+}
+
+/** The roll's open findings in checklist order, empty groups dropped. */
+export function useOpenFindings(roll: Roll, timeline?: Timeline): FindingGroup[] {
+  const findings = useRollFindings(roll, timeline);
+  return useMemo(() => groupFindings(findings), [findings]);
+}
+
+export interface FindingCounts {
+  error: number;
+  warning: number;
+  /** Errors and warnings: what the top bar counts. */
+  total: number;
+}
+
+export function findingCounts(findings: readonly Finding[]): FindingCounts {
+  let error = 0;
+  let warning = 0;
+  for (const f of findings) {
+    if (f.severity === "error") error++;
+    else if (f.severity === "warning") warning++;
+  }
+  return { error, warning, total: error + warning };
+}
