@@ -6,7 +6,7 @@ import { lookupTitle } from "../lexicon/titles";
 import { blockLabel } from "../model/labels";
 import type { Block, Roll } from "../model/roll";
 import { citations, type Finding, type RuleSource } from "./finding";
-import { collapse, isBlank, isRealName, isSecondUnitSection, nonBlank, perBlock, splitNames } from "./text";
+import { collapse, isBlank, isRealName, isSecondUnitSection, nonBlank, perBlock, perText, splitNames } from "./text";
 
 interface Entry {
   blockId: string;
@@ -26,6 +26,7 @@ const standardSlots: Readonly<Record<string, number>> = {
 };
 
 const associateDirector = /^assoc(?:iate|\.)?\s*directors?$/i;
+const isAssociateDirector = perText((label: string) => associateDirector.test(collapse(label)));
 const firstStageManager = /^(?:first|1st)\s+stage\s+managers?$/i;
 const stageManager = /^stage\s+managers?$/i;
 
@@ -81,8 +82,10 @@ function at(e: Entry): Pick<Finding, "blockId" | "rowId"> {
 }
 
 export function dgaCardFindings(roll: Roll): Finding[] {
-  const entries = roll.blocks.filter((b) => b.type !== "logo").flatMap((b) => entriesOf(b).map((e) => ({ ...e })));
-  const multiCamera = entries.some((e) => !e.secondUnit && associateDirector.test(collapse(e.label)));
+  const kept = roll.blocks.filter((b) => b.type !== "logo").flatMap(entriesOf);
+  const multiCamera = kept.some((e) => !e.secondUnit && isAssociateDirector(e.label));
+  // Remapping changes the slots, so it works on copies of the remembered entries.
+  const entries = multiCamera ? kept.map((e) => ({ ...e })) : kept;
   if (multiCamera) entries.forEach(remapMultiCamera);
   const order = multiCamera
     ? "Unit Production Manager, Associate Director, then First Assistant Director"

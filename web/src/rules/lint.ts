@@ -35,19 +35,28 @@ function hasText(block: Block): boolean {
   return false;
 }
 
+// The drawn-layout rules read of the roll only its width and pair alignment (and its
+// IATSE logos, which are cheap to find): one layout object gives the same findings
+// on every run until those change.
+const layoutRuns = new WeakMap<LayoutResult, { measure: MeasureFn; key: string; found: { before: Finding[]; after: Finding[] } }>();
+
+function layoutPass(roll: Roll, layout: LayoutResult, measure: MeasureFn): Finding[] {
+  const key = `${roll.config.width}|${roll.layout.pairAlign}`;
+  let run = layoutRuns.get(layout);
+  if (!run || run.measure !== measure || run.key !== key) {
+    const found = {
+      before: safeAreaFindings(roll, layout, measure),
+      after: [...pairOverlapFindings(roll, layout, measure), ...gridOverlapFindings(roll, layout, measure), ...pictureOverlapFindings(layout, measure), ...laneFindings(roll, layout, measure)],
+    };
+    layoutRuns.set(layout, (run = { measure, key, found }));
+  }
+  return [...run.found.before, ...iatseSizeFindings(roll, layout), ...run.found.after];
+}
+
 /** The raw findings of every rule, in rule order. */
 export function rollFindings(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure: MeasureFn = defaultMeasure): Finding[] {
   const out: Finding[] = [];
-  if (layout) {
-    out.push(
-      ...safeAreaFindings(roll, layout, measure),
-      ...iatseSizeFindings(roll, layout),
-      ...pairOverlapFindings(roll, layout, measure),
-      ...gridOverlapFindings(roll, layout, measure),
-      ...pictureOverlapFindings(layout, measure),
-      ...laneFindings(roll, layout, measure),
-    );
-  }
+  if (layout) out.push(...layoutPass(roll, layout, measure));
   if (timeline) {
     out.push(...cardOverflowFindings(roll, timeline), ...slideshowFindings(timeline), ...evenSpeedFindings(roll, timeline));
     out.push(...crawlSpeedFindings(timeline));
@@ -68,7 +77,7 @@ export function rollFindings(roll: Roll, layout?: LayoutResult, timeline?: Timel
 /** The findings the user sees: guild switches applied, each located and asked. */
 export function lintRoll(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure?: MeasureFn): Finding[] {
   const kept = rollFindings(roll, layout, timeline, measure).filter((f) => guildRuleOn(roll, f.rule));
-  return locateFindings(roll, kept).map((f) => (f.ask ? f : { ...f, ask: findingAsk(f) }));
+  return locateFindings(roll, kept, true);
 }
 
 function firstLine(lines: readonly string[]): string | undefined {
@@ -105,15 +114,29 @@ function rowLabel(block: Block, rowId: string, section: string): string {
   return `${section}, ${block.type === "song" ? "song" : "row"} ${index + 1} (blank)`;
 }
 
-/** The findings with a location label: section, then the row's description. */
-export function locateFindings(roll: Roll, findings: readonly Finding[]): Finding[] {
+// Location labels read only their block, so each block's are kept while the block object lives.
+const labels = new WeakMap<Block, Map<string | undefined, string>>();
+
+function locationLabel(block: Block, rowId: string | undefined): string {
+  let mine = labels.get(block);
+  if (!mine) labels.set(block, (mine = new Map()));
+  let label = mine.get(rowId);
+  if (label === undefined) {
+    const section = sectionName(block);
+    label = rowId === undefined ? section : rowLabel(block, rowId, section);
+    mine.set(rowId, label);
+  }
+  return label;
+}
+
+/** The findings with a location label: section, then the row's description; `asked` also gives each its ask. */
+export function locateFindings(roll: Roll, findings: readonly Finding[], asked = false): Finding[] {
   const byId = new Map(roll.blocks.map((b) => [b.id, b]));
   return findings.map((f) => {
-    if (f.where !== undefined || f.blockId === undefined) return f;
-    const block = byId.get(f.blockId);
-    if (!block) return f;
-    const section = sectionName(block);
-    const where = f.rowId === undefined ? section : rowLabel(block, f.rowId, section);
-    return { ...f, where };
+    const block = f.where === undefined && f.blockId !== undefined ? byId.get(f.blockId) : undefined;
+    const where = block ? locationLabel(block, f.rowId) : undefined;
+    const ask = asked && !f.ask ? findingAsk(f) : undefined;
+    if (where === undefined && ask === undefined) return f;
+    return { ...f, ...(where !== undefined ? { where } : {}), ...(ask !== undefined ? { ask } : {}) };
   });
 }

@@ -1,9 +1,9 @@
-import { beforeEach, describe, expect, test } from "vitest";
+import { beforeEach, describe, expect, test, vi } from "vitest";
 import { namesKeptKey } from "../edit/blockActions";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model/roll";
 import type { Finding } from "./finding";
 import { lintRoll } from "./lint";
-import { near, nearNamePairs, nameConsistencyFindings, resetNameMemo, revisionSpellingFindings, rollNames } from "./names";
+import { near, nearNamePairs, nameConsistencyFindings, rememberedNameCount, resetNameMemo, revisionSpellingFindings, rollNames } from "./names";
 
 const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
 const names = (id: string, list: string[], heading = "CREW"): Block => ({
@@ -93,6 +93,41 @@ describe("name consistency", () => {
     }
     current = [];
     expect(nearNamePairs(current)).toEqual([]);
+  });
+
+  // The rule looks only at blocks that changed since its last run; whatever the edits, its findings must
+  // be those of a run from nothing (in a second copy of the module, so that this one's memo lives on).
+  test("after any sequence of block edits the rule's findings equal a run from nothing", async () => {
+    vi.resetModules();
+    const fresh = await import("./names");
+    let seed = 19;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)];
+    const stems = ["Ann Lee", "Toben Arkwel", "Marguerite Olsen", "Jo Dean", "Kathryn Bowe", "Priya Raman", "J. Arkwell"];
+    const mutate = (name: string) => {
+      const i = Math.floor(random() * (name.length + 1));
+      return pick([name.slice(0, i) + pick("aeiou ".split("")) + name.slice(i), name.slice(0, i) + name.slice(i + 1), name]);
+    };
+    let n = 0;
+    const block = (): Block => names(`b${n++}`, Array.from({ length: 1 + Math.floor(random() * 3) }, () => mutate(pick(stems))));
+    let blocks: Block[] = [block(), block(), block()];
+    const view = (fs: Finding[]) => fs.map((f) => [f.spelling, f.blockId, f.rowId]);
+    for (let step = 0; step < 200; step++) {
+      const i = Math.floor(random() * blocks.length);
+      const action = random();
+      if (action < 0.45) {
+        const b = blocks[i] as Extract<Block, { type: "names" }>;
+        const rows = b.rows.map((r) => (random() < 0.5 ? { ...r, name: mutate(pick([r.name, pick(stems)])) } : r));
+        blocks = blocks.map((x, j) => (j === i ? { ...b, rows } : x));
+      } else if (action < 0.6) blocks = [...blocks.slice(0, i), block(), ...blocks.slice(i)];
+      else if (action < 0.75 && blocks.length > 1) blocks = blocks.filter((_, j) => j !== i);
+      else if (action < 0.9) blocks = [...blocks.slice(i), ...blocks.slice(0, i)];
+      else blocks = [...blocks, blocks[i]];
+      const roll = rollOf(blocks);
+      fresh.resetNameMemo();
+      expect(view(nameConsistencyFindings(roll))).toEqual(view(fresh.nameConsistencyFindings(roll)));
+      expect(rememberedNameCount()).toBe(new Set(rollNames(roll).map((x) => x.name)).size);
+    }
   });
 
   test("names changed since a saved version", () => {

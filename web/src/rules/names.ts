@@ -132,11 +132,39 @@ interface NameMemo {
 
 const memo: NameMemo = { names: new Map(), pairs: new Map(), pairsOf: new Map() };
 
+/**
+ * Which blocks the memo's names came from, so that a run over a roll looks only
+ * at the blocks that changed: each tracked block's distinct names, how many
+ * tracked blocks print each name, and those blocks per name.
+ */
+interface BlockTracker {
+  blocks: Map<Block, readonly string[]>;
+  counts: Map<string, number>;
+  where: Map<string, Set<Block>>;
+  /** The memo holds names not counted here: the next run syncs it in full. */
+  full: boolean;
+}
+
+const tracker: BlockTracker = { blocks: new Map(), counts: new Map(), where: new Map(), full: true };
+
+function resetTracker(): void {
+  tracker.blocks.clear();
+  tracker.counts.clear();
+  tracker.where.clear();
+  tracker.full = true;
+}
+
+/** How many names the memo holds: those of the last roll, no more. */
+export function rememberedNameCount(): number {
+  return memo.names.size;
+}
+
 /** Forgets every remembered name and pair (tests start from nothing). */
 export function resetNameMemo(): void {
   memo.names.clear();
   memo.pairs.clear();
   memo.pairsOf.clear();
+  resetTracker();
 }
 
 function forget(name: string): void {
@@ -165,6 +193,10 @@ function updateMemo(current: ReadonlySet<string>): void {
   for (const name of memo.names.keys()) if (!current.has(name)) forget(name);
   const fresh: Keyed[] = [];
   for (const name of current) if (!memo.names.has(name)) fresh.push(keyed(name));
+  addToMemo(fresh);
+}
+
+function addToMemo(fresh: Keyed[]): void {
   if (fresh.length === 0) return;
   fresh.sort((x, y) => x.lower.length - y.lower.length);
   for (let i = 0; i < fresh.length; i++) {
@@ -176,26 +208,98 @@ function updateMemo(current: ReadonlySet<string>): void {
 
 /** The near pairs among `names` as the memo holds them, each ordered by code units. */
 export function nearNamePairs(names: Iterable<string>): [string, string][] {
+  resetTracker();
   updateMemo(new Set(names));
   return [...memo.pairs.values()];
 }
 
-export function nameConsistencyFindings(roll: Roll): Finding[] {
-  const names = rollNames(roll);
-  const first = new Map<string, { index: number; at: RollName }>();
-  names.forEach((n, index) => {
-    if (!first.has(n.name)) first.set(n.name, { index, at: n });
+const distinctNames = perBlock((block: Block): string[] => [...new Set(namesOfBlock(block).map((n) => n.name))]);
+
+/** Each name's first place in a block's names. */
+const firstInBlock = perBlock((block: Block): Map<string, { index: number; at: RollName }> => {
+  const map = new Map<string, { index: number; at: RollName }>();
+  namesOfBlock(block).forEach((at, index) => {
+    if (!map.has(at.name)) map.set(at.name, { index, at });
   });
-  const kept = new Set(roll.namesKept ?? []);
-  const found: { a: string; b: string; ia: number; ib: number; at: RollName }[] = [];
-  for (const [x, y] of nearNamePairs(first.keys())) {
-    if (kept.has(namesKeptKey(x, y)) || differentInitials(x, y)) continue;
-    const fx = first.get(x)!;
-    const fy = first.get(y)!;
-    const [a, b] = fx.index < fy.index ? [fx, fy] : [fy, fx];
-    found.push({ a: a.at.name, b: b.at.name, ia: a.index, ib: b.index, at: b.at });
+  return map;
+});
+
+function count(name: string, block: Block, by: 1 | -1, changed: string[]): void {
+  const n = (tracker.counts.get(name) ?? 0) + by;
+  if (n === 0) tracker.counts.delete(name);
+  else tracker.counts.set(name, n);
+  let set = tracker.where.get(name);
+  if (by > 0) {
+    if (!set) tracker.where.set(name, (set = new Set()));
+    set.add(block);
+  } else if (set) {
+    set.delete(block);
+    if (set.size === 0) tracker.where.delete(name);
   }
-  found.sort((p, q) => p.ia - q.ia || p.ib - q.ib);
+  if ((by > 0 && n === 1) || (by < 0 && n === 0)) changed.push(name);
+}
+
+/** Brings the memo to the roll's names, looking only at blocks added, changed or gone since the last run. */
+function trackRoll(blocks: readonly Block[]): void {
+  const current = new Set(blocks);
+  const gone: string[] = [];
+  const came: string[] = [];
+  for (const [block, names] of tracker.blocks) {
+    if (current.has(block)) continue;
+    tracker.blocks.delete(block);
+    for (const name of names) count(name, block, -1, gone);
+  }
+  for (const block of blocks) {
+    if (tracker.blocks.has(block)) continue;
+    const names = distinctNames(block);
+    tracker.blocks.set(block, names);
+    for (const name of names) count(name, block, 1, came);
+  }
+  if (tracker.full) {
+    updateMemo(new Set(tracker.counts.keys()));
+    tracker.full = false;
+    return;
+  }
+  // A name that left one block and came into another stays remembered.
+  for (const name of gone) if (!tracker.counts.has(name)) forget(name);
+  addToMemo(came.filter((name) => !memo.names.has(name)).map(keyed));
+}
+
+interface Place {
+  block: number;
+  index: number;
+  at: RollName;
+}
+
+/** A name's first place in roll order: its earliest block, then its first place there. */
+function firstPlace(name: string, position: ReadonlyMap<Block, number>): Place | undefined {
+  let best: Place | undefined;
+  for (const block of tracker.where.get(name) ?? []) {
+    const b = position.get(block);
+    const hit = firstInBlock(block).get(name);
+    if (b === undefined || !hit) continue;
+    if (!best || b < best.block) best = { block: b, index: hit.index, at: hit.at };
+  }
+  return best;
+}
+
+const before = (p: Place, q: Place) => p.block - q.block || p.index - q.index;
+
+export function nameConsistencyFindings(roll: Roll): Finding[] {
+  trackRoll(roll.blocks);
+  const position = new Map<Block, number>();
+  roll.blocks.forEach((b, i) => position.has(b) || position.set(b, i));
+  const kept = new Set(roll.namesKept ?? []);
+  const found: { a: string; b: string; pa: Place; pb: Place; at: RollName }[] = [];
+  for (const [x, y] of memo.pairs.values()) {
+    if (kept.has(namesKeptKey(x, y)) || differentInitials(x, y)) continue;
+    const fx = firstPlace(x, position);
+    const fy = firstPlace(y, position);
+    if (!fx || !fy) continue;
+    const [a, b] = before(fx, fy) < 0 ? [fx, fy] : [fy, fx];
+    found.push({ a: a.at.name, b: b.at.name, pa: a, pb: b, at: b.at });
+  }
+  found.sort((p, q) => before(p.pa, q.pa) || before(p.pb, q.pb));
   return found.map((p) => ({
     rule: "name-consistency",
     severity: "warning",

@@ -21,7 +21,6 @@ import {
   type PanelSection,
 } from "../rules/compliance";
 import type { Finding } from "../rules/finding";
-import { findingAsk } from "../rules/finding";
 import { locateFindings } from "../rules/lint";
 import { revisionSpellingFindings } from "../rules/names";
 import { creditOrderTemplate, creditOrderTemplates } from "../rules/order";
@@ -53,7 +52,7 @@ interface Comparison {
 }
 
 function comparedFindings(roll: Roll, other: Roll): Finding[] {
-  return locateFindings(roll, revisionSpellingFindings(roll, other)).map((f) => (f.ask ? f : { ...f, ask: findingAsk(f) }));
+  return locateFindings(roll, revisionSpellingFindings(roll, other), true);
 }
 
 export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, section, pickProduction = importProductionFile }: CompliancePanelProps) {
