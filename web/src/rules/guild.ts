@@ -8,7 +8,7 @@ import type { Block, Roll } from "../model/roll";
 import { resolveTextStyle } from "../model/styles";
 import { citations, type Finding, type RuleSource } from "./finding";
 import { blockTexts, collapse, isBlank, isDirectorCredit, isMusicBlock, isSecondUnitSection, perBlock, roundPx, rowTitle, words } from "./text";
-import { isSourceCredit, isTelevisionRoll, isWritingText, writingCredits, writingForm, type WritingCredit } from "./writing";
+import { hasCreatedBy, isSourceCredit, isTelevisionRoll, isWritingText, writingCredits, writingForm, type WritingCredit } from "./writing";
 
 // ---------------------------------------------------------------- shared
 
@@ -170,13 +170,19 @@ function nonMusic(roll: Roll): Block[] {
   return roll.blocks.filter((b) => !isMusicBlock(b));
 }
 
+// What the writing rules ask of each block, kept while the block object lives.
+const hasWriting = perBlock((b: Block) => blockTexts(b).some(isWritingText));
+const sourceTextOf = perBlock((b: Block) => blockTexts(b).find(isSourceCredit));
+const hasSourceCredit = (b: Block) => sourceTextOf(b) !== undefined;
+const producedBy = /produced by/i;
+const hasProducedBy = perBlock((b: Block) => blockTexts(b).some((t) => producedBy.test(t)));
+
 export function writingFindings(roll: Roll): Finding[] {
   const tv = isTelevisionRoll(roll);
   const manual: RuleSource = tv ? citations.wgaTv : citations.wgaScreen;
   const schedule: RuleSource = tv ? citations.wgaTv : citations.wgaTheatrical;
   const credits = writingCredits(roll.blocks);
   const blocks = nonMusic(roll);
-  const hasWriting = (b: Block) => blockTexts(b).some(isWritingText);
   const out: Finding[] = [];
   const f = (rule: string, severity: Finding["severity"], message: string, ask: string, at: Partial<Finding>, src: RuleSource) =>
     out.push({ rule, severity, message, ask, ...at, ...src });
@@ -205,7 +211,8 @@ export function writingFindings(roll: Roll): Finding[] {
     }
   }
 
-  const sourceText = blocks.flatMap(blockTexts).find(isSourceCredit);
+  let sourceText: string | undefined;
+  for (const b of blocks) if ((sourceText = sourceTextOf(b)) !== undefined) break;
   for (const c of credits) {
     const at = creditAt(c);
     if (c.form === null) {
@@ -270,7 +277,7 @@ export function writingFindings(roll: Roll): Finding[] {
 
   if (!tv) {
     const nameSize = (b: Block | undefined) => (b ? blockSizes(roll, b)?.name : undefined);
-    const producer = roll.blocks.find((b) => blockTexts(b).some((t) => /produced by/i.test(t)));
+    const producer = roll.blocks.find(hasProducedBy);
     const ref = Math.max(nameSize(director?.block) ?? -Infinity, nameSize(producer) ?? -Infinity);
     const screen = credits.find((c) => c.form === "screenplay by" || c.form === "written by");
     const size = screen ? nameSize(roll.blocks.find((b) => b.id === screen.blockId)) : undefined;
@@ -328,7 +335,7 @@ export function writingFindings(roll: Roll): Finding[] {
     const sIdx = screenBlock ? positions.findIndex((b) => b.id === screenBlock.blockId) : -1;
     if (sIdx >= 0 && Math.abs(sIdx - director.position) > 1) {
       const [lo, hi] = sIdx < director.position ? [sIdx, director.position] : [director.position, sIdx];
-      const between = positions.slice(lo + 1, hi).find((b) => blockTexts(b).some(isSourceCredit));
+      const between = positions.slice(lo + 1, hi).find(hasSourceCredit);
       if (between) {
         f("wga-source-card", "info", "It is between the screenplay credit and the director's. The WGA allows it anywhere else.", "The source card is in the wrong place.", { blockId: between.id }, schedule);
       }
@@ -336,7 +343,7 @@ export function writingFindings(roll: Roll): Finding[] {
   }
 
   const createdBy = /^(?:series )?created by$/i;
-  const cIdx = positions.findIndex((b) => blockTexts(b).some((t) => createdBy.test(collapse(t))));
+  const cIdx = positions.findIndex(hasCreatedBy);
   if (cIdx >= 0) {
     const block = positions[cIdx];
     const titled = block.type === "pairs" ? block.rows.filter((r) => !isBlank(r.role)) : [];
@@ -479,17 +486,22 @@ export function directorWordFindings(roll: Roll): Finding[] {
 const pgaMark = /p\.\s?g\.\s?a\.?/i;
 const producerTitle = /^(?:produced by|producers?)$/i;
 
+/** Where a block puts the mark after a title other than the producer's. */
+const pgaHit = perBlock((block: Block): { title: string; rowId?: string } | undefined => {
+  const wrong = (title: string) => title !== "" && !producerTitle.test(title);
+  if (block.type === "pairs") {
+    const i = block.rows.findIndex((r, k) => pgaMark.test(r.name ?? "") && wrong(rowTitle(block.rows, k)));
+    if (i >= 0) return { title: rowTitle(block.rows, i), rowId: block.rows[i].id };
+  } else if (block.type === "card" && block.lines.some((l) => pgaMark.test(l)) && wrong(collapse(block.label))) {
+    return { title: collapse(block.label) };
+  }
+  return undefined;
+});
+
 export function pgaFindings(roll: Roll): Finding[] {
   const out: Finding[] = [];
   for (const block of roll.blocks) {
-    const wrong = (title: string) => title !== "" && !producerTitle.test(title);
-    let hit: { title: string; rowId?: string } | undefined;
-    if (block.type === "pairs") {
-      const i = block.rows.findIndex((r, k) => pgaMark.test(r.name ?? "") && wrong(rowTitle(block.rows, k)));
-      if (i >= 0) hit = { title: rowTitle(block.rows, i), rowId: block.rows[i].id };
-    } else if (block.type === "card" && block.lines.some((l) => pgaMark.test(l)) && wrong(collapse(block.label))) {
-      hit = { title: collapse(block.label) };
-    }
+    const hit = pgaHit(block);
     if (!hit) continue;
     out.push({
       rule: "pga-mark",

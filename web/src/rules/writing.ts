@@ -146,6 +146,9 @@ export function writingCredits(blocks: readonly Block[]): WritingCredit[] {
 
 const createdBy = /^(?:series )?created by$/i;
 
+/** A block with a text that is "Created by" or "Series created by". */
+export const hasCreatedBy = perBlock((block: Block) => blockTexts(block).some((t) => createdBy.test(collapse(t))));
+
 const television = new WeakMap<readonly Block[], boolean>();
 
 export function isTelevisionRoll(roll: Pick<Roll, "blocks">): boolean {
@@ -160,5 +163,5 @@ export function isTelevisionRoll(roll: Pick<Roll, "blocks">): boolean {
 function televisionBlocks(blocks: readonly Block[]): boolean {
   const roll = { blocks };
   if (writingCredits(roll.blocks).some((c) => c.form === "teleplay by" || c.form === "television story by")) return true;
-  return roll.blocks.some((b) => !isMusicBlock(b) && blockTexts(b).some((t) => createdBy.test(collapse(t))));
+  return roll.blocks.some((b) => !isMusicBlock(b) && hasCreatedBy(b));
 }
