@@ -81,12 +81,59 @@ function at(e: Entry): Pick<Finding, "blockId" | "rowId"> {
   return e.rowId !== undefined ? { blockId: e.blockId, rowId: e.rowId } : { blockId: e.blockId };
 }
 
+const onCardSlot = (e: Entry) => !e.secondUnit && e.slot !== undefined && e.slot >= 0 && e.slot <= 2;
+const associateIn = perBlock((block: Block) => entriesOf(block).some((e) => !e.secondUnit && isAssociateDirector(e.label)));
+const cardSlotsIn = perBlock((block: Block) => entriesOf(block).flatMap((e, i) => (onCardSlot(e) ? [i] : [])));
+
+/**
+ * The roll's entries in order, flattened only where a rule reads them: a large
+ * roll's card candidates come from each block's remembered list.
+ */
+interface Entries {
+  onCard: { e: Entry; i: number }[];
+  range: (from: number, to: number) => Entry[];
+  all: () => Entry[];
+  ofBlock: (blockId: string) => Entry[];
+}
+
+function rollEntries(blocks: readonly Block[], multiCamera: boolean): Entries {
+  if (multiCamera) {
+    // Remapping changes the slots, so it works on copies of the remembered entries.
+    const entries = blocks.flatMap(entriesOf).map((e) => ({ ...e }));
+    entries.forEach(remapMultiCamera);
+    const onCard: { e: Entry; i: number }[] = [];
+    entries.forEach((e, i) => {
+      if (onCardSlot(e)) onCard.push({ e, i });
+    });
+    return { onCard, range: (from, to) => entries.slice(from, to), all: () => entries, ofBlock: (id) => entries.filter((e) => e.blockId === id) };
+  }
+  const onCard: { e: Entry; i: number }[] = [];
+  const starts: number[] = [];
+  let offset = 0;
+  for (const b of blocks) {
+    starts.push(offset);
+    const list = entriesOf(b);
+    for (const i of cardSlotsIn(b)) onCard.push({ e: list[i], i: offset + i });
+    offset += list.length;
+  }
+  const range = (from: number, to: number) => {
+    const out: Entry[] = [];
+    blocks.forEach((b, k) => {
+      const list = entriesOf(b);
+      const start = starts[k];
+      if (start + list.length <= from || start >= to) return;
+      for (let i = Math.max(from - start, 0); i < list.length && start + i < to; i++) out.push(list[i]);
+    });
+    return out;
+  };
+  const ofBlock = (id: string) => blocks.filter((b) => b.id === id).flatMap(entriesOf);
+  return { onCard, range, all: () => blocks.flatMap(entriesOf), ofBlock };
+}
+
 export function dgaCardFindings(roll: Roll): Finding[] {
-  const kept = roll.blocks.filter((b) => b.type !== "logo").flatMap(entriesOf);
-  const multiCamera = kept.some((e) => !e.secondUnit && isAssociateDirector(e.label));
-  // Remapping changes the slots, so it works on copies of the remembered entries.
-  const entries = multiCamera ? kept.map((e) => ({ ...e })) : kept;
-  if (multiCamera) entries.forEach(remapMultiCamera);
+  const blocks = roll.blocks.filter((b) => b.type !== "logo");
+  const multiCamera = blocks.some(associateIn);
+  const entries = rollEntries(blocks, multiCamera);
   const order = multiCamera
     ? "Unit Production Manager, Associate Director, then First Assistant Director"
     : "Unit Production Manager, First Assistant Director, then Second Assistant Director";
@@ -101,16 +148,14 @@ export function dgaCardFindings(roll: Roll): Finding[] {
     ...source,
   });
 
-  const onCard = entries
-    .map((e, i) => ({ e, i }))
-    .filter(({ e }) => !e.secondUnit && e.slot !== undefined && e.slot >= 0 && e.slot <= 2);
+  const onCard = entries.onCard;
   if (onCard.length === 0) return [];
   const run = [onCard[0]];
   for (let k = 1; k < onCard.length && onCard[k].i - run[run.length - 1].i <= 2; k++) run.push(onCard[k]);
 
   const out: Finding[] = [];
   if (multiCamera) {
-    for (const e of entries) {
+    for (const e of entries.all()) {
       if (e.secondUnit || e.slot !== 1 || /^associate directors?$/i.test(collapse(e.label))) continue;
       out.push(
         finding(
@@ -136,7 +181,7 @@ export function dgaCardFindings(roll: Roll): Finding[] {
   }
   const first = run[0].i;
   const last = run[run.length - 1].i;
-  const between = entries.slice(first + 1, last).find((e) => e.slot === undefined);
+  const between = entries.range(first + 1, last).find((e) => e.slot === undefined);
   if (between) {
     const label = between.label || between.names[0] || "Another credit";
     out.push(
@@ -161,7 +206,7 @@ export function dgaCardFindings(roll: Roll): Finding[] {
   }
   const oneBlock = run.every((r) => r.e.blockId === run[0].e.blockId) && run[0].e.onCard;
   if (oneBlock) {
-    const other = entries.find((e) => e.blockId === run[0].e.blockId && e.slot === undefined && !isBlank(e.label));
+    const other = entries.ofBlock(run[0].e.blockId).find((e) => e.slot === undefined && !isBlank(e.label));
     if (other) {
       const lowered = group.charAt(0).toLowerCase() + group.slice(1);
       out.push(

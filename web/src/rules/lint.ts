@@ -129,14 +129,20 @@ function locationLabel(block: Block, rowId: string | undefined): string {
   return label;
 }
 
+// Rules hand back the same finding objects while their blocks stay the same; so does this.
+const located = new WeakMap<Finding, { block: Block | undefined; asked: boolean; out: Finding }>();
+
 /** The findings with a location label: section, then the row's description; `asked` also gives each its ask. */
 export function locateFindings(roll: Roll, findings: readonly Finding[], asked = false): Finding[] {
   const byId = new Map(roll.blocks.map((b) => [b.id, b]));
   return findings.map((f) => {
     const block = f.where === undefined && f.blockId !== undefined ? byId.get(f.blockId) : undefined;
+    const had = located.get(f);
+    if (had && had.block === block && had.asked === asked) return had.out;
     const where = block ? locationLabel(block, f.rowId) : undefined;
     const ask = asked && !f.ask ? findingAsk(f) : undefined;
-    if (where === undefined && ask === undefined) return f;
-    return { ...f, ...(where !== undefined ? { where } : {}), ...(ask !== undefined ? { ask } : {}) };
+    const out = where === undefined && ask === undefined ? f : { ...f, ...(where !== undefined ? { where } : {}), ...(ask !== undefined ? { ask } : {}) };
+    located.set(f, { block, asked, out });
+    return out;
   });
 }
