@@ -1,7 +1,8 @@
 // Credit rules on a large roll: lintRoll after one name edit on a roll of 5,000
 // names (the editor runs it on every change, over the layout and timeline the
 // preview already holds), the first run that fills the name memo, and
-// lookupTitle over 10,000 distinct cell texts.
+// lookupTitle over 10,000 distinct cell texts. Also what the editor does once
+// typing pauses: a fresh layout and timeline of the edited roll, and the rules over them.
 // Run: node bench/rules.bench.mjs   (from the repository root, after scripts/deps)
 import { createServer } from "../web/node_modules/vite/dist/node/index.js";
 import { fileURLToPath } from "node:url";
@@ -59,6 +60,24 @@ try {
     lintRoll(edited, layout, timeline);
   }
   console.log(`${"lintRoll after one name edit (5,000 names)".padEnd(58)} ${((performance.now() - t1) / n).toFixed(2)} ms`);
+
+  // What the editor does once typing pauses: lay the edited roll out, build its timeline, run the rules.
+  const cycles = 10;
+  let layoutMs = 0;
+  let lintMs = 0;
+  for (let i = 0; i < cycles; i++) {
+    const rows = edited.blocks[120].rows.map((r, j) => (j === 2 ? { ...r, name: `Paused Person ${i}` } : r));
+    edited = { ...edited, blocks: edited.blocks.map((b, j) => (j === 120 ? { ...b, rows } : b)) };
+    const a = performance.now();
+    const laid = layoutDoc(rollLayoutDoc(edited), sharedMeasurer);
+    const tl = buildTimeline(edited);
+    const b = performance.now();
+    lintRoll(edited, laid, tl);
+    layoutMs += b - a;
+    lintMs += performance.now() - b;
+  }
+  console.log(`${"editor pause: layout and timeline of the edited roll".padEnd(58)} ${(layoutMs / cycles).toFixed(1)} ms`);
+  console.log(`${"editor pause: lintRoll over that new layout".padEnd(58)} ${(lintMs / cycles).toFixed(1)} ms`);
 
   const words = ["Key", "Best Boy", "2nd", "Asst.", "Addl", "B Cam", "Rigging", "Set", "Lead", "Day"];
   const texts = [];

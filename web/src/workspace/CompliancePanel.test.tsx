@@ -9,7 +9,7 @@ import { ChecklistCard } from "../ui/ChecklistCard";
 import { click, mount, type Mounted } from "../ui/testRender";
 import { CompliancePanel } from "./CompliancePanel";
 import { complianceButtonTexts, ComplianceButton, useChecklist } from "./ComplianceSheet";
-import { rollFindingsOf } from "./useOpenFindings";
+import { rollFindingsOf, useIdleFindings } from "./useOpenFindings";
 
 const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
 
@@ -212,4 +212,22 @@ describe("checklist card and badge", () => {
     expect(mounted.container.querySelector(".lint-count")).toBeNull();
     expect(mounted.container.querySelector("button")?.getAttribute("aria-label")).toBe("Compliance check");
   });
+});
+
+function Count({ roll }: { roll: Roll }) {
+  return <output>{useIdleFindings(roll).length}</output>;
+}
+
+test("the editor's findings follow the roll once the page is idle, a newer roll replacing a pending run", async () => {
+  const first = rollOf([cast, camera, director, legal], { creditOrder: "feature" });
+  const second = rollOf([director, legal], { dga: false, wga: false });
+  mounted = mount(<Count roll={first} />);
+  const shown = () => mounted!.container.querySelector("output")?.textContent;
+  expect(shown()).toBe("0");
+  await act(() => new Promise((r) => setTimeout(r, 10)));
+  expect(shown()).toBe(String(rollFindingsOf(first).length));
+  mounted.rerender(<Count roll={{ ...first }} />);
+  mounted.rerender(<Count roll={second} />);
+  await act(() => new Promise((r) => setTimeout(r, 10)));
+  expect(shown()).toBe("0");
 });

@@ -20,7 +20,7 @@ import { historyIcon, gearIcon } from "../ui/icons";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
 import { CreditsOutline, type LintFocus } from "./creditsOutline";
 import { ComplianceButton, ComplianceSheet } from "./ComplianceSheet";
-import { useRollFindings } from "./useOpenFindings";
+import { useIdleFindings } from "./useOpenFindings";
 import type { PanelSection } from "../rules/compliance";
 import { deriveEditor, type EditorDerived } from "./derived";
 import {
@@ -188,7 +188,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
   // The compliance sheet (open on a section, or on the first with findings) and the finding gone to last.
   const [compliance, setCompliance] = useState<{ section?: PanelSection } | null>(null);
   const [lint, setLint] = useState<LintFocus | null>(null);
-  const findings = useRollFindings(derived.roll, derived.timeline);
+  const findings = useIdleFindings(derived.roll, derived.timeline);
 
   const rollRef = useRef(roll);
   rollRef.current = roll;

@@ -2,7 +2,7 @@
 // per roll object so that the top bar's badge, the compliance sheet and the
 // checklist card of a dialog share one run; their counts by severity and the
 // open findings grouped for the checklist.
-import { useMemo } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { layoutDoc } from "../layout/engine";
 import { rollLayoutDoc } from "../layout/blocks";
 import { buildTimeline, type Timeline } from "../layout/timeline";
@@ -32,6 +32,33 @@ export function rollFindingsOf(roll: Roll, timeline?: Timeline): Finding[] {
 
 export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
   return useMemo(() => rollFindingsOf(roll, timeline), [roll, timeline]);
+}
+
+function whenIdle(run: () => void): () => void {
+  if (typeof requestIdleCallback === "function") {
+    const handle = requestIdleCallback(run, { timeout: 1000 });
+    return () => cancelIdleCallback(handle);
+  }
+  const timer = setTimeout(run, 0);
+  return () => clearTimeout(timer);
+}
+
+/**
+ * The findings of a roll worked out when the page is next idle, so that laying a
+ * large roll out for the rules never holds up a keystroke; until then, those of
+ * the roll before (none at first). A newer roll cancels the pending run.
+ */
+export function useIdleFindings(roll: Roll, timeline?: Timeline): Finding[] {
+  const [shown, setShown] = useState<Finding[]>(() => results.get(roll) ?? []);
+  useEffect(() => {
+    const had = results.get(roll);
+    if (had) {
+      setShown(had);
+      return;
+    }
+    return whenIdle(() => setShown(rollFindingsOf(roll, timeline)));
+  }, [roll, timeline]);
+  return shown;
 }
 
 /** The roll's open findings in checklist order, empty groups dropped. */
