@@ -5,6 +5,7 @@ import { standardTitle } from "../lexicon/titles";
 import { questionKey, type IntakeAnswer } from "../model/nameKeys";
 import type { AskedQuestion, IntakeRecord, PlacedEntry } from "../model/sources";
 import { newId } from "../model/ids";
+import { keepNames } from "./blockActions";
 import type { Block, NameRow, PairRow, Roll } from "../model/roll";
 
 type CreditRow = PairRow | NameRow;
@@ -122,9 +123,11 @@ export function answerIntakeQuestion(
 
   const nextAsked: AskedQuestion[] = [...asked];
   nextAsked[index] = { ...asked[index], settled: true };
-  return {
+  const next: Roll = {
     ...roll,
     blocks,
     intake: { ...intake, answers: { ...(intake.answers ?? {}), [key]: answer }, asked: nextAsked, placed },
   };
+  // Two people by the user's word: the spelling check must not ask about them again.
+  return q.kind === "same-person" && answer === "no" ? keepNames(next, [q.names[0], q.names[1]]) : next;
 }

@@ -159,6 +159,47 @@ describe("compliance panel", () => {
   });
 });
 
+test("questions from intake answer with one click, and the crew list ticks people on and off the roll", () => {
+  const actions: RollAction[] = [];
+  const grip: Block = {
+    id: "g",
+    type: "pairs",
+    heading: "GRIP",
+    rows: [
+      { id: "r1", role: "Grip", name: "Jon Doe" },
+      { id: "r2", role: "Additional Grips", name: "Al Pine", day: { days: 3, of: 30 } },
+      { id: "r3", role: "", name: "Bo Dean", day: { days: 1, of: 30 } },
+    ],
+  };
+  const placed = { personId: "jon", rowId: "r1", blockId: "g", name: "Jon Doe", role: "Grip", heading: "GRIP", kind: "crew", readRole: "", readDepartment: "GRIP" };
+  const intake = {
+    files: [],
+    answers: {},
+    leftOut: [],
+    asked: [{ q: { kind: "same-person", people: ["jon", "john"], names: ["Jon Doe", "John Doe"], days: [4, 2], message: "", likely: "yes" } }],
+    placed: [placed],
+  };
+  mounted = mount(<Live start={rollOf([grip, director, legal], { intake: intake as unknown as Roll["intake"] })} onAction={(a) => actions.push(a)} />);
+  const c = mounted.container;
+  expect(c.querySelector(".cp-title")?.textContent).toBe("Questions");
+  expect(texts(c, ".cp-ask")).toEqual(["Are Jon Doe and John Doe one person?"]);
+  expect(c.querySelector(".cp-answers .chip.on")?.textContent).toBe("Yes, Jon Doe");
+  click(button(c, "No, two people"));
+  expect(actions.at(-1)).toEqual({ type: "answerQuestion", key: "same:jon|john", answer: "no" });
+  expect(c.querySelector(".cp-empty")?.textContent).toBe("Nothing to check here.");
+
+  expect(navItem(c, "Additional crew")!.querySelector(".cp-nav-count")?.textContent).toBe("2/2");
+  click(navItem(c, "Additional crew"));
+  expect(c.querySelector(".cp-note")?.textContent).toBe("These people worked 3 days or fewer of the 30-day shoot. Untick anyone to leave them off the roll.");
+  click(c.querySelector('input[aria-label="Bo Dean"]'));
+  expect(actions.at(-1)).toEqual({ type: "setAdditionalCrew", on: ["r2"] });
+  expect(navItem(c, "Additional crew")!.querySelector(".cp-nav-count")?.textContent).toBe("1/2");
+  expect(c.querySelector<HTMLInputElement>('input[aria-label="Bo Dean"]')!.checked).toBe(false);
+  click(button(c, "Include all"));
+  expect(actions.at(-1)).toEqual({ type: "setAdditionalCrew", on: ["r2", "r3"] });
+  expect(c.querySelector(".cp-bar span")?.textContent).toBe("2 of 2 are on the roll.");
+});
+
 function CardFor({ roll, onOpen }: { roll: Roll; onOpen: (s: FindingSection) => void }) {
   const { card, anyway } = useChecklist(roll, "export", onOpen);
   return (
