@@ -153,6 +153,23 @@ describe("export dialog", () => {
     expect(button("Export ProRes 4444 anyway")?.disabled).toBe(false);
   });
 
+  it("a start timecode is stored in the roll when the field is left valid and changed; a bad one holds the start", async () => {
+    const stored: string[] = [];
+    const f = fake();
+    await open(f, { onStartTimecode: (t) => stored.push(t) });
+    const field = document.querySelector<HTMLInputElement>('input[aria-label="Start timecode"]')!;
+    type(field, "01:00:00:24");
+    expect(document.querySelector(".exp-msg")?.textContent).toBe("Frames run 00 to 23 at this rate.");
+    expect(button("Export ProRes 4444")?.disabled).toBe(true);
+    act(() => field.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
+    type(field, " 00:59:50:00 ");
+    act(() => field.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
+    expect(stored).toEqual(["00:59:50:00"]);
+    await click("Export ProRes 4444");
+    expect(f.calls[0].timecode).toBe("00:59:50:00");
+    await f.finish({ error: new RenderCancelled() });
+  });
+
   it("a DNxHR roll too small for the encoder is refused before any render", async () => {
     roll = { ...roll, config: { ...roll.config, width: 200, height: 100 } };
     localStorage.setItem("bw_exportFormat", "dnxhr");

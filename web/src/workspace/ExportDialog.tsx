@@ -377,7 +377,7 @@ export function ExportDialog({
       <LabeledField label="Folder">
         <div className="exp-folder">
           <span className="exp-path" title={folder ?? undefined}>
-            {folder ?? "…"}
+            <bdi dir="ltr">{folder ?? "…"}</bdi>
           </span>
           <button type="button" className="btn-ghost" onClick={() => void chooseFolder()}>
             Choose
