@@ -1,11 +1,12 @@
 // The export dialog as a new user meets it: a production is opened, Export
 // chosen, ProRes 4444 and a folder picked, the render watched to the end and
 // its file read back by ffprobe; exporting again to the same name asks before
-// replacing; an H.264 render cancelled halfway leaves nothing behind. The
+// replacing; an H.264 render cancelled halfway leaves nothing behind, and
+// neither does quitting during one. The
 // folder dialog and the file manager are answered at the shell seam.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
@@ -59,6 +60,18 @@ const framesOf = (text) => {
   return m ? { frame: Number(m[1]), total: Number(m[2]) } : null;
 };
 
+// Processes whose command line names the folder: the encoder of a render into it.
+function encodersWriting(folder) {
+  return readdirSync("/proc").filter((pid) => {
+    try {
+      const cmd = readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      return /^\d+$/.test(pid) && cmd.includes(folder) && cmd.includes("ffmpeg");
+    } catch {
+      return false;
+    }
+  });
+}
+
 function videoStream(file) {
   const out = execFileSync("/usr/bin/ffprobe", ["-v", "error", "-of", "json", "-count_frames", "-show_streams", file]);
   return JSON.parse(out.toString()).streams.find((s) => s.codec_type === "video");
@@ -70,7 +83,7 @@ async function chooseFormat(app, key) {
 
 export const standalone = [
   {
-    name: "export walk: ProRes 4444 to a chosen folder, the same name again, an H.264 render cancelled halfway",
+    name: "export walk: ProRes 4444 to a chosen folder, the same name again, H.264 cancelled halfway, a quit during a render",
     async run() {
       const app = await App.launch();
       try {
@@ -172,6 +185,17 @@ export const standalone = [
         assert.equal(await app.execute("return document.querySelector('.sheet-close').disabled"), false);
         assert.deepEqual(readdirSync(folder), ["Harbour Lights.mov"]);
         await shot(app, "export-cancelled");
+
+        // Quitting while a render runs asks nothing and leaves nothing behind.
+        await click(app, ".export-dialog button", "Export H.264 review");
+        await app.waitFor(async () => (framesOf(await status(app))?.frame ?? 0) >= 10, { timeout: 30000, interval: 50 });
+        assert.ok(readdirSync(folder).some((n) => n.startsWith(".")), "a hidden partial is being written");
+        // The quit comes a moment later, so that this script's answer gets out before the process ends.
+        const quit = "setTimeout(() => fetch('/ipc/' + encodeURIComponent('plugin:process|exit'), { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{\"code\":0}' }), 200); return true;";
+        // A busy page can drop one script call; a second try is harmless, as the process is going anyway.
+        await app.execute(quit).catch(() => app.execute(quit).catch(() => {}));
+        await app.waitFor(() => encodersWriting(folder).length === 0 && readdirSync(folder).length === 1, { timeout: 15000 });
+        assert.deepEqual(readdirSync(folder), ["Harbour Lights.mov"]);
       } finally {
         await app.close();
       }
