@@ -1,6 +1,8 @@
 // Compliance in the real window: a production whose director's credit comes
 // after the cast and crew and whose camera section still says "Name" shows a
-// count on the top bar's compliance button; the Compliance sheet lists the
+// count on the top bar's compliance button; Export shows "Before you export"
+// and its start button ends in " anyway", and the card's Names row opens the
+// Compliance sheet on Names; the sheet lists the
 // placeholder under Names and the director's credit under Guild rules;
 // "Remove them all" takes the placeholder away and the count drops; going to
 // the director's finding closes the sheet and marks the card in the outline;
@@ -32,7 +34,7 @@ async function openSheet(app) {
 
 export const standalone = [
   {
-    name: "compliance walk: badge count, the sheet's findings, removing the placeholder, going to the director's credit and moving it",
+    name: "compliance walk: badge count, Export's checklist, the sheet's findings, removing the placeholder, going to the director's credit and moving it",
     async run() {
       const home = mkdtempSync(join(tmpdir(), "orvane-compliance-"));
       const app = await App.launch({ home });
@@ -48,8 +50,18 @@ export const standalone = [
         assert.equal(await buttonName(app), `Compliance check, ${before} finding${before === 1 ? "" : "s"}`);
         await app.screenshot("compliance-badge");
 
-        await openSheet(app);
-        assert.equal(await title(app), "Names", "the sheet opens on the first section with findings");
+        // Export shows the checklist and its start button ends in " anyway"; a row of the card opens the sheet on its section.
+        await clickAt(app, await centreOf(app, ".tb-export", "Export"));
+        await app.waitFor(() => app.execute("return !!document.querySelector('.export-dialog .checklist')"));
+        assert.equal(await app.execute("return document.querySelector('.checklist-title').textContent"), "Before you export");
+        const start = await app.execute("return document.querySelector('.exp-actions .btn-primary')?.textContent ?? ''");
+        assert.match(start, /^Export .+ anyway$/);
+        await clickAt(app, await centreOf(app, ".checklist-head", "Before you export"));
+        await app.waitFor(() => app.execute("return document.querySelectorAll('.checklist-row').length > 0"));
+        await app.screenshot("compliance-export-checklist");
+        await clickAt(app, await centreOf(app, ".checklist-row", "Names to finish"));
+        await app.waitFor(async () => (await sheetShown(app)) && !(await app.execute("return !!document.querySelector('.export-dialog')")));
+        assert.equal(await title(app), "Names", "the sheet opens on the section of the card's row");
         assert.ok((await asks(app)).includes("A name is still a placeholder."), (await asks(app)).join(" | "));
         assert.equal(await app.execute("return document.querySelector('.cp-bar span')?.textContent"), "1 credit still says “Name”.");
         await app.screenshot("compliance-sheet-names");

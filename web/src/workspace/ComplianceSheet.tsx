@@ -4,13 +4,13 @@
 import { useMemo, type ReactNode } from "react";
 import type { RollAction } from "../edit/actionTypes";
 import type { Roll } from "../model/roll";
-import { type FindingSection, type PanelSection } from "../rules/compliance";
+import { groupFindings, type FindingSection, type PanelSection } from "../rules/compliance";
 import type { Finding } from "../rules/finding";
 import { ChecklistCard } from "../ui/ChecklistCard";
 import { shieldCheckIcon } from "../ui/icons";
 import { SheetFrame } from "../ui/SheetFrame";
 import { CompliancePanel, type FocusAt } from "./CompliancePanel";
-import { findingCounts, useOpenFindings } from "./useOpenFindings";
+import { findingCounts, rollFindingsOf } from "./useOpenFindings";
 
 const plural = (n: number, one: string) => `${n} ${one}${n === 1 ? "" : "s"}`;
 
@@ -73,11 +73,14 @@ export interface Checklist {
   anyway: boolean;
 }
 
-/** The checklist card of a roll for a dialog ("export", "publish"); choosing a row opens the sheet on its section. */
-export function useChecklist(roll: Roll, verb: string, onOpen: (section: FindingSection) => void): Checklist {
-  const groups = useOpenFindings(roll);
-  return useMemo(
-    () => ({ card: groups.length > 0 ? <ChecklistCard open={groups} verb={verb} onOpen={onOpen} /> : null, anyway: groups.length > 0 }),
-    [groups, verb, onOpen],
-  );
+/**
+ * The checklist card of a roll for a dialog ("export", "publish"); choosing a row
+ * opens the sheet on its section. No roll (the dialog is closed) costs nothing.
+ */
+export function useChecklist(roll: Roll | null, verb: string, onOpen: (section: FindingSection) => void): Checklist {
+  const findings = useMemo(() => (roll ? rollFindingsOf(roll) : []), [roll]);
+  return useMemo(() => {
+    const groups = groupFindings(findings);
+    return { card: groups.length > 0 ? <ChecklistCard open={groups} verb={verb} onOpen={onOpen} /> : null, anyway: groups.length > 0 };
+  }, [findings, verb, onOpen]);
 }

@@ -19,7 +19,7 @@ import { ProductionSettings } from "../ui/ProductionSettings";
 import { historyIcon, gearIcon } from "../ui/icons";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
 import { CreditsOutline, type LintFocus } from "./creditsOutline";
-import { ComplianceButton, ComplianceSheet } from "./ComplianceSheet";
+import { ComplianceButton, ComplianceSheet, useChecklist } from "./ComplianceSheet";
 import { useIdleFindings } from "./useOpenFindings";
 import type { PanelSection } from "../rules/compliance";
 import { deriveEditor, type EditorDerived } from "./derived";
@@ -191,6 +191,11 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
   const [compliance, setCompliance] = useState<{ section?: PanelSection } | null>(null);
   const [lint, setLint] = useState<LintFocus | null>(null);
   const findings = useIdleFindings(derived.roll, derived.timeline);
+  const openComplianceFromExport = useCallback((section: PanelSection) => {
+    setExportOpen(false);
+    setCompliance({ section });
+  }, []);
+  const checklist = useChecklist(exportOpen ? roll : null, "export", openComplianceFromExport);
 
   const rollRef = useRef(roll);
   rollRef.current = roll;
@@ -454,6 +459,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           projectId={project.id}
           projectName={name}
           onClose={() => setExportOpen(false)}
+          checklist={checklist}
           onStartTimecode={(startTimecode) => dispatch({ type: "replaceRoll", roll: { ...rollRef.current, startTimecode } })}
         />
       )}
