@@ -3,7 +3,7 @@ import { namesKeptKey } from "../edit/blockActions";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model/roll";
 import type { Finding } from "./finding";
 import { lintRoll } from "./lint";
-import { near, nearNamePairs, nameConsistencyFindings, rememberedNameCount, resetNameMemo, revisionSpellingFindings, rollNames } from "./names";
+import { editDistance, near, nearNamePairs, nameConsistencyFindings, rememberedNameCount, resetNameMemo, revisionSpellingFindings, rollNames } from "./names";
 
 const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
 const names = (id: string, list: string[], heading = "CREW"): Block => ({
@@ -63,6 +63,26 @@ describe("name consistency", () => {
       { name: "Ann Lee", blockId: "c" },
       { name: "Bo Dean", blockId: "n", rowId: "nr1" },
     ]);
+  });
+
+  test("the edit distance agrees with the full table up to its cutoff", () => {
+    let seed = 5;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const text = () => Array.from({ length: Math.floor(random() * 9) }, () => "abcé"[Math.floor(random() * 4)]).join("");
+    const full = (a: string, b: string) => {
+      let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
+      for (let i = 1; i <= a.length; i++) {
+        const row = [i];
+        for (let j = 1; j <= b.length; j++) row.push(Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1)));
+        prev = row;
+      }
+      return Math.min(prev[b.length], 3);
+    };
+    for (let k = 0; k < 3000; k++) {
+      const a = text();
+      const b = random() < 0.5 ? text() : a.slice(0, 2) + text().slice(0, 2) + a.slice(3);
+      expect([a, b, editDistance(a, b)]).toEqual([a, b, full(a, b)]);
+    }
   });
 
   // The memo keeps the rule incremental; whatever the edits, it must agree with checking every pair afresh.

@@ -47,32 +47,53 @@ function letterMask(lower: string): number {
 }
 
 function bits(x: number): number {
-  let n = 0;
-  while (x) {
-    x &= x - 1;
-    n++;
-  }
-  return n;
+  x -= (x >>> 1) & 0x55555555;
+  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
+  return (((x + (x >>> 4)) & 0x0f0f0f0f) * 0x01010101) >>> 24;
 }
 
 const cutoff = 2;
 
 /** Levenshtein's distance over code units, or cutoff + 1 once it must exceed the cutoff. */
+// Two rows reused by every call: filling the memo for a large roll runs this many times.
+let prevRow = new Int32Array(64);
+let nextRow = new Int32Array(64);
+const over = cutoff + 1;
+
+/**
+ * Levenshtein's distance over code units, or cutoff + 1 once it must exceed the
+ * cutoff. Only cells at most `cutoff` off the diagonal can stay within it, so
+ * only those are worked out; the rest count as over.
+ */
 export function editDistance(a: string, b: string): number {
-  if (Math.abs(a.length - b.length) > cutoff) return cutoff + 1;
-  let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
-  for (let i = 1; i <= a.length; i++) {
-    const row = [i];
-    let least = i;
-    for (let j = 1; j <= b.length; j++) {
-      const v = Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a.charCodeAt(i - 1) === b.charCodeAt(j - 1) ? 0 : 1));
-      row.push(v);
+  const la = a.length;
+  const lb = b.length;
+  if (Math.abs(la - lb) > cutoff) return over;
+  if (prevRow.length <= lb + 1) {
+    prevRow = new Int32Array(lb * 2 + 2);
+    nextRow = new Int32Array(lb * 2 + 2);
+  }
+  let prev = prevRow;
+  let row = nextRow;
+  for (let j = 0; j <= lb + 1; j++) prev[j] = j <= cutoff ? j : over;
+  for (let i = 1; i <= la; i++) {
+    const lo = Math.max(1, i - cutoff);
+    const hi = Math.min(lb, i + cutoff);
+    row[lo - 1] = lo === 1 ? Math.min(i, over) : over;
+    let least = row[lo - 1];
+    const ca = a.charCodeAt(i - 1);
+    for (let j = lo; j <= hi; j++) {
+      const v = Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (ca === b.charCodeAt(j - 1) ? 0 : 1), over);
+      row[j] = v;
       if (v < least) least = v;
     }
-    if (least > cutoff) return cutoff + 1;
+    if (hi + 1 <= lb + 1) row[hi + 1] = over;
+    if (least > cutoff) return over;
+    const t = prev;
     prev = row;
+    row = t;
   }
-  return Math.min(prev[b.length], cutoff + 1);
+  return Math.min(prev[lb], over);
 }
 
 interface Keyed {
@@ -125,12 +146,14 @@ function differentInitials(a: string, b: string): boolean {
 
 interface NameMemo {
   names: Map<string, Keyed>;
+  /** The remembered names by length: only lengths at most 2 apart can be near. */
+  byLength: Map<number, Set<Keyed>>;
   pairs: Map<string, [string, string]>;
   /** The pair keys each name takes part in. */
   pairsOf: Map<string, Set<string>>;
 }
 
-const memo: NameMemo = { names: new Map(), pairs: new Map(), pairsOf: new Map() };
+const memo: NameMemo = { names: new Map(), byLength: new Map(), pairs: new Map(), pairsOf: new Map() };
 
 /**
  * Which blocks the memo's names came from, so that a run over a roll looks only
@@ -162,12 +185,15 @@ export function rememberedNameCount(): number {
 /** Forgets every remembered name and pair (tests start from nothing). */
 export function resetNameMemo(): void {
   memo.names.clear();
+  memo.byLength.clear();
   memo.pairs.clear();
   memo.pairsOf.clear();
   resetTracker();
 }
 
 function forget(name: string): void {
+  const k = memo.names.get(name);
+  if (k) memo.byLength.get(k.lower.length)?.delete(k);
   memo.names.delete(name);
   for (const key of memo.pairsOf.get(name) ?? []) {
     const pair = memo.pairs.get(key);
@@ -201,9 +227,20 @@ function addToMemo(fresh: Keyed[]): void {
   fresh.sort((x, y) => x.lower.length - y.lower.length);
   for (let i = 0; i < fresh.length; i++) {
     for (let j = i + 1; j < fresh.length && fresh[j].lower.length - fresh[i].lower.length <= 2; j++) remember(fresh[i], fresh[j]);
-    for (const old of memo.names.values()) if (Math.abs(old.lower.length - fresh[i].lower.length) <= 2) remember(fresh[i], old);
+    const k = fresh[i];
+    const n = k.lower.length;
+    for (let len = n - 2; len <= n + 2; len++) {
+      // The prefilter, asked per bucket and per letter mask before the full test.
+      if (n < 6 && len < 6) continue;
+      for (const old of memo.byLength.get(len) ?? []) if (bits(k.mask ^ old.mask) <= 4) remember(k, old);
+    }
   }
-  for (const k of fresh) memo.names.set(k.name, k);
+  for (const k of fresh) {
+    memo.names.set(k.name, k);
+    let bucket = memo.byLength.get(k.lower.length);
+    if (!bucket) memo.byLength.set(k.lower.length, (bucket = new Set()));
+    bucket.add(k);
+  }
 }
 
 /** The near pairs among `names` as the memo holds them, each ordered by code units. */
