@@ -9,6 +9,8 @@ import { newDocumentId, readProduction, saveProduction, type Production } from "
 import { EditorScreen, type CentreView } from "../src/workspace/EditorScreen";
 import { PreviewCentre } from "../src/workspace/PreviewCentre";
 import { installAssetReader } from "../src/render/pictures";
+import { rollFindingsOf } from "../src/workspace/useOpenFindings";
+import { largeRoll } from "./largeRoll";
 import tokens from "../src/ui/styles/tokens.css?inline";
 import base from "../src/ui/styles/base.css?inline";
 import controls from "../src/ui/styles/controls.css?inline";
@@ -86,4 +88,33 @@ async function open(id: string): Promise<number> {
 
 const blockOrder = () => centre?.roll.blocks.map((b) => b.id) ?? [];
 
-Object.assign(globalThis, { orvaneCompliance: { create, open, blockOrder } });
+// The rules over the benchmark's large roll in this web view: the first run, then runs after one name edit.
+function lintTimes(edits: number) {
+  if (!measureContext()) {
+    const c = new OffscreenCanvas(8, 8).getContext("2d");
+    if (c) setMeasureContext(c as unknown as MeasureContext);
+  }
+  let roll = largeRoll();
+  const t0 = performance.now();
+  let found = 0;
+  try {
+    found = rollFindingsOf(roll).length;
+  } catch (e) {
+    return { stack: String((e as Error).stack) };
+  }
+  const first = performance.now() - t0;
+  const after: number[] = [];
+  for (let i = 0; i < edits; i++) {
+    const at = 40 + i;
+    roll = {
+      ...roll,
+      blocks: roll.blocks.map((b, j) => (j === at && b.type === "pairs" ? { ...b, rows: b.rows.map((r, k) => (k === 0 ? { ...r, name: `Edited Person ${i}` } : r)) } : b)),
+    };
+    const t = performance.now();
+    rollFindingsOf(roll);
+    after.push(performance.now() - t);
+  }
+  return { blocks: roll.blocks.length, found, first, after };
+}
+
+Object.assign(globalThis, { orvaneCompliance: { create, open, blockOrder, lintTimes } });

@@ -46,31 +46,35 @@ function layoutPass(roll: Roll, layout: LayoutResult, measure: MeasureFn): Findi
   if (!run || run.measure !== measure || run.key !== key) {
     const found = {
       before: safeAreaFindings(roll, layout, measure),
-      after: [...pairOverlapFindings(roll, layout, measure), ...gridOverlapFindings(roll, layout, measure), ...pictureOverlapFindings(layout, measure), ...laneFindings(roll, layout, measure)],
+      after: pairOverlapFindings(roll, layout, measure).concat(gridOverlapFindings(roll, layout, measure), pictureOverlapFindings(layout, measure), laneFindings(roll, layout, measure)),
     };
     layoutRuns.set(layout, (run = { measure, key, found }));
   }
-  return [...run.found.before, ...iatseSizeFindings(roll, layout), ...run.found.after];
+  return run.found.before.concat(iatseSizeFindings(roll, layout), run.found.after);
 }
 
 /** The raw findings of every rule, in rule order. */
 export function rollFindings(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure: MeasureFn = defaultMeasure): Finding[] {
+  // Lists are appended one by one: a large roll gives more findings than the web view takes as spread arguments.
   const out: Finding[] = [];
-  if (layout) out.push(...layoutPass(roll, layout, measure));
+  const add = (...lists: Finding[][]) => {
+    for (const list of lists) for (const f of list) out.push(f);
+  };
+  if (layout) add(layoutPass(roll, layout, measure));
   if (timeline) {
-    out.push(...cardOverflowFindings(roll, timeline), ...slideshowFindings(timeline), ...evenSpeedFindings(roll, timeline));
-    out.push(...crawlSpeedFindings(timeline));
+    add(cardOverflowFindings(roll, timeline), slideshowFindings(timeline), evenSpeedFindings(roll, timeline));
+    add(crawlSpeedFindings(timeline));
   }
-  out.push(...typeFindings(roll), ...legibilityFindings(roll), ...intakeQuestionFindings(roll));
-  out.push(...blockFindings(roll));
-  out.push(...legalFindings(roll));
-  out.push(...orderFindings(roll));
-  out.push(...titleFindings(roll), ...dgaCardFindings(roll));
+  add(typeFindings(roll), legibilityFindings(roll), intakeQuestionFindings(roll));
+  add(blockFindings(roll));
+  add(legalFindings(roll));
+  add(orderFindings(roll));
+  add(titleFindings(roll), dgaCardFindings(roll));
   if (!roll.blocks.some((b) => b.type !== "logo" && hasText(b))) return out;
-  out.push(...directorFindings(roll));
-  if (timeline) out.push(...directorTimeFindings(roll, timeline));
-  out.push(...writingFindings(roll), ...sagFindings(roll), ...directorWordFindings(roll), ...pgaFindings(roll));
-  out.push(...nameConsistencyFindings(roll));
+  add(directorFindings(roll));
+  if (timeline) add(directorTimeFindings(roll, timeline));
+  add(writingFindings(roll), sagFindings(roll), directorWordFindings(roll), pgaFindings(roll));
+  add(nameConsistencyFindings(roll));
   return out;
 }
 

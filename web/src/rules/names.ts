@@ -66,9 +66,18 @@ const over = cutoff + 1;
  * only those are worked out; the rest count as over.
  */
 export function editDistance(a: string, b: string): number {
+  if (Math.abs(a.length - b.length) > cutoff) return over;
+  // A shared start and end change nothing: only what lies between is compared.
+  let start = 0;
+  while (start < a.length && start < b.length && a.charCodeAt(start) === b.charCodeAt(start)) start++;
+  let end = 0;
+  while (end < a.length - start && end < b.length - start && a.charCodeAt(a.length - 1 - end) === b.charCodeAt(b.length - 1 - end)) end++;
+  if (start > 0 || end > 0) {
+    a = a.slice(start, a.length - end);
+    b = b.slice(start, b.length - end);
+  }
   const la = a.length;
   const lb = b.length;
-  if (Math.abs(la - lb) > cutoff) return over;
   if (prevRow.length <= lb + 1) {
     prevRow = new Int32Array(lb * 2 + 2);
     nextRow = new Int32Array(lb * 2 + 2);
@@ -322,30 +331,49 @@ function firstPlace(name: string, position: ReadonlyMap<Block, number>): Place |
 
 const before = (p: Place, q: Place) => p.block - q.block || p.index - q.index;
 
+// What each remembered pair settles once: whether its initials make it two people, and its
+// last finding, handed back while the pair's places in the roll stay the same objects.
+const pairNotes = new WeakMap<readonly [string, string], { apart: boolean; last?: { a: string; at: RollName; finding: Finding } }>();
+
+function pairFinding(a: string, b: string, at: RollName): Finding {
+  return {
+    rule: "name-consistency",
+    severity: "warning",
+    message: `"${a}" and "${b}" are a letter or two apart. One may be a typo.`,
+    ask: `Are ${a} and ${b} one person?`,
+    blockId: at.blockId,
+    ...(at.rowId !== undefined ? { rowId: at.rowId } : {}),
+    spelling: [a, b],
+  };
+}
+
 export function nameConsistencyFindings(roll: Roll): Finding[] {
   trackRoll(roll.blocks);
   const position = new Map<Block, number>();
   roll.blocks.forEach((b, i) => position.has(b) || position.set(b, i));
   const kept = new Set(roll.namesKept ?? []);
-  const found: { a: string; b: string; pa: Place; pb: Place; at: RollName }[] = [];
-  for (const [x, y] of memo.pairs.values()) {
-    if (kept.has(namesKeptKey(x, y)) || differentInitials(x, y)) continue;
-    const fx = firstPlace(x, position);
-    const fy = firstPlace(y, position);
+  const places = new Map<string, Place | undefined>();
+  const placeOf = (name: string) => {
+    if (!places.has(name)) places.set(name, firstPlace(name, position));
+    return places.get(name);
+  };
+  const found: { pa: Place; pb: Place; finding: Finding }[] = [];
+  for (const pair of memo.pairs.values()) {
+    const [x, y] = pair;
+    let note = pairNotes.get(pair);
+    if (!note) pairNotes.set(pair, (note = { apart: differentInitials(x, y) }));
+    if (note.apart || (kept.size > 0 && kept.has(namesKeptKey(x, y)))) continue;
+    const fx = placeOf(x);
+    const fy = placeOf(y);
     if (!fx || !fy) continue;
-    const [a, b] = before(fx, fy) < 0 ? [fx, fy] : [fy, fx];
-    found.push({ a: a.at.name, b: b.at.name, pa: a, pb: b, at: b.at });
+    const [pa, pb] = before(fx, fy) < 0 ? [fx, fy] : [fy, fx];
+    const last = note.last;
+    const finding = last && last.a === pa.at.name && last.at === pb.at ? last.finding : pairFinding(pa.at.name, pb.at.name, pb.at);
+    note.last = { a: pa.at.name, at: pb.at, finding };
+    found.push({ pa, pb, finding });
   }
   found.sort((p, q) => before(p.pa, q.pa) || before(p.pb, q.pb));
-  return found.map((p) => ({
-    rule: "name-consistency",
-    severity: "warning",
-    message: `"${p.a}" and "${p.b}" are a letter or two apart. One may be a typo.`,
-    ask: `Are ${p.a} and ${p.b} one person?`,
-    blockId: p.at.blockId,
-    ...(p.at.rowId !== undefined ? { rowId: p.at.rowId } : {}),
-    spelling: [p.a, p.b],
-  }));
+  return found.map((p) => p.finding);
 }
 
 /** Names changed since `other`: each new name near one the other roll had and this one lost. */

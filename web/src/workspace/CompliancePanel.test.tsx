@@ -200,6 +200,21 @@ test("questions from intake answer with one click, and the crew list ticks peopl
   expect(c.querySelector(".cp-bar span")?.textContent).toBe("2 of 2 are on the roll.");
 });
 
+test("a section with more findings than a page shows them a page at a time", () => {
+  const crowd: Block = { id: "bc", type: "names", heading: "CROWD", rows: Array.from({ length: 230 }, (_, i) => ({ id: `n${i}`, name: "Name" })) };
+  const many = Array.from({ length: 230 }, (_, i): Block => ({ id: `e${i}`, type: "pairs", heading: `S${i}`, rows: [{ id: `p${i}`, role: "Grip", name: "" }] }));
+  mounted = mount(<CompliancePanel roll={rollOf([crowd, ...many, director, legal], { dga: false, wga: false })} dispatch={() => {}} onFocusBlock={() => {}} section="names" />);
+  const c = mounted.container;
+  const total = rollFindingsOf(rollOf([crowd, ...many, director, legal], { dga: false, wga: false })).filter((f) => f.rule === "empty-field" || f.rule === "placeholder-name").length;
+  expect(total).toBeGreaterThan(200);
+  expect(c.querySelectorAll(".cp-finding").length).toBe(100);
+  click(button(c, `Show 100 more of ${total - 100}`));
+  expect(c.querySelectorAll(".cp-finding").length).toBe(200);
+  click(c.querySelector(".cp-more"));
+  expect(c.querySelectorAll(".cp-finding").length).toBe(total);
+  expect(c.querySelector(".cp-more")).toBeNull();
+});
+
 function CardFor({ roll, onOpen }: { roll: Roll; onOpen: (s: FindingSection) => void }) {
   const { card, anyway } = useChecklist(roll, "export", onOpen);
   return (

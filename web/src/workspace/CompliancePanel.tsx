@@ -46,6 +46,8 @@ export interface CompliancePanelProps {
   pickProduction?: () => Promise<{ name: string; roll: Roll } | null>;
 }
 
+const pageSize = 100;
+
 interface Comparison {
   name: string;
   roll: Roll;
@@ -62,12 +64,16 @@ export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, se
   const findings = useMemo(() => (compare ? [...own, ...comparedFindings(roll, compare.roll)] : own), [own, compare, roll]);
   const crew = useMemo(() => additionalCrew(roll), [roll]);
   const [open, setOpen] = useState<PanelSection>(() => openSection(findings, section));
+  // A roll can hold thousands of findings of one kind: the list grows a page at a time.
+  const [shownCount, setShownCount] = useState(pageSize);
 
   const bySection = useMemo(() => {
     const map = new Map<PanelSection, Finding[]>();
     for (const f of findings) {
       const s = findingSection(f);
-      map.set(s, [...(map.get(s) ?? []), f]);
+      const list = map.get(s);
+      if (list) list.push(f);
+      else map.set(s, [f]);
     }
     return map;
   }, [findings]);
@@ -102,7 +108,10 @@ export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, se
               type="button"
               className={`cp-nav-item${s.id === shown ? " on" : ""}`}
               aria-current={s.id === shown ? "true" : undefined}
-              onClick={() => setOpen(s.id)}
+              onClick={() => {
+                setOpen(s.id);
+                setShownCount(pageSize);
+              }}
             >
               <span className="cp-nav-icon">{sectionIcon(s.id)}</span>
               <span className="cp-nav-label">{s.label}</span>
@@ -122,7 +131,7 @@ export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, se
             <p className="cp-empty">Nothing to check here.</p>
           ) : (
             <ul className="cp-list">
-              {list.map((f, i) => (
+              {list.slice(0, shownCount).map((f, i) => (
                 <FindingItem
                   key={`${f.rule}:${f.blockId ?? ""}:${f.rowId ?? ""}:${i}`}
                   finding={f}
@@ -134,6 +143,11 @@ export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, se
               ))}
             </ul>
           )
+        )}
+        {list.length > shownCount && (
+          <button type="button" className="chip cp-more" onClick={() => setShownCount((n) => n + pageSize)}>
+            Show {Math.min(pageSize, list.length - shownCount)} more of {list.length - shownCount}
+          </button>
         )}
         {shown === "names" && (
           <div className="cp-compare">
