@@ -19,6 +19,7 @@ import {
 import { editedEndingBlocks, endingLogoFiles, type EndingFiles } from "../model/endingBuild";
 import { logosForNeed, type LogoEntry } from "../model/logoCatalogue";
 import type { Roll } from "../model/roll";
+import type { SeasonEnding } from "../cloud";
 import { useImageUrl } from "../render/useImageUrl";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import {
@@ -47,8 +48,17 @@ export interface FinishRollProps {
   readLogo?: (file: File) => Promise<string>;
   /** The logo library's address; empty when there is none. */
   libraryBase: string;
+  /** Another episode's ending, offered when this roll has none yet. */
+  fromSeason?: SeasonEnding | null;
   onBuild: (answers: EndingAnswers, files: EndingFiles) => void;
   onClose: () => void;
+}
+
+function initialAnswers(roll: Roll, tv: boolean, season: SeasonEnding | null | undefined): EndingAnswers {
+  const own = endingAnswers(roll, String(new Date().getFullYear()), tv);
+  if (roll.ending !== undefined || !season) return own;
+  const { picture: _p, ...theirs } = season.answers;
+  return { ...theirs, series: own.series, ...(own.picture ? { picture: own.picture } : {}), animals: own.animals, humane: false, humaneNo: "" };
 }
 
 const moveOnMs = 160;
@@ -200,12 +210,13 @@ function LogoTiles({ needs, files, setFile, storeLogo, readLogo, libraryBase, on
 
 // ---------------------------------------------------------------- the dialog
 
-export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, onBuild, onClose }: FinishRollProps) {
+export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, fromSeason, onBuild, onClose }: FinishRollProps) {
   const [libraryOpen, setLibraryOpen] = useState(false);
   const trap = useFocusTrap(onClose, !libraryOpen);
   const hints = useMemo(() => endingHints(roll), [roll]);
-  const [a, setA] = useState<EndingAnswers>(() => endingAnswers(roll, String(new Date().getFullYear()), tv));
-  const [files, setFiles] = useState<EndingFiles>(() => endingLogoFiles(roll));
+  const season = roll.ending === undefined ? fromSeason : null;
+  const [a, setA] = useState<EndingAnswers>(() => initialAnswers(roll, tv, season));
+  const [files, setFiles] = useState<EndingFiles>(() => (season ? { ...season.files } : endingLogoFiles(roll)));
   const [step, setStep] = useState<StepKey>("owner");
   const edited = useMemo(() => editedEndingBlocks(roll).length, [roll]);
   const rebuilding = roll.ending !== undefined;
@@ -238,7 +249,7 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, o
     body = (
       <OwnerStep
         value={a.owner}
-        note={a.owner.trim() !== "" && a.owner === hints.owner ? "From your credits" : ""}
+        note={season ? `Answers from ${season.from}` : a.owner.trim() !== "" && a.owner === hints.owner ? "From your credits" : ""}
         onChange={(owner) => set({ owner })}
         onEnter={() => a.owner.trim() && go(1)}
       />
