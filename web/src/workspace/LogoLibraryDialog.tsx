@@ -3,7 +3,7 @@
 import { createPortal } from "react-dom";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { logoCatalogue, logoGroups, searchLogos, type LogoEntry } from "../model/logoCatalogue";
-import { downloadLibraryLogo, loadLogoManifest, type LogoManifest } from "../store/logoLibrary";
+import { downloadLibraryLogo, loadLogoManifest, nativeLibraryFetch, type LibraryFetch, type LogoManifest } from "../store/logoLibrary";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { useLibraryThumb } from "./libraryLogos";
 import "./finish.css";
@@ -14,16 +14,19 @@ export interface LogoLibraryProps {
   /** Takes the downloaded file; a rejection's message shows in the panel. */
   onAdd: (entry: LogoEntry, bytes: Uint8Array) => Promise<void> | void;
   onClose: () => void;
+  /** How library files are fetched; the native host's fetch unless a test serves them. */
+  get?: LibraryFetch;
 }
 
-function Thumb({ base, manifest, entry }: { base: string; manifest: LogoManifest; entry: LogoEntry }) {
+function Thumb({ base, manifest, entry, get }: { base: string; manifest: LogoManifest; entry: LogoEntry; get: LibraryFetch }) {
   const m = entry.hosted ? manifest[entry.key] : undefined;
-  const url = useLibraryThumb(m ? base + m.file : null);
+  const url = useLibraryThumb(m ? base + m.file : null, get);
   return <span className={m?.ink === "dark" ? "ll-thumb light" : "ll-thumb"}>{url && <img src={url} alt="" draggable={false} />}</span>;
 }
 
 function Row(props: {
   base: string;
+  get: LibraryFetch;
   manifest: LogoManifest;
   entry: LogoEntry;
   adding: string | null;
@@ -36,7 +39,7 @@ function Row(props: {
   return (
     <li className={props.open ? "ll-row open" : "ll-row"}>
       <div className="ll-line">
-        <Thumb base={props.base} manifest={manifest} entry={entry} />
+        <Thumb base={props.base} manifest={manifest} entry={entry} get={props.get} />
         <span className="ll-text">
           <span className="ll-name">{entry.name}</span>
           {entry.hosted && entry.eligible && <span className="ll-eligible">{entry.eligible}</span>}
@@ -65,7 +68,7 @@ function Row(props: {
   );
 }
 
-export function LogoLibraryDialog({ base, only, onAdd, onClose }: LogoLibraryProps) {
+export function LogoLibraryDialog({ base, only, onAdd, onClose, get = nativeLibraryFetch }: LogoLibraryProps) {
   const trap = useFocusTrap(onClose);
   const [query, setQuery] = useState("");
   const [manifest, setManifest] = useState<LogoManifest>({});
@@ -76,11 +79,11 @@ export function LogoLibraryDialog({ base, only, onAdd, onClose }: LogoLibraryPro
 
   useEffect(() => {
     let live = true;
-    void loadLogoManifest(base).then((m) => live && setManifest(m));
+    void loadLogoManifest(base, get).then((m) => live && setManifest(m));
     return () => {
       live = false;
     };
-  }, [base]);
+  }, [base, get]);
   // After the focus trap has placed the focus on the panel.
   useEffect(() => {
     const t = setTimeout(() => search.current?.focus(), 0);
@@ -95,7 +98,7 @@ export function LogoLibraryDialog({ base, only, onAdd, onClose }: LogoLibraryPro
     setAdding(entry.key);
     setError("");
     try {
-      const bytes = await downloadLibraryLogo(base, entry.key);
+      const bytes = await downloadLibraryLogo(base, entry.key, get);
       await onAdd(entry, bytes);
       onClose();
     } catch (e) {
@@ -104,7 +107,7 @@ export function LogoLibraryDialog({ base, only, onAdd, onClose }: LogoLibraryPro
     }
   };
 
-  const row = (e: LogoEntry) => <Row key={e.key} base={base} manifest={manifest} entry={e} adding={adding} open={open === e.key} onAdd={(x) => void add(x)} onOpen={setOpen} />;
+  const row = (e: LogoEntry) => <Row key={e.key} base={base} get={get} manifest={manifest} entry={e} adding={adding} open={open === e.key} onAdd={(x) => void add(x)} onOpen={setOpen} />;
   const grouped = logoGroups.map((g) => ({ ...g, entries: entries.filter((e) => e.group === g.key) })).filter((g) => g.entries.length > 0);
 
   return createPortal(
