@@ -84,17 +84,33 @@ console.log(`pdfPagesToGrid 100 pages x 400 items: median ${f(pg.median)} ms, mi
 
 // ---------------------------------------------------------------- missed people
 
+// Realistic names: 40 first names by 60 surnames make 2,400 people; the read credits
+// 2,000 of them and the sheet's cells also hold the other 400, with and without titles.
+const given = ["James", "Mary", "Robert", "Patricia", "Michael", "Jennifer", "William", "Linda", "David", "Elizabeth",
+  "Richard", "Barbara", "Joseph", "Susan", "Thomas", "Jessica", "Charles", "Sarah", "Christopher", "Karen", "Daniel",
+  "Nancy", "Matthew", "Lisa", "Anthony", "Betty", "Mark", "Margaret", "Donald", "Sandra", "Steven", "Ashley", "Paul",
+  "Kimberly", "Andrew", "Emily", "Joshua", "Donna", "Kenneth", "Michelle"];
+const family = ["Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez", "Martinez",
+  "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Taylor", "Moore", "Jackson", "Martin", "Lee", "Perez",
+  "Thompson", "White", "Harris", "Sanchez", "Clark", "Ramirez", "Lewis", "Robinson", "Walker", "Young", "Allen",
+  "King", "Wright", "Scott", "Torres", "Nguyen", "Hill", "Flores", "Green", "Adams", "Nelson", "Baker", "Hall",
+  "Rivera", "Campbell", "Mitchell", "Carter", "Roberts", "Gomez", "Phillips", "Evans", "Turner", "Diaz", "Parker",
+  "Cruz", "Edwards", "Collins", "Reyes", "Stewart"];
+const named = (i) => `${given[i % given.length]} ${family[Math.floor(i / given.length) % family.length]}`;
 const credits = [];
-for (let i = 0; i < 2000; i++) credits.push({ row: i, kind: "crew", role: titles[i % titles.length], name: person(i), department: "", departmentFrom: "none" });
+for (let i = 0; i < 2000; i++) credits.push({ row: i, kind: "crew", role: titles[i % titles.length], name: named(i), department: "", departmentFrom: "none" });
 const read = { credits, skipped: [], columns: [], questions: [], structure: [] };
 const cells = [];
 for (let r = 0; r < 1000; r++) {
-  const row = [];
-  for (let c = 0; c < 5; c++) {
-    const i = r * 5 + c;
-    row.push(c % 2 ? `${titles[i % titles.length]} ${person(i + 3000)}` : person(i % 2500));
-  }
-  cells.push(row);
+  const i = r * 5;
+  const missed = 2000 + (r % 400);
+  cells.push([
+    titles[i % titles.length],
+    named(i % 2000),
+    r % 2 ? `${titles[(i + 1) % titles.length]} ${named(missed)}` : named(missed),
+    `555-01${String(r % 100).padStart(2, "0")}`,
+    named((i + 7) % 2000),
+  ]);
 }
 const mp = time(() => findMissedPeople(cells, read), 5);
 console.log(`findMissedPeople 5,000 cells against 2,000 names: median ${f(mp.median)} ms, min ${f(mp.min)} ms (${mp.value.length} found)`);
