@@ -35,6 +35,7 @@ function summary(r: FileRead) {
     cached: r.cached,
     error: r.error ?? null,
     fromPicture: r.fromPicture ?? false,
+    day: r.day ?? null,
     credits: r.read.credits.map((c) => [c.role, c.name]),
   };
 }
