@@ -3,45 +3,16 @@
 // missed-people pass over 5,000 cells against 2,000 credited names. The code is
 // pure, so it runs in Node rather than the app window. Prints milliseconds.
 // Run: node bench/crew.bench.mjs
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { createRequire } from "node:module";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { f, loadModules, time } from "./pure.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const web = join(root, "web");
-const require = createRequire(join(web, "package.json"));
-const { build } = await import(pathToFileURL(require.resolve("rolldown")).href);
-
-const out = mkdtempSync(join(tmpdir(), "crew-bench-"));
-await build({
-  input: {
-    grid: join(web, "src/reading/crewGrid.ts"),
-    pdf: join(web, "src/reading/pdfGrid.ts"),
-    missed: join(web, "src/reading/missedPeople.ts"),
-  },
-  output: { dir: out, format: "esm", entryFileNames: "[name].mjs" },
-  logLevel: "silent",
+const { grid, pdf, missed } = await loadModules({
+  grid: "src/reading/crewGrid.ts",
+  pdf: "src/reading/pdfGrid.ts",
+  missed: "src/reading/missedPeople.ts",
 });
-const load = (name) => import(pathToFileURL(join(out, `${name}.mjs`)).href);
-const { readCrewGrid } = await load("grid");
-const { pdfPagesToGrid } = await load("pdf");
-const { findMissedPeople } = await load("missed");
-rmSync(out, { recursive: true, force: true });
-
-function time(fn, runs) {
-  const ms = [];
-  let value;
-  for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    value = fn();
-    ms.push(performance.now() - t0);
-  }
-  ms.sort((a, b) => a - b);
-  return { median: ms[Math.floor(ms.length / 2)], min: ms[0], value };
-}
-const f = (x) => x.toFixed(1);
+const { readCrewGrid } = grid;
+const { pdfPagesToGrid } = pdf;
+const { findMissedPeople } = missed;
 
 const firsts = ["John", "Mary", "Peter", "Linda", "David", "Sarah", "James", "Anna", "Robert", "Laura"];
 const lasts = ["Smith", "Jones", "Brown", "Green", "Hart", "Reed", "Lee", "Hill", "Stone", "Ward", "Young", "King"];
