@@ -8,6 +8,12 @@ import { textMeasurer } from "../layout/measurer";
 import type { LayoutLine } from "../layout/types";
 import type { DrawContext } from "./context";
 
+/** Whether the frame's canvas is drawn by the processor (read back for renders), as far as it says. */
+function readBack(ctx: DrawContext): boolean {
+  const attrs = (ctx as { getContextAttributes?: () => { willReadFrequently?: boolean } }).getContextAttributes?.();
+  return attrs?.willReadFrequently !== false;
+}
+
 interface Sprite {
   canvas: OffscreenCanvas;
   /** Device pixels from the whole pixel of the line's anchor to the sprite's corner. */
@@ -75,14 +81,14 @@ export function drawLineSprite(
   const by = m.d * y + m.f;
   const ix = Math.floor(bx);
   const iy = Math.floor(by);
-  const key = `${styleKey(ts)}\u0000${line.text}\u0000${line.align}\u0000${line.lineHeight}\u0000${m.a}\u0000${m.d}\u0000${frac(bx)}\u0000${frac(by)}`;
+  const key = `${readBack(ctx) ? "c" : "g"}\u0000${styleKey(ts)}\u0000${line.text}\u0000${line.align}\u0000${line.lineHeight}\u0000${m.a}\u0000${m.d}\u0000${frac(bx)}\u0000${frac(by)}`;
   let sprite = sprites.get(key);
   if (sprite) {
     // Most recently drawn last, so the oldest go first.
     sprites.delete(key);
     sprites.set(key, sprite);
   } else {
-    const made = makeSprite(line, y, ts, m.a, m.d, bx - ix, by - iy, draw);
+    const made = makeSprite(line, y, ts, m.a, m.d, bx - ix, by - iy, readBack(ctx), draw);
     if (!made) return false;
     sprite = made;
     sprites.set(key, sprite);
@@ -108,6 +114,7 @@ function makeSprite(
   sy: number,
   fx: number,
   fy: number,
+  cpu: boolean,
   draw: (target: DrawContext) => void,
 ): Sprite | null {
   const blur = ts.shadowBlur ?? defaultShadowBlur;
@@ -125,7 +132,8 @@ function makeSprite(
   const height = y1 - y0;
   if (width <= 0 || height <= 0 || width > maxSide || height > maxSide || width * height > maxArea) return null;
   const canvas = new OffscreenCanvas(width, height);
-  const sctx = canvas.getContext("2d", { willReadFrequently: true }) as OffscreenCanvasRenderingContext2D | null;
+  // Drawn where the frame is: a copy between the processor and the graphics card costs more than it saves.
+  const sctx = canvas.getContext("2d", { willReadFrequently: cpu }) as OffscreenCanvasRenderingContext2D | null;
   if (!sctx) return null;
   // The line's anchor at the same place within its device pixel as on the frame.
   sctx.setTransform(sx, 0, 0, sy, fx - x0 - sx * line.anchorX, fy - y0 - sy * y);
