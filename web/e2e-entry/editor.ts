@@ -48,8 +48,7 @@ function styles(): void {
   if (document.getElementById("e2e-editor-style")) return;
   const el = document.createElement("style");
   el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, exportSheet, finishSheet].join("
-");
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, exportSheet, finishSheet].join("\n");
   document.head.appendChild(el);
 }
 
