@@ -215,6 +215,18 @@ test("a section with more findings than a page shows them a page at a time", () 
   expect(c.querySelector(".cp-more")).toBeNull();
 });
 
+test("Finish the roll is offered only where the panel can open it", () => {
+  const onFinish = vi.fn();
+  const roll = rollOf([cast, director], { dga: false, wga: false });
+  mounted = mount(<CompliancePanel roll={roll} dispatch={() => {}} onFocusBlock={() => {}} section="roll" onFinishRoll={onFinish} />);
+  expect(texts(mounted.container, ".cp-ask")).toContain("The roll has no copyright line.");
+  click(button(mounted.container, "Finish the roll"));
+  expect(onFinish).toHaveBeenCalledTimes(1);
+  mounted.unmount();
+  mounted = mount(<CompliancePanel roll={roll} dispatch={() => {}} onFocusBlock={() => {}} section="roll" />);
+  expect(button(mounted.container, "Finish the roll")).toBeNull();
+});
+
 function CardFor({ roll, onOpen }: { roll: Roll; onOpen: (s: FindingSection) => void }) {
   const { card, anyway } = useChecklist(roll, "export", onOpen);
   return (

@@ -20,6 +20,7 @@ import { historyIcon, gearIcon } from "../ui/icons";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
 import { CreditsOutline, type LintFocus } from "./creditsOutline";
 import { ComplianceButton, ComplianceSheet, useChecklist } from "./ComplianceSheet";
+import { openFinishRoll } from "./finishRow";
 import { useIdleFindings } from "./useOpenFindings";
 import type { PanelSection } from "../rules/compliance";
 import { deriveEditor, type EditorDerived } from "./derived";
@@ -443,6 +444,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
             selectBlock(blockId);
             setLint({ blockId, ...at, at: Date.now() });
           }}
+          onFinishRoll={openFinishRoll}
         />
       )}
       {settingsOpen && (
