@@ -2,7 +2,7 @@
 // per roll object so that the top bar's badge, the compliance sheet and the
 // checklist card of a dialog share one run; their counts by severity and the
 // open findings grouped for the checklist.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { layoutDoc } from "../layout/engine";
 import { rollLayoutDoc } from "../layout/blocks";
 import { buildTimeline, type Timeline } from "../layout/timeline";
@@ -34,29 +34,49 @@ export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
   return useMemo(() => rollFindingsOf(roll, timeline), [roll, timeline]);
 }
 
-function whenIdle(run: () => void): () => void {
-  if (typeof requestIdleCallback === "function") {
-    const handle = requestIdleCallback(run, { timeout: 1000 });
-    return () => cancelIdleCallback(handle);
-  }
-  const timer = setTimeout(run, 0);
-  return () => clearTimeout(timer);
+function whenIdle(run: () => void, afterMs: number): () => void {
+  let cancelIdle = () => {};
+  const timer = setTimeout(() => {
+    if (typeof requestIdleCallback === "function") {
+      const handle = requestIdleCallback(run, { timeout: 1000 });
+      cancelIdle = () => cancelIdleCallback(handle);
+    } else {
+      const next = setTimeout(run, 0);
+      cancelIdle = () => clearTimeout(next);
+    }
+  }, afterMs);
+  return () => {
+    clearTimeout(timer);
+    cancelIdle();
+  };
+}
+
+/** How long to wait after a change before running the rules again, from how long the last run took. */
+export function lintPauseMs(lastRunMs: number): number {
+  return lastRunMs > 100 ? Math.min(5000, Math.round(lastRunMs * 2)) : 0;
 }
 
 /**
  * The findings of a roll worked out when the page is next idle, so that laying a
  * large roll out for the rules never holds up a keystroke; until then, those of
- * the roll before (none at first). A newer roll cancels the pending run.
+ * the roll before (none at first). A newer roll cancels the pending run, and a
+ * roll whose check is slow waits for a longer pause in the editing.
  */
 export function useIdleFindings(roll: Roll, timeline?: Timeline): Finding[] {
   const [shown, setShown] = useState<Finding[]>(() => results.get(roll) ?? []);
+  const lastRun = useRef(0);
   useEffect(() => {
     const had = results.get(roll);
     if (had) {
       setShown(had);
       return;
     }
-    return whenIdle(() => setShown(rollFindingsOf(roll, timeline)));
+    return whenIdle(() => {
+      const t0 = performance.now();
+      const found = rollFindingsOf(roll, timeline);
+      lastRun.current = performance.now() - t0;
+      setShown(found);
+    }, lintPauseMs(lastRun.current));
   }, [roll, timeline]);
   return shown;
 }
