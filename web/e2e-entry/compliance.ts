@@ -1,6 +1,7 @@
 // Test-only entry: mounts the product's editor screen in the real web view for
 // a production whose director's credit comes after the cast and crew and whose
-// camera section still has a placeholder name, saved through the production store.
+// camera section still has a placeholder name, saved through the production store;
+// and times the rules over the benchmark's large roll in the web view.
 import { createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { blankRoll, newRollConfig, type Block, type Roll } from "../src/model/roll";
@@ -30,6 +31,12 @@ const renderCentre = (view: CentreView) => {
   centre = view;
   return createElement(PreviewCentre, view);
 };
+
+function useCanvasMeasuring(): void {
+  if (measureContext()) return;
+  const c = new OffscreenCanvas(8, 8).getContext("2d");
+  if (c) setMeasureContext(c as unknown as MeasureContext);
+}
 
 function styles(): void {
   if (document.getElementById("e2e-compliance-style")) return;
@@ -66,10 +73,7 @@ async function create(name: string): Promise<string> {
 }
 
 async function open(id: string): Promise<number> {
-  if (!measureContext()) {
-    const c = new OffscreenCanvas(8, 8).getContext("2d");
-    if (c) setMeasureContext(c as unknown as MeasureContext);
-  }
+  useCanvasMeasuring();
   styles();
   installAssetReader();
   const p = await readProduction(id);
@@ -90,10 +94,7 @@ const blockOrder = () => centre?.roll.blocks.map((b) => b.id) ?? [];
 
 // The rules over the benchmark's large roll in this web view: the first run, then runs after one name edit.
 function lintTimes(edits: number) {
-  if (!measureContext()) {
-    const c = new OffscreenCanvas(8, 8).getContext("2d");
-    if (c) setMeasureContext(c as unknown as MeasureContext);
-  }
+  useCanvasMeasuring();
   let roll = largeRoll();
   const t0 = performance.now();
   let found = 0;
