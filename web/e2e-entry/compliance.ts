@@ -97,12 +97,7 @@ function lintTimes(edits: number) {
   useCanvasMeasuring();
   let roll = largeRoll();
   const t0 = performance.now();
-  let found = 0;
-  try {
-    found = rollFindingsOf(roll).length;
-  } catch (e) {
-    return { stack: String((e as Error).stack) };
-  }
+  const found = rollFindingsOf(roll).length;
   const first = performance.now() - t0;
   const after: number[] = [];
   for (let i = 0; i < edits; i++) {
