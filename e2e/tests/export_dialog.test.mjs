@@ -117,8 +117,10 @@ export const standalone = [
         assert.ok(runtime, facts);
         await shot(app, "export-form");
 
-        // Start: the rendering view shows the frame picture and a rising count.
-        await click(app, ".export-dialog button", "Export ProRes 4444");
+        // Start: the rendering view shows the frame picture and a rising count. The starter
+        // roll still has credits to check, so the button ends in "anyway".
+        assert.equal(await app.execute("return document.querySelector('.export-dialog .checklist-title')?.textContent"), "Before you export");
+        await click(app, ".export-dialog button", "Export ProRes 4444 anyway");
         const seen = [];
         await app.waitFor(async () => {
           const f = framesOf(await status(app));
@@ -160,7 +162,7 @@ export const standalone = [
 
         // The same name again: asked before anything is replaced.
         await click(app, ".topbar button", "Export");
-        await click(app, ".export-dialog button", "Export ProRes 4444");
+        await click(app, ".export-dialog button", "Export ProRes 4444 anyway");
         await app.waitFor(() => app.execute("return document.querySelector('.exp-question p')?.textContent === 'Harbour Lights.mov already exists.'"));
         await shot(app, "export-existing");
         await click(app, ".exp-question button", "Cancel");
@@ -168,7 +170,7 @@ export const standalone = [
 
         // An H.264 render stopped about halfway: back to the form, no error, no partial.
         await chooseFormat(app, "h264");
-        await click(app, ".export-dialog button", "Export H.264 review");
+        await click(app, ".export-dialog button", "Export H.264 review anyway");
         await app.waitFor(async () => {
           const f = framesOf(await status(app));
           return f && f.frame >= f.total / 2;
@@ -187,7 +189,7 @@ export const standalone = [
         await shot(app, "export-cancelled");
 
         // Quitting while a render runs asks nothing and leaves nothing behind.
-        await click(app, ".export-dialog button", "Export H.264 review");
+        await click(app, ".export-dialog button", "Export H.264 review anyway");
         await app.waitFor(async () => (framesOf(await status(app))?.frame ?? 0) >= 10, { timeout: 30000, interval: 50 });
         assert.ok(readdirSync(folder).some((n) => n.startsWith(".")), "a hidden partial is being written");
         // The quit comes a moment later, so that this script's answer gets out before the process ends.
