@@ -17,6 +17,9 @@ import type { RollAction } from "../src/edit/actionTypes";
 import { rowRenderCount } from "../src/workspace/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { largeRoll } from "./largeRoll";
+import { registerWordListLoader } from "../src/lexicon/spell";
+import { searchOutline, timeOfHit } from "../src/lexicon/search";
+import { readSystemWordList } from "../src/store/wordList";
 import tokens from "../src/ui/styles/tokens.css?inline";
 import base from "../src/ui/styles/base.css?inline";
 import controls from "../src/ui/styles/controls.css?inline";
@@ -60,8 +63,10 @@ async function create(name: string, kind: "full" | "large" = "full"): Promise<st
 async function open(id: string): Promise<{ name: string; blocks: number }> {
   useCanvasMeasuring();
   styles();
-  // This bundle has its own copy of the picture store's reader.
+  // This bundle has its own copy of the picture store's reader and of the
+  // spell checker, which reads the system word list as the app does.
   installAssetReader();
+  registerWordListLoader(() => readSystemWordList());
   const p = await readProduction(id);
   document.getElementById("root")!.style.display = "none";
   let host = document.getElementById("e2e-editor");
@@ -175,4 +180,10 @@ function pictureOnScreen(pictureId: string) {
 
 const framesDrawn = () => frameCounter.drawn;
 
-Object.assign(globalThis, { orvaneEditor: { create, open, typing, deriveMs, expandRows, dispatch, rollNow, pinPicture, pictureOnScreen, framesDrawn } });
+// The times the search's hits are on screen, from the editor's own timeline.
+function hitTimes(query: string) {
+  const tl = centre!.derived.timeline;
+  return { fps: tl.fps, times: searchOutline(centre!.roll, query).map((h) => timeOfHit(tl, h) ?? null) };
+}
+
+Object.assign(globalThis, { orvaneEditor: { create, open, typing, deriveMs, expandRows, dispatch, rollNow, pinPicture, pictureOnScreen, framesDrawn, hitTimes } });

@@ -45,6 +45,7 @@ import { VersionHistoryDialog } from "./VersionHistoryDialog";
 import { DesignPanel } from "./designPanel";
 import { OutputPanel } from "./outputPanel";
 import { PreviewCentre } from "./PreviewCentre";
+import { SearchRow, useEditorSearch } from "./editorSearch";
 import "./editor.css";
 
 export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
@@ -312,6 +313,9 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
     showToast("Version restored");
   };
 
+  const searchMoves = useMemo(() => ({ select: setSelected, seek: (time: number) => setSeek((s) => ({ time, n: (s?.n ?? 0) + 1 })) }), []);
+  const search = useEditorSearch(roll, derived.timeline, searchMoves);
+
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
   const centreView: CentreView = {
@@ -366,6 +370,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           <>
             <section className="col col-left" aria-label="Credits">
               <div className="col-scroll">
+                <SearchRow search={search} />
                 <CreditsOutline
                   roll={roll}
                   dispatch={dispatch}
@@ -374,6 +379,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
                   onSelectBlock={selectBlock}
                   choosePictures={choosePictureBlocks}
                   modKey={wording.commandKey}
+                  search={search.marks}
                 />
               </div>
             </section>
