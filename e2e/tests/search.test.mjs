@@ -59,19 +59,21 @@ export const standalone = [
         await app.waitFor(async () => near(await previewTc(app), times[1]), { timeout: 5000 });
         assert.ok(await app.execute("return !!document.querySelector(`#row-${arguments[0]}.hit-current`)", [plan.lastRow]));
         await app.screenshot("search-second-hit");
-        await clickAt(app, await centreOf(app, ".search-step[aria-label='Previous match']"));
-        await app.waitFor(async () => (await countText(app)) === "1 of 2");
-        await app.waitFor(async () => near(await previewTc(app), times[0]), { timeout: 5000 });
-
         // The misspelt role shows its correction; pressing it writes it.
         await app.waitFor(() => app.execute("return document.querySelector(`#row-${arguments[0]} .spell-fix`)?.textContent ?? null", [plan.lastRow]).then((t) => t === "Gaffer?"), { timeout: 10000 });
-        await app.execute("document.querySelector(`#row-${arguments[0]}`).scrollIntoView({ block: 'center' })", [plan.lastRow]);
         await app.screenshot("search-misspelt-role");
         const title = await app.execute("return document.querySelector(`#row-${arguments[0]} .spell-fix`).title", [plan.lastRow]);
         assert.match(title, /Not in the dictionary: Gafer/);
-        await clickAt(app, await centreOf(app, `#row-${plan.lastRow} .spell-fix`));
+        await new Promise((r) => setTimeout(r, 700)); // the outline's smooth scroll to the hit ends
+        const fix = await centreOf(app, `#row-${plan.lastRow} .spell-fix`);
+        await new Promise((r) => setTimeout(r, 100));
+        await clickAt(app, fix);
         await app.waitFor(() => app.execute("return document.querySelector(`#row-${arguments[0]} .pair-role`).value", [plan.lastRow]).then((v) => v === "Key Gaffer"));
         assert.equal(await app.execute("return document.querySelector(`#row-${arguments[0]} .spell-mark`)", [plan.lastRow]), null);
+
+        await clickAt(app, await centreOf(app, ".search-step[aria-label='Previous match']"));
+        await app.waitFor(async () => (await countText(app)) === "1 of 2");
+        await app.waitFor(async () => near(await previewTc(app), times[0]), { timeout: 5000 });
 
         // Escape clears the query and the marks go.
         await clickAt(app, await centreOf(app, ".search-input"));
