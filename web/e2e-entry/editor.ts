@@ -30,6 +30,7 @@ import motion from "../src/ui/styles/motion.css?inline";
 import editorSheet from "../src/workspace/editor.css?inline";
 import panelsSheet from "../src/workspace/panels.css?inline";
 import previewSheet from "../src/workspace/preview.css?inline";
+import sheetSheet from "../src/sheet/sheet.css?inline";
 
 let root: Root | null = null;
 // The centre column as the editor hands it over: its roll and dispatch.
@@ -49,7 +50,7 @@ function styles(): void {
   if (document.getElementById("e2e-editor-style")) return;
   const el = document.createElement("style");
   el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet].join("\n");
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, sheetSheet].join("\n");
   document.head.appendChild(el);
 }
 

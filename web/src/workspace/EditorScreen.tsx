@@ -46,6 +46,7 @@ import { DesignPanel } from "./designPanel";
 import { OutputPanel } from "./outputPanel";
 import { PreviewCentre } from "./PreviewCentre";
 import { SearchRow, useEditorSearch } from "./editorSearch";
+import { SheetMode } from "../sheet/SheetMode";
 import "./editor.css";
 
 export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
@@ -182,6 +183,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
   const [columns, setColumns] = useState<ColumnLayout>(() => readColumns(localStorage));
   const [historyOpen, setHistoryOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [sheetOpen, setSheetOpen] = useState(false);
   const [toast, showToast] = useToast();
 
   const rollRef = useRef(roll);
@@ -358,6 +360,15 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           {saveText}
         </span>
         <span className="tb-spacer" />
+        <div className="segbar" role="group" aria-label="View">
+          <button type="button" className="seg-b on" aria-pressed={true}>
+            Preview
+          </button>
+          <button type="button" className="seg-b" aria-pressed={false} title="Spreadsheet mode. Edit all your credits in a grid" onClick={() => setSheetOpen(true)}>
+            Sheet
+          </button>
+        </div>
+        <span className="tb-sep" />
         <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
           {historyIcon(15)} Version history
         </button>
@@ -407,6 +418,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           {toast}
         </div>
       )}
+      {sheetOpen && <SheetMode roll={roll} name={name} productionId={project.id} dispatch={dispatch} onClose={() => setSheetOpen(false)} />}
       {historyOpen && (
         <VersionHistoryDialog
           projectId={project.id}
