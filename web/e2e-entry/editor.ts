@@ -100,6 +100,7 @@ async function typing(count: number, selector: string, intervalMs: number) {
   const field: number[] = [];
   const derived: number[] = [];
   const rowsPerKey: number[] = [];
+  const script: number[] = [];
   await nextFrame();
   const start = performance.now();
   for (let i = 0; i < count; i++) {
@@ -108,7 +109,9 @@ async function typing(count: number, selector: string, intervalMs: number) {
     const rows = rowRenderCount.value;
     const runs = deriveRuns.value;
     setter.call(input, input.value + "x");
+    const before = performance.now();
     input.dispatchEvent(new Event("input", { bubbles: true }));
+    script.push(performance.now() - before);
     const shown = await nextFrame();
     field.push(shown - due);
     rowsPerKey.push(rowRenderCount.value - rows);
@@ -118,7 +121,7 @@ async function typing(count: number, selector: string, intervalMs: number) {
       derived.push(caught - due);
     }
   }
-  return { field, derived, rowsPerKey, value: input.value };
+  return { field, derived, rowsPerKey, script, value: input.value };
 }
 
 function deriveMs(runs: number) {
