@@ -1,7 +1,8 @@
 // Sheet mode as a new user meets it: switch the editor to Sheet, add a credit
 // by typing into a new row, paste three rows copied as tab-separated text,
 // undo the paste in one step with Ctrl+Z, fill down with the fill handle, find
-// and replace a title, export the credits workbook, change a name in the file
+// and replace a title, drag a credit by its grip into the next section,
+// export the credits workbook, change a name in the file
 // (written here as a spreadsheet program would), import it with Merge: the
 // summary tells one row updated and the preview finds the new name.
 import assert from "node:assert/strict";
@@ -132,6 +133,27 @@ export const standalone = [
         await app.waitFor(async () => (await blockRows(app, first.heading)).some((r) => r[0] === "Marine Grip"));
         await app.screenshot("sheet-replaced");
         await clickAt(app, await centreOf(app, ".sg-find .sm-btn", "Done"));
+
+        // A credit dragged by its grip onto the next section's header goes to the top of that section.
+        const next = await app.execute(`const bs = globalThis.orvaneEditor.rollNow().blocks; const i = bs.findIndex((b) => b.heading === arguments[0]);
+          return bs.slice(i + 1).find((b) => b.type === "pairs" && b.heading)?.heading;`, [first.heading]);
+        await app.execute(`const sc = document.querySelector('.sg-scroll');
+          const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === 'Grip');
+          sc.scrollTop += line.getBoundingClientRect().top - sc.getBoundingClientRect().top - 160; return 1;`);
+        await sleep(200);
+        const from = await app.execute(`const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === 'Grip');
+          const r = line.querySelector('.sg-move').getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+        const onto = await app.execute(`const line = [...document.querySelectorAll('.sg-section')].find((l) => l.querySelector('.sg-heading .sg-text')?.textContent === arguments[0]);
+          const r = line.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`, [next]);
+        await pointer(app, [
+          { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerMove", duration: 150, origin: "viewport", x: onto.x, y: onto.y },
+          { type: "pointerMove", duration: 50, origin: "viewport", x: onto.x, y: onto.y + 1 },
+          { type: "pointerUp", button: 0 },
+        ]);
+        await app.waitFor(async () => (await blockRows(app, next))[0].join("|") === "Grip|Cora Hale");
+        assert.equal((await blockRows(app, first.heading)).length, first.count + 2);
 
         // Export the workbook through the save dialog.
         const book = join(files, "Night Ferry.xlsx");

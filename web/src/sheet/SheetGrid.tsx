@@ -41,7 +41,7 @@ import {
   type SheetSelection,
 } from "./model";
 import { autoScrollStep, draggedRoleWidth, drawnTable, headHeight, pageRows, readRoleWidth, roleWidthKey, rowHeight, rowNumberWidth, visibleLines } from "./gridModel";
-import { compatible, kindWord, sheetMenu, type MenuAct, type MenuEntry, type RowRef } from "./sheetMenu";
+import { compatible, kindWord, rowDrop, sheetMenu, type MenuAct, type MenuEntry, type RowRef } from "./sheetMenu";
 
 export interface SheetGridProps {
   rows: SheetGridRow[];
@@ -322,7 +322,8 @@ function AddSectionForm({ onAdd, startOpen }: { onAdd: (name: string) => void; s
 
 // ------------------------------------------------------------ the grid
 
-type Drag = { mode: "select" | "rows" | "fill" | "width"; y: number } | null;
+type Drag = { mode: "select" | "rows" | "fill" | "width" | "move"; y: number } | null;
+
 
 export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlot, change, undo, redo, sections }: SheetGridProps) {
   const cells = useMemo(() => sheetCells(rows, canEdit), [rows, canEdit]);
@@ -342,6 +343,10 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
   const drag = useRef<Drag>(null);
   const pointerY = useRef(0);
   const editNext = useRef<{ key: string; c: number } | null>(null);
+  const [moving, setMoving] = useState<{ rows: RowRef[]; type: BlockType } | null>(null);
+  const moveRef = useRef<{ rows: RowRef[]; type: BlockType } | null>(null);
+  const [dropAt, setDropAt] = useState<number | null>(null);
+  const drag0 = (y: number) => (drag.current = { mode: "move", y });
 
   const at = useCallback((p: Pos): CellPos => ({ r: keyIndex.get(p.key) ?? Math.min(p.r, Math.max(0, rows.length - 1)), c: p.c }), [keyIndex, rows.length]);
   const pos = (p: CellPos): Pos => ({ key: rows[p.r]?.key ?? "", r: p.r, c: p.c });
@@ -640,7 +645,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     const tick = () => {
       const el = scroller.current;
       const d = drag.current;
-      if (!el || !d || (d.mode !== "select" && d.mode !== "rows" && d.mode !== "fill")) return;
+      if (!el || !d || d.mode === "width") return;
       const box = el.getBoundingClientRect();
       const step = autoScrollStep(pointerY.current, box.top, box.bottom);
       if (step !== 0) el.scrollTop += step;
@@ -659,6 +664,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
       const hit = cellFromPoint(e.clientX, e.clientY);
       if (!hit) return;
       if (d.mode === "fill") setFillTo(hit.r);
+      else if (d.mode === "move") setDropAt(hit.r);
       else if (d.mode === "rows") setSel((s) => (s ? { anchor: s.anchor, focus: { key: rows[hit.r]?.key ?? "", r: hit.r, c: 1 } } : s));
       else if (hit.c !== null) setSel((s) => (s ? { anchor: s.anchor, focus: { key: rows[hit.r]?.key ?? "", r: hit.r, c: hit.c! } } : s));
     };
@@ -667,6 +673,16 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
       drag.current = null;
       cancelAnimationFrame(frame);
       frame = 0;
+      if (d?.mode === "move") {
+        const moving = moveRef.current;
+        setDropAt((at) => {
+          const drop = moving && at !== null ? rowDrop(rows, at, moving.rows, moving.type) : null;
+          if (drop && moving) change((roll) => reduceMove(roll, moving.rows.map((x) => x.rowId), drop.blockId, drop.afterRowId, false));
+          return null;
+        });
+        moveRef.current = null;
+        setMoving(null);
+      }
       if (d?.mode === "width") setRoleWidth((w) => (localStorage.setItem(roleWidthKey, String(Math.round(w))), Math.round(w)));
       if (d?.mode === "fill") {
         setFillTo((to) => {
@@ -698,6 +714,20 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     if (target.dataset.fill) {
       e.preventDefault();
       drag.current = { mode: "fill", y: e.clientY };
+      return;
+    }
+    const grip = target.closest<HTMLElement>("[data-move]");
+    if (grip) {
+      e.preventDefault();
+      const r = Number(grip.dataset.move);
+      const row = rows[r];
+      const inSel = rect && r >= rect.top && r <= rect.bottom && rect.bottom > rect.top;
+      const picked = (inSel ? rows.slice(rect!.top, rect!.bottom + 1) : [row]).filter((x) => x.kind === "credit" && x.rowId && !x.sub && compatible(row.blockType, x.blockType));
+      if (!inSel) select({ r, c: 0 }, { r, c: 1 });
+      const drag = { rows: picked.map((x) => ({ blockId: x.blockId, rowId: x.rowId! })), type: row.blockType };
+      moveRef.current = drag;
+      setMoving(drag);
+      drag0(e.clientY);
       return;
     }
     const num = target.closest<HTMLElement>("[data-rownum]");
@@ -845,10 +875,11 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
       </div>
     );
     const cut1 = cut?.rows.some((x) => x.rowId === row.rowId && !row.sub);
+    const dropHere = moving && dropAt === r ? (rowDrop(rows, r, moving.rows, moving.type) ? " drop-ok" : " drop-no") : "";
     if (row.kind === "section") {
       const band = { "--phase": phaseFill(row.phase ?? 0), "--phase-ink": phaseInk(row.phase ?? 0) } as CSSProperties;
       drawn.push(
-        <div key={row.key} className="sg-line sg-section" style={{ top, ...band }}>
+        <div key={row.key} className={`sg-line sg-section${dropHere}`} style={{ top, ...band }}>
           <span className="sg-num" data-rownum={r}>
             {r + 1}
           </span>
@@ -872,8 +903,13 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     }
     const fillHandle = !!rect && rect.right === 1 && r === (fillRect?.bottom ?? rect.bottom) && !editing;
     drawn.push(
-      <div key={row.key} className={`sg-line${row.sub ? " sg-subline" : ""}${cut1 ? " cut" : ""}`} style={{ top }}>
+      <div key={row.key} className={`sg-line${row.sub ? " sg-subline" : ""}${cut1 ? " cut" : ""}${dropHere}${moving?.rows.some((x) => x.rowId === row.rowId) ? " moving" : ""}`} style={{ top }}>
         <span className={`sg-num${inRow ? " sel" : ""}`} data-rownum={r}>
+          {canEdit && row.rowId && !row.sub && (
+            <span className="sg-move" data-move={r} title="Drag to reorder">
+              ⠿
+            </span>
+          )}
           {r + 1}
         </span>
         {[0, 1].map((c) =>

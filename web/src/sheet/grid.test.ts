@@ -3,7 +3,7 @@
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
 import { sheetCells, sheetRows } from "./model";
 import { autoScrollStep, draggedRoleWidth, drawnTable, escapeStep, pageRows, readRoleWidth, visibleLines } from "./gridModel";
-import { kindWord, sheetMenu, type MenuContext } from "./sheetMenu";
+import { kindWord, rowDrop, sheetMenu, type MenuContext } from "./sheetMenu";
 
 function roll(): Roll {
   const blocks: Block[] = [
@@ -63,6 +63,21 @@ describe("context menu labels", () => {
     expect(menuAt(at("bn:r4"), 1)).toContain("Add 5 names below");
     expect(menuAt(at("c:bk"), 1)).toEqual(["Delete card"]);
     expect(["pairs", "names", "song"].map((t) => kindWord(t as never))).toEqual(["credit", "name", "song"]);
+  });
+});
+
+describe("dragging rows", () => {
+  const rows = sheetRows(roll());
+  const at = (key: string) => rows.findIndex((x) => x.key === key);
+  const names = [{ blockId: "bn", rowId: "r4" }];
+  it("lands credits after a row or at a section's top, and refuses songs for names and rows onto themselves", () => {
+    expect(rowDrop(rows, at("bc:r2"), names, "names")).toEqual({ blockId: "bc", afterRowId: "r2" });
+    expect(rowDrop(rows, at("s:bl"), names, "names")).toEqual({ blockId: "bl" });
+    expect(rowDrop(rows, at("s:bs"), names, "names")).toBeNull();
+    expect(rowDrop(rows, at("bs:r5"), names, "names")).toBeNull();
+    expect(rowDrop(rows, at("bn:r4"), names, "names")).toBeNull();
+    expect(rowDrop(rows, at("bs:r5"), [{ blockId: "bs", rowId: "r9" }], "song")).toBeNull();
+    expect(rowDrop(rows, at("bs:r5:details"), [{ blockId: "bs", rowId: "r9" }], "song")).toEqual({ blockId: "bs", afterRowId: "r5" });
   });
 });
 

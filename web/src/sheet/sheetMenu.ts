@@ -141,3 +141,14 @@ export function sheetMenu(ctx: MenuContext): MenuEntry[] {
   if (!row) return [];
   return row.kind === "section" ? sectionEntries(ctx, row) : creditEntries(ctx, row);
 }
+
+/** Where dragged rows may land on grid row r: the top of a section, or after a credit. */
+export function rowDrop(rows: readonly SheetGridRow[], r: number, moving: readonly RowRef[], type: BlockType): { blockId: string; afterRowId?: string } | null {
+  const target = rows[r];
+  if (!target || !compatible(type, target.blockType)) return null;
+  if (target.kind === "section") return { blockId: target.blockId };
+  if (!target.rowId || moving.some((m) => m.rowId === target.rowId)) return null;
+  // A song's title line is followed by its own details: songs land after the details.
+  if (target.blockType === "song" && !target.sub) return null;
+  return { blockId: target.blockId, afterRowId: target.rowId };
+}
