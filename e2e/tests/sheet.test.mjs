@@ -10,6 +10,7 @@ import { existsSync, mkdtempSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { answerDialog, stubDialogs } from "../dialogs.mjs";
 import { App, root } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 import { centreOf, clickAt, keys, pointer } from "../input.mjs";
@@ -22,18 +23,6 @@ const SHIFT = "\uE008";
 const TAB = "\uE004";
 const ENTER = "\uE007";
 
-// Answers the shell's open and save dialogs with window.__nextPath.
-const stubDialogs = `
-  if (!window.__dialogStubbed) {
-    window.__dialogStubbed = true;
-    const real = window.fetch.bind(window);
-    const asked = ['open', 'save'].map((n) => '/ipc/' + encodeURIComponent('plugin:dialog|' + n));
-    window.fetch = async (url, init) => {
-      if (!asked.includes(String(url))) return real(url, init);
-      return new Response(JSON.stringify(window.__nextPath ?? null), { headers: { 'Content-Type': 'application/json' } });
-    };
-  }
-  return true;`;
 
 // The drawn cell of column c in the line whose cells read `texts` (role, name).
 const cellAt = (app, c, role) =>
@@ -157,7 +146,7 @@ export const standalone = [
 
         // Export the workbook through the save dialog.
         const book = join(files, "Night Ferry.xlsx");
-        await app.execute("window.__nextPath = arguments[0]; return true;", [book]);
+        await answerDialog(app, book);
         await clickAt(app, await centreOf(app, ".sm-bar .sm-btn", "Export"));
         await app.waitFor(() => existsSync(book), { timeout: 20000 });
         await sleep(300);
@@ -177,7 +166,7 @@ export const standalone = [
         await wb.xlsx.writeFile(book);
 
         // Import with Merge: one row updated, nothing added or removed.
-        await app.execute("window.__nextPath = arguments[0]; return true;", [book]);
+        await answerDialog(app, book);
         await clickAt(app, await centreOf(app, ".sm-bar .sm-btn", "Import"));
         await app.waitFor(() => app.execute("return !!document.querySelector('.imp-summary')"), { timeout: 20000 });
         const summary = await app.execute("return document.querySelector('.imp-summary').textContent");

@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { HistoryAction } from "../edit/history";
 import type { Roll } from "../model";
-import { loadWordSet, type WordSet } from "../lexicon/spell";
+import { useWordSet } from "../ui/useWordSet";
 import { pickCreditsSheet } from "../reading/pickCreditsSheet";
 import { shortcut } from "../shell/wording";
 import { moonIcon, sunIcon } from "../ui/icons";
@@ -55,22 +55,11 @@ export function useGatheredChanges(roll: Roll, dispatch: (a: HistoryAction) => v
   );
 }
 
-function useWords(): WordSet | null {
-  const [words, setWords] = useState<WordSet | null>(null);
-  useEffect(() => {
-    let live = true;
-    void loadWordSet().then((w) => live && setWords(w));
-    return () => {
-      live = false;
-    };
-  }, []);
-  return words;
-}
 
 export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
   const rows = useMemo(() => sheetRows(roll), [roll]);
   const change = useGatheredChanges(roll, dispatch);
-  const words = useWords();
+  const words = useWordSet();
   const [paper, setPaper] = useState(() => readPaper(localStorage));
   const [findOpen, setFindOpen] = useState(false);
   const [findSlot, setFindSlot] = useState<HTMLElement | null>(null);

@@ -1,24 +1,14 @@
 // Spelling in the outline: the word set loaded once for the editor and handed
 // down through a context, and the mark beside a role that holds a word the
 // dictionary lacks, with the first correction one press away.
-import { createContext, useContext, useEffect, useMemo, useState } from "react";
-import { isMisspelt, loadWordSet, spellSuggestions, type WordSet } from "../lexicon/spell";
+import { createContext, useContext, useMemo } from "react";
+import { isMisspelt, spellSuggestions, type WordSet } from "../lexicon/spell";
+export { useWordSet } from "../ui/useWordSet";
 
 const wordRun = /\p{L}[\p{L}'’.-]*/gu;
 
 export const WordSetContext = createContext<WordSet | null>(null);
 
-export function useWordSet(): WordSet | null {
-  const [words, setWords] = useState<WordSet | null>(null);
-  useEffect(() => {
-    let live = true;
-    void loadWordSet().then((w) => live && setWords(w));
-    return () => {
-      live = false;
-    };
-  }, []);
-  return words;
-}
 
 /** The first word of a text the dictionary rejects, with its best correction. */
 export function firstMisspelling(words: WordSet | null, text: string): { word: string; suggestion: string | null } | null {
