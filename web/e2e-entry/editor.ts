@@ -31,6 +31,7 @@ import editorSheet from "../src/workspace/editor.css?inline";
 import panelsSheet from "../src/workspace/panels.css?inline";
 import previewSheet from "../src/workspace/preview.css?inline";
 import sheetSheet from "../src/sheet/sheet.css?inline";
+import exportSheet from "../src/workspace/export.css?inline";
 
 let root: Root | null = null;
 // The centre column as the editor hands it over: its roll and dispatch.
@@ -50,12 +51,12 @@ function styles(): void {
   if (document.getElementById("e2e-editor-style")) return;
   const el = document.createElement("style");
   el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, sheetSheet].join("\n");
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, sheetSheet, exportSheet].join("\n");
   document.head.appendChild(el);
 }
 
-async function create(name: string, kind: "full" | "large" = "full"): Promise<string> {
-  const roll = kind === "large" ? largeRoll() : buildNewRoll({ config: newRollConfig("film"), kind: "full" });
+async function create(name: string, kind: "full" | "simple" | "large" = "full"): Promise<string> {
+  const roll = kind === "large" ? largeRoll() : buildNewRoll({ config: newRollConfig("film"), kind });
   const p: Production = { id: newDocumentId(), name, updatedAt: Date.now(), roll };
   await saveProduction(p);
   return p.id;
