@@ -46,6 +46,8 @@ import { ExportSheet } from "./ExportDialog";
 import { DesignPanel } from "./designPanel";
 import { OutputPanel } from "./outputPanel";
 import { PreviewCentre } from "./PreviewCentre";
+import { SearchRow, useEditorSearch } from "./editorSearch";
+import { SheetMode } from "../sheet/SheetMode";
 import "./editor.css";
 
 export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
@@ -182,6 +184,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
   const [columns, setColumns] = useState<ColumnLayout>(() => readColumns(localStorage));
   const [historyOpen, setHistoryOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [sheetOpen, setSheetOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
   const [toast, showToast] = useToast();
 
@@ -314,6 +317,9 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
     showToast("Version restored");
   };
 
+  const searchMoves = useMemo(() => ({ select: setSelected, seek: (time: number) => setSeek((s) => ({ time, n: (s?.n ?? 0) + 1 })) }), []);
+  const search = useEditorSearch(roll, derived.timeline, searchMoves);
+
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
   const centreView: CentreView = {
@@ -356,6 +362,15 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           {saveText}
         </span>
         <span className="tb-spacer" />
+        <div className="segbar" role="group" aria-label="View">
+          <button type="button" className="seg-b on" aria-pressed={true}>
+            Preview
+          </button>
+          <button type="button" className="seg-b" aria-pressed={false} title="Spreadsheet mode. Edit all your credits in a grid" onClick={() => setSheetOpen(true)}>
+            Sheet
+          </button>
+        </div>
+        <span className="tb-sep" />
         <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
           {historyIcon(15)} Version history
         </button>
@@ -372,6 +387,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           <>
             <section className="col col-left" aria-label="Credits">
               <div className="col-scroll">
+                <SearchRow search={search} />
                 <CreditsOutline
                   roll={roll}
                   dispatch={dispatch}
@@ -380,6 +396,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
                   onSelectBlock={selectBlock}
                   choosePictures={choosePictureBlocks}
                   modKey={wording.commandKey}
+                  search={search.marks}
                 />
               </div>
             </section>
@@ -407,6 +424,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           {toast}
         </div>
       )}
+      {sheetOpen && <SheetMode roll={roll} name={name} productionId={project.id} dispatch={dispatch} onClose={() => setSheetOpen(false)} />}
       {historyOpen && (
         <VersionHistoryDialog
           projectId={project.id}
