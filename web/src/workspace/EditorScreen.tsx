@@ -45,6 +45,7 @@ import { VersionHistoryDialog } from "./VersionHistoryDialog";
 import { DesignPanel } from "./designPanel";
 import { OutputPanel } from "./outputPanel";
 import { PreviewCentre } from "./PreviewCentre";
+import { EditorLanding } from "../intake/EditorLanding";
 import "./editor.css";
 
 export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
@@ -166,7 +167,7 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
   );
 }
 
-export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
+export function EditorScreen({ project, landing, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
@@ -396,6 +397,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           <Rail side="right" onOpen={() => setColumns((c) => ({ ...c, rightOpen: true }))} />
         )}
       </div>
+      {landing && <EditorLanding landing={landing} roll={roll} dispatch={dispatch} />}
       {toast && (
         <div className="toast" role="status">
           {toast}
