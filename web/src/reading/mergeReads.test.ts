@@ -66,6 +66,33 @@ describe("mergeReads", () => {
     ]);
   });
 
+  it.each([
+    ["ISO dates by their text", ["2025-03-04", "2025-03-02", "2025-03-03"], ["2025-03-02", "2025-03-03", "2025-03-04"]],
+    ["day numbers by number", ["Day 10", "Day 2", "Day 1"], ["Day 1", "Day 2", "Day 10"]],
+    ["other days by where they first occur", ["Mon", "Tue", "Mon"], ["Mon", "Mon", "Tue"]],
+  ])("orders days: %s", (_name, given, want) => {
+    // Each sheet names a different person, so none is a duplicate of another.
+    const m = mergeReads(given.map((day, i) => sheet(`s${i}`, day, [crew("Grip", `Person ${"ABC"[i]}`, "GRIP")])));
+    const dayOf = new Map(m.people.map((p) => [p.name, p.firstDay]));
+    const order = given.map((day, i) => ({ day, at: dayOf.get(`Person ${"ABC"[i]}`)! })).sort((a, b) => a.at - b.at).map((x) => x.day);
+    expect(order).toEqual(want);
+  });
+
+  it("asks about a one-line credit and about a role that gave way to another", () => {
+    const line: CreditRead = { ...crew("Caterer", "Ben Cole", "CRAFT SERVICE & CATERING"), fromLine: true, line: "Caterer Ben Cole 555-0100" };
+    const reads = days(12, (d) => [
+      crew(d < 10 ? "Best Boy Grip" : "Key Grip", "Ann Ray", "GRIP"),
+      crew(d < 6 ? "Grip" : "Dolly Grip", "Cy Dunn", "GRIP"),
+      ...(d === 0 ? [line] : []),
+    ]);
+    const m = mergeReads(reads);
+    expect(m.questions.filter((q) => q.kind !== "same-person").map((q) => [q.kind, q.message, q.likely])).toEqual([
+      ["from-line", 'Ben Cole was found on one line of d0.pdf that the reader could not lay out: "Caterer Ben Cole 555-0100".', "yes"],
+      ["role-changed", "Ann Ray was Best Boy Grip for 10 days, then Key Grip for 2.", "no"],
+      ["role-changed", "Cy Dunn was Grip for 6 days, then Dolly Grip for 6.", "yes"],
+    ]);
+  });
+
   it("ranks cast by billing and puts cast before crew", () => {
     const m = mergeReads([sheet("a", "Day 1", [crew("Gaffer", "Mary Jones", "ELECTRIC"), cast("Sarah", "Linda Hamilton", 2), cast("John", "Michael Biehn", 1)])]);
     expect(m.people.map((p) => p.name)).toEqual(["Michael Biehn", "Linda Hamilton", "Mary Jones"]);

@@ -9,7 +9,7 @@ import { departmentOf } from "../lexicon/crewVocabulary";
 import { lookupTitle, titleKey, titleLexicon, titleRank } from "../lexicon/titles";
 import {
   initialMatch,
-  nameKey,
+  nameKey as plainNameKey,
   questionKey,
   withinEdits,
   type IntakeAnswer,
@@ -19,6 +19,9 @@ import {
 import { newBlock, type PairsBlock } from "../model/roll";
 import { newId } from "../model/ids";
 import type { CreditRead, CrewRead } from "./crewRead";
+
+export { initialInName, initialMatch, likelyAnswers, nameKey, questionKey, questionOptions, withinEdits } from "../model/nameKeys";
+export type { IntakeAnswer, IntakeQuestion, QuestionOption } from "../model/nameKeys";
 
 /** The part of a file's read the merge uses. */
 export interface MergeInput {
@@ -88,6 +91,18 @@ export function canonicalTitle(role: string): string {
 
 function isDriverCredit(c: CreditRead): boolean {
   return vehicleEnd.test(c.role.trim()) || lookupTitle(c.role)?.entry.title === "Driver";
+}
+
+// A drop repeats the same names on every sheet; their keys are worked out once.
+const nameKeys = new Map<string, string>();
+function nameKey(name: string): string {
+  let key = nameKeys.get(name);
+  if (key === undefined) {
+    if (nameKeys.size > 50000) nameKeys.clear();
+    key = plainNameKey(name);
+    nameKeys.set(name, key);
+  }
+  return key;
 }
 
 function dayKey(read: MergeInput): string | undefined {
@@ -418,12 +433,26 @@ const sheets = (n: number) => `${n} call sheet${n === 1 ? "" : "s"}`;
 
 function samePersonQuestions(people: readonly MergedPerson[]): SamePersonQuestion[] {
   const out: SamePersonQuestion[] = [];
-  const keyOf = (p: MergedPerson) => p.id.split("|")[1];
+  // Keys and words once per person; an initial form needs as many words and a one-letter first or last word.
+  const info = new Map(
+    people.map((p) => {
+      const key = p.id.split("|")[1];
+      const words = key.split(" ");
+      return [p, { key, words, initial: words[0].length === 1 || words[words.length - 1].length === 1 }] as const;
+    }),
+  );
+  const keyOf = (p: MergedPerson) => info.get(p)!.key;
+  const initialOf = (a: MergedPerson, b: MergedPerson) => {
+    const x = info.get(a)!;
+    const y = info.get(b)!;
+    return x.initial && x.words.length === y.words.length && initialMatch(x.key, y.key);
+  };
   const shareDay = (a: MergedPerson, b: MergedPerson) => a.dayIndexes.some((d) => b.dayIndexes.includes(d));
   const initialCount = new Map<MergedPerson, number>();
   for (const a of people) {
+    if (!info.get(a)!.initial) continue;
     let n = 0;
-    for (const b of people) if (a !== b && a.kind === b.kind && initialMatch(keyOf(a), keyOf(b))) n++;
+    for (const b of people) if (a !== b && a.kind === b.kind && initialOf(a, b)) n++;
     initialCount.set(a, n);
   }
   for (let i = 0; i < people.length; i++) {
@@ -434,8 +463,8 @@ function samePersonQuestions(people: readonly MergedPerson[]): SamePersonQuestio
       const kb = keyOf(b);
       if (a.kind !== b.kind || ka === kb) continue;
       if (a.department && b.department && a.department !== b.department) continue;
-      const ab = initialMatch(ka, kb);
-      const ba = !ab && initialMatch(kb, ka);
+      const ab = initialOf(a, b);
+      const ba = !ab && initialOf(b, a);
       if (ab || ba) {
         const [full, init] = ab ? [b, a] : [a, b];
         if (shareDay(a, b) || (initialCount.get(init) ?? 0) > 1) continue;
@@ -450,15 +479,15 @@ function samePersonQuestions(people: readonly MergedPerson[]): SamePersonQuestio
         });
         continue;
       }
-      const wa = ka.split(" ");
-      const wb = kb.split(" ");
+      const wa = info.get(a)!.words;
+      const wb = info.get(b)!.words;
       if (
         wa.length === wb.length &&
-        wa.slice(1).join(" ") === wb.slice(1).join(" ") &&
         wa[0].length >= 3 &&
         wb[0].length >= 3 &&
         Math.abs(wa[0].length - wb[0].length) >= 3 &&
-        (wa[0].startsWith(wb[0]) || wb[0].startsWith(wa[0]))
+        (wa[0].startsWith(wb[0]) || wb[0].startsWith(wa[0])) &&
+        wa.slice(1).join(" ") === wb.slice(1).join(" ")
       ) {
         const [longer, shorter] = wa[0].length > wb[0].length ? [a, b] : [b, a];
         out.push({

@@ -1,33 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { newRollConfig, type Block, type CardBlock, type PairsBlock, type Roll } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
-import type { MergedPerson } from "./mergeReads";
+import { person } from "./testPeople";
 import { applyPlacement, compareWithRoll, insertIndex, planPlacement, rollCredits, type PersonToPlace } from "./placement";
 import { isVendorText, vendorKey } from "./vfxVendors";
 import { noVendorWords } from "./noVendorWords";
-
-let seq = 0;
-export function person(name: string, role: string, department: string, more: Partial<MergedPerson> = {}): MergedPerson {
-  const kind = more.kind ?? (department === "CAST" ? "cast" : "crew");
-  const days = more.days ?? 10;
-  return {
-    id: `${kind}|${name.toLowerCase()}|`,
-    kind,
-    name,
-    spellings: [{ name, days }],
-    roles: [{ role, days, first: 0, last: days - 1 }],
-    role,
-    department: kind === "cast" ? "" : department,
-    departmentFrom: "title",
-    days,
-    dayIndexes: Array.from({ length: days }, (_, i) => i),
-    firstDay: 0,
-    lastDay: days - 1,
-    dayPlayer: false,
-    seen: [{ file: "f1", row: seq++, role, name }],
-    ...more,
-  };
-}
 
 function pairs(id: string, heading: string, rows: [string, string][]): PairsBlock {
   return { id, type: "pairs", heading, rows: rows.map(([role, name], i) => ({ id: `${id}r${i}`, role, name })) };
