@@ -6,10 +6,12 @@
 import { likelyAnswers, nameKey, questionKey, type IntakeAnswer, type IntakeQuestion } from "../model/nameKeys";
 import { largeRollLayout } from "../model/lists";
 import type { Block, Roll } from "../model/roll";
-import { addSourceClips, type SourcesRecord } from "../model/sources";
+import { addSourceClips, type IntakeRecord, type SourcesRecord } from "../model/sources";
 import type { FileRead } from "./intakeTypes";
 import { applyAnswers, type MergedPerson, type MergedReads } from "./mergeReads";
-import { applyPlacement, compareWithRoll, planPlacement, type PersonToPlace } from "./placement";
+import { applyLearned, learnFromRoll, recordIntake } from "./intakeRecords";
+import { applyPlacement, compareWithRoll, planPlacement, type PlacementRequest } from "./placement";
+import { recordSources } from "./sourceRecords";
 import { mergeSongs, musicTodos, songsFromMusic, songsLeftOff, updateMusicNotes, type MusicNotesRecord, type SongPlan } from "./songs";
 
 export interface ReviewChoices {
@@ -40,6 +42,10 @@ export interface BuildOptions {
   tv: boolean;
   notPeople?: string[];
   headCards?: string;
+  /** Credits already on the roll to write the files' way (the review's ticked differences). */
+  updates?: PlacementRequest["update"];
+  /** The songs to merge in, instead of every song that needs no second look. */
+  songPlans?: readonly SongPlan[];
 }
 
 export interface BuiltRoll {
@@ -94,21 +100,24 @@ export function buildRollFromReads(
   options: BuildOptions,
 ): BuiltRoll {
   const good = goodResults(results);
-  const notPeople = new Set((options.notPeople ?? []).map(nameKey));
-  let people: MergedPerson[] = applyAnswers(merged, choices.answers).filter((p) => !notPeople.has(nameKey(p.name)));
+  const notPeopleKeys = new Set((options.notPeople ?? []).map(nameKey));
+  const earlier = roll.intake as IntakeRecord | undefined;
+  const learned = earlier ? learnFromRoll(earlier, roll) : undefined;
+  let answered: MergedPerson[] = applyAnswers(merged, choices.answers).filter((p) => !notPeopleKeys.has(nameKey(p.name)));
 
   const files = episodeFiles(good, options.episode);
-  if (options.episode !== undefined) people = episodePeople(people, new Set(files.map((f) => f.id)), !!options.othersCrew);
+  if (options.episode !== undefined) answered = episodePeople(answered, new Set(files.map((f) => f.id)), !!options.othersCrew);
+  const people = applyLearned(answered, learned);
 
   const left = new Set(choices.left);
-  const fresh = compareWithRoll(people as PersonToPlace[], roll).new;
+  const fresh = compareWithRoll(people, roll).new;
   const add = fresh.filter((p) => !left.has(p.id));
-  const plan = planPlacement(roll, { add, update: [] }, { standardTitles: choices.standardTitles, headCards: options.headCards });
+  const plan = planPlacement(roll, { add, update: options.updates ?? [] }, { standardTitles: choices.standardTitles, headCards: options.headCards });
   let next = applyPlacement(roll, plan, options.tv);
 
   // Songs: the episode's songs that need no second look, unless the user left them off.
   const songResults = options.othersCrew || options.episode === undefined ? good : files;
-  const planned = songsFromMusic(songResults, options.episode).filter((s) => !s.optional);
+  const planned = options.songPlans ? [...options.songPlans] : songsFromMusic(songResults, options.episode).filter((s) => !s.optional);
   const songsOn = choices.songs !== false;
   let songsAdded = 0;
   if (songsOn && planned.length > 0) {
@@ -116,10 +125,32 @@ export function buildRollFromReads(
     next = m.roll;
     songsAdded = m.added;
   }
-  const notes = [...musicTodos(songResults, options.episode), ...(songsOn ? [] : songsLeftOff(songResults, [], options.episode))];
-  const music = updateMusicNotes(undefined, songResults, notes, options.now);
+  const leftOff = !songsOn ? songsLeftOff(songResults, [], options.episode) : options.songPlans ? songsLeftOff(songResults, planned, options.episode) : [];
+  const notes = [...musicTodos(songResults, options.episode), ...leftOff];
+  const music = updateMusicNotes(roll.musicNotes as unknown as MusicNotesRecord | undefined, songResults, notes, options.now);
 
-  const out: Roll = { ...next };
+  const recorded = options.othersCrew || options.episode === undefined ? good : files;
+  const intake = recordIntake(learned, {
+    results: recorded,
+    answers: choices.answers,
+    now: options.now,
+    placed: plan.placed,
+    asked: merged.questions,
+    notPeople: options.notPeople,
+    offered: people.map((p) => p.id),
+    leftOut: fresh.filter((p) => left.has(p.id)).map((p) => p.id),
+    settled: true,
+  });
+  const sources = recordSources(roll.sources as SourcesRecord | undefined, {
+    results: recorded,
+    people,
+    placed: plan.placed,
+    now: options.now,
+    by: options.by,
+    byName: options.byName,
+  });
+
+  const out: Roll = { ...next, intake: intake as unknown as Roll["intake"], sources: sources as unknown as Roll["sources"] };
   if (isEmptyRoll(roll)) out.layout = largeRollLayout(out);
   if (music) out.musicNotes = music as unknown as Roll["musicNotes"];
   else delete out.musicNotes;
@@ -144,7 +175,7 @@ export function rebuildFromReview(roll: Roll, review: ReviewRecord, choices: Rev
   delete base.sources;
   const built = buildRollFromReads(base, review.results, review.merged, choices, { ...options, episode: review.episode, othersCrew: review.othersCrew });
   const next = built.roll;
-  const clips = (roll.sources as SourcesRecord | undefined)?.clips;
+  const clips = (roll.sources as unknown as SourcesRecord | undefined)?.clips;
   if (clips?.length && next.sources) next.sources = addSourceClips(next.sources as unknown as SourcesRecord, clips) as unknown as Roll["sources"];
   return next;
 }

@@ -45,6 +45,7 @@ import { VersionHistoryDialog } from "./VersionHistoryDialog";
 import { DesignPanel } from "./designPanel";
 import { OutputPanel } from "./outputPanel";
 import { PreviewCentre } from "./PreviewCentre";
+import { EditorIntake } from "../intake/EditorIntake";
 import { EditorLanding } from "../intake/EditorLanding";
 import "./editor.css";
 
@@ -355,6 +356,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           {saveText}
         </span>
         <span className="tb-spacer" />
+        <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
         <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
           {historyIcon(15)} Version history
         </button>
