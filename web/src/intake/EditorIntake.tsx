@@ -1,7 +1,7 @@
 // The editor's way of taking in files: its toolbar button and panel, the veil
 // while files are dragged over the window, the reading and its review, and
 // the review applied to the roll as one replacement.
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { RollAction } from "../edit/actionTypes";
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
@@ -15,6 +15,7 @@ import { songsFromMusic } from "../reading/songs";
 import { appliedNotice } from "./intakeTexts";
 import { IntakeOverlay } from "./IntakeOverlay";
 import { IntakePanel, IntakeVeil } from "./IntakePanel";
+import { CreditSourcesPanel } from "./SourcesView";
 import { useFileDrop } from "./useFileDrop";
 import { useIntakeReading } from "./useIntakeReading";
 
@@ -56,6 +57,24 @@ export function EditorIntake({
   };
   const dragging = useFileDrop((files) => take(files.map(intakeFileFromFile)));
 
+  // A credit row's context menu opens its sources.
+  const [sourcesRow, setSourcesRow] = useState<string | null>(null);
+  const rollRef = useRef(roll);
+  rollRef.current = roll;
+  useEffect(() => {
+    const onMenu = (e: MouseEvent) => {
+      if (e.defaultPrevented) return;
+      const row = (e.target as HTMLElement | null)?.closest?.<HTMLElement>(".erow[data-row]");
+      const id = row?.dataset.row;
+      const block = id ? rollRef.current.blocks.find((b) => (b.type === "pairs" || b.type === "names") && b.rows.some((r) => r.id === id)) : undefined;
+      if (!id || !block) return;
+      e.preventDefault();
+      setSourcesRow(id);
+    };
+    document.addEventListener("contextmenu", onMenu);
+    return () => document.removeEventListener("contextmenu", onMenu);
+  }, []);
+
   // The kept answers and unticks follow the reading; people and songs seen for the first time are sorted in.
   const current = useMemo(() => {
     if (state.phase !== "ready") return null;
@@ -75,6 +94,7 @@ export function EditorIntake({
       </button>
       {panel && !open && <IntakePanel onChoose={() => void choose()} onClose={() => setPanel(false)} />}
       {dragging && !panel && <IntakeVeil />}
+      {sourcesRow && <CreditSourcesPanel roll={roll} rowId={sourcesRow} dispatch={dispatch} onClose={() => setSourcesRow(null)} />}
       {open && (
         <IntakeOverlay
           state={state}
