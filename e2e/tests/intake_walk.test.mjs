@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { root } from "../harness.mjs";
+import { pointer } from "../input.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const text = (t) => `normalize-space(.)=${JSON.stringify(t)}`;
@@ -67,7 +68,7 @@ function pdf(lines) {
   return Buffer.from(out, "latin1");
 }
 
-const callSheet = (date, boom) =>
+const callSheet = (date, boom, ...more) =>
   pdf([
     ["CALL SHEET", date],
     ["Position", "Name"],
@@ -75,6 +76,7 @@ const callSheet = (date, boom) =>
     ["Gaffer", "Rui Santos"],
     ["Key Grip", "Ama Boateng"],
     ["Boom Operator", boom],
+    ...more,
   ]);
 
 async function workbooks() {
@@ -102,11 +104,19 @@ async function workbooks() {
 }
 
 /** The production as autosave stored it. */
-async function storedRoll(app) {
-  await app.waitFor(async () => (await textOf(app, ".save-status")) === "Saved", { timeout: 10000 });
-  const files = findFiles(app.home, (n) => n.endsWith(".orvane"));
-  assert.equal(files.length, 1, "one production stored");
-  return JSON.parse(readFileSync(files[0], "utf8")).roll;
+async function storedRoll(app, want = () => true) {
+  let roll = null;
+  await app.waitFor(
+    async () => {
+      if ((await textOf(app, ".save-status")) !== "Saved") return false;
+      const files = findFiles(join(app.home, ".local"), (n) => n.endsWith(".orvane"));
+      assert.equal(files.length, 1, "one production stored");
+      roll = JSON.parse(readFileSync(files[0], "utf8")).roll;
+      return want(roll);
+    },
+    { timeout: 10000 },
+  );
+  return roll;
 }
 
 function findFiles(dir, want) {
@@ -178,6 +188,50 @@ export const tests = [
       assert.ok(!names.includes("Kaspar Lind"), "answered as one person");
       await sleep(600);
       await app.screenshot("intake-editor-landing");
+
+      // One more day's sheet, through the editor's intake button: the review says what it adds.
+      const day3 = join(app.home, "Day 3");
+      mkdirSync(day3, { recursive: true });
+      writeFileSync(join(day3, "Call Sheet.pdf"), callSheet("Wednesday, March 4th, 2026", "Kasper Lind", ["Dolly Grip", "Tomas Reyes"]));
+      await click(app, "//button[@aria-label='The Nettery']");
+      await app.waitFor(() => el(app, `//h2[${text("The Nettery")}]`).catch(() => null));
+      await app.screenshot("intake-editor-panel");
+      await app.execute("window.__nextPaths = arguments[0];", [[join(day3, "Call Sheet.pdf")]]);
+      await click(app, `//div[contains(@class,'as-panel')]//button[${text("Choose files")}]`);
+      await app.waitFor(async () => (await textOf(app, ".intake-heading")) === "What these files add", { timeout: 30000 });
+      const review = await textOf(app, ".intake-body");
+      assert.ok(review.includes("Tomas Reyes") && review.includes("GRIP"), review);
+      assert.equal(await textOf(app, ".intake-foot .btn-primary"), "Add 1 person");
+      await sleep(500);
+      await app.screenshot("intake-editor-review");
+      await click(app, `//button[${text("Add 1 person")}]`);
+      await app.waitFor(async () => (await textOf(app, ".toast")) === "Added 1 person", { timeout: 5000 });
+      const after = await storedRoll(app, (r) => JSON.stringify(r).includes("Tomas Reyes"));
+      assert.ok(JSON.stringify(after.blocks).includes("Tomas Reyes"));
+
+      // A credit's sources: its row's context menu, then the call sheet it came from, the name's box marked.
+      await click(app, "//div[starts-with(@id,'blk-')][./div/button[contains(@class,'bt-title')][contains(normalize-space(.),'ELECTRIC')]]/div/button[contains(@class,'caret')]");
+      await app.waitFor(() => app.execute("return [...document.querySelectorAll('.erow[data-row] input')].some((i) => i.value === 'Rui Santos')"));
+      const rowAt = await app.execute(`
+        const input = [...document.querySelectorAll('.erow[data-row] input')].find((i) => i.value === 'Rui Santos');
+        const row = input.closest('.erow'); row.scrollIntoView({ block: 'center' });
+        const r = row.getBoundingClientRect(); return { x: Math.round(r.left + 8), y: Math.round(r.top + r.height / 2) };`);
+      await pointer(app, [
+        { type: "pointerMove", duration: 0, origin: "viewport", x: rowAt.x, y: rowAt.y },
+        { type: "pointerDown", button: 2 },
+        { type: "pointerUp", button: 2 },
+      ]);
+      await app.waitFor(() => el(app, "//aside[@aria-label='Sources']").catch(() => null), { timeout: 5000 });
+      const panel = await textOf(app, "aside.sources");
+      assert.ok(panel.includes("Rui Santos") && panel.includes("Call Sheet.pdf"), panel);
+      await app.screenshot("intake-sources-panel");
+      await click(app, "(//aside[@aria-label='Sources']//button[starts-with(@aria-label,'Open ')])[1]");
+      await app.waitFor(() => app.execute("const c = document.querySelector('.sfv canvas'); return !!c && c.width > 0 && !!document.querySelector('.sfv-hit');"), { timeout: 20000 });
+      const hit = await app.execute("const r = document.querySelector('.sfv-hit').getBoundingClientRect(); return { w: r.width, h: r.height };");
+      assert.ok(hit.w > 40 && hit.h > 8, JSON.stringify(hit));
+      await sleep(800);
+      await app.screenshot("intake-source-viewer");
+      await click(app, "//div[contains(@class,'sfv')]//button[@aria-label='Close']");
     },
   },
 ];

@@ -2,7 +2,7 @@
 // person (titles, spellings, files with a way to open each), the history of
 // who added or changed the credit, and notes about deal memos and contracts.
 // The panel works out the credit's sources from the roll and opens the viewer.
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import type { RollAction } from "../edit/actionTypes";
 import { newId } from "../model/ids";
 import type { Roll } from "../model/roll";
@@ -243,10 +243,17 @@ export function CreditSourcesPanel({
     () => (credit ? creditSources(sources, { name: credit.name, role: credit.role, cast: credit.cast, rowId: credit.rowId, card: !credit.rowId }) : null),
     [sources, credit],
   );
+  useEffect(() => {
+    if (viewing) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [viewing, onClose]);
   const set = (next: SourcesRecord) => dispatch({ type: "setSources", sources: next });
   return (
     <>
-      <div className="sources-scrim" onMouseDown={onClose} />
       <SourcesView
         view={view}
         credit={credit}
