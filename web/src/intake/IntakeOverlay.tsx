@@ -2,7 +2,7 @@
 // files add (questions, new people by section, songs, music files, standard
 // titles, differently written credits, what is already on the sheet and the
 // files that failed) with the button that applies it.
-import { memo, useCallback, useEffect, useMemo, useRef, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { IntakeAnswer } from "../model/nameKeys";
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
@@ -11,6 +11,7 @@ import type { PersonToPlace } from "../reading/placement";
 import {
   applyReview,
   asksAboutSongs,
+  reviewLists,
   reviewPeople,
   reviewView,
   shownQuestions,
@@ -75,6 +76,126 @@ const PersonRow = memo(function PersonRow({ p, on, days, onToggle }: { p: Person
     </div>
   );
 });
+
+type ListItem = { kind: "head"; heading: string; ids: string[]; index: number } | { kind: "person"; p: PersonToPlace };
+
+export const windowedFrom = 300;
+const headHeight = 34;
+const personHeight = 26;
+
+/** The rows in view of a list that starts `listTop` into a view of `height` scrolled to `top`. */
+export function itemsInView(offsets: readonly number[], top: number, height: number, listTop: number, overscan = 8): [number, number] {
+  const from = top - listTop;
+  let lo = 0;
+  let hi = offsets.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (offsets[mid] <= from) lo = mid;
+    else hi = mid - 1;
+  }
+  let end = lo;
+  while (end < offsets.length - 1 && offsets[end] < from + height) end++;
+  return [Math.max(0, lo - overscan), Math.min(offsets.length - 1, end + overscan)];
+}
+
+function SectionHead({ heading, ids, index, left, onToggleMany }: { heading: string; ids: string[]; index: number; left: Set<string>; onToggleMany: (ids: string[], on: boolean) => void }) {
+  const onCount = ids.filter((id) => !left.has(id)).length;
+  return (
+    <div className="intake-dept-head" style={deptDelay(index)}>
+      <Checkbox checked={onCount === ids.length} indeterminate={onCount > 0 && onCount < ids.length} label={heading} onChange={(v) => onToggleMany(ids, v)} />
+      <span>{heading}</span>
+      <span className="intake-dept-count">
+        {num(onCount)} of {num(ids.length)}
+      </span>
+    </div>
+  );
+}
+
+/** People by section; a long list draws only the rows in view. */
+function SectionList({
+  sections,
+  left,
+  days,
+  onToggle,
+  onToggleMany,
+}: {
+  sections: { heading: string; people: PersonToPlace[] }[];
+  left: Set<string>;
+  days: boolean;
+  onToggle: (id: string, on: boolean) => void;
+  onToggleMany: (ids: string[], on: boolean) => void;
+}) {
+  const items = useMemo(() => {
+    const out: ListItem[] = [];
+    sections.forEach((s, index) => {
+      out.push({ kind: "head", heading: s.heading, ids: s.people.map((p) => p.id), index });
+      for (const p of s.people) out.push({ kind: "person", p });
+    });
+    return out;
+  }, [sections]);
+  const windowed = items.length >= windowedFrom;
+  const offsets = useMemo(() => {
+    const out: number[] = [];
+    let y = 0;
+    for (const it of items) {
+      out.push(y);
+      y += it.kind === "head" ? headHeight : personHeight;
+    }
+    out.push(y);
+    return out;
+  }, [items]);
+  const box = useRef<HTMLDivElement>(null);
+  const [range, setRange] = useState<[number, number]>([0, 40]);
+  useEffect(() => {
+    if (!windowed) return;
+    const list = box.current;
+    const view = list?.closest(".intake-body") as HTMLElement | null;
+    if (!list || !view) return;
+    const update = () => {
+      const listTop = list.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop;
+      setRange(itemsInView(offsets, view.scrollTop, view.clientHeight || 800, listTop));
+    };
+    update();
+    view.addEventListener("scroll", update, { passive: true });
+    window.addEventListener("resize", update);
+    return () => {
+      view.removeEventListener("scroll", update);
+      window.removeEventListener("resize", update);
+    };
+  }, [windowed, offsets]);
+
+  const render = (it: ListItem) =>
+    it.kind === "head" ? (
+      <SectionHead key={`h:${it.heading}`} heading={it.heading} ids={it.ids} index={it.index} left={left} onToggleMany={onToggleMany} />
+    ) : (
+      <PersonRow key={it.p.id} p={it.p} on={!left.has(it.p.id)} days={days} onToggle={onToggle} />
+    );
+
+  if (!windowed) {
+    return (
+      <>
+        {sections.map((s, i) => (
+          <div key={s.heading} className="intake-dept" style={deptDelay(i)}>
+            <SectionHead heading={s.heading} ids={s.people.map((p) => p.id)} index={i} left={left} onToggleMany={onToggleMany} />
+            {s.people.map((p) => (
+              <PersonRow key={p.id} p={p} on={!left.has(p.id)} days={days} onToggle={onToggle} />
+            ))}
+          </div>
+        ))}
+      </>
+    );
+  }
+  const [start, end] = range;
+  return (
+    <div ref={box} className="intake-long" style={{ height: offsets[offsets.length - 1] }}>
+      {items.slice(start, end + 1).map((it, k) => (
+        <div key={it.kind === "head" ? `h:${it.heading}` : it.p.id} className="intake-slot" style={{ top: offsets[start + k] }}>
+          {render(it)}
+        </div>
+      ))}
+    </div>
+  );
+}
 
 function Group({ title, note, open, index, children }: { title: string; note?: ReactNode; open?: boolean; index: number; children: ReactNode }) {
   return (
@@ -156,8 +277,10 @@ function Review({
   const kept = given;
   const answers = kept.answers;
   const base = useMemo(() => reviewPeople(roll, merged, answers), [roll, merged, answers]);
+  // Questions are chosen once per reading, with the likely answers: answering one never hides another.
   const questions = useMemo(() => shownQuestions(mode, merged, roll), [mode, merged, roll]);
-  const view = useMemo(() => reviewView(mode, roll, results, kept, base, questions, tv), [mode, roll, results, kept, base, questions, tv]);
+  const lists = useMemo(() => reviewLists(results, base), [results, base]);
+  const view = useMemo(() => reviewView(mode, roll, kept, base, lists, questions, tv), [mode, roll, kept, base, lists, questions, tv]);
   const left = useMemo(() => new Set(kept.left), [kept.left]);
   const taken = useMemo(() => new Set(kept.taken), [kept.taken]);
   const off = useMemo(() => new Set(kept.songsOff), [kept.songsOff]);
@@ -239,24 +362,7 @@ function Review({
             note={mode === "start" ? "Untick anyone to leave out." : "Not on the sheet yet. Untick anyone to leave out."}
             index={gi++}
           >
-            {view.sections.map((s, i) => {
-              const ids = s.people.map((p) => p.id);
-              const onCount = ids.filter((id) => !left.has(id)).length;
-              return (
-                <div key={s.heading} className="intake-dept" style={deptDelay(i)}>
-                  <div className="intake-dept-head">
-                    <Checkbox checked={onCount === ids.length} indeterminate={onCount > 0 && onCount < ids.length} label={s.heading} onChange={(v) => toggleMany(ids, v)} />
-                    <span>{s.heading}</span>
-                    <span className="intake-dept-count">
-                      {num(onCount)} of {num(ids.length)}
-                    </span>
-                  </div>
-                  {s.people.map((p) => (
-                    <PersonRow key={p.id} p={p} on={!left.has(p.id)} days={manyDays} onToggle={toggle} />
-                  ))}
-                </div>
-              );
-            })}
+            <SectionList sections={view.sections} left={left} days={manyDays} onToggle={toggle} onToggleMany={toggleMany} />
           </Group>
         )}
         {view.songs.length > 0 && (

@@ -107,10 +107,10 @@ export function reviewPeople(roll: Roll, merged: MergedReads, answers: Readonly<
   return { people, comparison: compareWithRoll(people, roll) };
 }
 
-/** Questions shown: all of them for a new roll, else only those about new or differently written people. */
-export function shownQuestions(mode: ReviewMode, merged: MergedReads, roll: Roll): IntakeQuestion[] {
+/** Questions shown: all of them for a new roll, else only those about new or differently written people (judged with the likely answers). */
+export function shownQuestions(mode: ReviewMode, merged: MergedReads, roll: Roll, likely?: ReturnType<typeof reviewPeople>): IntakeQuestion[] {
   if (mode === "start") return merged.questions;
-  const { comparison } = reviewPeople(roll, merged, likelyAnswers(merged.questions));
+  const { comparison } = likely ?? reviewPeople(roll, merged, likelyAnswers(merged.questions));
   const concerned = new Set([...comparison.new.map((p) => p.id), ...comparison.different.map((d) => d.person.id)]);
   return merged.questions.filter((q) => (q.kind === "same-person" ? q.people.some((id) => concerned.has(id)) : concerned.has(q.person)));
 }
@@ -141,37 +141,34 @@ export function groupBySection(people: readonly PersonToPlace[]): { heading: str
   return [...groups].map(([heading, list]) => ({ heading, people: list }));
 }
 
+/** The lists of a review that only the answers change: sections of new people, standard titles and songs. */
+export function reviewLists(results: readonly FileRead[], base: ReturnType<typeof reviewPeople>) {
+  const newPeople = base.comparison.new;
+  return {
+    sections: groupBySection(newPeople),
+    standard: standardChanges(newPeople),
+    songs: songsFromMusic(goodResults(results)),
+  };
+}
+
 export function reviewView(
   mode: ReviewMode,
   roll: Roll,
-  results: readonly FileRead[],
   kept: KeptReview,
   base: ReturnType<typeof reviewPeople>,
+  lists: ReturnType<typeof reviewLists>,
   questions: IntakeQuestion[],
   tv: boolean,
 ): ReviewView {
   const left = new Set(kept.left);
-  const newPeople = base.comparison.new;
-  const added = newPeople.filter((p) => !left.has(p.id)).length;
+  const added = base.comparison.new.filter((p) => !left.has(p.id)).length;
   const taken = new Set(kept.taken);
   const updated = base.comparison.different.filter((d) => taken.has(d.person.id)).length;
-  const songs = songsFromMusic(goodResults(results));
   const off = new Set(kept.songsOff);
-  const on = songs.filter((s) => !off.has(songKey(s)));
+  const on = lists.songs.filter((s) => !off.has(songKey(s)));
   const target = mode === "start" ? { ...roll, blocks: [] } : roll;
   const m = on.length ? mergeSongs(target, on, tv) : { added: 0, filled: 0 };
-  return {
-    people: base.people,
-    comparison: base.comparison,
-    questions,
-    sections: groupBySection(newPeople),
-    standard: standardChanges(newPeople),
-    songs,
-    added,
-    updated,
-    songsAdded: m.added,
-    songsFilled: m.filled,
-  };
+  return { people: base.people, comparison: base.comparison, questions, ...lists, added, updated, songsAdded: m.added, songsFilled: m.filled };
 }
 
 /** The roll the review's apply makes. */
