@@ -3,45 +3,16 @@
 // missed-people pass over 5,000 cells against 2,000 credited names. The code is
 // pure, so it runs in Node rather than the app window. Prints milliseconds.
 // Run: node bench/crew.bench.mjs
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { createRequire } from "node:module";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { f, loadModules, time } from "./pure.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const web = join(root, "web");
-const require = createRequire(join(web, "package.json"));
-const { build } = await import(pathToFileURL(require.resolve("rolldown")).href);
-
-const out = mkdtempSync(join(tmpdir(), "crew-bench-"));
-await build({
-  input: {
-    grid: join(web, "src/reading/crewGrid.ts"),
-    pdf: join(web, "src/reading/pdfGrid.ts"),
-    missed: join(web, "src/reading/missedPeople.ts"),
-  },
-  output: { dir: out, format: "esm", entryFileNames: "[name].mjs" },
-  logLevel: "silent",
+const { grid, pdf, missed } = await loadModules({
+  grid: "src/reading/crewGrid.ts",
+  pdf: "src/reading/pdfGrid.ts",
+  missed: "src/reading/missedPeople.ts",
 });
-const load = (name) => import(pathToFileURL(join(out, `${name}.mjs`)).href);
-const { readCrewGrid } = await load("grid");
-const { pdfPagesToGrid } = await load("pdf");
-const { findMissedPeople } = await load("missed");
-rmSync(out, { recursive: true, force: true });
-
-function time(fn, runs) {
-  const ms = [];
-  let value;
-  for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    value = fn();
-    ms.push(performance.now() - t0);
-  }
-  ms.sort((a, b) => a - b);
-  return { median: ms[Math.floor(ms.length / 2)], min: ms[0], value };
-}
-const f = (x) => x.toFixed(1);
+const { readCrewGrid } = grid;
+const { pdfPagesToGrid } = pdf;
+const { findMissedPeople } = missed;
 
 const firsts = ["John", "Mary", "Peter", "Linda", "David", "Sarah", "James", "Anna", "Robert", "Laura"];
 const lasts = ["Smith", "Jones", "Brown", "Green", "Hart", "Reed", "Lee", "Hill", "Stone", "Ward", "Young", "King"];
@@ -84,17 +55,33 @@ console.log(`pdfPagesToGrid 100 pages x 400 items: median ${f(pg.median)} ms, mi
 
 // ---------------------------------------------------------------- missed people
 
+// Realistic names: 40 first names by 60 surnames make 2,400 people; the read credits
+// 2,000 of them and the sheet's cells also hold the other 400, with and without titles.
+const given = ["James", "Mary", "Robert", "Patricia", "Michael", "Jennifer", "William", "Linda", "David", "Elizabeth",
+  "Richard", "Barbara", "Joseph", "Susan", "Thomas", "Jessica", "Charles", "Sarah", "Christopher", "Karen", "Daniel",
+  "Nancy", "Matthew", "Lisa", "Anthony", "Betty", "Mark", "Margaret", "Donald", "Sandra", "Steven", "Ashley", "Paul",
+  "Kimberly", "Andrew", "Emily", "Joshua", "Donna", "Kenneth", "Michelle"];
+const family = ["Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez", "Martinez",
+  "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Taylor", "Moore", "Jackson", "Martin", "Lee", "Perez",
+  "Thompson", "White", "Harris", "Sanchez", "Clark", "Ramirez", "Lewis", "Robinson", "Walker", "Young", "Allen",
+  "King", "Wright", "Scott", "Torres", "Nguyen", "Hill", "Flores", "Green", "Adams", "Nelson", "Baker", "Hall",
+  "Rivera", "Campbell", "Mitchell", "Carter", "Roberts", "Gomez", "Phillips", "Evans", "Turner", "Diaz", "Parker",
+  "Cruz", "Edwards", "Collins", "Reyes", "Stewart"];
+const named = (i) => `${given[i % given.length]} ${family[Math.floor(i / given.length) % family.length]}`;
 const credits = [];
-for (let i = 0; i < 2000; i++) credits.push({ row: i, kind: "crew", role: titles[i % titles.length], name: person(i), department: "", departmentFrom: "none" });
+for (let i = 0; i < 2000; i++) credits.push({ row: i, kind: "crew", role: titles[i % titles.length], name: named(i), department: "", departmentFrom: "none" });
 const read = { credits, skipped: [], columns: [], questions: [], structure: [] };
 const cells = [];
 for (let r = 0; r < 1000; r++) {
-  const row = [];
-  for (let c = 0; c < 5; c++) {
-    const i = r * 5 + c;
-    row.push(c % 2 ? `${titles[i % titles.length]} ${person(i + 3000)}` : person(i % 2500));
-  }
-  cells.push(row);
+  const i = r * 5;
+  const missed = 2000 + (r % 400);
+  cells.push([
+    titles[i % titles.length],
+    named(i % 2000),
+    r % 2 ? `${titles[(i + 1) % titles.length]} ${named(missed)}` : named(missed),
+    `555-01${String(r % 100).padStart(2, "0")}`,
+    named((i + 7) % 2000),
+  ]);
 }
 const mp = time(() => findMissedPeople(cells, read), 5);
 console.log(`findMissedPeople 5,000 cells against 2,000 names: median ${f(mp.median)} ms, min ${f(mp.min)} ms (${mp.value.length} found)`);

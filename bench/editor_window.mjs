@@ -27,7 +27,7 @@ try {
   const small = await editor(app, "typing", 60, field, 30);
   console.log(
     `roll: ${opened.blocks} sections; one section open (${few} rows), one key every 30 ms: field shown ms p50 ${f(pct(small.field, 50))} ` +
-      `p95 ${f(pct(small.field, 95))}; rows drawn per key max ${Math.max(...small.rowsPerKey)}`,
+      `p95 ${f(pct(small.field, 95))}; rows drawn per key max ${Math.max(...small.rowsPerKey)}; script per key ms p50 ${f(pct(small.script, 50))}`,
   );
   const rows = await editor(app, "expandRows", 1500);
   console.log(`outline rows open: ${rows}`);
@@ -39,7 +39,7 @@ try {
   const slow = await editor(app, "typing", 12, field, 1000);
   console.log(
     `one key a second (${slow.field.length} keys): field shown ms p50 ${f(pct(slow.field, 50))} p95 ${f(pct(slow.field, 95))}; ` +
-      `derived caught up ms p50 ${f(pct(slow.derived, 50))} p95 ${f(pct(slow.derived, 95))}; rows drawn per key max ${Math.max(...slow.rowsPerKey)}`,
+      `derived caught up ms p50 ${f(pct(slow.derived, 50))} p95 ${f(pct(slow.derived, 95))}; rows drawn per key max ${Math.max(...slow.rowsPerKey)}; script per key ms p50 ${f(pct(slow.script, 50))} p95 ${f(pct(slow.script, 95))}`,
   );
   const derive = await editor(app, "deriveMs", 5);
   console.log(`one derivation of the large roll (layout, timeline, card pages, credit map) ms: median ${f(pct(derive, 50))} min ${f(Math.min(...derive))}`);

@@ -21,7 +21,8 @@ try {
   const books = [];
   for (let i = 0; i < 3; i++) books.push(await probe(app, "workbook", 2000));
   const best = (k) => Math.min(...books.map((b) => b[k]));
-  console.log(`2,000-row workbook: parsed on the worker in ${f(best("parseMs"))} ms, read whole in ${f(best("readMs"))} ms ` +
+  console.log(`2,000-row workbook: parsed on the worker in ${f(best("parseMs"))} ms, crew grid read in ${f(best("gridMs"))} ms, ` +
+    `read whole (a fresh workbook worker included) in ${f(best("readMs"))} ms ` +
     `(${books[0].rows} rows, ${books[0].credits} credits${books[0].error ? `, ${books[0].error}` : ""}); goal < 500 ms`);
 } finally {
   await app.close();

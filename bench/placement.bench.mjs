@@ -2,40 +2,11 @@
 // one list of people, and placing 1,500 new people into a roll of 1,500 rows.
 // The code is pure, so it runs in Node rather than the app window. Prints
 // milliseconds. Run: node bench/placement.bench.mjs
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { createRequire } from "node:module";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { f, loadModules, time } from "./pure.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const web = join(root, "web");
-const require = createRequire(join(web, "package.json"));
-const { build } = await import(pathToFileURL(require.resolve("rolldown")).href);
-
-const out = mkdtempSync(join(tmpdir(), "placement-bench-"));
-await build({
-  input: { merge: join(web, "src/reading/mergeReads.ts"), place: join(web, "src/reading/placement.ts") },
-  output: { dir: out, format: "esm", entryFileNames: "[name].mjs" },
-  logLevel: "silent",
-});
-const load = (name) => import(pathToFileURL(join(out, `${name}.mjs`)).href);
-const { mergeReads } = await load("merge");
-const { planPlacement, applyPlacement } = await load("place");
-rmSync(out, { recursive: true, force: true });
-
-function time(fn, runs) {
-  const ms = [];
-  let value;
-  for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    value = fn();
-    ms.push(performance.now() - t0);
-  }
-  ms.sort((a, b) => a - b);
-  return { median: ms[Math.floor(ms.length / 2)], min: ms[0], value };
-}
-const f = (x) => x.toFixed(1);
+const { merge, place } = await loadModules({ merge: "src/reading/mergeReads.ts", place: "src/reading/placement.ts" });
+const { mergeReads } = merge;
+const { planPlacement, applyPlacement } = place;
 
 const firsts = ["John", "Mary", "Peter", "Linda", "David", "Sarah", "James", "Anna", "Robert", "Laura", "Omar", "Priya"];
 const lasts = ["Smith", "Jones", "Brown", "Green", "Hart", "Reed", "Lee", "Hill", "Stone", "Ward", "Young", "King", "Okafor", "Novak"];

@@ -13,10 +13,10 @@ try {
   await app.setScriptTimeout(600000);
   await loadBundle(app, "preview", "orvanePreview");
   for (const [w, h] of [[1920, 1080], [3840, 2160]]) {
-    for (const shadows of [false, true]) {
-      const r = await probeOf(app, "orvanePreview", "play", w, h, 60, shadows, seconds);
+    for (const [shadows, sprites] of [[false, true], [true, false], [true, true]]) {
+      const r = await probeOf(app, "orvanePreview", "play", w, h, 60, shadows, seconds, sprites);
       console.log(
-        `${w}x${h} shadows ${shadows ? "on " : "off"}: backing ${r.canvas} shown ${r.shown}; ` +
+        `${w}x${h} shadows ${shadows ? (sprites ? "on, line sprites" : "on, drawn direct") : "off             "}: backing ${r.canvas} shown ${r.shown}; ` +
           `${(r.drawn / r.elapsed).toFixed(1)} frames drawn/s, ${(r.frames / r.elapsed).toFixed(1)} animation frames/s, ` +
           `missed ${r.missed} of ${r.expected} (${((100 * r.missed) / Math.max(1, r.expected)).toFixed(1)} %) over ${r.elapsed.toFixed(1)} s; drawing ${r.drawMs.toFixed(1)} ms a frame (whole tick ${r.tickMs.toFixed(1)} ms); paused ${r.idleFrames} animation frames/s; timeline built in ${r.buildMs.toFixed(0)} ms`,
       );

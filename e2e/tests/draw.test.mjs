@@ -82,6 +82,16 @@ export const tests = [
     },
   },
   {
+    name: "shadowed lines copied from their sprites give the pixels of drawing them directly, frame after frame and scaled",
+    async run(app) {
+      await ready(app);
+      for (const [w, h, scale, most] of [[1920, 1080, 1, 2], [3840, 2160, 1, 2], [1920, 1080, 0.5, 3]]) {
+        const d = await probe(app, "spriteDifference", w, h, scale);
+        assert.ok(d.max <= most && d.differing < 0.01 * d.pixels, `${w}x${h} at ${scale}: ${JSON.stringify(d)}`);
+      }
+    },
+  },
+  {
     name: "pictures under a fractional transform land on whole device pixels",
     async run(app) {
       await ready(app);

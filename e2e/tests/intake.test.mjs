@@ -13,6 +13,8 @@ import { loadBundle, probeOf } from "../drawBundle.mjs";
 const probe = (app, name, ...args) => probeOf(app, "orvaneIntake", name, ...args);
 const crew = [["Position", "Name"], ["Director of Photography", "Jane Doe"], ["Key Grip", "Tom Reed"], ["Gaffer", "Mary Jones"]];
 const credits = crew.slice(1);
+// A call sheet: its title and date over the crew table.
+const callSheet = [["CALL SHEET", "March 3, 2025"], [], ...crew, ["Boom Operator", "Sam Hill"]];
 
 async function ready(app) {
   await app.setScriptTimeout(240000);
@@ -28,10 +30,10 @@ function officePdf(dir) {
   return readFileSync(join(dir, "crew.pdf"));
 }
 
-/** The crew list drawn as a picture and wrapped in a PDF with no text layer. */
-function scannedPdf(dir) {
+/** Lines (a crew list by default) drawn as a picture and wrapped in a PDF with no text layer. */
+function scannedPdf(dir, lines = crew) {
   const args = ["-size", "1275x1650", "xc:white", "-fill", "black", "-font", "DejaVu-Sans", "-pointsize", "30"];
-  crew.forEach(([role, name], i) => args.push("-annotate", `+120+${200 + i * 60}`, role, "-annotate", `+700+${200 + i * 60}`, name));
+  lines.forEach((cells, i) => cells.forEach((cell, c) => args.push("-annotate", `+${120 + c * 580}+${200 + i * 60}`, cell)));
   execFileSync("convert", [...args, "-quality", "90", join(dir, "scan.jpg")]);
   const jpeg = readFileSync(join(dir, "scan.jpg"));
   const draw = "612 0 0 792 0 0 cm /Im1 Do";
@@ -102,6 +104,19 @@ export const standalone = [
         const restarted = await probe(app, "read", files);
         assert.deepEqual(restarted.results.map((r) => [r.cached, r.credits.length]), [[true, 3], [true, 3], [true, 3]]);
         await app.screenshot("intake-after-restart");
+
+        // The same call sheet with a text layer and as a scanned picture reads into the same credits.
+        const sheets = await probe(app, "read", [
+          { name: "Call sheet.pdf", pdf: [{ lines: callSheet }] },
+          { name: "Call sheet scan.pdf", b64: b64(scannedPdf(dir, callSheet)) },
+        ]);
+        const [text, scan] = sheets.results;
+        assert.equal(text.error, null, text.error);
+        assert.equal(scan.error, null, scan.error);
+        assert.deepEqual([text.fromPicture, scan.fromPicture], [false, true]);
+        assert.deepEqual(text.credits, [...credits, ["Boom Operator", "Sam Hill"]]);
+        assert.deepEqual(scan.credits, text.credits);
+        assert.deepEqual([text.day, scan.day], ["2025-03-03", "2025-03-03"]);
       } finally {
         await app?.close();
         rmSync(dir, { recursive: true, force: true });

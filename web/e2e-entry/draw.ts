@@ -17,6 +17,7 @@ import { largeRoll } from "./largeRoll";
 import type { LayoutDoc, LayoutResult } from "../src/layout/types";
 import { drawFrame, drawLayout, scrollOffset, type PictureMap } from "../src/render/draw";
 import { drawPicture, type Bitmap } from "../src/render/resample";
+import { setLineSprites } from "../src/render/lineSprites";
 
 type Ctx2D = CanvasRenderingContext2D;
 
@@ -349,8 +350,9 @@ function busyRoll(width: number, height: number, shadows: boolean): Roll {
 }
 
 /** Milliseconds per frame of drawing and of reading back its pixels, on a busy frame. */
-async function bench(width: number, height: number, frames = 30, shadows = true) {
+async function bench(width: number, height: number, frames = 30, shadows = true, sprites = true) {
   useCanvasMeasuring();
+  setLineSprites(sprites);
   const t = buildTimeline(busyRoll(width, height, shadows));
   const seg = t.segments[0];
   const pictures: PictureMap = await logoBitmaps(seg.layout.images.map((i) => i.src));
@@ -379,7 +381,44 @@ async function bench(width: number, height: number, frames = 30, shadows = true)
   const offset = start * t.stepPx;
   const visible = seg.layout.lines.filter((l) => l.y - offset > -l.lineHeight && l.y - offset < height).length;
   const shown = seg.layout.images.filter((i) => i.y - offset > -i.height && i.y - offset < height).length;
+  setLineSprites(true);
   return { width, height, frames, drawMs: draw / frames, readMs: read / frames, visibleLines: visible + lines, visiblePictures: shown };
+}
+
+/**
+ * The busy shadowed frames drawn directly and through line sprites, scrolled
+ * frame by frame and at a preview's scale: the largest channel difference and
+ * how many pixels differ at all.
+ */
+async function spriteDifference(width: number, height: number, scale = 1, frames = 4) {
+  useCanvasMeasuring();
+  const t = buildTimeline(busyRoll(width, height, true));
+  const pictures: PictureMap = await logoBitmaps(t.segments[0].layout.images.map((i) => i.src));
+  const w = Math.round(width * scale);
+  const h = Math.round(height * scale);
+  const frameData = (on: boolean) => {
+    setLineSprites(on);
+    const { ctx } = canvas(w, h);
+    ctx.setTransform(scale, 0, 0, scale, 0, 0);
+    // Frame after frame, so that later frames copy sprites made for earlier ones.
+    return Array.from({ length: frames }, (_, f) => {
+      drawFrame(ctx, t, 40 + f, pictures);
+      return ctx.getImageData(0, 0, w, h).data;
+    });
+  };
+  const direct = frameData(false);
+  const sprited = frameData(true);
+  let max = 0;
+  let differing = 0;
+  direct.forEach((a, f) => {
+    const b = sprited[f];
+    for (let i = 0; i < a.length; i += 4) {
+      const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]), Math.abs(a[i + 3] - b[i + 3]));
+      if (d > 0) differing++;
+      if (d > max) max = d;
+    }
+  });
+  return { max, differing, pixels: w * h * frames };
 }
 
 function layoutRun(roll: Roll) {
@@ -470,6 +509,7 @@ async function layoutFirstFallback() {
   scrollStep,
   pictureSnapping,
   bench,
+  spriteDifference,
   layoutBench,
   layoutProfile,
   layoutFirstFallback,

@@ -27,6 +27,7 @@ import motion from "../src/ui/styles/motion.css?inline";
 import editorSheet from "../src/workspace/editor.css?inline";
 import panelsSheet from "../src/workspace/panels.css?inline";
 import previewSheet from "../src/workspace/preview.css?inline";
+import exportSheet from "../src/workspace/export.css?inline";
 
 let root: Root | null = null;
 // The centre column as the editor hands it over: its roll and dispatch.
@@ -46,12 +47,12 @@ function styles(): void {
   if (document.getElementById("e2e-editor-style")) return;
   const el = document.createElement("style");
   el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet].join("\n");
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, exportSheet].join("\n");
   document.head.appendChild(el);
 }
 
-async function create(name: string, kind: "full" | "large" = "full"): Promise<string> {
-  const roll = kind === "large" ? largeRoll() : buildNewRoll({ config: newRollConfig("film"), kind: "full" });
+async function create(name: string, kind: "full" | "simple" | "large" = "full"): Promise<string> {
+  const roll = kind === "large" ? largeRoll() : buildNewRoll({ config: newRollConfig("film"), kind });
   const p: Production = { id: newDocumentId(), name, updatedAt: Date.now(), roll };
   await saveProduction(p);
   return p.id;
@@ -94,6 +95,7 @@ async function typing(count: number, selector: string, intervalMs: number) {
   const field: number[] = [];
   const derived: number[] = [];
   const rowsPerKey: number[] = [];
+  const script: number[] = [];
   await nextFrame();
   const start = performance.now();
   for (let i = 0; i < count; i++) {
@@ -102,7 +104,9 @@ async function typing(count: number, selector: string, intervalMs: number) {
     const rows = rowRenderCount.value;
     const runs = deriveRuns.value;
     setter.call(input, input.value + "x");
+    const before = performance.now();
     input.dispatchEvent(new Event("input", { bubbles: true }));
+    script.push(performance.now() - before);
     const shown = await nextFrame();
     field.push(shown - due);
     rowsPerKey.push(rowRenderCount.value - rows);
@@ -112,7 +116,7 @@ async function typing(count: number, selector: string, intervalMs: number) {
       derived.push(caught - due);
     }
   }
-  return { field, derived, rowsPerKey, value: input.value };
+  return { field, derived, rowsPerKey, script, value: input.value };
 }
 
 function deriveMs(runs: number) {

@@ -6,6 +6,7 @@ import { recognizeText } from "../src/reading/recognize";
 import { testPdf, type TestPage } from "../src/reading/testPdf";
 import { deflatedSpaces, zipOfOne } from "../src/reading/testZip";
 import type { FileRead } from "../src/reading/intakeTypes";
+import { readCrewGrid } from "../src/reading/crewGrid";
 import { utils, write } from "@e965/xlsx";
 
 /** A file from the test: base64 bytes, or pages made here (optionally with a script, or cut short). */
@@ -35,6 +36,7 @@ function summary(r: FileRead) {
     cached: r.cached,
     error: r.error ?? null,
     fromPicture: r.fromPicture ?? false,
+    day: r.day ?? null,
     credits: r.read.credits.map((c) => [c.role, c.name]),
   };
 }
@@ -87,9 +89,12 @@ async function workbook(rows: number) {
   const tabs = await books.tabs(bytes);
   const parseMs = performance.now() - t0;
   books.close();
+  const t2 = performance.now();
+  readCrewGrid(tabs[0].rows);
+  const gridMs = performance.now() - t2;
   const t1 = performance.now();
   const [r] = await reader.read([{ name: "crew.xlsx", bytes }]);
-  return { parseMs, readMs: performance.now() - t1, rows: tabs[0].rows.length, credits: r.read.credits.length, error: r.error ?? null };
+  return { parseMs, gridMs, readMs: performance.now() - t1, rows: tabs[0].rows.length, credits: r.read.credits.length, error: r.error ?? null };
 }
 
 (globalThis as Record<string, unknown>).orvaneIntake = { read, textPdfs, workbook, sound };

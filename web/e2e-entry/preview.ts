@@ -2,6 +2,7 @@
 // view on the large benchmark roll (5,000 names), at a chosen frame size, with
 // or without shadows, and measures playback: frames drawn and animation frames
 // missed.
+import { setLineSprites } from "../src/render/lineSprites";
 import { createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { measureContext, setMeasureContext, type MeasureContext } from "../src/layout/measure";
@@ -29,7 +30,8 @@ function rollAt(width: number, height: number, fps: number, shadows: boolean): R
 const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(r));
 
 /** Plays `seconds` of the roll's long scroll and counts what the window did. */
-async function play(width: number, height: number, fps: number, shadows: boolean, seconds: number) {
+async function play(width: number, height: number, fps: number, shadows: boolean, seconds: number, sprites = true) {
+  setLineSprites(sprites);
   if (!measureContext()) setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d") as unknown as MeasureContext);
   installAssetReader();
   if (!document.getElementById("e2e-preview-style")) {

@@ -44,6 +44,14 @@ const WIDTH_CACHE_LIMIT = 200_000;
 /** Empties the width cache; called whenever a font face finishes loading or the installed families change. */
 export function forgetMeasuredWidths(): void {
   widthCache = new WeakMap();
+  fontGeneration++;
+}
+
+let fontGeneration = 0;
+
+/** Counts the times the faces may have changed, for caches of drawn text. */
+export function fontsGeneration(): number {
+  return fontGeneration;
 }
 
 /** Benchmarks and tests: measure afresh every time when off. */

@@ -4,9 +4,24 @@
 const apostrophes = /['’‘ʼ`´]/g;
 const hyphensAndDots = /[-‐‑.]/g;
 
+// Sheets repeat the same names many times over; their keys are worked out once.
+const keyMemo = new Map<string, string>();
+const keyMemoLimit = 50000;
+
 /** The comparison key of a person's name: accents, bracketed notes, case and punctuation set aside. */
 export function nameKey(name: string): string {
-  return (name ?? "")
+  const text = name ?? "";
+  let key = keyMemo.get(text);
+  if (key === undefined) {
+    if (keyMemo.size >= keyMemoLimit) keyMemo.clear();
+    key = freshNameKey(text);
+    keyMemo.set(text, key);
+  }
+  return key;
+}
+
+function freshNameKey(name: string): string {
+  return name
     .normalize("NFD")
     .replace(/\p{M}/gu, "")
     .replace(/\([^)]*\)?/g, " ")
@@ -84,19 +99,35 @@ export function initialMatch(a: string, b: string): boolean {
   return false;
 }
 
+let rowA = new Int32Array(64);
+let rowB = new Int32Array(64);
+
 /** Whether the edit distance (insertions, deletions, substitutions) of a and b is at most n. */
 export function withinEdits(a: string, b: string, n: number): boolean {
   if (Math.abs(a.length - b.length) > n) return false;
-  let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
+  if (a === b) return true;
+  // Only cells within n of the diagonal can stay within n edits; two rows reused between calls.
+  const big = n + 1;
+  if (rowA.length <= b.length) {
+    rowA = new Int32Array(b.length * 2 + 2);
+    rowB = new Int32Array(b.length * 2 + 2);
+  }
+  let prev = rowA;
+  let cur = rowB;
+  for (let j = 0; j <= b.length; j++) prev[j] = j <= n ? j : big;
   for (let i = 1; i <= a.length; i++) {
-    const cur = [i];
-    let best = i;
-    for (let j = 1; j <= b.length; j++) {
-      cur[j] = Math.min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
+    const from = Math.max(1, i - n);
+    const to = Math.min(b.length, i + n);
+    cur.fill(big, 0, b.length + 1);
+    cur[0] = i <= n ? i : big;
+    let best = cur[0];
+    for (let j = from; j <= to; j++) {
+      const v = Math.min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a.charCodeAt(i - 1) === b.charCodeAt(j - 1) ? 0 : 1));
+      cur[j] = v > big ? big : v;
       if (cur[j] < best) best = cur[j];
     }
     if (best > n) return false;
-    prev = cur;
+    [prev, cur] = [cur, prev];
   }
   return prev[b.length] <= n;
 }

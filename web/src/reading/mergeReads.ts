@@ -9,7 +9,7 @@ import { departmentOf } from "../lexicon/crewVocabulary";
 import { lookupTitle, titleKey, titleLexicon, titleRank } from "../lexicon/titles";
 import {
   initialMatch,
-  nameKey as plainNameKey,
+  nameKey,
   questionKey,
   withinEdits,
   type IntakeAnswer,
@@ -91,18 +91,6 @@ export function canonicalTitle(role: string): string {
 
 function isDriverCredit(c: CreditRead): boolean {
   return vehicleEnd.test(c.role.trim()) || lookupTitle(c.role)?.entry.title === "Driver";
-}
-
-// A drop repeats the same names on every sheet; their keys are worked out once.
-const nameKeys = new Map<string, string>();
-function nameKey(name: string): string {
-  let key = nameKeys.get(name);
-  if (key === undefined) {
-    if (nameKeys.size > 50000) nameKeys.clear();
-    key = plainNameKey(name);
-    nameKeys.set(name, key);
-  }
-  return key;
 }
 
 function dayKey(read: MergeInput): string | undefined {

@@ -111,16 +111,38 @@ function turnedKey(name: string): string {
 
 interface Known {
   keys: Set<string>;
-  /** Known keys indexed by each of their words, for the contains tests. */
-  byWord: Map<string, string[]>;
-  twoWord: { first: string; last: string }[];
+  /** Known keys (spaced on both sides) indexed by each of their words, for the contains tests. */
+  byWord: Map<string, { spaced: string; words: number }[]>;
+  /** First words of the two-word keys, by their last word. */
+  twoWord: Map<string, string[]>;
   skippedTexts: string[];
-  credited: { name: string; key: string }[];
+  /** Credited names by each word of their key, for the near-spelling test. */
+  creditedWords: Map<string, { name: string; key: string; words: number }[]>;
+}
+
+// Two names within two edits of each other, word for word, have a word within one
+// edit of its counterpart; so the candidates are found through the known words.
+function nearSpelling(key: string, known: Known): string | undefined {
+  if (key.length < 6) return undefined;
+  const ws = key.split(" ");
+  const seen = new Set<{ name: string; key: string }>();
+  for (const w of new Set(ws)) {
+    for (const [word, entries] of known.creditedWords) {
+      if (Math.abs(word.length - w.length) > 1 || !withinEdits(word, w, 1)) continue;
+      for (const k of entries) {
+        if (seen.has(k)) continue;
+        seen.add(k);
+        if (k.words !== ws.length || Math.abs(k.key.length - key.length) > 2 || k.key.length < 6) continue;
+        if (withinEdits(k.key, key, 2)) return k.name;
+      }
+    }
+  }
+  return undefined;
 }
 
 function knownNames(read: CrewRead): Known {
   const keys = new Set<string>();
-  const credited: { name: string; key: string }[] = [];
+  const creditedWords: Known["creditedWords"] = new Map();
   const add = (k: string) => {
     if (k.length >= 3) keys.add(k);
   };
@@ -128,21 +150,28 @@ function knownNames(read: CrewRead): Known {
     add(nameKey(c.name));
     add(turnedKey(c.name));
     if (c.kind === "cast" && c.role) add(nameKey(c.role));
-    credited.push({ name: c.name, key: turnedKey(c.name) });
+    const key = turnedKey(c.name);
+    const entry = { name: c.name, key, words: key.split(" ").length };
+    for (const w of new Set(key.split(" "))) {
+      const list = creditedWords.get(w);
+      if (list) list.push(entry);
+      else creditedWords.set(w, [entry]);
+    }
   }
-  const byWord = new Map<string, string[]>();
-  const twoWord: { first: string; last: string }[] = [];
+  const byWord: Known["byWord"] = new Map();
+  const twoWord: Known["twoWord"] = new Map();
   for (const k of keys) {
     const ws = k.split(" ");
+    const entry = { spaced: ` ${k} `, words: ws.length };
     for (const w of new Set(ws)) {
       const list = byWord.get(w) ?? [];
-      list.push(k);
+      list.push(entry);
       byWord.set(w, list);
     }
-    if (ws.length === 2) twoWord.push({ first: ws[0], last: ws[1] });
+    if (ws.length === 2) twoWord.set(ws[1], [...(twoWord.get(ws[1]) ?? []), ws[0]]);
   }
   const skippedTexts = read.skipped.filter((s) => s.why !== "unreadable").map((s) => ` ${nameKey(s.text)} `);
-  return { keys, byWord, twoWord, skippedTexts, credited };
+  return { keys, byWord, twoWord, skippedTexts, creditedWords };
 }
 
 function accountedFor(name: string, known: Known): boolean {
@@ -152,16 +181,19 @@ function accountedFor(name: string, known: Known): boolean {
   if (known.keys.has(key) || known.keys.has(turned)) return true;
   // Contains or is contained: only keys sharing a word can.
   const ws = key.split(" ");
+  const spaced = ` ${key} `;
   for (const w of ws) {
     for (const k of known.byWord.get(w) ?? []) {
-      if (` ${k} `.includes(` ${key} `) || ` ${key} `.includes(` ${k} `)) return true;
+      // Keys of as many words contain each other only when equal, which the set has answered.
+      if (k.words === ws.length) continue;
+      if (k.words > ws.length ? k.spaced.includes(spaced) : spaced.includes(k.spaced)) return true;
     }
   }
   if (ws.length === 2) {
     const [first, last] = ws;
-    for (const t of known.twoWord) {
-      if (t.last !== last || first.length < 2 || t.first.length < 2) continue;
-      if (t.first.startsWith(first) || first.startsWith(t.first)) return true;
+    for (const other of known.twoWord.get(last) ?? []) {
+      if (first.length < 2 || other.length < 2) continue;
+      if (other.startsWith(first) || first.startsWith(other)) return true;
     }
   }
   return known.skippedTexts.some((t) => t.includes(` ${key} `));
@@ -181,6 +213,7 @@ export function findMissedPeople(
 ): MissedPerson[] {
   const known = knownNames(read);
   const found = new Map<string, MissedPerson>();
+  const spellings = new Map<string, string | undefined>();
   rows.forEach((row, r) => {
     row.forEach((raw, c) => {
       const cell = (raw ?? "").trim().replace(castNumber, "");
@@ -227,15 +260,9 @@ export function findMissedPeople(
       const page = options.pageOf?.(r);
       if (page !== undefined) person.page = page;
       const key = nameKey(split.name);
-      const words = key.split(" ").length;
-      for (const k of known.credited) {
-        if (k.key.split(" ").length !== words || Math.abs(k.key.length - key.length) > 2) continue;
-        if (k.key.length < 6 || key.length < 6) continue;
-        if (withinEdits(k.key, key, 2)) {
-          person.spelling = k.name;
-          break;
-        }
-      }
+      if (!spellings.has(key)) spellings.set(key, nearSpelling(key, known));
+      const spelling = spellings.get(key);
+      if (spelling !== undefined) person.spelling = spelling;
       if (title && titleLikeText(title) && (isLexiconTitle(title) || isHeadCreditLabel(title)) && personScore(split.name) >= certainPerson && !person.spelling) {
         person.sure = true;
       }

@@ -120,6 +120,31 @@ describe("placement into the roll", () => {
     expect(unit.rows.map((x) => x.role).filter(Boolean)).toEqual(["Camera Operator", "Set Decorator", "Gaffer", "Key Grip", "Makeup Artist", "Location Manager"]);
   });
 
+  it("in a documentary, people as themselves are featured and actors of a real part form the recreations cast", () => {
+    const r = roll([pairs("prod", "PRODUCTION", [["Producer", "Ann Lee"]])], { picture: "documentary" });
+    const add = [
+      person("Ida Moss", "Self", "CAST", { kind: "cast" }),
+      person("Ray Vance", "Young Ida", "CAST", { kind: "cast" }),
+      person("Tim Oak", "Archival Researcher", "PRODUCTION"),
+    ];
+    const plan = planPlacement(r, { add, update: [] });
+    expect(plan.placed.map((p) => [p.name, p.heading])).toEqual([["Ida Moss", "FEATURING"], ["Ray Vance", "CAST"], ["Tim Oak", "ARCHIVAL"]]);
+    const again = planPlacement(applyPlacement(r, plan, false), { add: [person("Joy Fen", "Herself", "CAST", { kind: "cast" })], update: [] });
+    expect(again.sections).toEqual([]);
+    expect(again.placed[0].heading).toBe("FEATURING");
+  });
+
+  it("in an animated roll a names block headed by the title or its plural takes the person; other roles find their animation department", () => {
+    const names: Block = { id: "anim", type: "names", heading: "ANIMATORS", rows: [{ id: "n1", name: "Old Hand" }] };
+    const r = roll([names], { picture: "animated" });
+    const plan = planPlacement(r, { add: [person("Nia Cole", "Animator", "VISUAL EFFECTS"), person("Lu Park", "Lighting Artist", "VISUAL EFFECTS")], update: [] });
+    expect(plan.runs).toEqual([{ blockId: "anim", afterRowId: "n1", rows: [expect.objectContaining({ name: "Nia Cole", role: "" })] }]);
+    expect(plan.sections.map((x) => x.heading)).toEqual(["LIGHTING"]);
+    const out = applyPlacement(r, plan, false).blocks.find((b) => b.id === "anim");
+    expect(out).toMatchObject({ type: "names", rows: [{ id: "n1", name: "Old Hand" }, { name: "Nia Cole" }] });
+    expect(Object.keys((out as { rows: object[] }).rows[1])).toEqual(["id", "name"]);
+  });
+
   it("a plan with no adds and no updates leaves the blocks as they were", () => {
     const r = small();
     const out = applyPlacement(r, planPlacement(r, { add: [], update: [] }), false);

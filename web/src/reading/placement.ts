@@ -9,6 +9,7 @@ import {
   animatedDepartmentOrder,
   documentaryDepartmentFor,
   documentaryDepartmentOrder,
+  documentaryRenames,
   standardDepartments,
 } from "../model/departments";
 import { newId } from "../model/ids";
@@ -605,7 +606,7 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
         (!s.names || role === ""),
     );
     if (!target) {
-      const heading = picture === "documentary" && section === "CAST" ? "RECREATIONS CAST" : section;
+      const heading = picture === "documentary" ? (documentaryRenames[section] ?? section) : section;
       target = { id: newId("b"), heading, section, isNew: true, names: false, rows: [] };
       if (unitSection.has(c)) target.unit = true;
       sections.push(target);

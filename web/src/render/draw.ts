@@ -18,6 +18,7 @@ import type { LayoutDoc, LayoutImage, LayoutLine, LayoutResult } from "../layout
 import type { DrawContext } from "./context";
 import { fontString } from "../layout/measure";
 import { drawPicture, type Bitmap } from "./resample";
+import { drawLineSprite } from "./lineSprites";
 
 export type PictureMap = ReadonlyMap<string, Bitmap>;
 
@@ -101,7 +102,7 @@ export function drawLayout(
     if (hasShadow(ts)) over += Math.abs(shadowOffset(ts).y) + 2 * (ts.shadowBlur ?? defaultShadowBlur);
     if (y + line.lineHeight + over < 0 || y - over > H) continue;
     ctx.globalAlpha = focusAlpha(line.blockId);
-    drawLine(ctx, line, y, device);
+    if (!drawLineSprite(ctx, line, y, (target) => drawLine(target, line, y, device))) drawLine(ctx, line, y, device);
   }
   if ("letterSpacing" in ctx) ctx.letterSpacing = "0px";
   ctx.globalAlpha = p;

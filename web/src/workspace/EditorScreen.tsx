@@ -42,6 +42,7 @@ import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
 import { useRollHistory } from "./useRollHistory";
 import { VersionHistoryDialog } from "./VersionHistoryDialog";
+import { ExportSheet } from "./ExportDialog";
 import { DesignPanel } from "./designPanel";
 import { OutputPanel } from "./outputPanel";
 import { PreviewCentre } from "./PreviewCentre";
@@ -183,6 +184,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
   const [columns, setColumns] = useState<ColumnLayout>(() => readColumns(localStorage));
   const [historyOpen, setHistoryOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
   const [toast, showToast] = useToast();
 
   const rollRef = useRef(roll);
@@ -363,6 +365,10 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
         <button type="button" className="tb-btn" onClick={() => setSettingsOpen(true)}>
           {gearIcon(15)} Production settings
         </button>
+        <span className="tb-sep" />
+        <button type="button" className="tb-btn tb-export" onClick={() => setExportOpen(true)}>
+          Export
+        </button>
       </header>
       <div className="cols" style={{ gridTemplateColumns: gridColumns(columns) }}>
         {columns.leftOpen ? (
@@ -422,6 +428,15 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           dispatch={dispatch}
           outputPanel={<OutputPanel config={roll.config} dispatch={dispatch} />}
           onClose={() => setSettingsOpen(false)}
+        />
+      )}
+      {exportOpen && (
+        <ExportSheet
+          roll={roll}
+          projectId={project.id}
+          projectName={name}
+          onClose={() => setExportOpen(false)}
+          onStartTimecode={(startTimecode) => dispatch({ type: "replaceRoll", roll: { ...rollRef.current, startTimecode } })}
         />
       )}
     </div>

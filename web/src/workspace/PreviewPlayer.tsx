@@ -146,7 +146,9 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
   const propsRef = useRef(props);
   propsRef.current = props;
   const tlRef = useRef<Timeline | null>(null);
-  const indexRef = useRef(buildOnScreenIndex(timeline));
+  // Built once here and again only when the timeline changes, never per render.
+  const indexRef = useRef<ReturnType<typeof buildOnScreenIndex> | null>(null);
+  indexRef.current ??= buildOnScreenIndex(timeline);
   const tRef = useRef(0);
   const rateRef = useRef(0);
   const anchorRef = useRef({ t: 0, clock: 0 });
@@ -303,7 +305,7 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
         setRate(0);
       } else tRef.current = t;
     }
-    const shown = onScreenAt(indexRef.current, tRef.current, tl.fps);
+    const shown = onScreenAt(indexRef.current ?? buildOnScreenIndex(tl), tRef.current, tl.fps);
     const playing = rateRef.current !== 0;
     if (!sameOnScreen(shownRef.current, shown) || playedRef.current !== playing) {
       shownRef.current = shown;

@@ -1,0 +1,40 @@
+// Shared by the benchmarks of pure web modules: bundles the named modules for
+// Node and times a function over several runs.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const web = join(resolve(dirname(fileURLToPath(import.meta.url)), ".."), "web");
+
+/** The modules (name → path under web/) bundled and loaded, by name. */
+export async function loadModules(inputs) {
+  const require = createRequire(join(web, "package.json"));
+  const { build } = await import(pathToFileURL(require.resolve("rolldown")).href);
+  const out = mkdtempSync(join(tmpdir(), "bench-"));
+  try {
+    const input = Object.fromEntries(Object.entries(inputs).map(([name, path]) => [name, join(web, path)]));
+    await build({ input, output: { dir: out, format: "esm", entryFileNames: "[name].mjs" }, logLevel: "silent" });
+    const loaded = {};
+    for (const name of Object.keys(inputs)) loaded[name] = await import(pathToFileURL(join(out, `${name}.mjs`)).href);
+    return loaded;
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
+/** Median and best of `runs` timings in milliseconds, with the last run's value. */
+export function time(fn, runs) {
+  const ms = [];
+  let value;
+  for (let i = 0; i < runs; i++) {
+    const t0 = performance.now();
+    value = fn();
+    ms.push(performance.now() - t0);
+  }
+  ms.sort((a, b) => a - b);
+  return { median: ms[Math.floor(ms.length / 2)], min: ms[0], value };
+}
+
+export const f = (x) => x.toFixed(1);
