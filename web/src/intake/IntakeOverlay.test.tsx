@@ -52,7 +52,8 @@ function Host({ roll, results, tv = false, store }: { roll: Roll; results: FileR
 
 const byText = (root: ParentNode, selector: string, text: string) =>
   [...root.querySelectorAll(selector)].find((e) => e.textContent?.trim() === text) ?? null;
-const applyButton = (root: ParentNode) => root.querySelector(".intake-foot .btn-primary") as HTMLButtonElement;
+// The review's own apply button: the last, after any dialog opened inside it.
+const applyButton = (root: ParentNode) => [...root.querySelectorAll<HTMLButtonElement>(".intake-foot .btn-primary")].at(-1)!;
 
 describe("IntakeOverlay review", () => {
   it("every file failed: the heading, the files group open with the errors, and nothing to add", () => {
@@ -89,6 +90,26 @@ describe("IntakeOverlay review", () => {
     expect(byText(again.container, "button", "Kasper Lind")?.getAttribute("aria-pressed")).toBe("true");
     expect(applyButton(again.container).textContent).toBe("Add 1 person");
     again.unmount();
+  });
+
+  it("a person found on a line the reader could not lay out is listed, and adding them adds a credit", () => {
+    const missed = [{ name: "Ada Quell", line: "Set Medic Ada Quell", title: "Set Medic" }];
+    const results = [read("d1", [crew("Gaffer", "Rui Santos", "ELECTRIC")], { name: "Day 1.pdf" } as Partial<FileRead>)];
+    results[0].read = { ...results[0].read, missed };
+    const m = mount(<Host roll={filmRoll()} results={results} store={{ kept: null }} />);
+    expect(m.container.querySelector(".mp-band")?.textContent).toContain("1 person on the sheets is not in the credits. Ada Quell");
+    expect(applyButton(m.container).textContent).toBe("Add 1 person");
+    click(byText(m.container, ".mp-band button", "Review 1"));
+    const dialog = document.querySelector(".mp-review")!;
+    expect((dialog.querySelector("input[aria-label='Title for Ada Quell']") as HTMLInputElement).value).toBe("Set Medic");
+    click(byText(dialog, ".mp-actions button", "Add"));
+    expect(document.querySelector(".mp-outcome")?.textContent).toBe("Added");
+    expect(applyButton(m.container).textContent).toBe("Add 2 people");
+    click(byText(document, ".mp-actions button", "Undo"));
+    click(byText(document, ".mp-actions button", "Not a person"));
+    expect(document.querySelector(".mp-row.off")).not.toBeNull();
+    expect(applyButton(m.container).textContent).toBe("Add 1 person");
+    m.unmount();
   });
 
   it("a television roll without songs asks about them with every song off; adding turns the songs on", () => {

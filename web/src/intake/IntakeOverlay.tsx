@@ -3,10 +3,13 @@
 // titles, differently written credits, what is already on the sheet and the
 // files that failed) with the button that applies it.
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import type { IntakeAnswer } from "../model/nameKeys";
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
-import { missingDepartments, type MergedReads } from "../reading/mergeReads";
+import type { FileRead } from "../reading/intakeTypes";
+import { mergeReads, missingDepartments, type MergedReads } from "../reading/mergeReads";
+import { applyMissedDecisions, missedEntries, notPeopleKeys, type MissedDecision, type MissedResult } from "../reading/missedPeople";
+import { nameKey, type IntakeAnswer } from "../model/nameKeys";
+import { rollCredits } from "../reading/placement";
 import type { PersonToPlace } from "../reading/placement";
 import {
   applyReview,
@@ -27,6 +30,7 @@ import { CollapsibleSection } from "../ui/CollapsibleSection";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { MusicFileList } from "./IntakeCard";
 import { applyLabel, count, notInFilesLine, num, reviewEyebrow, reviewHeading } from "./intakeTexts";
+import { MissedBand, MissedDialog } from "./MissedPeople";
 import { QuestionList } from "./QuestionsDialog";
 import type { ReadingState } from "./useIntakeReading";
 
@@ -270,11 +274,26 @@ function Review({
   onChooseMore,
   onApply,
   onClose,
-  results,
-  merged,
+  results: read,
+  merged: mergedRead,
   by,
-}: IntakeOverlayProps & { results: import("../reading/intakeTypes").FileRead[]; merged: MergedReads }) {
+}: IntakeOverlayProps & { results: FileRead[]; merged: MergedReads }) {
   const kept = given;
+  const [missedOpen, setMissedOpen] = useState(false);
+  const recordedNotPeople = useMemo(() => (roll.intake as IntakeRecord | undefined)?.notPeople ?? [], [roll.intake]);
+  const decisions = useMemo(() => kept.missed ?? {}, [kept.missed]);
+  const entries = useMemo(() => {
+    const credited = new Set([...mergedRead.people.map((p) => nameKey(p.name)), ...rollCredits(roll).map((c) => nameKey(c.name))]);
+    return missedEntries(goodResults(read) as unknown as MissedResult[], credited, new Set(recordedNotPeople.map(nameKey)));
+  }, [read, mergedRead, roll, recordedNotPeople]);
+  // Once anything is decided, the reads take the decisions and are merged again.
+  const { results, merged } = useMemo(() => {
+    if (Object.keys(decisions).length === 0 && recordedNotPeople.length === 0) return { results: read, merged: mergedRead };
+    const decided = applyMissedDecisions(read as unknown as MissedResult[], entries, decisions) as unknown as FileRead[];
+    return { results: decided, merged: mergeReads(goodResults(decided)) };
+  }, [read, mergedRead, entries, decisions, recordedNotPeople]);
+  const samples = useMemo(() => Object.fromEntries(read.filter((r) => r.read.layout).map((r) => [r.id, r.read.layout as string])), [read]);
+  const notPeople = [...recordedNotPeople, ...notPeopleKeys(decisions)];
   const answers = kept.answers;
   const base = useMemo(() => reviewPeople(roll, merged, answers), [roll, merged, answers]);
   // Questions are chosen once per reading, with the likely answers: answering one never hides another.
@@ -331,7 +350,8 @@ function Review({
     else next.add(songKey(s));
     onKeep({ ...kept, songsOff: [...next] });
   };
-  const apply = () => onApply(applyReview(roll, results, merged, kept, view, { now: new Date().toISOString(), tv, by: by?.id, byName: by?.name }));
+  const apply = () => onApply(applyReview(roll, results, merged, kept, view, { now: new Date().toISOString(), tv, by: by?.id, byName: by?.name, notPeople }));
+  const decide = (next: Record<string, MissedDecision>) => onKeep({ ...kept, missed: next });
 
   const failed = results.filter((r) => r.error);
   const replaced = merged.files.filter((f) => f.replacedBy);
@@ -351,6 +371,21 @@ function Review({
         </button>
       </header>
       <div className="intake-body">
+        <MissedBand entries={entries} decisions={decisions} compact onReview={() => setMissedOpen(true)} />
+        {missedOpen && (
+          <MissedDialog
+            entries={entries}
+            decisions={decisions}
+            samples={samples}
+            onDecide={(key, d) => decide({ ...(latest.current.kept.missed ?? {}), [key]: d })}
+            onUndo={(key) => {
+              const next = { ...(latest.current.kept.missed ?? {}) };
+              delete next[key];
+              decide(next);
+            }}
+            onClose={() => setMissedOpen(false)}
+          />
+        )}
         {questions.length > 0 && (
           <Group title="Questions" note="Answered the likely way. Change any that are wrong." open={questions.length <= 6} index={gi++}>
             <QuestionList questions={questions} answers={answers} onAnswer={answer} />

@@ -7,6 +7,7 @@ import { likelyAnswers, questionKey, type IntakeAnswer, type IntakeQuestion } fr
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
 import type { FileRead } from "./intakeTypes";
+import type { MissedDecision } from "./missedPeople";
 import { applyLearned, learnFromRoll } from "./intakeRecords";
 import { applyAnswers, type MergedReads } from "./mergeReads";
 import { compareWithRoll, personSection, type Comparison, type PersonToPlace } from "./placement";
@@ -26,6 +27,8 @@ export interface KeptReview {
   songsOffered: string[];
   /** The television songs question: unasked, or answered. */
   songsAnswer?: "add" | "leave";
+  /** Decisions on people found on lines the reader could not lay out, by name key. */
+  missed?: Record<string, MissedDecision>;
 }
 
 export const tvSongsQuestion = "Most TV doesn't credit songs. Add a Songs section anyway?";
