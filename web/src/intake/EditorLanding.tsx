@@ -7,6 +7,7 @@ import type { IntakeAnswer } from "../model/nameKeys";
 import type { Roll } from "../model/roll";
 import { rollCredits } from "../reading/placement";
 import { rebuildFromReview, reviewQuestions, rollChangedBesidesSources, type ReviewRecord } from "../reading/rollFromReads";
+import { GlowEdge } from "./glow";
 import { LandingNote, type LandingCounts } from "./LandingNote";
 import { LandingQuestions } from "./QuestionsDialog";
 import { creditSections } from "./useWizardIntake";
@@ -14,6 +15,8 @@ import { creditSections } from "./useWizardIntake";
 export interface LandingGiven extends LandingCounts {
   review?: unknown;
 }
+
+export const landingIntroMs = 2600;
 
 const isReview = (r: unknown): r is ReviewRecord => !!r && typeof r === "object" && "merged" in r && "results" in r;
 
@@ -23,12 +26,18 @@ export function EditorLanding({ landing, roll, dispatch, tv = false }: { landing
   const [open, setOpen] = useState(true);
   const [asking, setAsking] = useState(false);
   const baseline = useRef(roll);
+  // The window's edge glows while the new roll lands.
+  const [intro, setIntro] = useState(true);
+  useEffect(() => {
+    const t = setTimeout(() => setIntro(false), landingIntroMs);
+    return () => clearTimeout(t);
+  }, []);
 
   useEffect(() => {
     if (open && rollChangedBesidesSources(baseline.current, roll)) setOpen(false);
   }, [roll, open]);
 
-  if (!open) return null;
+  if (!open) return intro ? <GlowEdge on run /> : null;
   const questions = review ? reviewQuestions(review.merged.questions) : [];
 
   const apply = (answers: Record<string, IntakeAnswer>) => {
@@ -44,6 +53,7 @@ export function EditorLanding({ landing, roll, dispatch, tv = false }: { landing
 
   return (
     <>
+      {intro && <GlowEdge on run />}
       <LandingNote counts={counts} questions={questions.length} onReview={() => setAsking(true)} onDismiss={() => setOpen(false)} />
       {asking && review && <LandingQuestions questions={questions} answers={review.choices.answers} onCancel={() => setAsking(false)} onApply={apply} />}
     </>

@@ -6,14 +6,15 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
 import type { FileRead } from "../reading/intakeTypes";
-import { mergeReads, missingDepartments, type MergedReads } from "../reading/mergeReads";
-import { applyMissedDecisions, missedEntries, notPeopleKeys, type MissedDecision, type MissedResult } from "../reading/missedPeople";
-import { nameKey, type IntakeAnswer } from "../model/nameKeys";
-import { rollCredits } from "../reading/placement";
+import { missingDepartments, type MergedReads } from "../reading/mergeReads";
+import { notPeopleKeys, type MissedDecision } from "../reading/missedPeople";
+import type { IntakeAnswer } from "../model/nameKeys";
 import type { PersonToPlace } from "../reading/placement";
 import {
   applyReview,
   asksAboutSongs,
+  decidedReading,
+  readingMissedEntries,
   reviewLists,
   reviewPeople,
   reviewView,
@@ -282,16 +283,12 @@ function Review({
   const [missedOpen, setMissedOpen] = useState(false);
   const recordedNotPeople = useMemo(() => (roll.intake as IntakeRecord | undefined)?.notPeople ?? [], [roll.intake]);
   const decisions = useMemo(() => kept.missed ?? {}, [kept.missed]);
-  const entries = useMemo(() => {
-    const credited = new Set([...mergedRead.people.map((p) => nameKey(p.name)), ...rollCredits(roll).map((c) => nameKey(c.name))]);
-    return missedEntries(goodResults(read) as unknown as MissedResult[], credited, new Set(recordedNotPeople.map(nameKey)));
-  }, [read, mergedRead, roll, recordedNotPeople]);
+  const entries = useMemo(() => readingMissedEntries(read, mergedRead, roll, recordedNotPeople), [read, mergedRead, roll, recordedNotPeople]);
   // Once anything is decided, the reads take the decisions and are merged again.
-  const { results, merged } = useMemo(() => {
-    if (Object.keys(decisions).length === 0 && recordedNotPeople.length === 0) return { results: read, merged: mergedRead };
-    const decided = applyMissedDecisions(read as unknown as MissedResult[], entries, decisions) as unknown as FileRead[];
-    return { results: decided, merged: mergeReads(goodResults(decided)) };
-  }, [read, mergedRead, entries, decisions, recordedNotPeople]);
+  const { results, merged } = useMemo(
+    () => decidedReading(read, mergedRead, entries, decisions, recordedNotPeople),
+    [read, mergedRead, entries, decisions, recordedNotPeople],
+  );
   const samples = useMemo(() => Object.fromEntries(read.filter((r) => r.read.layout).map((r) => [r.id, r.read.layout as string])), [read]);
   const notPeople = [...recordedNotPeople, ...notPeopleKeys(decisions)];
   const answers = kept.answers;
@@ -377,7 +374,7 @@ function Review({
             entries={entries}
             decisions={decisions}
             samples={samples}
-            onDecide={(key, d) => decide({ ...(latest.current.kept.missed ?? {}), [key]: d })}
+            onDecide={(changes) => decide({ ...(latest.current.kept.missed ?? {}), ...changes })}
             onUndo={(key) => {
               const next = { ...(latest.current.kept.missed ?? {}) };
               delete next[key];

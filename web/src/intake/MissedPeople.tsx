@@ -70,7 +70,8 @@ export function MissedDialog({
   decisions: Readonly<Record<string, MissedDecision>>;
   /** Masked layout samples by read id. */
   samples: Readonly<Record<string, string>>;
-  onDecide: (key: string, d: MissedDecision) => void;
+  /** Decisions made at once, by key. */
+  onDecide: (changes: Record<string, MissedDecision>) => void;
   onUndo: (key: string) => void;
   onClose: () => void;
 }) {
@@ -164,23 +165,23 @@ export function MissedDialog({
                       </>
                     ) : e.missed.spelling ? (
                       <>
-                        <button type="button" className="btn-quiet" onClick={() => onDecide(e.key, decision(e, "two"))}>
+                        <button type="button" className="btn-quiet" onClick={() => onDecide({ [e.key]: decision(e, "two") })}>
                           Two people
                         </button>
-                        <button type="button" className="btn-ghost" onClick={() => onDecide(e.key, decision(e, "same"))}>
+                        <button type="button" className="btn-ghost" onClick={() => onDecide({ [e.key]: decision(e, "same") })}>
                           Same person
                         </button>
                       </>
                     ) : (
                       <>
-                        <button type="button" className="btn-quiet" onClick={() => onDecide(e.key, decision(e, "not"))}>
+                        <button type="button" className="btn-quiet" onClick={() => onDecide({ [e.key]: decision(e, "not") })}>
                           Not a person
                         </button>
                         <button
                           type="button"
                           className="btn-ghost"
                           disabled={!e.added && !titles[e.key]?.trim()}
-                          onClick={() => onDecide(e.key, decision(e, "add"))}
+                          onClick={() => onDecide({ [e.key]: decision(e, "add") })}
                         >
                           {e.added ? "Keep" : "Add"}
                         </button>
@@ -202,7 +203,7 @@ export function MissedDialog({
           <button type="button" className="btn-ghost" onClick={onClose}>
             Done
           </button>
-          <button type="button" className="btn-primary" disabled={withTitle.length === 0} onClick={() => withTitle.forEach((e) => onDecide(e.key, decision(e, "add")))}>
+          <button type="button" className="btn-primary" disabled={withTitle.length === 0} onClick={() => onDecide(Object.fromEntries(withTitle.map((e) => [e.key, decision(e, "add")])))}>
             {addable.length ? `Add ${num(withTitle.length)}` : "Add"}
           </button>
         </footer>

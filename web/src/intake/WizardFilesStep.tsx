@@ -7,6 +7,7 @@ import type { IntakeAnswer } from "../model/nameKeys";
 import type { FileRead } from "../reading/intakeTypes";
 import { IntakeDropPrompt, MusicFileList } from "./IntakeCard";
 import { count, filesNote, filesStatus, num, questionsLine, runsLine, type FilesPhase } from "./intakeTexts";
+import { MissedBand, MissedDialog } from "./MissedPeople";
 import { QuestionsDialog } from "./QuestionsDialog";
 import type { WizardIntake } from "./useWizardIntake";
 
@@ -68,6 +69,7 @@ function phaseOf(intake: WizardIntake): FilesPhase {
 
 export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake; onChooseMore: () => void }) {
   const [reviewing, setReviewing] = useState(false);
+  const [missedOpen, setMissedOpen] = useState(false);
   const phase = phaseOf(intake);
   const s = intake.state;
   const reading = s.phase === "reading";
@@ -155,6 +157,21 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
         </div>
       )}
       <MusicFileList verdicts={intake.verdicts} />
+      <MissedBand entries={intake.missed} decisions={intake.decisions} onReview={() => setMissedOpen(true)} />
+      {missedOpen && (
+        <MissedDialog
+          entries={intake.missed}
+          decisions={intake.decisions}
+          samples={intake.samples}
+          onDecide={(changes) => intake.setDecisions({ ...intake.decisions, ...changes })}
+          onUndo={(key) => {
+            const next = { ...intake.decisions };
+            delete next[key];
+            intake.setDecisions(next);
+          }}
+          onClose={() => setMissedOpen(false)}
+        />
+      )}
       {reviewing && (
         <QuestionsDialog
           questions={intake.questions}

@@ -13,6 +13,8 @@ import type { FileRead, IntakeFile } from "../reading/intakeTypes";
 import { mergeReads, type MergedReads } from "../reading/mergeReads";
 import { rollCredits } from "../reading/placement";
 import { buildRollFromReads, defaultChoices, goodResults, reviewQuestions, type ReviewChoices, type ReviewRecord } from "../reading/rollFromReads";
+import { notPeopleKeys, type MissedDecision, type MissedEntry } from "../reading/missedPeople";
+import { decidedReading, readingMissedEntries } from "../reading/reviewModel";
 import { musicVerdicts, songCount, type MusicVerdictEntry } from "../reading/songs";
 import { useIntakeReading, type ReadingState } from "./useIntakeReading";
 
@@ -42,6 +44,11 @@ export interface WizardIntake {
   clear(): void;
   setAnswers(answers: Record<string, IntakeAnswer>): void;
   fileFor(id: string): IntakeFile | undefined;
+  missed: MissedEntry[];
+  decisions: Record<string, MissedDecision>;
+  setDecisions(d: Record<string, MissedDecision>): void;
+  /** Masked layout samples by read id. */
+  samples: Record<string, string>;
   /** Every good read's bytes by read id, for the landing. */
   bytesByRead(): Promise<Record<string, Uint8Array>>;
 }
@@ -67,6 +74,7 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
   const [offered, setOffered] = useState<string[]>([]);
   const [ready, setReady] = useState<WizardIntake["ready"]>(null);
   const [answers, setAnswersState] = useState<Record<string, IntakeAnswer>>({});
+  const [decisions, setDecisions] = useState<Record<string, MissedDecision>>({});
   const nowRef = useRef(now);
   nowRef.current = now;
 
@@ -78,13 +86,18 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
     return () => clearTimeout(t);
   }, [state]);
 
+  const missed = useMemo(() => (ready ? readingMissedEntries(ready.results, ready.merged, base, []) : []), [ready, base]);
+  // The reading as the missed-people decisions leave it.
+  const decided = useMemo(() => (ready ? decidedReading(ready.results, ready.merged, missed, decisions, []) : null), [ready, missed, decisions]);
+
   const made = useMemo(() => {
-    if (!ready || goodResults(ready.results).length === 0) return null;
-    const choices: ReviewChoices = defaultChoices(ready.merged, { answers });
-    const built = buildRollFromReads(base, ready.results, ready.merged, choices, { now: nowRef.current(), by: by?.id, byName: by?.name, tv });
-    const review: ReviewRecord = { baseBlocks: structuredClone(base.blocks), results: ready.results, merged: ready.merged, choices };
+    if (!decided || goodResults(decided.results).length === 0) return null;
+    const choices: ReviewChoices = defaultChoices(decided.merged, { answers });
+    const notPeople = notPeopleKeys(decisions);
+    const built = buildRollFromReads(base, decided.results, decided.merged, choices, { now: nowRef.current(), by: by?.id, byName: by?.name, tv, notPeople });
+    const review: ReviewRecord = { baseBlocks: structuredClone(base.blocks), results: decided.results, merged: decided.merged, choices };
     return { roll: built.roll, review };
-  }, [ready, base, answers, by, tv]);
+  }, [decided, base, answers, decisions, by, tv]);
 
   const seconds = useMemo(() => (made ? runningSeconds(made.roll) : null), [made]);
   const verdicts = useMemo(() => (ready ? musicVerdicts(goodResults(ready.results)) : []), [ready]);
@@ -103,6 +116,7 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
     setOffered([]);
     setReady(null);
     setAnswersState({});
+    setDecisions({});
   }, [reading]);
 
   const results = state.phase === "ready" ? state.results : (ready?.results ?? []);
@@ -126,6 +140,7 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
     return out;
   }, [results, reading.fileFor]);
 
+  const samples = useMemo(() => Object.fromEntries(results.filter((r) => r.read.layout).map((r) => [r.id, r.read.layout as string])), [results]);
   const busy = state.phase === "reading" || state.phase === "merging";
   const building = state.phase === "ready" && ready?.results !== state.results;
   const questions = ready ? reviewQuestions(ready.merged.questions) : [];
@@ -151,6 +166,10 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
     setAnswers: setAnswersState,
     fileFor: reading.fileFor,
     bytesByRead,
+    missed,
+    decisions,
+    setDecisions,
+    samples,
   };
 }
 

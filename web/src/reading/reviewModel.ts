@@ -7,7 +7,10 @@ import { likelyAnswers, questionKey, type IntakeAnswer, type IntakeQuestion } fr
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
 import type { FileRead } from "./intakeTypes";
-import type { MissedDecision } from "./missedPeople";
+import { applyMissedDecisions, missedEntries, type MissedDecision, type MissedEntry, type MissedResult } from "./missedPeople";
+import { mergeReads as mergeAgain } from "./mergeReads";
+import { nameKey } from "../model/nameKeys";
+import { rollCredits } from "./placement";
 import { applyLearned, learnFromRoll } from "./intakeRecords";
 import { applyAnswers, type MergedReads } from "./mergeReads";
 import { compareWithRoll, personSection, type Comparison, type PersonToPlace } from "./placement";
@@ -203,3 +206,22 @@ export function applyReview(
 }
 
 export const questionAnswered = (kept: KeptReview, q: IntakeQuestion) => kept.answers[questionKey(q)] ?? q.likely;
+
+/** People found on lines the reader could not lay out who are neither merged people, roll credits nor recorded not-people. */
+export function readingMissedEntries(results: readonly FileRead[], merged: MergedReads, roll: Pick<Roll, "blocks">, notPeople: readonly string[]): MissedEntry[] {
+  const credited = new Set([...merged.people.map((p) => nameKey(p.name)), ...rollCredits(roll).map((c) => nameKey(c.name))]);
+  return missedEntries(goodResults(results) as unknown as MissedResult[], credited, new Set(notPeople.map(nameKey)));
+}
+
+/** The reading with the missed-people decisions taken in, merged again; unchanged while nothing is decided. */
+export function decidedReading(
+  results: FileRead[],
+  merged: MergedReads,
+  entries: readonly MissedEntry[],
+  decisions: Readonly<Record<string, MissedDecision>>,
+  notPeople: readonly string[],
+): { results: FileRead[]; merged: MergedReads } {
+  if (Object.keys(decisions).length === 0 && notPeople.length === 0) return { results, merged };
+  const decided = applyMissedDecisions(results as unknown as MissedResult[], entries, decisions) as unknown as FileRead[];
+  return { results: decided, merged: mergeAgain(goodResults(decided)) };
+}
