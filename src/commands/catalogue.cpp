@@ -5,6 +5,7 @@
 #include "commands/export_commands.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/font_commands.hpp"
+#include "commands/logo_commands.hpp"
 #include "commands/numbers_commands.hpp"
 #include "commands/ocr_commands.hpp"
 #include "commands/shell_commands.hpp"
@@ -27,6 +28,8 @@ constexpr CommandSpec kCatalogue[] = {
     {"asset_read", Runs::task, cmd_asset_read},
     {"asset_path", Runs::task, cmd_asset_path},
     {"asset_missing", Runs::task, cmd_asset_missing},
+    {"logo_library_base", Runs::main, cmd_logo_library_base},
+    {"logo_library_fetch", Runs::task, cmd_logo_library_fetch},
     {"save_project", Runs::main, cmd_save_project},
     {"read_project", Runs::main, cmd_read_project},
     {"list_projects", Runs::main, cmd_list_projects},

@@ -28,6 +28,7 @@ import editorSheet from "../src/workspace/editor.css?inline";
 import panelsSheet from "../src/workspace/panels.css?inline";
 import previewSheet from "../src/workspace/preview.css?inline";
 import exportSheet from "../src/workspace/export.css?inline";
+import finishSheet from "../src/workspace/finish.css?inline";
 
 let root: Root | null = null;
 // The centre column as the editor hands it over: its roll and dispatch.
@@ -47,7 +48,7 @@ function styles(): void {
   if (document.getElementById("e2e-editor-style")) return;
   const el = document.createElement("style");
   el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, exportSheet].join("\n");
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, exportSheet, finishSheet].join("\n");
   document.head.appendChild(el);
 }
 

@@ -68,3 +68,15 @@ export async function linkToCloudProject(_localId: string, _projectId: string): 
 export async function renameCloudProduction(_localId: string, _name: string): Promise<boolean> {
   return false;
 }
+
+/** Another episode's ending in the same season: its answers, logo files and name. */
+export interface SeasonEnding {
+  answers: import("../model/ending").EndingAnswers;
+  files: Record<string, import("../model/ending").LogoFile>;
+  from: string;
+}
+
+/** Without the hosted service there are no other episodes to look in. */
+export async function findSeasonEnding(_seasonId: string, _productionId: string): Promise<SeasonEnding | null> {
+  return null;
+}

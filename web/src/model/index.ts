@@ -15,3 +15,6 @@ export * from "./migrate";
 export * from "./templates";
 export * from "./logoInk";
 export * from "./logoKeys";
+export * from "./logoCatalogue";
+export * from "./ending";
+export * from "./endingBuild";

@@ -250,6 +250,8 @@ export interface LogoItem {
   slot?: number;
   hold?: number;
   name?: string;
+  /** The logo catalogue key of a logo taken from the logo library. */
+  library?: string;
 }
 
 export interface PinnedPicture {

@@ -55,6 +55,7 @@ import { OutlineRollContext, OutlineSectionPanel } from "./sectionPanel";
 import { type RowsContext } from "./rowsEditor";
 import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { musicNoteLines } from "./musicNotes";
+import { FinishTheRoll } from "./finishRow";
 
 export interface OutlineProps {
   roll: Roll;
@@ -532,6 +533,7 @@ export function CreditsOutline(props: OutlineProps) {
     <div className="outline">
       {dnd}
       {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
+      <FinishTheRoll roll={roll} dispatch={dispatch} onSelectBlock={onSelectBlock} derived={props.cardPages} />
       <div className="add-row">
         <span className="add-label">Add block:</span>
         {addTypes.map((t) => (

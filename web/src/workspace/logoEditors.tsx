@@ -11,6 +11,8 @@ import { dialogs } from "../shell/services";
 import { LabeledField } from "../ui/fields";
 import { NumberField } from "../ui/NumberField";
 import { showPictureEvent, type ShowPictureDetail } from "./events";
+import { storeLibraryLogo, useLibraryBase } from "./libraryLogos";
+import { LogoLibraryDialog } from "./LogoLibraryDialog";
 import { logoGridEditorSlots, withCaption } from "./panelModel";
 
 const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp"];
@@ -24,7 +26,8 @@ async function droppedPictures(e: DragEvent): Promise<LogoItem[]> {
   return toItems(await storeImages(files));
 }
 
-async function chosenPictures(multiple: boolean): Promise<LogoItem[]> {
+/** Picture files the user picks in the open dialog, read into memory. */
+export async function choosePictureFiles(multiple: boolean): Promise<File[]> {
   const chosen = await dialogs.open({ title: "Choose pictures", multiple, filters: [{ name: "Pictures", extensions: imageExtensions }] });
   const paths = chosen === null ? [] : Array.isArray(chosen) ? chosen : [chosen];
   const files: File[] = [];
@@ -34,7 +37,11 @@ async function chosenPictures(multiple: boolean): Promise<LogoItem[]> {
     const name = path.split("/").pop() ?? "";
     files.push(new File([bytes as BlobPart], name, { type: typeForName(name) }));
   }
-  return toItems(await storeImages(files));
+  return files;
+}
+
+async function chosenPictures(multiple: boolean): Promise<LogoItem[]> {
+  return toItems(await storeImages(await choosePictureFiles(multiple)));
 }
 
 const hasFiles = (e: DragEvent) => [...e.dataTransfer.types].includes("Files");
@@ -96,6 +103,9 @@ export function LogoGridEditor({ block, dispatch }: { block: LogoBlock; dispatch
     return best?.index ?? null;
   };
   const rowsShown = block.cells ? Math.ceil(block.cells / columns) : block.gridRows;
+  const libraryBase = useLibraryBase();
+  const [library, setLibrary] = useState(false);
+  const firstEmpty = slots.find((s) => !s.logo)?.index ?? slots.length;
 
   return (
     <div className="logo-grid-editor">
@@ -145,6 +155,21 @@ export function LogoGridEditor({ block, dispatch }: { block: LogoBlock; dispatch
           </div>
         ))}
       </div>
+      {libraryBase && (
+        <button type="button" className="chip" onClick={() => setLibrary(true)}>
+          Logo library
+        </button>
+      )}
+      {library && (
+        <LogoLibraryDialog
+          base={libraryBase}
+          onClose={() => setLibrary(false)}
+          onAdd={async (entry, bytes) => {
+            const logo = await storeLibraryLogo(entry, bytes);
+            dispatch({ type: "addLogos", id: block.id, logos: [{ ...logo, name: entry.name }], at: firstEmpty });
+          }}
+        />
+      )}
       <LabeledField label="Color" hint="Every logo in the color of the names, in broadcast white or black, or Gray for a logo drawn in shades. Original keeps each logo's own colors.">
         <div className="segbar">
           {tones.map((t) => {
