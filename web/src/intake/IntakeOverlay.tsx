@@ -9,6 +9,7 @@ import type { FileRead } from "../reading/intakeTypes";
 import { missingDepartments, type MergedReads } from "../reading/mergeReads";
 import { notPeopleKeys, type MissedDecision } from "../reading/missedPeople";
 import type { IntakeAnswer } from "../model/nameKeys";
+import { standardTitle } from "../lexicon/titles";
 import type { PersonToPlace } from "../reading/placement";
 import {
   applyReview,
@@ -61,22 +62,37 @@ function Checkbox({ checked, indeterminate = false, label, onChange }: { checked
   return <input ref={ref} type="checkbox" aria-label={label} checked={checked} onChange={(e) => onChange(e.target.checked)} />;
 }
 
-const PersonRow = memo(function PersonRow({ p, on, days, onToggle }: { p: PersonToPlace; on: boolean; days: boolean; onToggle: (id: string, on: boolean) => void }) {
+export interface RowMarks {
+  days: boolean;
+  standard: boolean;
+  pictures: ReadonlySet<string>;
+  leftBefore: ReadonlySet<string>;
+}
+
+const PersonRow = memo(function PersonRow({ p, on, marks, onToggle }: { p: PersonToPlace; on: boolean; marks: RowMarks; onToggle: (id: string, on: boolean) => void }) {
   const others = p.spellings.filter((s) => s.name !== p.name).map((s) => `"${s.name}"`);
-  const written = p.read?.role && p.read.role !== p.role ? `Written "${p.read.role}" in the files` : undefined;
+  const shown = marks.standard && !p.titleLearned ? (standardTitle(p.role) ?? p.role) : p.role;
+  const written = shown !== p.role ? `Written "${p.role}" in the files` : undefined;
+  const fromPicture = p.seen.length > 0 && p.seen.every((s) => marks.pictures.has(s.file));
   return (
     <div className={`intake-person${on ? "" : " off"}`}>
       <Checkbox checked={on} label={p.name} onChange={(v) => onToggle(p.id, v)} />
       <span className="intake-role" title={written}>
-        {p.role}
+        {shown}
       </span>
       <span className="intake-name" title={others.length ? `Also written ${others.join(", ")}` : undefined}>
         {p.name}
       </span>
       <span className="intake-chips">
+        {fromPicture && (
+          <span className="intake-chip" title="Read from a picture. Check the spelling.">
+            From a picture
+          </span>
+        )}
+        {marks.leftBefore.has(p.id) && <span className="intake-chip">Left out before</span>}
         {p.uncredited && <span className="intake-chip">Uncredited</span>}
         {p.dayPlayer && <span className="intake-chip">Day player</span>}
-        {days && p.days > 0 && <span className="intake-chip">{count(p.days, "day")}</span>}
+        {marks.days && p.days > 0 && <span className="intake-chip">{count(p.days, "day")}</span>}
       </span>
     </div>
   );
@@ -120,13 +136,13 @@ function SectionHead({ heading, ids, index, left, onToggleMany }: { heading: str
 function SectionList({
   sections,
   left,
-  days,
+  marks,
   onToggle,
   onToggleMany,
 }: {
   sections: { heading: string; people: PersonToPlace[] }[];
   left: Set<string>;
-  days: boolean;
+  marks: RowMarks;
   onToggle: (id: string, on: boolean) => void;
   onToggleMany: (ids: string[], on: boolean) => void;
 }) {
@@ -173,7 +189,7 @@ function SectionList({
     it.kind === "head" ? (
       <SectionHead key={`h:${it.heading}`} heading={it.heading} ids={it.ids} index={it.index} left={left} onToggleMany={onToggleMany} />
     ) : (
-      <PersonRow key={it.p.id} p={it.p} on={!left.has(it.p.id)} days={days} onToggle={onToggle} />
+      <PersonRow key={it.p.id} p={it.p} on={!left.has(it.p.id)} marks={marks} onToggle={onToggle} />
     );
 
   if (!windowed) {
@@ -183,7 +199,7 @@ function SectionList({
           <div key={s.heading} className="intake-dept" style={deptDelay(i)}>
             <SectionHead heading={s.heading} ids={s.people.map((p) => p.id)} index={i} left={left} onToggleMany={onToggleMany} />
             {s.people.map((p) => (
-              <PersonRow key={p.id} p={p} on={!left.has(p.id)} days={days} onToggle={onToggle} />
+              <PersonRow key={p.id} p={p} on={!left.has(p.id)} marks={marks} onToggle={onToggle} />
             ))}
           </div>
         ))}
@@ -353,6 +369,9 @@ function Review({
   const failed = results.filter((r) => r.error);
   const replaced = merged.files.filter((f) => f.replacedBy);
   const manyDays = merged.days > 1;
+  const pictures = useMemo(() => new Set(results.filter((r) => r.fromPicture).map((r) => r.id)), [results]);
+  const leftBefore = useMemo(() => new Set(intake?.leftOut ?? []), [intake]);
+  const marks = useMemo<RowMarks>(() => ({ days: manyDays, standard: kept.standard, pictures, leftBefore }), [manyDays, kept.standard, pictures, leftBefore]);
   const missing = mode === "start" ? missingDepartments(view.sections.map((s) => ({ heading: s.heading }))) : [];
   let gi = 0;
 
@@ -394,7 +413,7 @@ function Review({
             note={mode === "start" ? "Untick anyone to leave out." : "Not on the sheet yet. Untick anyone to leave out."}
             index={gi++}
           >
-            <SectionList sections={view.sections} left={left} days={manyDays} onToggle={toggle} onToggleMany={toggleMany} />
+            <SectionList sections={view.sections} left={left} marks={marks} onToggle={toggle} onToggleMany={toggleMany} />
           </Group>
         )}
         {view.songs.length > 0 && (
