@@ -9,6 +9,7 @@ import { intakeReader, type IntakeReader } from "../reading/intakeReader";
 import type { IntakeFile } from "../reading/intakeTypes";
 import { GlowFrame } from "../intake/glow";
 import { IntakeCard } from "../intake/IntakeCard";
+import { innerDialogOpen } from "../intake/innerDialogs";
 import { IntakeVeil } from "../intake/IntakePanel";
 import { useFileDrop } from "../intake/useFileDrop";
 import { useWizardIntake } from "../intake/useWizardIntake";
@@ -226,7 +227,7 @@ export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader,
   const [openingCredits, setOpeningCredits] = useState<OpeningCredits>("end");
   const [filmType, setFilmType] = useState<FilmType>("live");
   const [filesMode, setFilesMode] = useState(false);
-  const trap = useFocusTrap(onCancel, !leaving);
+  const trap = useFocusTrap(() => !innerDialogOpen() && onCancel(), !leaving);
 
   const picture = filmType === "live" ? undefined : filmType;
   const base = useMemo(() => buildNewRoll({ config, kind: "files", openingCredits, ...(picture ? { picture } : {}) }), [config, openingCredits, picture]);

@@ -10,7 +10,7 @@ import { keptFor, asksAboutSongs, type KeptReview } from "../reading/reviewModel
 import { goodResults } from "../reading/rollFromReads";
 import { songsFromMusic } from "../reading/songs";
 import { readMusicTabs } from "../reading/musicLog";
-import { click, mount } from "../ui/testRender";
+import { click, mount, press } from "../ui/testRender";
 import { IntakeOverlay } from "./IntakeOverlay";
 
 const crew = (role: string, name: string, department: string): CreditRead => ({ row: 1, kind: "crew", role, name, department, departmentFrom: "title" });
@@ -27,7 +27,7 @@ const filmRoll = (): Roll => buildNewRoll({ config: newRollConfig("film"), kind:
 const tvRoll = (): Roll => ({ ...filmRoll(), blocks: filmRoll().blocks.filter((b) => b.type !== "song") });
 
 /** The overlay as the editor holds it: the kept state lives above it and survives closing. */
-function Host({ roll, results, tv = false, store }: { roll: Roll; results: FileRead[]; tv?: boolean; store: { kept: KeptReview | null } }) {
+function Host({ roll, results, tv = false, store, onClose = () => {} }: { roll: Roll; results: FileRead[]; tv?: boolean; store: { kept: KeptReview | null }; onClose?: () => void }) {
   const merged = mergeReads(goodResults(results));
   const songs = songsFromMusic(goodResults(results));
   const [kept, setKept] = useState<KeptReview>(() => keptFor(store.kept, merged, undefined, songs, asksAboutSongs(roll, tv, songs)));
@@ -45,7 +45,7 @@ function Host({ roll, results, tv = false, store }: { roll: Roll; results: FileR
       onCancelRead={() => {}}
       onChooseMore={() => {}}
       onApply={() => {}}
-      onClose={() => {}}
+      onClose={onClose}
     />
   );
 }
@@ -101,6 +101,7 @@ describe("IntakeOverlay review", () => {
     expect(applyButton(m.container).textContent).toBe("Add 1 person");
     click(byText(m.container, ".mp-band button", "Review 1"));
     const dialog = document.querySelector(".mp-review")!;
+
     expect((dialog.querySelector("input[aria-label='Title for Ada Quell']") as HTMLInputElement).value).toBe("Set Medic");
     click(byText(dialog, ".mp-actions button", "Add"));
     expect(document.querySelector(".mp-outcome")?.textContent).toBe("Added");
@@ -109,6 +110,19 @@ describe("IntakeOverlay review", () => {
     click(byText(document, ".mp-actions button", "Not a person"));
     expect(document.querySelector(".mp-row.off")).not.toBeNull();
     expect(applyButton(m.container).textContent).toBe("Add 1 person");
+    m.unmount();
+  });
+
+  it("Escape in the missed-people review closes it alone; the next one closes the review", () => {
+    const results = [read("d1", [crew("Gaffer", "Rui Santos", "ELECTRIC")])];
+    results[0].read = { ...results[0].read, missed: [{ name: "Ada Quell", line: "Set Medic Ada Quell", title: "Set Medic" }] };
+    let closed = 0;
+    const m = mount(<Host roll={filmRoll()} results={results} store={{ kept: null }} onClose={() => closed++} />);
+    click(byText(m.container, ".mp-band button", "Review 1"));
+    press("Escape");
+    expect([!!document.querySelector(".mp-review"), closed]).toEqual([false, 0]);
+    press("Escape");
+    expect(closed).toBe(1);
     m.unmount();
   });
 

@@ -32,6 +32,7 @@ import { CollapsibleSection } from "../ui/CollapsibleSection";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { MusicFileList } from "./IntakeCard";
 import { applyLabel, count, notInFilesLine, num, reviewEyebrow, reviewHeading } from "./intakeTexts";
+import { innerDialogOpen } from "./innerDialogs";
 import { MissedBand, MissedDialog } from "./MissedPeople";
 import { QuestionList } from "./QuestionsDialog";
 import type { ReadingState } from "./useIntakeReading";
@@ -241,7 +242,11 @@ function songLine(s: SongPlan): string {
 export function IntakeOverlay(props: IntakeOverlayProps) {
   const { state, onClose, onCancelRead, busy = false } = props;
   const running = state.phase === "reading" || state.phase === "merging";
-  const trap = useFocusTrap(() => (running ? onCancelRead() : !busy && onClose()), state.phase !== "idle");
+  const trap = useFocusTrap(() => {
+    if (innerDialogOpen()) return;
+    if (running) onCancelRead();
+    else if (!busy) onClose();
+  }, state.phase !== "idle");
   if (state.phase === "idle") return null;
   return (
     <div className="intake-overlay">
