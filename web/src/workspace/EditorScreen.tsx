@@ -48,6 +48,8 @@ import { OutputPanel } from "./outputPanel";
 import { PreviewCentre } from "./PreviewCentre";
 import { SearchRow, useEditorSearch } from "./editorSearch";
 import { SheetMode } from "../sheet/SheetMode";
+import { EditorIntake } from "../intake/EditorIntake";
+import { EditorLanding } from "../intake/EditorLanding";
 import "./editor.css";
 
 export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
@@ -169,7 +171,7 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
   );
 }
 
-export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
+export function EditorScreen({ project, landing, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
@@ -371,6 +373,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           </button>
         </div>
         <span className="tb-sep" />
+        <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
         <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
           {historyIcon(15)} Version history
         </button>
@@ -419,6 +422,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           <Rail side="right" onOpen={() => setColumns((c) => ({ ...c, rightOpen: true }))} />
         )}
       </div>
+      {landing && <EditorLanding landing={landing} roll={roll} dispatch={dispatch} />}
       {toast && (
         <div className="toast" role="status">
           {toast}
