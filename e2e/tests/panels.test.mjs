@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import { stubDialogs } from "../dialogs.mjs";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 
@@ -15,18 +16,6 @@ const ENTER = "\uE007";
 const ESCAPE = "\uE00C";
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 
-// Answers the shell's open and save dialogs with window.__nextPath.
-const stubDialogs = `
-  if (!window.__dialogStubbed) {
-    window.__dialogStubbed = true;
-    const real = window.fetch.bind(window);
-    const asked = ['open', 'save'].map((n) => '/ipc/' + encodeURIComponent('plugin:dialog|' + n));
-    window.fetch = async (url, init) => {
-      if (!asked.includes(String(url))) return real(url, init);
-      return new Response(JSON.stringify(window.__nextPath ?? null), { headers: { 'Content-Type': 'application/json' } });
-    };
-  }
-  return true;`;
 
 // Pixels of the centre frame that differ from the frame kept under `name`
 // (-1 when the sizes differ); `keep` stores the current frame under `keep`.

@@ -17,6 +17,9 @@ import type { RollAction } from "../src/edit/actionTypes";
 import { rowRenderCount } from "../src/workspace/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { largeRoll } from "./largeRoll";
+import { registerWordListLoader } from "../src/lexicon/spell";
+import { searchOutline, timeOfHit } from "../src/lexicon/search";
+import { readSystemWordList } from "../src/store/wordList";
 import tokens from "../src/ui/styles/tokens.css?inline";
 import base from "../src/ui/styles/base.css?inline";
 import controls from "../src/ui/styles/controls.css?inline";
@@ -27,6 +30,7 @@ import motion from "../src/ui/styles/motion.css?inline";
 import editorSheet from "../src/workspace/editor.css?inline";
 import panelsSheet from "../src/workspace/panels.css?inline";
 import previewSheet from "../src/workspace/preview.css?inline";
+import sheetSheet from "../src/sheet/sheet.css?inline";
 import exportSheet from "../src/workspace/export.css?inline";
 import finishSheet from "../src/workspace/finish.css?inline";
 
@@ -48,7 +52,7 @@ function styles(): void {
   if (document.getElementById("e2e-editor-style")) return;
   const el = document.createElement("style");
   el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, exportSheet, finishSheet].join("\n");
+  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, sheetSheet, exportSheet, finishSheet].join("\n");
   document.head.appendChild(el);
 }
 
@@ -62,8 +66,10 @@ async function create(name: string, kind: "full" | "simple" | "large" = "full"):
 async function open(id: string): Promise<{ name: string; blocks: number }> {
   useCanvasMeasuring();
   styles();
-  // This bundle has its own copy of the picture store's reader.
+  // This bundle has its own copy of the picture store's reader and of the
+  // spell checker, which reads the system word list as the app does.
   installAssetReader();
+  registerWordListLoader(() => readSystemWordList());
   const p = await readProduction(id);
   document.getElementById("root")!.style.display = "none";
   let host = document.getElementById("e2e-editor");
@@ -180,4 +186,50 @@ function pictureOnScreen(pictureId: string) {
 
 const framesDrawn = () => frameCounter.drawn;
 
-Object.assign(globalThis, { orvaneEditor: { create, open, typing, deriveMs, expandRows, dispatch, rollNow, pinPicture, pictureOnScreen, framesDrawn } });
+// Typing in sheet mode: a name cell opened for editing, one character typed
+// (until the next frame), then Enter (until the grid shows the committed text).
+async function sheetTyping(count: number) {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  const down = (el: Element) => el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 }));
+  const typed: number[] = [];
+  const committed: number[] = [];
+  const idle: number[] = [];
+  for (let i = 0; i < 20; i++) {
+    const t = performance.now();
+    idle.push((await nextFrame()) - t);
+  }
+  for (let i = 0; i < count; i++) {
+    const cells = [...document.querySelectorAll(".sg-cell.sg-name.editable")];
+    const cell = cells[4 + (i % 6)];
+    const r = (cell as HTMLElement).dataset.r;
+    down(cell);
+    await nextFrame();
+    // A second press edits (the first may already have been one, after Enter moved here).
+    const again = document.querySelector(`.sg-cell.sg-name[data-r="${r}"]`);
+    if (again) down(again);
+    await nextFrame();
+    const input = document.querySelector<HTMLInputElement>(".sg-edit");
+    if (!input) throw new Error(`no cell editor at ${i}: ${r} ${document.querySelector(".sg-cell.active")?.getAttribute("data-r")} ${document.querySelector(".sg-cell.active")?.getAttribute("data-c")}`);
+    const text = `${input.value} k${i}`;
+    const t0 = performance.now();
+    setter.call(input, text);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+    typed.push((await nextFrame()) - t0);
+    const t1 = performance.now();
+    input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+    let shown = performance.now();
+    while (document.querySelector(`.sg-cell.sg-name[data-r="${r}"]`)?.textContent !== text && shown - t1 < 5000) shown = await nextFrame();
+    committed.push(shown - t1);
+    // The editor's layout follows a pause in the changes; let it finish before the next key.
+    await new Promise((res) => setTimeout(res, 1200));
+  }
+  return { idle, typed, committed, rows: document.querySelectorAll(".sg-num").length, lines: document.querySelectorAll(".sg-line").length, last: Number([...document.querySelectorAll(".sg-num")].at(-1)?.textContent) };
+}
+
+// The times the search's hits are on screen, from the editor's own timeline.
+function hitTimes(query: string) {
+  const tl = centre!.derived.timeline;
+  return { fps: tl.fps, times: searchOutline(centre!.roll, query).map((h) => timeOfHit(tl, h) ?? null) };
+}
+
+Object.assign(globalThis, { orvaneEditor: { create, open, typing, deriveMs, expandRows, dispatch, rollNow, pinPicture, pictureOnScreen, framesDrawn, hitTimes, sheetTyping } });

@@ -1,8 +1,19 @@
 // The new-production wizard: where the credits come from, what is being made,
 // the format, and the template to build from; it ends by handing the request
 // to the home screen's create operation.
-import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { framePresets, frameRates, type OpeningCredits, type RollConfig } from "../model/roll";
+import { buildNewRoll } from "../model/templates";
+import { chooseIntakeFiles, intakeFileFromFile } from "../reading/fileSources";
+import { intakeReader, type IntakeReader } from "../reading/intakeReader";
+import type { IntakeFile } from "../reading/intakeTypes";
+import { GlowFrame } from "../intake/glow";
+import { IntakeCard } from "../intake/IntakeCard";
+import { innerDialogOpen } from "../intake/innerDialogs";
+import { IntakeVeil } from "../intake/IntakePanel";
+import { useFileDrop } from "../intake/useFileDrop";
+import { useWizardIntake } from "../intake/useWizardIntake";
+import { WizardFilesStep } from "../intake/WizardFilesStep";
 import { cloudConfigured } from "../cloud";
 import { HintDot } from "../ui/HintDot";
 import { LabeledField, SelectField } from "../ui/fields";
@@ -36,7 +47,13 @@ export const handOverMs = 240;
 export interface NewProductionWizardProps {
   onCancel: () => void;
   onCreate: (request: NewProductionRequest) => void;
+  /** Reads the user's files; the application's reader unless a test gives one. */
+  reader?: IntakeReader;
+  /** The intake open dialog; the application's unless a test gives one. */
+  chooseFiles?: () => Promise<IntakeFile[] | null>;
 }
+
+export const wizardFilesLine = "Nothing left this computer.";
 
 const prefersReducedMotion = () =>
   typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
@@ -200,7 +217,7 @@ function Segmented<T extends string>({
 
 const customPreset = "custom";
 
-export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardProps) {
+export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader, chooseFiles = chooseIntakeFiles }: NewProductionWizardProps) {
   const [step, setStep] = useState(0);
   const [kind, setKind] = useState<WizardKind | null>(null);
   const [leaving, setLeaving] = useState(false);
@@ -209,7 +226,27 @@ export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardP
   const [making, setMaking] = useState<Making>("film");
   const [openingCredits, setOpeningCredits] = useState<OpeningCredits>("end");
   const [filmType, setFilmType] = useState<FilmType>("live");
-  const trap = useFocusTrap(onCancel, !leaving);
+  const [filesMode, setFilesMode] = useState(false);
+  const trap = useFocusTrap(() => !innerDialogOpen() && onCancel(), !leaving);
+
+  const picture = filmType === "live" ? undefined : filmType;
+  const base = useMemo(() => buildNewRoll({ config, kind: "files", openingCredits, ...(picture ? { picture } : {}) }), [config, openingCredits, picture]);
+  const intake = useWizardIntake({ reader, base });
+
+  const enterFiles = () => {
+    setKind("files");
+    setFilesMode(true);
+    setStep(3);
+  };
+  const takeFiles = (files: IntakeFile[]) => {
+    enterFiles();
+    intake.take(files);
+  };
+  const chooseMore = async () => {
+    const files = await chooseFiles();
+    if (files?.length) takeFiles(files);
+  };
+  const dragging = useFileDrop((files) => takeFiles(files.map(intakeFileFromFile)), !leaving);
 
   const choose = (next: Making) => {
     if (next !== making) setOpeningCredits(next === "film" ? "end" : "start");
@@ -225,11 +262,28 @@ export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardP
     setConfig((c) => configAfterChoice(c, making, t));
   };
 
-  const ready = readyToCreate({ kind, leaving, creating: false });
+  const filesRoll = intake.made ? { credits: intake.credits, songs: intake.songs, songQuestionsOpen: 0 } : null;
+  const ready = readyToCreate({ kind, leaving, creating: false, filesRoll }) && !(kind === "files" && intake.reading);
 
-  const create = () => {
+  const create = async () => {
     if (!ready) return;
     const request = filmRequest({ kind, name, config, openingCredits, filmType });
+    if (kind === "files" && intake.made) {
+      const made = intake.made;
+      request.roll = made.roll;
+      request.blocks = made.roll.blocks;
+      if (made.roll.intake) request.intake = made.roll.intake;
+      if (made.roll.sources) request.sources = made.roll.sources;
+      if (made.roll.musicNotes) request.musicNotes = made.roll.musicNotes;
+      request.landing = {
+        files: intake.readCount,
+        credits: intake.credits,
+        songs: intake.songs,
+        sections: intake.sections,
+        review: made.review,
+        fileFor: await intake.bytesByRead(),
+      };
+    }
     if (request.landing && !prefersReducedMotion()) {
       setLeaving(true);
       setTimeout(() => onCreate(request), handOverMs);
@@ -246,7 +300,7 @@ export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardP
         <header className="wiz-head">
           <div>
             <div className="wiz-eyebrow">{stepHeader(step)}</div>
-            <h2 className="wiz-title">{stepTitle(step)}</h2>
+            <h2 className="wiz-title">{step === 3 && filesMode ? "Throw it all in" : stepTitle(step)}</h2>
           </div>
           <button type="button" className="btn-quiet wiz-close" disabled={leaving} onClick={onCancel}>
             Close
@@ -375,7 +429,16 @@ export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardP
 
           {step === 3 && (
             <div className="wiz-build">
-              <div className="wiz-templates" role="group" aria-label="Templates">
+              {filesMode ? (
+                <GlowFrame busy={intake.reading} settleKey={intake.readCount}>
+                  <WizardFilesStep intake={intake} onChooseMore={() => void chooseMore()} />
+                </GlowFrame>
+              ) : (
+                <GlowFrame>
+                  <IntakeCard line={wizardFilesLine} built={intake.made ? { credits: intake.credits, files: intake.readCount } : null} onOpen={enterFiles} />
+                </GlowFrame>
+              )}
+              {!filesMode && <div className="wiz-templates" role="group" aria-label="Templates">
                 {templateCards(making, filmType).map((card) => (
                   <button
                     key={card.kind}
@@ -391,7 +454,7 @@ export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardP
                     </span>
                   </button>
                 ))}
-              </div>
+              </div>}
               <LabeledField label="What is it called?">
                 <input
                   className="ti wiz-name"
@@ -400,7 +463,7 @@ export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardP
                   value={name}
                   onChange={(e) => setName(e.target.value)}
                   onKeyDown={(e) => {
-                    if (e.key === "Enter") create();
+                    if (e.key === "Enter") void create();
                   }}
                 />
               </LabeledField>
@@ -410,7 +473,7 @@ export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardP
 
         <footer className="wiz-foot">
           {step > 0 && (
-            <button type="button" className="btn-ghost" disabled={leaving} onClick={() => setStep(step - 1)}>
+            <button type="button" className="btn-ghost" disabled={leaving} onClick={() => (step === 3 && filesMode ? setFilesMode(false) : setStep(step - 1))}>
               Back
             </button>
           )}
@@ -421,12 +484,13 @@ export function NewProductionWizard({ onCancel, onCreate }: NewProductionWizardP
             </button>
           )}
           {step === 3 && (
-            <button type="button" className="btn-create" disabled={!ready} onClick={create}>
+            <button type="button" className="btn-create" disabled={!ready} onClick={() => void create()}>
               {createButtonLabel({ making })}
             </button>
           )}
         </footer>
       </div>
+      {dragging && step !== 3 && <IntakeVeil />}
     </div>
   );
 }

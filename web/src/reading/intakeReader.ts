@@ -3,6 +3,7 @@
 // workers, Numbers documents converted natively when the spreadsheet library
 // cannot read them, pictures and scanned pages through text recognition, the
 // reads cached, all of it inside the busy gate.
+import { findMissedPeople, layoutSample, mergeMissedPeople } from "./missedPeople";
 import { base64ToBytes } from "../render/fonts";
 import { runBusy } from "../render/busy";
 import { nativeBridge, type PageText } from "../shell/nativeBridge";
@@ -138,6 +139,7 @@ const appReader = createIntakeReader({
   load: loadDocumentLibraries,
   numbersToXlsx,
   recognizeText: recognize,
+  missed: { findMissedPeople, mergeMissedPeople, layoutSample },
 });
 
 /** The application's one reader; a read holds the busy gate so restarts wait for it. */

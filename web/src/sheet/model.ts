@@ -122,23 +122,32 @@ function rightField(row: SheetGridRow): string {
 
 const at = (row: SheetGridRow, field: string): CellAddress => (row.rowId ? { blockId: row.blockId, rowId: row.rowId, field } : { blockId: row.blockId, field });
 
-export function sheetCells(rows: readonly SheetGridRow[], canEdit: boolean): SheetCells {
-  const grid: SheetCell[][] = [];
-  const addresses: (CellAddress | null)[][] = [];
-  for (const row of rows) {
-    if (row.kind === "section") {
-      grid.push([{ value: row.role, editable: canEdit }, { value: "", editable: false }]);
-      addresses.push([at(row, "heading"), null]);
-      continue;
-    }
-    const lf = leftField(row);
-    const leftEditable = canEdit && lf !== null && row.blockType !== "names" && row.blockType !== "text" && row.blockType !== "logo";
-    const rightEditable = canEdit && row.blockType !== "logo" && !(row.blockType === "song" && !row.sub);
-    grid.push([
+function rowCells(row: SheetGridRow, canEdit: boolean): [SheetCell[], (CellAddress | null)[]] {
+  if (row.kind === "section") return [[{ value: row.role, editable: canEdit }, { value: "", editable: false }], [at(row, "heading"), null]];
+  const lf = leftField(row);
+  const leftEditable = canEdit && lf !== null && row.blockType !== "names" && row.blockType !== "text" && row.blockType !== "logo";
+  const rightEditable = canEdit && row.blockType !== "logo" && !(row.blockType === "song" && !row.sub);
+  return [
+    [
       { value: row.role, editable: leftEditable },
       { value: row.name, editable: rightEditable },
-    ]);
-    addresses.push([lf !== null && (leftEditable || row.blockType === "names") ? at(row, lf) : null, at(row, rightField(row))]);
+    ],
+    [lf !== null && (leftEditable || row.blockType === "names") ? at(row, lf) : null, at(row, rightField(row))],
+  ];
+}
+
+// Cells are kept per row object, which lives as long as its block is unchanged.
+const cellsByRow = [new WeakMap<SheetGridRow, ReturnType<typeof rowCells>>(), new WeakMap<SheetGridRow, ReturnType<typeof rowCells>>()];
+
+export function sheetCells(rows: readonly SheetGridRow[], canEdit: boolean): SheetCells {
+  const cache = cellsByRow[canEdit ? 1 : 0];
+  const grid: SheetCell[][] = new Array(rows.length);
+  const addresses: (CellAddress | null)[][] = new Array(rows.length);
+  for (let i = 0; i < rows.length; i++) {
+    let made = cache.get(rows[i]);
+    if (!made) cache.set(rows[i], (made = rowCells(rows[i], canEdit)));
+    grid[i] = made[0];
+    addresses[i] = made[1];
   }
   return { grid, addresses };
 }

@@ -34,20 +34,35 @@ export async function rollWorkbookBytes(roll: Pick<Roll, "blocks">): Promise<Uin
   book.creator = "Orvane";
   const sheet = book.addWorksheet("Credits", { views: [{ state: "frozen", ySplit: 1, showGridLines: false }] });
   sheet.columns = widths.map((width) => ({ width }));
-  rows.forEach((cells, i) => {
-    const row = sheet.addRow(cells.map((c) => c));
-    const band = bands.has(i);
-    row.eachCell({ includeEmpty: true }, (cell, col) => {
-      if (i === 0) return;
-      if (band) cell.fill = solid("#EDEFF3");
-      if (cell.value !== "") {
-        cell.alignment = { vertical: "middle", indent: 1, wrapText: true };
-        cell.border = { bottom: { style: "thin", color: { argb: argb("#E7E9EE") } } };
+  // One shared style object per kind of cell: setting fill, font and borders one by one
+  // copies the cell's style each time, which dominates a long sheet.
+  const styles = new Map<string, Partial<ExcelJS.Style>>();
+  const styleOf = (band: boolean, filled: boolean, idCol: boolean, nameCol: boolean): Partial<ExcelJS.Style> | null => {
+    const key = `${+band}${+filled}${+idCol}${+nameCol}`;
+    let style = styles.get(key);
+    if (!style) {
+      style = {};
+      if (band) style.fill = solid("#EDEFF3");
+      if (filled) {
+        style.alignment = { vertical: "middle", indent: 1, wrapText: true };
+        style.border = { bottom: { style: "thin", color: { argb: argb("#E7E9EE") } } };
       }
-      if (idColumns.includes(col)) {
-        cell.fill = solid("#F3F4F6");
-        cell.font = { italic: true, color: { argb: argb("#9AA0AA") }, size: 9.5 };
-      } else if (band && col === 1) cell.font = { bold: true, color: { argb: argb("#232833") }, size: 11 };
+      if (idCol) {
+        style.fill = solid("#F3F4F6");
+        style.font = { italic: true, color: { argb: argb("#9AA0AA") }, size: 9.5 };
+      } else if (band && nameCol) style.font = { bold: true, color: { argb: argb("#232833") }, size: 11 };
+      styles.set(key, style);
+    }
+    return Object.keys(style).length ? style : null;
+  };
+  rows.forEach((cells, i) => {
+    // Empty cells stay unwritten unless their row or column is painted.
+    const row = sheet.addRow(i === 0 ? cells : cells.map((c) => (c === "" ? null : c)));
+    if (i === 0) return;
+    const band = bands.has(i);
+    cells.forEach((value, k) => {
+      const style = styleOf(band, value !== "", idColumns.includes(k + 1), k === 0);
+      if (style) row.getCell(k + 1).style = style;
     });
   });
   const header = sheet.getRow(1);
@@ -66,5 +81,5 @@ export async function rollWorkbookBytes(roll: Pick<Roll, "blocks">): Promise<Uin
     cell.alignment = { wrapText: true, vertical: "top" };
     cell.font = p.heading ? { name: font, bold: true, size: 12, color: { argb: argb("#232833") } } : { name: font, size: 11, color: { argb: argb("#6B7280") } };
   }
-  return new Uint8Array(await book.xlsx.writeBuffer());
+  return new Uint8Array(await book.xlsx.writeBuffer({ useSharedStrings: false }));
 }

@@ -50,6 +50,10 @@ import { ExportSheet } from "./ExportDialog";
 import { DesignPanel } from "./designPanel";
 import { OutputPanel } from "./outputPanel";
 import { PreviewCentre } from "./PreviewCentre";
+import { SearchRow, useEditorSearch } from "./editorSearch";
+import { SheetMode } from "../sheet/SheetMode";
+import { EditorIntake } from "../intake/EditorIntake";
+import { EditorLanding } from "../intake/EditorLanding";
 import "./editor.css";
 
 export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "landing"> {
@@ -171,7 +175,7 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
   );
 }
 
-export function EditorScreen({ project, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
+export function EditorScreen({ project, landing, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
@@ -186,6 +190,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
   const [columns, setColumns] = useState<ColumnLayout>(() => readColumns(localStorage));
   const [historyOpen, setHistoryOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [sheetOpen, setSheetOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
   const [toast, showToast] = useToast();
   // The compliance sheet (open on a section, or on the first with findings) and the finding gone to last.
@@ -327,6 +332,9 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
     showToast("Version restored");
   };
 
+  const searchMoves = useMemo(() => ({ select: setSelected, seek: (time: number) => setSeek((s) => ({ time, n: (s?.n ?? 0) + 1 })) }), []);
+  const search = useEditorSearch(roll, derived.timeline, searchMoves);
+
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
   const centreView: CentreView = {
@@ -369,6 +377,16 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           {saveText}
         </span>
         <span className="tb-spacer" />
+        <div className="segbar" role="group" aria-label="View">
+          <button type="button" className="seg-b on" aria-pressed={true}>
+            Preview
+          </button>
+          <button type="button" className="seg-b" aria-pressed={false} title="Spreadsheet mode. Edit all your credits in a grid" onClick={() => setSheetOpen(true)}>
+            Sheet
+          </button>
+        </div>
+        <span className="tb-sep" />
+        <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
         <ComplianceButton findings={findings} onOpen={() => setCompliance({})} />
         <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
           {historyIcon(15)} Version history
@@ -386,6 +404,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           <>
             <section className="col col-left" aria-label="Credits">
               <div className="col-scroll">
+                <SearchRow search={search} />
                 <CreditsOutline
                   roll={roll}
                   dispatch={dispatch}
@@ -396,6 +415,7 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
                   onSelectBlock={selectBlock}
                   choosePictures={choosePictureBlocks}
                   modKey={wording.commandKey}
+                  search={search.marks}
                 />
               </div>
             </section>
@@ -418,11 +438,13 @@ export function EditorScreen({ project, onExitToHome, onRename, renderCentre, re
           <Rail side="right" onOpen={() => setColumns((c) => ({ ...c, rightOpen: true }))} />
         )}
       </div>
+      {landing && <EditorLanding landing={landing} roll={roll} dispatch={dispatch} />}
       {toast && (
         <div className="toast" role="status">
           {toast}
         </div>
       )}
+      {sheetOpen && <SheetMode roll={roll} name={name} productionId={project.id} dispatch={dispatch} onClose={() => setSheetOpen(false)} />}
       {historyOpen && (
         <VersionHistoryDialog
           projectId={project.id}

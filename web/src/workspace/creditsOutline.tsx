@@ -1,7 +1,7 @@
 // The editor's left column: the roll's sections in roll order, split groups and
 // shared cards drawn as groups, each section opening into its fields. Sections
 // and pictures are reordered by dragging; everything changes through actions.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type ReactNode } from "react";
+import { memo, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type ReactNode } from "react";
 import {
   DndContext,
   DragOverlay,
@@ -56,6 +56,8 @@ import { type RowsContext } from "./rowsEditor";
 import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { musicNoteLines } from "./musicNotes";
 import { FinishTheRoll } from "./finishRow";
+import { HitMarksContext, noMarks, type HitMarks } from "./hitMarks";
+import { useWordSet, WordSetContext } from "./spelling";
 
 export interface OutlineProps {
   roll: Roll;
@@ -69,6 +71,8 @@ export interface OutlineProps {
   /** Stores picture files chosen by the user; the stored pictures. */
   choosePictures: () => Promise<Block[] | null>;
   modKey: string;
+  /** The search's marks while its query is not blank. */
+  search?: HitMarks | null;
 }
 
 export interface LintFocus {
@@ -159,9 +163,10 @@ function blockMenu(roll: Roll, block: Block, dispatch: (a: RollAction) => void, 
 const BlockRow = memo(function BlockRow({ block, open, selected, lint, dropZone, dragging, pictureDragging, shared }: BlockRowProps) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition } = useSortable({ id: block.id });
   useHeldCut(); // the menu's paste entry follows the held cut
+  const hitClass = useContext(HitMarksContext).block(block.id);
   const picture = isPictureBlock(block);
   const pinned = block.pictures ?? [];
-  const cls = ["blk", selected && "sel", lint && "lint", dropZone && `drop-${dropZone}`, open && "open"].filter(Boolean).join(" ");
+  const cls = ["blk", selected && "sel", lint && "lint", dropZone && `drop-${dropZone}`, open && "open"].filter(Boolean).join(" ") + hitClass;
   const style: CSSProperties = {
     ...phaseStyle(block),
     transform: pictureDragging ? undefined : CSS.Translate.toString(transform),
@@ -423,13 +428,33 @@ export function CreditsOutline(props: OutlineProps) {
   const rollRef = useRef(roll);
   rollRef.current = roll;
   const held = useHeldCut();
+  const words = useWordSet();
+
+  // While the search has hits the outline opens its own set of blocks, so that
+  // clearing the search gives the user's set back as it was.
+  const marks = props.search ?? null;
+  const searching = marks !== null && marks.blocks.size > 0;
+  const searchingRef = useRef(searching);
+  searchingRef.current = searching;
+  const [searchOpen, setSearchOpen] = useState<{ hits: string; current: string | null; set: ReadonlySet<string> }>({ hits: "", current: null, set: new Set() });
+  let searchSet = searchOpen.set;
+  if (searching) {
+    const hitBlocks = [...marks.blocks].join(" ");
+    if (searchOpen.hits !== hitBlocks || searchOpen.current !== marks.currentBlock) {
+      searchSet = new Set(searchOpen.hits === hitBlocks ? searchOpen.set : marks.blocks);
+      if (marks.currentBlock) (searchSet as Set<string>).add(marks.currentBlock);
+      setSearchOpen({ hits: hitBlocks, current: marks.currentBlock, set: searchSet });
+    }
+  }
 
   const toggle = useCallback((id: string) => {
-    setExpanded((s) => {
+    const flip = (s: ReadonlySet<string>) => {
       const next = new Set(s);
       if (!next.delete(id)) next.add(id);
       return next;
-    });
+    };
+    if (searchingRef.current) setSearchOpen((o) => ({ ...o, set: flip(o.set) }));
+    else setExpanded(flip);
   }, []);
 
   const landed = useCallback((blockId: string, rowId: string) => {
@@ -532,7 +557,7 @@ export function CreditsOutline(props: OutlineProps) {
     setPictureDrag(null);
   }, []);
 
-  const view: ViewState = { expanded, toggle, selectedBlockId, lintBlockId: props.lintBlockId ?? null, pictureDrag, draggingId };
+  const view: ViewState = { expanded: searching ? searchSet : expanded, toggle, selectedBlockId, lintBlockId: props.lintBlockId ?? null, pictureDrag, draggingId };
   const listState: ListState = { roll, view, shared };
   const [store] = useState(() => listStore(listState));
   useLayoutEffect(() => {
@@ -560,6 +585,8 @@ export function CreditsOutline(props: OutlineProps) {
 
   return (
     <OutlineRollContext.Provider value={{ roll, cardPages: props.cardPages }}>
+    <HitMarksContext.Provider value={marks ?? noMarks}>
+    <WordSetContext.Provider value={words}>
     <div className="outline">
       {dnd}
       {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
@@ -577,6 +604,8 @@ export function CreditsOutline(props: OutlineProps) {
       </div>
       {!roll.blocks.some((b) => b.type === "song") && <MusicNotesBox roll={roll} dispatch={dispatch} />}
     </div>
+    </WordSetContext.Provider>
+    </HitMarksContext.Provider>
     </OutlineRollContext.Provider>
   );
 }

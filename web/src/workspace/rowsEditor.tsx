@@ -2,13 +2,15 @@
 // and its remove button. Rows are dragged within the block to reorder, or out
 // of it onto another section to move there; Ctrl+X on a grip holds the credit
 // as a cut and Ctrl+V on another grip pastes the held credit above it.
-import { memo, useCallback, useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { memo, useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { DndContext, DragOverlay, PointerSensor, KeyboardSensor, closestCenter, useSensor, useSensors, type DragEndEvent, type DragMoveEvent, type DragStartEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import type { RollAction } from "../edit/actionTypes";
 import type { Block, NameRow, PairRow, Roll, SongRow } from "../model/roll";
 import { focusField } from "./events";
+import { HitMarksContext } from "./hitMarks";
+import { SpellMark } from "./spelling";
 import { cutCreditStore, useHeldCut } from "./cutCredit";
 import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { creditText, mayReceive, pasteAboveAction, rowMoveAction, rowZoneAt, type RowTarget } from "./outlineModel";
@@ -63,6 +65,8 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
   const update = (patch: Record<string, unknown>) => ctx.dispatch({ type: "updateRow", blockId, rowId: row.id, patch });
   const focusRef = (k: string, field?: string) => () => focusField({ k, block: blockId, row: row.id, ...(field ? { field } : {}) });
   const blur = () => focusField(null);
+  const marks = useContext(HitMarksContext);
+  const hit = (field: "role" | "name" | "song") => (marks.field(blockId, row.id, field) ? " hit-field" : "");
 
   const onGripKey = (e: ReactKeyboardEvent) => {
     if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
@@ -81,7 +85,7 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
   const style = { transform: CSS.Translate.toString(transform), transition, opacity: isDragging ? 0.35 : undefined };
   const name = "name" in row ? row.name : "";
   return (
-    <div ref={setNodeRef} style={style} id={`row-${row.id}`} data-row={row.id} className={`erow ${blockType === "song" ? "song-row" : "pair"}${cut ? " cut" : ""}`}>
+    <div ref={setNodeRef} style={style} id={`row-${row.id}`} data-row={row.id} className={`erow ${blockType === "song" ? "song-row" : "pair"}${cut ? " cut" : ""}${marks.row(row.id)}`}>
       <button
         type="button"
         ref={setActivatorNodeRef}
@@ -99,7 +103,7 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
       </button>
       {blockType === "song" ? (
         <div className="song-fields">
-          <input className="ti song-title" placeholder="Song title" spellCheck={false} value={(row as SongRow).title}
+          <input className={`ti song-title${hit("song")}`} placeholder="Song title" spellCheck={false} value={(row as SongRow).title}
             onChange={(e) => update({ title: e.target.value })} onFocus={focusRef("song", "title")} onBlur={blur} />
           {songFields.map(([key, label, placeholder]) => (
             <label key={key} className="song-field">
@@ -112,11 +116,14 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
       ) : (
         <>
           {blockType === "pairs" && (
-            <input className="ti pair-role" placeholder="Role" value={(row as PairRow).role}
-              onChange={(e) => update({ role: e.target.value })} onFocus={focusRef("role")} onBlur={blur} />
+            <>
+              <input className={`ti pair-role${hit("role")}`} placeholder="Role" value={(row as PairRow).role}
+                onChange={(e) => update({ role: e.target.value })} onFocus={focusRef("role")} onBlur={blur} />
+              <SpellMark text={(row as PairRow).role} onFix={(role) => update({ role })} />
+            </>
           )}
           <input
-            className={`ti pair-name${isInitialed(name) ? " initialed" : ""}`}
+            className={`ti pair-name${isInitialed(name) ? " initialed" : ""}${hit("name")}`}
             placeholder="Name"
             title={isInitialed(name) ? "Written with an initial. Add the full name." : undefined}
             value={name}

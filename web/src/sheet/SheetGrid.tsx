@@ -1,0 +1,1050 @@
+// The sheet's grid: row numbers, the Role and Name columns with the width grip,
+// section rows with their colour band and count, "+ {kind}" under each block,
+// the "+ section" form, mouse and key selection, typing to edit, the cell
+// editor with title suggestions, the clipboard, the fill handle, the find bar
+// and the right-button menu. Only the rows in view are drawn.
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { createPortal } from "react-dom";
+import type { BlockType, Roll } from "../model";
+import { reduceRoll } from "../edit";
+import { phaseFill, phaseInk } from "../model/phases";
+import { isDepartmentHeading, standardDepartments } from "../model/departments";
+import { spellSuggestions, type WordSet } from "../lexicon/spell";
+import { suggestTitles } from "../lexicon/titles";
+import { RoleSuggestList, useRoleSuggestions } from "../ui/useRoleSuggestions";
+import {
+  addRows,
+  addSection,
+  applyEdits,
+  copySelection,
+  deleteBlocks,
+  deleteCells,
+  deleteRows,
+  fillDown,
+  findCells,
+  moveCell,
+  nextEditable,
+  parseTsv,
+  pasteCells,
+  replaceAll,
+  sectionCountLabel,
+  selectAll,
+  selectColumn,
+  selectionRect,
+  sheetCells,
+  spellingRuns,
+  type CellPos,
+  type Move,
+  type SheetCells,
+  type SheetEdit,
+  type SheetGridRow,
+  type SheetSelection,
+} from "./model";
+import { autoScrollStep, draggedRoleWidth, drawnTable, headHeight, pageRows, readRoleWidth, roleWidthKey, rowHeight, rowNumberWidth, visibleLines } from "./gridModel";
+import { compatible, kindWord, rowDrop, sheetMenu, type MenuAct, type MenuEntry, type RowRef } from "./sheetMenu";
+
+export interface SheetGridProps {
+  rows: SheetGridRow[];
+  canEdit: boolean;
+  words: WordSet | null;
+  findOpen: boolean;
+  setFindOpen: (open: boolean) => void;
+  findSlot: HTMLElement | null;
+  /** Computes the next roll from the latest one; one gesture's changes land as one undo step. */
+  change: (next: (roll: Roll) => Roll) => void;
+  undo: () => void;
+  redo: () => void;
+  /** Every section of the roll (for moving rows). */
+  sections: readonly { id: string; type: BlockType; heading: string }[];
+}
+
+interface Pos {
+  key: string;
+  r: number;
+  c: number;
+}
+
+interface Sel {
+  anchor: Pos;
+  focus: Pos;
+}
+
+interface Editing {
+  key: string;
+  r: number;
+  c: number;
+  seed: string | null;
+}
+
+const emptyTip = "Double click or press Enter to edit. Typing replaces.";
+const editableTarget = (el: EventTarget | null) => el instanceof HTMLElement && (el.tagName === "TEXTAREA" || (el.tagName === "INPUT" && !el.classList.contains("sg-typer")) || el.isContentEditable);
+const suggestFor = (typed: string, heading: string) => suggestTitles(typed, 5, isDepartmentHeading(heading) ? heading.trim().toUpperCase() : undefined);
+const typed = (values: string) => values.split(/[\t\n]/).map((v) => v.trim()).filter(Boolean).join("\u0001");
+
+function headingOf(rows: readonly SheetGridRow[], r: number): string {
+  const blockId = rows[r]?.blockId;
+  for (let i = r; i >= 0 && rows[i].blockId === blockId; i--) if (rows[i].kind === "section") return rows[i].role;
+  return "";
+}
+
+// ------------------------------------------------------------ one cell
+
+interface CellProps {
+  r: number;
+  c: number;
+  value: string;
+  editable: boolean;
+  field: string | undefined;
+  words: WordSet | null;
+  selected: boolean;
+  active: boolean;
+  fillHandle: boolean;
+  sub: boolean;
+}
+
+const Cell = memo(function Cell({ r, c, value, editable, field, words, selected, active, fillHandle, sub }: CellProps) {
+  const cls = ["sg-cell", c === 0 ? "sg-role" : "sg-name", selected && "sel", active && "active", editable ? "editable" : "fixed", sub && c === 0 && "sub"].filter(Boolean).join(" ");
+  const runs = useMemo(() => spellingRuns(words, field, editable, value), [words, field, editable, value]);
+  return (
+    <div className={cls} data-r={r} data-c={c} title={editable && value === "" ? emptyTip : undefined}>
+      {value === "" ? (
+        editable ? <span className="sg-empty">—</span> : null
+      ) : (
+        <span className="sg-text">{runs.map((run, i) => (run.misspelt ? <span key={i} className="sg-misspelt">{run.text}</span> : run.text))}</span>
+      )}
+      {fillHandle && <span className="sg-fill" data-fill="1" title="Drag down to fill" />}
+    </div>
+  );
+});
+
+// ------------------------------------------------------------ the cell editor
+
+function CellEditor({ initial, roleOf, onDone }: { initial: string; roleOf: string | null; onDone: (value: string | null, move: "down" | "up" | "next" | "prev" | null, leftFocus: EventTarget | null) => void }) {
+  const [text, setText] = useState(initial);
+  const ref = useRef<HTMLInputElement>(null);
+  const done = useRef(false);
+  const finish = (value: string | null, move: "down" | "up" | "next" | "prev" | null, to: EventTarget | null = null) => {
+    if (done.current) return;
+    done.current = true;
+    onDone(value, move, to);
+  };
+  const suggestions = useRoleSuggestions(
+    (title) => {
+      setText(title);
+      ref.current?.focus();
+    },
+    roleOf ?? "",
+    roleOf === null ? () => [] : suggestFor,
+  );
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    el.focus({ preventScroll: true });
+    el.setSelectionRange(el.value.length, el.value.length);
+    if (roleOf !== null && initial) suggestions.input.onInput({ currentTarget: el });
+    // Opening only.
+  }, []);
+  return (
+    <>
+      <input
+        ref={ref}
+        className="sg-edit"
+        spellCheck={false}
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onInput={suggestions.input.onInput}
+        onKeyDown={(e) => {
+          suggestions.input.onKeyDown(e);
+          if (e.defaultPrevented) return;
+          e.stopPropagation();
+          if (e.key === "Enter") {
+            e.preventDefault();
+            finish(text, e.shiftKey ? "up" : "down");
+          } else if (e.key === "Tab") {
+            e.preventDefault();
+            finish(text, e.shiftKey ? "prev" : "next");
+          } else if (e.key === "Escape") {
+            e.preventDefault();
+            finish(null, null);
+          }
+        }}
+        onBlur={(e) => {
+          suggestions.input.onBlur();
+          finish(text, null, e.relatedTarget);
+        }}
+      />
+      <RoleSuggestList list={suggestions.list} />
+    </>
+  );
+}
+
+// ------------------------------------------------------------ the find bar
+
+function FindBar({ cells, sel, goTo, onReplace, onClose }: { cells: SheetCells; sel: SheetSelection | null; goTo: (p: CellPos) => void; onReplace: (patches: SheetEdit[]) => void; onClose: () => void }) {
+  const [query, setQuery] = useState("");
+  const [replacement, setReplacement] = useState("");
+  const [index, setIndex] = useState(0);
+  const matches = useMemo(() => findCells(cells, query), [cells, query]);
+  const current = Math.min(index, Math.max(0, matches.length - 1));
+  const ref = useRef<HTMLInputElement>(null);
+  useEffect(() => ref.current?.focus(), []);
+  const rect = sel ? selectionRect(sel) : null;
+  const inSelection = rect !== null && (rect.bottom > rect.top || rect.right > rect.left);
+  const step = (by: number) => {
+    if (matches.length === 0) return;
+    const next = (current + by + matches.length) % matches.length;
+    setIndex(next);
+    goTo(matches[next]);
+  };
+  const blank = query.trim() === "";
+  return (
+    <div className="sg-find" role="search" onKeyDown={(e) => e.stopPropagation()}>
+      <input
+        ref={ref}
+        className="ti sg-find-q"
+        aria-label="Find"
+        placeholder="Find"
+        spellCheck={false}
+        value={query}
+        onChange={(e) => {
+          setQuery(e.target.value);
+          setIndex(0);
+          const first = findCells(cells, e.target.value)[0];
+          if (first) goTo(first);
+        }}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") {
+            e.preventDefault();
+            step(e.shiftKey ? -1 : 1);
+          } else if (e.key === "Escape") {
+            e.preventDefault();
+            onClose();
+          }
+        }}
+      />
+      <input
+        className="ti sg-find-r"
+        aria-label="Replace with"
+        placeholder="Replace with"
+        spellCheck={false}
+        value={replacement}
+        onChange={(e) => setReplacement(e.target.value)}
+        onKeyDown={(e) => e.key === "Escape" && (e.preventDefault(), onClose())}
+      />
+      <span className="sg-find-count" role="status">
+        {blank ? "" : matches.length === 0 ? "none" : `${current + 1} of ${matches.length}`}
+      </span>
+      <button type="button" className="sg-find-step" aria-label="Previous match" disabled={matches.length === 0} onClick={() => step(-1)}>
+        ‹
+      </button>
+      <button type="button" className="sg-find-step" aria-label="Next match" disabled={matches.length === 0} onClick={() => step(1)}>
+        ›
+      </button>
+      <button
+        type="button"
+        className="sm-btn"
+        title={inSelection ? "Replace inside the selection" : "Replace everywhere in this sheet"}
+        disabled={matches.length === 0 || blank}
+        onClick={() => onReplace(replaceAll(cells, query, replacement, inSelection ? sel! : undefined))}
+      >
+        Replace all
+      </button>
+      <button type="button" className="sm-btn" onClick={onClose}>
+        Done
+      </button>
+    </div>
+  );
+}
+
+// ------------------------------------------------------------ the "+ section" form
+
+function AddSectionForm({ onAdd, startOpen }: { onAdd: (name: string) => void; startOpen: boolean }) {
+  const [open, setOpen] = useState(startOpen);
+  const [name, setName] = useState("");
+  const typedKey = name.trim().toLowerCase();
+  const picks = typedKey ? standardDepartments.filter((d) => d.toLowerCase().includes(typedKey) && d.toLowerCase() !== typedKey).slice(0, 5) : [];
+  const add = (n: string) => {
+    if (!n.trim()) return;
+    onAdd(n);
+    setName("");
+    setOpen(false);
+  };
+  if (!open) {
+    return (
+      <button type="button" className="sg-add-section" onClick={() => setOpen(true)}>
+        + section
+      </button>
+    );
+  }
+  return (
+    <form
+      className="sg-section-form"
+      onSubmit={(e) => {
+        e.preventDefault();
+        add(name);
+      }}
+    >
+      <input
+        className="ti"
+        autoFocus
+        aria-label="Type a department name"
+        placeholder="Type a department name"
+        spellCheck={false}
+        value={name}
+        onChange={(e) => setName(e.target.value)}
+        onKeyDown={(e) => {
+          e.stopPropagation();
+          if (e.key === "Escape") {
+            e.preventDefault();
+            setName("");
+            setOpen(false);
+          }
+        }}
+      />
+      <button type="submit" className="sm-btn primary" disabled={!name.trim()}>
+        Add
+      </button>
+      <button type="button" className="sm-btn" onClick={() => (setName(""), setOpen(false))}>
+        Cancel
+      </button>
+      {picks.length > 0 && (
+        <div className="sg-section-picks">
+          {picks.map((p) => (
+            <button key={p} type="button" className="chip" onClick={() => add(p)}>
+              {p}
+            </button>
+          ))}
+        </div>
+      )}
+    </form>
+  );
+}
+
+// ------------------------------------------------------------ the grid
+
+type Drag = { mode: "select" | "rows" | "fill" | "width" | "move"; y: number } | null;
+
+
+export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlot, change, undo, redo, sections }: SheetGridProps) {
+  const cells = useMemo(() => sheetCells(rows, canEdit), [rows, canEdit]);
+  const table = useMemo(() => drawnTable(rows, canEdit), [rows, canEdit]);
+  const keyIndex = useMemo(() => new Map(rows.map((row, r) => [row.key, r])), [rows]);
+  const [sel, setSel] = useState<Sel | null>(null);
+  const [editing, setEditing] = useState<Editing | null>(null);
+  const [menu, setMenu] = useState<{ x: number; y: number; entries: MenuEntry[] } | null>(null);
+  const [cut, setCut] = useState<{ rows: RowRef[]; type: BlockType; text: string } | null>(null);
+  const [roleWidth, setRoleWidth] = useState(() => readRoleWidth(localStorage));
+  const [fillTo, setFillTo] = useState<number | null>(null);
+  const [view, setView] = useState({ top: 0, height: 800 });
+  const scroller = useRef<HTMLDivElement>(null);
+  const tableRef = useRef<HTMLDivElement>(null);
+  const typer = useRef<HTMLInputElement>(null);
+  const composing = useRef(false);
+  const drag = useRef<Drag>(null);
+  const pointerY = useRef(0);
+  const editNext = useRef<{ key: string; c: number } | null>(null);
+  const [moving, setMoving] = useState<{ rows: RowRef[]; type: BlockType } | null>(null);
+  const moveRef = useRef<{ rows: RowRef[]; type: BlockType } | null>(null);
+  const [dropAt, setDropAt] = useState<number | null>(null);
+  const drag0 = (y: number) => (drag.current = { mode: "move", y });
+
+  const at = useCallback((p: Pos): CellPos => ({ r: keyIndex.get(p.key) ?? Math.min(p.r, Math.max(0, rows.length - 1)), c: p.c }), [keyIndex, rows.length]);
+  const pos = (p: CellPos): Pos => ({ key: rows[p.r]?.key ?? "", r: p.r, c: p.c });
+  const selection: SheetSelection | null = sel && rows.length ? { anchor: at(sel.anchor), focus: at(sel.focus) } : null;
+  const rect = selection ? selectionRect(selection) : null;
+  const active = selection?.anchor ?? null;
+  const selRef = useRef(selection);
+  selRef.current = selection;
+
+  const select = useCallback((anchor: CellPos, focus: CellPos = anchor) => {
+    setSel({ anchor: { key: rows[anchor.r]?.key ?? "", ...anchor }, focus: { key: rows[focus.r]?.key ?? "", ...focus } });
+  }, [rows]);
+  const extend = (focus: CellPos) => sel && setSel({ anchor: sel.anchor, focus: pos(focus) });
+
+  // The editor follows its row; it stops when the row is gone.
+  const editAt = editing ? { r: keyIndex.get(editing.key), c: editing.c } : null;
+  useEffect(() => {
+    if (editing && !keyIndex.has(editing.key)) setEditing(null);
+  }, [editing, keyIndex]);
+
+  // A row added by Enter (or a "+" button) opens for editing as soon as it is there.
+  useEffect(() => {
+    const want = editNext.current;
+    if (!want) return;
+    const r = keyIndex.get(want.key);
+    if (r === undefined) return;
+    editNext.current = null;
+    select({ r, c: want.c });
+    setEditing({ key: want.key, r, c: want.c, seed: null });
+  }, [keyIndex, select]);
+
+  // The active cell stays in view (nearest edge) whenever it moves.
+  const scrollToRow = useCallback((r: number) => {
+    const el = scroller.current;
+    const top = table.rowTops[r];
+    if (!el || top === undefined) return;
+    // Row tops count from under the sticky column heads.
+    if (top < el.scrollTop) el.scrollTop = top;
+    else if (headHeight + top + rowHeight > el.scrollTop + el.clientHeight) el.scrollTop = headHeight + top + rowHeight - el.clientHeight;
+  }, [table]);
+  const activeR = active?.r;
+  const activeC = active?.c;
+  useLayoutEffect(() => {
+    if (activeR !== undefined) scrollToRow(activeR);
+  }, [activeR, activeC, scrollToRow]);
+
+  // Keys go to the hidden field over the active cell, which also takes typing and composition.
+  const focusTyper = useCallback(() => {
+    const el = typer.current;
+    if (!el) return;
+    el.value = " ";
+    el.focus({ preventScroll: true });
+    el.select();
+  }, []);
+  // Not while another field (the find bar, say) has the keys.
+  useEffect(() => {
+    const focused = document.activeElement;
+    const elsewhere = focused && focused !== document.body && !tableRef.current?.contains(focused);
+    if (!editing && activeR !== undefined && !elsewhere) focusTyper();
+  }, [editing, activeR, activeC, focusTyper]);
+
+  const onScroll = () => {
+    const el = scroller.current;
+    if (el) setView({ top: el.scrollTop, height: el.clientHeight });
+  };
+  useLayoutEffect(() => {
+    onScroll();
+    const el = scroller.current;
+    if (!el) return;
+    const ro = new ResizeObserver(onScroll);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, []);
+
+  // ---------------------------------------------------------- edits
+
+  const commitPatches = useCallback((patches: SheetEdit[]) => {
+    if (patches.length) change((roll) => applyEdits(roll, patches));
+  }, [change]);
+
+  const addRowAndEdit = useCallback((blockId: string, afterRowId: string | undefined, c: number, place: "end" | "top" = "end") => {
+    change((roll) => {
+      const made = addRows(roll, blockId, afterRowId, [{ role: "", name: "" }], place);
+      if (made.rowIds[0]) editNext.current = { key: `${blockId}:${made.rowIds[0]}`, c };
+      return made.roll;
+    });
+  }, [change]);
+
+  const startEdit = (p: CellPos, seed: string | null) => {
+    const cell = cells.grid[p.r]?.[p.c];
+    if (!cell?.editable) return;
+    setEditing({ key: rows[p.r].key, r: p.r, c: p.c, seed });
+  };
+
+  const finishEdit = (value: string | null, move: "down" | "up" | "next" | "prev" | null, leftTo: EventTarget | null) => {
+    const e = editing;
+    setEditing(null);
+    if (!e) return;
+    const r = keyIndex.get(e.key);
+    if (r === undefined) return;
+    const cell = cells.grid[r][e.c];
+    const address = cells.addresses[r][e.c];
+    if (value !== null && address && value !== cell.value) change((roll) => applyEdits(roll, [{ ...address, value }]));
+    const row = rows[r];
+    if (move === "down") {
+      const lastOfBlock = rows[r + 1]?.blockId !== row.blockId;
+      if (lastOfBlock && row.kind === "credit" && (row.blockType === "pairs" || row.blockType === "names") && row.rowId) {
+        addRowAndEdit(row.blockId, undefined, e.c);
+        return;
+      }
+      select(moveCell({ r, c: e.c }, "down", rows.length));
+    } else if (move === "up") select(moveCell({ r, c: e.c }, "up", rows.length));
+    else if (move === "next" || move === "prev") select(nextEditable(cells, { r, c: e.c }, move === "prev"));
+    // Leaving the field gives the focus back only when it goes nowhere or stays in the sheet.
+    if (move === null && leftTo instanceof HTMLElement && !leftTo.closest(".sheet-mode")) return;
+    if (move === null && leftTo instanceof HTMLElement && leftTo !== typer.current) return;
+    setTimeout(focusTyper, 0);
+  };
+
+  const deleteSelection = useCallback(() => {
+    const s = selRef.current;
+    if (!s || !canEdit) return;
+    const { patches, blocks } = deleteCells(cells, rows, s);
+    if (!patches.length && !blocks.length) return;
+    change((roll) => deleteBlocks(applyEdits(roll, patches), blocks));
+  }, [cells, rows, canEdit, change]);
+
+  const pasteText = useCallback((text: string) => {
+    const s = selRef.current;
+    if (!s || !canEdit) return;
+    const top = selectionRect(s).top;
+    if (cut && typed(text) === typed(cut.text)) {
+      const target = rows[top];
+      if (target && compatible(cut.type, target.blockType) && !cut.rows.some((x) => x.rowId === target.rowId)) {
+        moveAbove(cut.rows, target.blockId, target.kind === "section" ? undefined : target.rowId);
+        setCut(null);
+        return;
+      }
+    }
+    const pasted = /[\t\n\r]/.test(text) ? parseTsv(text) : [[text]];
+    const { patches, spill } = pasteCells(cells, rows, s, pasted);
+    if (!patches.length && !spill) return;
+    change((roll) => {
+      const next = applyEdits(roll, patches);
+      return spill ? addRows(next, spill.blockId, spill.afterRowId, spill.rows).roll : next;
+    });
+    // moveAbove is stable for the grid's rows.
+  }, [cells, rows, canEdit, cut, change]);
+
+  function moveAbove(moving: readonly RowRef[], blockId: string, rowId: string | undefined) {
+    const ids = new Set(moving.map((m) => m.rowId));
+    const credits = rows.filter((x) => x.blockId === blockId && x.kind === "credit" && !x.sub && x.rowId);
+    const at = rowId === undefined ? -1 : credits.findIndex((x) => x.rowId === rowId);
+    let after: string | undefined;
+    for (let i = at - 1; i >= 0; i--) {
+      if (!ids.has(credits[i].rowId!)) {
+        after = credits[i].rowId;
+        break;
+      }
+    }
+    change((roll) => reduceMove(roll, [...ids], blockId, after, false));
+  }
+
+  const cutRows = (list: RowRef[], type: BlockType, text: string) => {
+    setCut({ rows: list, type, text });
+    void navigator.clipboard?.writeText(text).catch(() => undefined);
+  };
+
+  // ---------------------------------------------------------- the clipboard
+
+  const onCopy = (e: React.ClipboardEvent) => {
+    if (editing || !selection || editableTarget(e.target)) return;
+    e.preventDefault();
+    e.clipboardData.setData("text/plain", copySelection(cells, selection));
+  };
+  const onCut = (e: React.ClipboardEvent) => {
+    if (editing || !selection || editableTarget(e.target)) return;
+    e.preventDefault();
+    const text = copySelection(cells, selection);
+    e.clipboardData.setData("text/plain", text);
+    if (!canEdit) return;
+    const r = selectionRect(selection);
+    const picked = rows.slice(r.top, r.bottom + 1);
+    const creditsOnly = r.left === 0 && r.right === 1 && picked.every((x) => x.kind === "credit" && x.rowId && !x.sub);
+    if (creditsOnly && picked.every((x) => compatible(picked[0].blockType, x.blockType))) {
+      setCut({ rows: picked.map((x) => ({ blockId: x.blockId, rowId: x.rowId! })), type: picked[0].blockType, text });
+    } else deleteSelection();
+  };
+  const onPaste = (e: React.ClipboardEvent) => {
+    if (editing || !selection || editableTarget(e.target)) return;
+    e.preventDefault();
+    pasteText(e.clipboardData.getData("text/plain"));
+  };
+
+  // ---------------------------------------------------------- keys
+
+  const onKey = (e: ReactKeyboardEvent) => {
+    if (editing || editableTarget(e.target) || composing.current) return;
+    const mod = e.ctrlKey || e.metaKey;
+    const k = e.key;
+    if (mod && k.toLowerCase() === "f") {
+      e.preventDefault();
+      setFindOpen(true);
+      return;
+    }
+    if (mod && k.toLowerCase() === "z") {
+      e.preventDefault();
+      if (e.shiftKey) redo();
+      else undo();
+      return;
+    }
+    if (mod && k.toLowerCase() === "a") {
+      e.preventDefault();
+      const all = selectAll(rows.length);
+      select(all.anchor, all.focus);
+      return;
+    }
+    if (!selection) return;
+    const { anchor, focus } = selection;
+    const go = (m: Move) => {
+      e.preventDefault();
+      if (e.shiftKey) extend(moveCell(focus, m, rows.length));
+      else select(moveCell(anchor, m, rows.length));
+    };
+    if (mod && k.toLowerCase() === "d") {
+      e.preventDefault();
+      commitPatches(fillDown(cells, selection));
+    } else if (k === " " && e.shiftKey) {
+      e.preventDefault();
+      select({ r: anchor.r, c: 0 }, { r: anchor.r, c: 1 });
+    } else if (k === " " && e.ctrlKey) {
+      e.preventDefault();
+      const col = selectColumn(anchor.c, rows.length);
+      select(col.anchor, col.focus);
+    } else if (k === "Tab") {
+      e.preventDefault();
+      select(nextEditable(cells, anchor, e.shiftKey));
+    } else if (k === "Enter") {
+      e.preventDefault();
+      startEdit(anchor, null);
+    } else if (k === "Escape") {
+      if (rect && (rect.bottom > rect.top || rect.right > rect.left)) {
+        e.preventDefault();
+        e.stopPropagation();
+        select(anchor);
+      }
+    } else if (k === "Backspace" || k === "Delete") {
+      e.preventDefault();
+      deleteSelection();
+    } else if (mod && k === "ArrowUp") go("top");
+    else if (mod && k === "ArrowDown") go("bottom");
+    else if (mod && k === "ArrowLeft") go("rowStart");
+    else if (mod && k === "ArrowRight") go("rowEnd");
+    else if (k === "ArrowUp") go("up");
+    else if (k === "ArrowDown") go("down");
+    else if (k === "ArrowLeft") go("left");
+    else if (k === "ArrowRight") go("right");
+    else if (k === "Home") go("rowStart");
+    else if (k === "End") go("rowEnd");
+    else if (k === "PageDown" || k === "PageUp") {
+      e.preventDefault();
+      const n = pageRows(scroller.current?.clientHeight);
+      const from = e.shiftKey ? focus : anchor;
+      const to = { r: Math.min(rows.length - 1, Math.max(0, from.r + (k === "PageDown" ? n : -n))), c: from.c };
+      if (e.shiftKey) extend(to);
+      else select(to);
+    }
+  };
+
+  // Typing on the active cell: the hidden field's text becomes the edit's seed.
+  const onTyped = () => {
+    const el = typer.current;
+    if (!el || composing.current || !active) return;
+    const text = el.value;
+    if (text === " " || text === "") return;
+    el.value = " ";
+    const cell = cells.grid[active.r]?.[active.c];
+    if (!cell?.editable) {
+      el.select();
+      return;
+    }
+    startEdit(active, text);
+  };
+
+  // ---------------------------------------------------------- the mouse
+
+  const cellFromPoint = (x: number, y: number): { r: number; c: number | null } | null => {
+    const el = document.elementFromPoint(x, y)?.closest<HTMLElement>("[data-r]");
+    if (!el) return null;
+    const c = el.dataset.c;
+    return { r: Number(el.dataset.r), c: c === undefined ? null : Number(c) };
+  };
+
+  useEffect(() => {
+    let frame = 0;
+    const tick = () => {
+      const el = scroller.current;
+      const d = drag.current;
+      if (!el || !d || d.mode === "width") return;
+      const box = el.getBoundingClientRect();
+      const step = autoScrollStep(pointerY.current, box.top, box.bottom);
+      if (step !== 0) el.scrollTop += step;
+      frame = requestAnimationFrame(tick);
+    };
+    const onMove = (e: MouseEvent) => {
+      const d = drag.current;
+      if (!d) return;
+      pointerY.current = e.clientY;
+      if (!frame && d.mode !== "width") frame = requestAnimationFrame(tick);
+      if (d.mode === "width") {
+        const box = tableRef.current?.getBoundingClientRect();
+        if (box) setRoleWidth(draggedRoleWidth(e.clientX, box.left, box.width));
+        return;
+      }
+      const hit = cellFromPoint(e.clientX, e.clientY);
+      if (!hit) return;
+      if (d.mode === "fill") setFillTo(hit.r);
+      else if (d.mode === "move") setDropAt(hit.r);
+      else if (d.mode === "rows") setSel((s) => (s ? { anchor: s.anchor, focus: { key: rows[hit.r]?.key ?? "", r: hit.r, c: 1 } } : s));
+      else if (hit.c !== null) setSel((s) => (s ? { anchor: s.anchor, focus: { key: rows[hit.r]?.key ?? "", r: hit.r, c: hit.c! } } : s));
+    };
+    const onUp = () => {
+      const d = drag.current;
+      drag.current = null;
+      cancelAnimationFrame(frame);
+      frame = 0;
+      if (d?.mode === "move") {
+        const moving = moveRef.current;
+        setDropAt((at) => {
+          const drop = moving && at !== null ? rowDrop(rows, at, moving.rows, moving.type) : null;
+          if (drop && moving) change((roll) => reduceMove(roll, moving.rows.map((x) => x.rowId), drop.blockId, drop.afterRowId, false));
+          return null;
+        });
+        moveRef.current = null;
+        setMoving(null);
+      }
+      if (d?.mode === "width") setRoleWidth((w) => (localStorage.setItem(roleWidthKey, String(Math.round(w))), Math.round(w)));
+      if (d?.mode === "fill") {
+        setFillTo((to) => {
+          const s = selRef.current;
+          if (s && to !== null) {
+            const r = selectionRect(s);
+            const grown: SheetSelection = { anchor: { r: r.top, c: r.left }, focus: { r: Math.max(r.top, to), c: r.right } };
+            select(grown.anchor, grown.focus);
+            commitPatches(fillDown(cells, grown));
+          }
+          return null;
+        });
+      }
+    };
+    window.addEventListener("mousemove", onMove);
+    window.addEventListener("mouseup", onUp);
+    return () => {
+      window.removeEventListener("mousemove", onMove);
+      window.removeEventListener("mouseup", onUp);
+      cancelAnimationFrame(frame);
+    };
+  }, [rows, cells, select, commitPatches]);
+
+  const onMouseDown = (e: React.MouseEvent) => {
+    if (e.button !== 0) return;
+    const target = e.target as HTMLElement;
+    if (target.closest("button, input, form, .sg-edit")) return;
+    focusTyper();
+    if (target.dataset.fill) {
+      e.preventDefault();
+      drag.current = { mode: "fill", y: e.clientY };
+      return;
+    }
+    const grip = target.closest<HTMLElement>("[data-move]");
+    if (grip) {
+      e.preventDefault();
+      const r = Number(grip.dataset.move);
+      const row = rows[r];
+      const inSel = rect && r >= rect.top && r <= rect.bottom && rect.bottom > rect.top;
+      const picked = (inSel ? rows.slice(rect!.top, rect!.bottom + 1) : [row]).filter((x) => x.kind === "credit" && x.rowId && !x.sub && compatible(row.blockType, x.blockType));
+      if (!inSel) select({ r, c: 0 }, { r, c: 1 });
+      const drag = { rows: picked.map((x) => ({ blockId: x.blockId, rowId: x.rowId! })), type: row.blockType };
+      moveRef.current = drag;
+      setMoving(drag);
+      drag0(e.clientY);
+      return;
+    }
+    const num = target.closest<HTMLElement>("[data-rownum]");
+    if (num) {
+      e.preventDefault();
+      const r = Number(num.dataset.rownum);
+      const from = e.shiftKey && selection ? selection.anchor.r : r;
+      select({ r: from, c: 0 }, { r, c: 1 });
+      drag.current = { mode: "rows", y: e.clientY };
+      return;
+    }
+    const hit = target.closest<HTMLElement>("[data-r][data-c]");
+    if (!hit) return;
+    e.preventDefault();
+    const p = { r: Number(hit.dataset.r), c: Number(hit.dataset.c) };
+    if (e.shiftKey && selection) extend(p);
+    else if (selection && rect && rect.top === rect.bottom && rect.left === rect.right && active!.r === p.r && active!.c === p.c) {
+      startEdit(p, null);
+      return;
+    } else select(p);
+    drag.current = { mode: "select", y: e.clientY };
+  };
+
+  const runAct = (act: MenuAct) => {
+    switch (act.do) {
+      case "addRow":
+        return addRowAndEdit(act.blockId, undefined, rows.find((x) => x.blockId === act.blockId)?.blockType === "names" ? 1 : 0);
+      case "addFive":
+        return change((roll) => addRows(roll, act.blockId, act.afterRowId, Array.from({ length: 5 }, () => ({ role: "", name: "" }))).roll);
+      case "insert":
+        return addRowAndEdit(act.blockId, act.afterRowId, rows.find((x) => x.blockId === act.blockId)?.blockType === "names" ? 1 : 0, "top");
+      case "sort":
+        return change((roll) => reduceSort(roll, act.blockId));
+      case "pasteTop":
+        if (cut) moveAbove(cut.rows, act.blockId, undefined);
+        return setCut(null);
+      case "pasteAbove":
+        if (cut) moveAbove(cut.rows, act.blockId, act.rowId);
+        return setCut(null);
+      case "removeSection":
+      case "deleteBlock":
+        return change((roll) => deleteBlocks(roll, [act.blockId]));
+      case "spell": {
+        const at = act.text.indexOf(act.word);
+        const value = at < 0 ? act.text : act.text.slice(0, at) + act.by + act.text.slice(at + act.word.length);
+        return change((roll) => applyEdits(roll, [{ ...act.address, value }]));
+      }
+      case "cut": {
+        const text = act.rows
+          .map((ref) => rows.find((x) => x.rowId === ref.rowId && !x.sub))
+          .map((x) => (x ? `${x.role}\t${x.name}` : ""))
+          .join("\n");
+        const type = rows.find((x) => x.rowId === act.rows[0]?.rowId)?.blockType ?? "pairs";
+        return cutRows(act.rows, type, text);
+      }
+      case "moveTo":
+        return change((roll) => reduceMove(roll, act.rows.map((x) => x.rowId), act.toBlockId, undefined, true));
+      case "deleteRows":
+        return change((roll) => deleteRows(roll, act.rows));
+    }
+  };
+
+  const onContextMenu = (e: React.MouseEvent) => {
+    const hit = (e.target as HTMLElement).closest<HTMLElement>("[data-r][data-c]");
+    if (!hit) return;
+    e.preventDefault();
+    const p = { r: Number(hit.dataset.r), c: Number(hit.dataset.c) };
+    let current = selection;
+    const inSel = rect && p.r >= rect.top && p.r <= rect.bottom;
+    if (!inSel || rows[p.r]?.kind === "section") {
+      select(p);
+      current = { anchor: p, focus: p };
+    }
+    const r = current ? selectionRect(current) : { top: p.r, bottom: p.r };
+    const selectedRows = rows
+      .slice(r.top, r.bottom + 1)
+      .filter((x) => x.kind === "credit" && x.rowId && !x.sub)
+      .map((x) => ({ blockId: x.blockId, rowId: x.rowId! }));
+    const entries = sheetMenu({
+      rows,
+      cells,
+      r: p.r,
+      c: p.c,
+      canEdit,
+      selectedRows,
+      cut: cut ? { rows: cut.rows, type: cut.type } : null,
+      words,
+      suggest: (w) => (words ? spellSuggestions(words, w, 4) : []),
+      sections,
+    });
+    if (entries.length) setMenu({ x: e.clientX, y: e.clientY, entries });
+  };
+
+  // A click outside or Escape closes the menu.
+  useEffect(() => {
+    if (!menu) return;
+    const close = (e: Event) => {
+      if (e instanceof KeyboardEvent && e.key !== "Escape") return;
+      if (e instanceof MouseEvent && (e.target as HTMLElement).closest?.(".sg-menu")) return;
+      e.stopPropagation();
+      setMenu(null);
+    };
+    window.addEventListener("mousedown", close, true);
+    window.addEventListener("keydown", close, true);
+    return () => {
+      window.removeEventListener("mousedown", close, true);
+      window.removeEventListener("keydown", close, true);
+    };
+  }, [menu]);
+
+  // ---------------------------------------------------------- drawing
+
+  const [first, last] = visibleLines(table, Math.max(0, view.top - headHeight), view.height);
+  const fillRect = rect && fillTo !== null ? { ...rect, bottom: Math.max(rect.top, fillTo) } : rect;
+  const gridStyle = { "--role-w": roleWidth, "--num-w": `${rowNumberWidth}px` } as CSSProperties;
+  const drawn = [];
+  for (let i = first; i < last; i++) {
+    const line = table.lines[i];
+    const top = table.tops[i];
+    if (line.kind === "add") {
+      const kind = kindWord(line.type);
+      drawn.push(
+        <div key={`add:${line.blockId}`} className="sg-line sg-addline" style={{ top }}>
+          <span className="sg-num" />
+          <button type="button" className="sg-add" onClick={() => addRowAndEdit(line.blockId, undefined, line.type === "names" ? 1 : 0)}>
+            + {kind}
+          </button>
+        </div>,
+      );
+      continue;
+    }
+    const r = line.r;
+    const row = rows[r];
+    const inRow = fillRect && r >= fillRect.top && r <= fillRect.bottom;
+    const isSel = (c: number) => !!inRow && c >= fillRect!.left && c <= fillRect!.right;
+    const isActive = (c: number) => active !== null && active.r === r && active.c === c;
+    const editHere = (c: number) => editAt !== null && editAt.r === r && editAt.c === c;
+    const editor = (c: number) => (
+      <div className="sg-cell editing" data-r={r} data-c={c}>
+        <CellEditor
+          initial={editing!.seed ?? cells.grid[r][c].value}
+          roleOf={c === 0 && row.blockType === "pairs" && row.kind === "credit" ? headingOf(rows, r) : null}
+          onDone={finishEdit}
+        />
+      </div>
+    );
+    const cut1 = cut?.rows.some((x) => x.rowId === row.rowId && !row.sub);
+    const dropHere = moving && dropAt === r ? (rowDrop(rows, r, moving.rows, moving.type) ? " drop-ok" : " drop-no") : "";
+    if (row.kind === "section") {
+      const band = { "--phase": phaseFill(row.phase ?? 0), "--phase-ink": phaseInk(row.phase ?? 0) } as CSSProperties;
+      drawn.push(
+        <div key={row.key} className={`sg-line sg-section${dropHere}`} style={{ top, ...band }}>
+          <span className="sg-num" data-rownum={r}>
+            {r + 1}
+          </span>
+          {editHere(0) ? (
+            editor(0)
+          ) : (
+            <div className={`sg-cell sg-heading${isSel(0) || isSel(1) ? " sel" : ""}${isActive(0) || isActive(1) ? " active" : ""}`} data-r={r} data-c={0}>
+              <span className="sg-band" />
+              <span className="sg-text">{spellingRuns(words, "heading", cells.grid[r][0].editable, row.role).map((run, k) => (run.misspelt ? <span key={k} className="sg-misspelt">{run.text}</span> : run.text))}</span>
+              <span className="sg-count">{sectionCountLabel(rows, r)}</span>
+              {canEdit && (
+                <button type="button" className="sg-x" title="Remove this department and everything in it" aria-label="Remove this department" onClick={() => change((roll) => deleteBlocks(roll, [row.blockId]))}>
+                  ✕
+                </button>
+              )}
+            </div>
+          )}
+        </div>,
+      );
+      continue;
+    }
+    const fillHandle = !!rect && rect.right === 1 && r === (fillRect?.bottom ?? rect.bottom) && !editing;
+    drawn.push(
+      <div key={row.key} className={`sg-line${row.sub ? " sg-subline" : ""}${cut1 ? " cut" : ""}${dropHere}${moving?.rows.some((x) => x.rowId === row.rowId) ? " moving" : ""}`} style={{ top }}>
+        <span className={`sg-num${inRow ? " sel" : ""}`} data-rownum={r}>
+          {canEdit && row.rowId && !row.sub && (
+            <span className="sg-move" data-move={r} title="Drag to reorder">
+              ⠿
+            </span>
+          )}
+          {r + 1}
+        </span>
+        {[0, 1].map((c) =>
+          editHere(c) ? (
+            <div key={c} className={c === 0 ? "sg-wrap-role" : "sg-wrap-name"}>
+              {editor(c)}
+            </div>
+          ) : (
+            <div key={c} className={c === 0 ? "sg-wrap-role" : "sg-wrap-name"}>
+              <Cell
+                r={r}
+                c={c}
+                value={cells.grid[r][c].value}
+                editable={cells.grid[r][c].editable}
+                field={cells.addresses[r][c]?.field}
+                words={words}
+                selected={isSel(c)}
+                active={isActive(c)}
+                fillHandle={c === 1 && fillHandle}
+                sub={!!row.sub}
+              />
+            </div>
+          ),
+        )}
+      </div>,
+    );
+  }
+
+  const typerTop = active ? (table.rowTops[active.r] ?? 0) : 0;
+  const findBar = findOpen && findSlot
+    ? createPortal(
+        <FindBar
+          cells={cells}
+          sel={selection}
+          goTo={(p) => select(p)}
+          onReplace={commitPatches}
+          onClose={() => {
+            setFindOpen(false);
+            focusTyper();
+          }}
+        />,
+        findSlot,
+      )
+    : null;
+
+  return (
+    <div className="sg" ref={tableRef} style={gridStyle} onKeyDown={onKey} onCopy={onCopy} onCut={onCut} onPaste={onPaste} onMouseDown={onMouseDown} onContextMenu={onContextMenu}>
+      {findBar}
+      <div className="sg-scroll" ref={scroller} onScroll={onScroll}>
+        <div className="sg-head">
+          <button type="button" className="sg-corner" title="Select all" aria-label="Select all" onClick={() => { const all = selectAll(rows.length); select(all.anchor, all.focus); }} />
+          <div className="sg-colhead sg-wrap-role" onMouseDown={(e) => { if ((e.target as HTMLElement).dataset.grip) return; e.preventDefault(); const col = selectColumn(0, rows.length); select(col.anchor, col.focus); }}>
+            Role
+            <span
+              className="sg-grip"
+              data-grip="1"
+              title="Drag to resize"
+              onMouseDown={(e) => {
+                e.preventDefault();
+                e.stopPropagation();
+                drag.current = { mode: "width", y: e.clientY };
+              }}
+            />
+          </div>
+          <div className="sg-colhead sg-wrap-name" onMouseDown={(e) => { e.preventDefault(); const col = selectColumn(1, rows.length); select(col.anchor, col.focus); }}>
+            Name
+          </div>
+        </div>
+        {rows.length === 0 ? (
+          <div className="sg-empty-sheet">
+            <p className="sg-empty-title">No credits yet.</p>
+            <p className="sg-empty-hint">Add a department to start.</p>
+            {canEdit && <AddSectionForm startOpen onAdd={(n) => change((roll) => addSection(roll, n))} />}
+          </div>
+        ) : (
+          <>
+            <div className="sg-body" style={{ height: table.height }}>
+              {drawn}
+              <input
+                ref={typer}
+                className="sg-typer"
+                aria-label="Active cell"
+                style={{ top: typerTop, left: active?.c === 1 ? `calc(var(--num-w) + (100% - var(--num-w)) * ${roleWidth / 100})` : "var(--num-w)" }}
+                defaultValue=" "
+                onInput={onTyped}
+                onCompositionStart={() => (composing.current = true)}
+                onCompositionEnd={() => {
+                  composing.current = false;
+                  onTyped();
+                }}
+              />
+            </div>
+            {canEdit && (
+              <div className="sg-foot">
+                <AddSectionForm startOpen={false} onAdd={(n) => change((roll) => addSection(roll, n))} />
+              </div>
+            )}
+          </>
+        )}
+      </div>
+      {menu &&
+        createPortal(
+          <div className="bmenu-pop dark sg-menu" role="menu" style={{ left: Math.min(menu.x, window.innerWidth - 260), top: Math.min(menu.y, window.innerHeight - 40 - menu.entries.length * 30) }}>
+            {menu.entries.map((entry, i) =>
+              entry.note ? (
+                <div key={i} className="sg-menu-note">
+                  {entry.label}
+                </div>
+              ) : (
+                <button
+                  key={i}
+                  type="button"
+                  role="menuitem"
+                  className="bmenu-item"
+                  disabled={entry.disabled}
+                  onClick={() => {
+                    setMenu(null);
+                    if (entry.act) runAct(entry.act);
+                  }}
+                >
+                  {entry.label}
+                </button>
+              ),
+            )}
+          </div>,
+          document.body,
+        )}
+    </div>
+  );
+}
+
+
+function reduceMove(roll: Roll, rowIds: string[], toBlockId: string, afterRowId: string | undefined, toEnd: boolean): Roll {
+  return reduceRoll(roll, { type: "moveRows", rowIds, toBlockId, ...(afterRowId ? { afterRowId } : {}), ...(toEnd ? { toEnd } : {}) });
+}
+function reduceSort(roll: Roll, id: string): Roll {
+  return reduceRoll(roll, { type: "sortBlockNames", id });
+}

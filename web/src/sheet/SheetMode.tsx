@@ -1,0 +1,182 @@
+// Sheet mode: the open roll as a full-window spreadsheet over the editor, with
+// its top bar (the view switch, the paper toggle, find, import and export),
+// the error line, the Escape chain and the grid. Every change of one gesture
+// is gathered into one pending roll and lands as one undo step.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { HistoryAction } from "../edit/history";
+import type { Roll } from "../model";
+import { useWordSet } from "../ui/useWordSet";
+import { pickCreditsSheet } from "../reading/pickCreditsSheet";
+import { shortcut } from "../shell/wording";
+import { moonIcon, sunIcon } from "../ui/icons";
+import { exportCreditsSheet } from "./exportSheet";
+import { escapeStep, paperKey, readPaper } from "./gridModel";
+import { ImportSpreadsheetSheet } from "./ImportSpreadsheetSheet";
+import { sheetRows } from "./model";
+import { SheetGrid } from "./SheetGrid";
+import type { SheetImportResult } from "./sheetImport";
+import "./sheet.css";
+
+export interface SheetModeProps {
+  roll: Roll;
+  name: string;
+  productionId: string;
+  dispatch: (action: HistoryAction) => void;
+  onClose: () => void;
+}
+
+const findKeys = shortcut("⌘F");
+
+/** Gathers the changes of one turn of the event loop into one `replaceRoll`. */
+export function useGatheredChanges(roll: Roll, dispatch: (a: HistoryAction) => void): (next: (roll: Roll) => Roll) => void {
+  const pending = useRef<Roll | null>(null);
+  const sent = useRef<{ roll: Roll; over: Roll } | null>(null);
+  const current = useRef(roll);
+  current.current = roll;
+  return useCallback(
+    (next) => {
+      // The last roll sent counts only until the editor hands back a newer one (an undo, say).
+      const lastSent = sent.current && sent.current.over === current.current ? sent.current.roll : null;
+      const base = pending.current ?? lastSent ?? current.current;
+      const made = next(base);
+      if (made === base) return;
+      const first = pending.current === null;
+      pending.current = made;
+      if (!first) return;
+      queueMicrotask(() => {
+        const r = pending.current;
+        pending.current = null;
+        if (!r) return;
+        sent.current = { roll: r, over: current.current };
+        dispatch({ type: "replaceRoll", roll: r });
+      });
+    },
+    [dispatch],
+  );
+}
+
+
+export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
+  const rows = useMemo(() => sheetRows(roll), [roll]);
+  const change = useGatheredChanges(roll, dispatch);
+  const words = useWordSet();
+  const [paper, setPaper] = useState(() => readPaper(localStorage));
+  const [findOpen, setFindOpen] = useState(false);
+  const [findSlot, setFindSlot] = useState<HTMLElement | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState<"import" | "export" | null>(null);
+  const [importRows, setImportRows] = useState<string[][] | null>(null);
+  const sections = useMemo(() => roll.blocks.filter((b) => "rows" in b).map((b) => ({ id: b.id, type: b.type, heading: b.heading })), [roll]);
+
+  useEffect(() => localStorage.setItem(paperKey, paper ? "1" : "0"), [paper]);
+
+  const state = useRef({ findOpen, importOpen: false });
+  state.current = { findOpen, importOpen: importRows !== null };
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "f" && !state.current.importOpen) {
+        e.preventDefault();
+        setFindOpen(true);
+        return;
+      }
+      if (e.key !== "Escape" || e.defaultPrevented) return;
+      const step = escapeStep({
+        multiCell: false,
+        suggestionsOpen: document.querySelector(".role-suggest") !== null,
+        menuOpen: document.querySelector(".sg-menu, .bmenu-pop") !== null || state.current.importOpen,
+        sourcesOpen: false,
+        findOpen: state.current.findOpen,
+      });
+      if (step === "find") setFindOpen(false);
+      else if (step === "close") onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [onClose]);
+
+  const doImport = async () => {
+    setError(null);
+    setBusy("import");
+    try {
+      const grid = await pickCreditsSheet();
+      if (grid && grid.length) setImportRows(grid);
+    } catch (e) {
+      setError(e instanceof Error ? e.message : String(e));
+    } finally {
+      setBusy(null);
+    }
+  };
+  const doExport = async () => {
+    setError(null);
+    setBusy("export");
+    try {
+      await exportCreditsSheet(roll, name);
+    } catch (e) {
+      setError(e instanceof Error ? e.message : String(e));
+    } finally {
+      setBusy(null);
+    }
+  };
+  const applyImport = (result: SheetImportResult) => {
+    setImportRows(null);
+    change((r) => ({ ...r, blocks: result.blocks }));
+  };
+
+  return (
+    <div className="sheet-mode" data-surface={paper ? "paper" : undefined}>
+      <header className="sm-bar">
+        <div className="segbar" role="group" aria-label="View">
+          <button type="button" className="seg-b" aria-pressed={false} onClick={onClose}>
+            Preview
+          </button>
+          <button type="button" className="seg-b on" aria-pressed={true}>
+            Sheet
+          </button>
+        </div>
+        <button
+          type="button"
+          className="sm-btn sm-icon"
+          title={paper ? "Dark sheet" : "Light sheet"}
+          aria-label={paper ? "Switch the sheet to dark" : "Switch the sheet to light"}
+          onClick={() => setPaper((p) => !p)}
+        >
+          {paper ? moonIcon(14) : sunIcon(14)}
+        </button>
+        {!findOpen && (
+          <button type="button" className="sm-btn" title={`Find and replace (${findKeys})`} onClick={() => setFindOpen(true)}>
+            Find <kbd className="sm-kbd">{findKeys}</kbd>
+          </button>
+        )}
+        <div className="sm-find-slot" ref={setFindSlot} />
+        <span className="sm-spacer" />
+        <button type="button" className="sm-btn" disabled={busy !== null} onClick={() => void doImport()}>
+          {busy === "import" ? "Reading…" : "Import"}
+        </button>
+        <button type="button" className="sm-btn" title="Save these credits as a spreadsheet" disabled={busy !== null} onClick={() => void doExport()}>
+          {busy === "export" ? "Exporting…" : "Export"}
+        </button>
+        <button type="button" className="sm-btn sm-icon" title="Back to the preview (Escape)" aria-label="Close spreadsheet mode" onClick={onClose}>
+          ✕
+        </button>
+      </header>
+      {error && (
+        <p className="sm-error" role="alert">
+          {error}
+        </p>
+      )}
+      <SheetGrid
+        rows={rows}
+        canEdit
+        words={words}
+        findOpen={findOpen}
+        setFindOpen={setFindOpen}
+        findSlot={findSlot}
+        change={change}
+        undo={() => dispatch({ type: "undo" })}
+        redo={() => dispatch({ type: "redo" })}
+        sections={sections}
+      />
+      {importRows && <ImportSpreadsheetSheet roll={roll} rows={importRows} onApply={applyImport} onClose={() => setImportRows(null)} />}
+    </div>
+  );
+}
