@@ -1,6 +1,9 @@
 // The records of reading dropped or picked files: the file offered, the read
 // that comes back, what the cache keeps, and the readers a read is given.
 import type { CrewRead } from "./crewRead";
+import type { MissedPerson } from "./missedPeople";
+
+export type { MissedPerson };
 import type { MusicVerdict } from "./musicTypes";
 import type { PageText } from "../shell/nativeBridge";
 import type { RecognizeKind } from "./recognize";
@@ -14,18 +17,6 @@ export interface IntakeFile {
   bytes: Uint8Array | (() => Promise<Uint8Array>);
 }
 
-/** A person found on a line or cell that no credit accounts for. */
-export interface MissedPerson {
-  name: string;
-  /** Row or line index where found; not kept in a stored read. */
-  at?: number;
-  line: string;
-  title?: string;
-  department?: string;
-  page?: number;
-  spelling?: string;
-  sure?: boolean;
-}
 
 export interface IntakeRead extends CrewRead {
   missed?: MissedPerson[];
