@@ -2,47 +2,18 @@
 // with 64 KB of audio) read into verdicts, and a cue sheet of 2,000 cues (three
 // party rows each) read into cues and then into songs. Prints milliseconds.
 // Run: node bench/music.bench.mjs
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { createRequire } from "node:module";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { loadModules, time } from "./pure.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const web = join(root, "web");
-const require = createRequire(join(web, "package.json"));
-const { build } = await import(pathToFileURL(require.resolve("rolldown")).href);
-
-// The web sources are TypeScript; bundle them once into a temporary folder.
-const out = mkdtempSync(join(tmpdir(), "music-bench-"));
-await build({
-  input: {
-    audio: join(web, "src/reading/audioFile.ts"),
-    files: join(web, "src/reading/testAudio.ts"),
-    tabs: join(web, "src/reading/musicLog.ts"),
-    songs: join(web, "src/reading/songs.ts"),
-  },
-  output: { dir: out, format: "esm", entryFileNames: "[name].mjs" },
-  logLevel: "silent",
+// The web sources are TypeScript; bundled once for Node.
+const { audio: audioModule, files: t, tabs, songs: songsModule } = await loadModules({
+  audio: "src/reading/audioFile.ts",
+  files: "src/reading/testAudio.ts",
+  tabs: "src/reading/musicLog.ts",
+  songs: "src/reading/songs.ts",
 });
-const load = (name) => import(pathToFileURL(join(out, `${name}.mjs`)).href);
-const { readAudioFile } = await load("audio");
-const t = await load("files");
-const { readMusicTabs } = await load("tabs");
-const { songsFromMusic } = await load("songs");
-rmSync(out, { recursive: true, force: true });
-
-function time(fn, runs) {
-  const ms = [];
-  let value;
-  for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    value = fn();
-    ms.push(performance.now() - t0);
-  }
-  ms.sort((a, b) => a - b);
-  return { median: ms[Math.floor(ms.length / 2)], min: ms[0], value };
-}
+const { readAudioFile } = audioModule;
+const { readMusicTabs } = tabs;
+const { songsFromMusic } = songsModule;
 const f = (x) => x.toFixed(2);
 
 // ---------------------------------------------------------------- 1,000 files

@@ -13,6 +13,21 @@ export function centreOf(app, selector, text = "") {
   );
 }
 
+// Waits for the first enabled element matching the selector whose text includes `text`, then clicks it with the pointer.
+export async function clickOn(app, selector, text = "") {
+  const at = await app.waitFor(() =>
+    app.execute(
+      `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]) && !e.disabled);
+       if (!el) return null;
+       el.scrollIntoView({ block: "center" });
+       const r = el.getBoundingClientRect();
+       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
+      [selector, text],
+    ),
+  );
+  await clickAt(app, at);
+}
+
 export async function pointer(app, steps) {
   await app.cmd("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: steps }] });
   await app.cmd("DELETE", "/actions");

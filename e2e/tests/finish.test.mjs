@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { deflateSync } from "node:zlib";
 import { App } from "../harness.mjs";
+import { clickOn, keys } from "../input.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 
 const ENTER = "\uE007";
@@ -58,35 +59,6 @@ async function library() {
   });
   await new Promise((r) => server.listen(0, "127.0.0.1", r));
   return { server, hits, base: `http://127.0.0.1:${server.address().port}/logo-library/` };
-}
-
-async function actions(app, source) {
-  await app.cmd("POST", "/actions", { actions: [source] });
-  await app.cmd("DELETE", "/actions");
-}
-
-async function keys(app, ...sequence) {
-  const out = [];
-  for (const k of sequence) for (const ch of k) out.push({ type: "keyDown", value: ch }, { type: "keyUp", value: ch });
-  await actions(app, { type: "key", id: "kb", actions: out });
-}
-
-// Clicks, with the pointer, the first enabled element matching the selector whose text includes `text`.
-async function clickOn(app, selector, text = "") {
-  const at = await app.waitFor(() =>
-    app.execute(
-      `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]) && !e.disabled);
-       if (!el) return null;
-       el.scrollIntoView({ block: "center" });
-       const r = el.getBoundingClientRect();
-       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
-      [selector, text],
-    ),
-  );
-  await actions(app, {
-    type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
-    actions: [{ type: "pointerMove", duration: 0, origin: "viewport", x: at.x, y: at.y }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }],
-  });
 }
 
 const title = (app) => app.execute("return document.querySelector('.fr-title')?.textContent ?? ''");

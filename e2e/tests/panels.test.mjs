@@ -9,6 +9,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { stubDialogs } from "../dialogs.mjs";
 import { App } from "../harness.mjs";
+import { clickOn, keys } from "../input.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 
 const CTRL = "\uE009";
@@ -32,45 +33,6 @@ const frameDiff = `
   }
   if (arguments[1]) window.__frames[arguments[1]] = { w: c.width, h: c.height, d: data };
   return { diff, w: c.width, h: c.height };`;
-
-async function actions(app, source) {
-  await app.cmd("POST", "/actions", { actions: [source] });
-  await app.cmd("DELETE", "/actions");
-}
-
-async function clickAt(app, { x, y }) {
-  await actions(app, {
-    type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
-    actions: [{ type: "pointerMove", duration: 0, origin: "viewport", x, y }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }],
-  });
-}
-
-async function keys(app, ...sequence) {
-  const out = [];
-  for (const k of sequence) {
-    if (Array.isArray(k)) {
-      for (const m of k.slice(0, -1)) out.push({ type: "keyDown", value: m });
-      out.push({ type: "keyDown", value: k.at(-1) }, { type: "keyUp", value: k.at(-1) });
-      for (const m of k.slice(0, -1).reverse()) out.push({ type: "keyUp", value: m });
-    } else for (const ch of k) out.push({ type: "keyDown", value: ch }, { type: "keyUp", value: ch });
-  }
-  await actions(app, { type: "key", id: "kb", actions: out });
-}
-
-// Clicks the first element matching the selector whose text includes `text`.
-async function clickOn(app, selector, text = "") {
-  const at = await app.waitFor(() =>
-    app.execute(
-      `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]) && !e.disabled);
-       if (!el) return null;
-       el.scrollIntoView({ block: "center" });
-       const r = el.getBoundingClientRect();
-       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
-      [selector, text],
-    ),
-  );
-  await clickAt(app, at);
-}
 
 async function retype(app, selector, text) {
   await clickOn(app, selector);

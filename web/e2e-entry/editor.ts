@@ -2,17 +2,13 @@
 // a production made from a starter template (or the large benchmark roll) and
 // saved through the production store, with probes for the window tests and
 // the editor benchmark.
-import { createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { flushSync } from "react-dom";
 import { buildNewRoll, newRollConfig } from "../src/model";
-import { measureContext, setMeasureContext, type MeasureContext } from "../src/layout/measure";
-import { newDocumentId, readProduction, saveProduction, type Production } from "../src/store/productions";
-import { EditorScreen, type CentreView } from "../src/workspace/EditorScreen";
-import { PreviewCentre } from "../src/workspace/PreviewCentre";
+import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
+import { centre, mountEditor } from "./editorMount";
 import { frameCounter } from "../src/workspace/PreviewPlayer";
 import { scrollOffset } from "../src/render/draw";
-import { installAssetReader, storeImage } from "../src/render/pictures";
+import { storeImage } from "../src/render/pictures";
 import type { RollAction } from "../src/edit/actionTypes";
 import { rowRenderCount } from "../src/workspace/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
@@ -20,41 +16,9 @@ import { largeRoll } from "./largeRoll";
 import { registerWordListLoader } from "../src/lexicon/spell";
 import { searchOutline, timeOfHit } from "../src/lexicon/search";
 import { readSystemWordList } from "../src/store/wordList";
-import tokens from "../src/ui/styles/tokens.css?inline";
-import base from "../src/ui/styles/base.css?inline";
-import controls from "../src/ui/styles/controls.css?inline";
-import overlays from "../src/ui/styles/overlays.css?inline";
-import marks from "../src/ui/styles/marks.css?inline";
-import widgets from "../src/ui/styles/widgets.css?inline";
-import motion from "../src/ui/styles/motion.css?inline";
-import editorSheet from "../src/workspace/editor.css?inline";
-import panelsSheet from "../src/workspace/panels.css?inline";
-import previewSheet from "../src/workspace/preview.css?inline";
 import sheetSheet from "../src/sheet/sheet.css?inline";
 import exportSheet from "../src/workspace/export.css?inline";
 import finishSheet from "../src/workspace/finish.css?inline";
-
-let root: Root | null = null;
-// The centre column as the editor hands it over: its roll and dispatch.
-let centre: CentreView | null = null;
-const renderCentre = (view: CentreView) => {
-  centre = view;
-  return createElement(PreviewCentre, view);
-};
-
-function useCanvasMeasuring(): void {
-  if (measureContext()) return;
-  const c = new OffscreenCanvas(8, 8).getContext("2d");
-  if (c) setMeasureContext(c as unknown as MeasureContext);
-}
-
-function styles(): void {
-  if (document.getElementById("e2e-editor-style")) return;
-  const el = document.createElement("style");
-  el.id = "e2e-editor-style";
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, sheetSheet, exportSheet, finishSheet].join("\n");
-  document.head.appendChild(el);
-}
 
 async function create(name: string, kind: "full" | "simple" | "large" = "full"): Promise<string> {
   const roll = kind === "large" ? largeRoll() : buildNewRoll({ config: newRollConfig("film"), kind });
@@ -64,23 +28,9 @@ async function create(name: string, kind: "full" | "simple" | "large" = "full"):
 }
 
 async function open(id: string): Promise<{ name: string; blocks: number }> {
-  useCanvasMeasuring();
-  styles();
-  // This bundle has its own copy of the picture store's reader and of the
-  // spell checker, which reads the system word list as the app does.
-  installAssetReader();
+  // The spell checker reads the system word list as the app does.
   registerWordListLoader(() => readSystemWordList());
-  const p = await readProduction(id);
-  document.getElementById("root")!.style.display = "none";
-  let host = document.getElementById("e2e-editor");
-  if (!host) {
-    host = document.createElement("div");
-    host.id = "e2e-editor";
-    document.body.appendChild(host);
-  }
-  root?.unmount();
-  root = createRoot(host);
-  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onOpenProject: () => {}, onRename: () => {}, renderCentre }));
+  const p = await mountEditor(id, "e2e-editor-style", [sheetSheet, exportSheet, finishSheet]);
   return { name: p.name, blocks: p.roll.blocks.length };
 }
 
