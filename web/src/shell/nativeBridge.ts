@@ -68,6 +68,13 @@ export function bytesToBase64(bytes: Uint8Array): string {
   return btoa(binary);
 }
 
+export function base64ToBytes(b64: string): Uint8Array {
+  const binary = atob(b64);
+  const out = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
+  return out;
+}
+
 export const nativeBridge = {
   ensureFfmpeg: () => invoke<string>("ensure_ffmpeg"),
   ffmpegReady: () => invoke<boolean>("ffmpeg_ready"),

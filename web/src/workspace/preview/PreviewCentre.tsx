@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import type { LineRef } from "../../layout/types";
 import { cardSettingsFor } from "../../model/cards";
-import type { CentreView } from "../EditorScreen";
+import type { CentreView } from "../editorProps";
 import { zoomText } from "../editorModel";
 import { PreviewPlayer } from "./PreviewPlayer";
 import { markPlaying, reapplyPlayingMarks } from "./playingMarks";
