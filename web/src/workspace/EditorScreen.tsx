@@ -460,7 +460,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           projectName={name}
           onClose={() => setExportOpen(false)}
           checklist={checklist}
-          onStartTimecode={(startTimecode) => dispatch({ type: "replaceRoll", roll: { ...rollRef.current, startTimecode } })}
+          onStartTimecode={(timecode) => dispatch({ type: "setStartTimecode", timecode })}
         />
       )}
     </div>

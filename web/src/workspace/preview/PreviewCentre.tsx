@@ -58,7 +58,6 @@ export function PreviewCentre(view: CentreView) {
       />
       {!view.fullscreen && (
         <RuntimeBar
-          roll={roll}
           config={roll.config}
           hold={hold}
           cardSelected={card !== undefined}
