@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared_frame.hpp"
+#include "frames/shared_frame.hpp"
 
 namespace orvane {
 
