@@ -785,15 +785,16 @@ returns table (bucket_id text, object_id uuid)
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
   create temp table if not exists purge_gone (id uuid) on commit drop;
-  insert into purge_gone
+  truncate pg_temp.purge_gone;
+  insert into pg_temp.purge_gone
     select p.id from public.projects p
     left join public.seasons s on s.id = p.season_id
     where p.deletion_scheduled_for <= p_now or s.deletion_scheduled_for <= p_now;
   return query
-    delete from storage.objects o using purge_gone g
+    delete from storage.objects o using pg_temp.purge_gone g
     where o.bucket_id in ('pictures', 'proxies', 'source-clips') and storage.project_of(o.name) = g.id
     returning o.bucket_id, o.id;
-  delete from public.projects p using purge_gone g where p.id = g.id;
+  delete from public.projects p using pg_temp.purge_gone g where p.id = g.id;
   delete from public.seasons where deletion_scheduled_for <= p_now;
 end $$;
 

@@ -66,12 +66,11 @@ if (process.argv[2] === '--client') {
   process.exit(0);
 }
 
-const { start } = await import(pathToFileURL(path.join(root, 'backend/local/index.mjs')).href);
+const { clientEnv, start } = await import(pathToFileURL(path.join(root, 'backend/local/index.mjs')).href);
 const b = await start();
 try {
   const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--client'], {
-    env: { ...process.env, NODE_EXTRA_CA_CERTS: b.caFile, ORVANE_BACKEND_URL: b.backendUrl,
-      ORVANE_BACKEND_PUBLISHABLE_KEY: b.publishableKey, ORVANE_TEST_SECRET: b.testSecret },
+    env: { ...process.env, ...clientEnv(b) },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   let out = '';

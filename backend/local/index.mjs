@@ -33,6 +33,10 @@ function listen(server, port) {
   });
 }
 
+/** Environment for a child process that talks to a started backend: it trusts the CA and knows the origins. */
+export const clientEnv = (b) => ({ NODE_EXTRA_CA_CERTS: b.caFile, ORVANE_BACKEND_URL: b.backendUrl,
+  ORVANE_SITE_BASE: b.siteBase, ORVANE_BACKEND_PUBLISHABLE_KEY: b.publishableKey, ORVANE_TEST_SECRET: b.testSecret });
+
 /** The caller a request speaks for: the API key names the project, the bearer token the user. */
 function callerOf(req, params, keys, jwtSecret) {
   const apikey = req.headers.apikey ?? params.get('apikey');
