@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { clientEnv, start } from './index.mjs';
+import { SCHEMA_FILE, clientEnv, start } from './index.mjs';
 
 const args = process.argv.slice(2);
 const outAt = args.indexOf('--out');
@@ -15,6 +15,8 @@ let passed = 0;
 let failed = 1;
 const backend = await start();
 try {
+  // the schema applies over itself: the tests then run on a database that had it twice
+  await backend.sql(await fs.readFile(SCHEMA_FILE, 'utf8'));
   const child = spawn(process.execPath, ['--test', '--test-reporter=tap', '--test-concurrency=4', ...files], {
     env: { ...process.env, ...clientEnv(backend) },
     stdio: ['ignore', 'pipe', 'inherit'],
