@@ -159,6 +159,8 @@ create table if not exists public.projects (
   episode_number integer,
   season_id uuid references public.seasons on delete cascade
 );
+-- rolls are large and rewritten often: lz4 compresses them several times faster than the default
+alter table public.projects alter column doc set compression lz4;
 create index if not exists projects_owner on public.projects (owner_id);
 create index if not exists projects_updated on public.projects (updated_at desc);
 create unique index if not exists projects_episode_once on public.projects (season_id, episode_number)
@@ -307,51 +309,59 @@ create table if not exists public.newsletter_answers (
 
 -- ---------------------------------------------------------------------------------------------
 -- Access helpers. SECURITY DEFINER so that a rule can look at membership without recursing
--- through the rules of the tables it looks at.
+-- through the rules of the tables it looks at; PL/pgSQL so that their plans are kept between
+-- calls (the rules call them once per row).
 create or replace function public.is_owner(p_project uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select exists (select 1 from public.projects where id = p_project and owner_id = auth.uid())
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return exists (select 1 from public.projects where id = p_project and owner_id = auth.uid());
+end $$;
 
 create or replace function public.is_member(p_project uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select public.is_owner(p_project) or exists (
-    select 1 from public.project_members
-    where project_id = p_project and user_id = auth.uid() and accepted_at is not null)
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return public.is_owner(p_project) or exists (
+      select 1 from public.project_members
+      where project_id = p_project and user_id = auth.uid() and accepted_at is not null);
+end $$;
 
 create or replace function public.can_edit(p_project uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select public.is_owner(p_project) or exists (
-    select 1 from public.project_members
-    where project_id = p_project and user_id = auth.uid() and accepted_at is not null
-      and role in ('owner', 'editor'))
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return public.is_owner(p_project) or exists (
+      select 1 from public.project_members
+      where project_id = p_project and user_id = auth.uid() and accepted_at is not null
+        and role in ('owner', 'editor'));
+end $$;
 
 create or replace function public.owns_series(p_series uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select exists (select 1 from public.series where id = p_series and owner_id = auth.uid())
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return exists (select 1 from public.series where id = p_series and owner_id = auth.uid());
+end $$;
 
 -- A season or show is visible to its owner and to anyone on one of its episodes.
 create or replace function public.sees_season(p_season uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select exists (select 1 from public.seasons where id = p_season and owner_id = auth.uid())
-    or exists (select 1 from public.projects p where p.season_id = p_season and public.is_member(p.id))
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return exists (select 1 from public.seasons where id = p_season and owner_id = auth.uid())
+      or exists (select 1 from public.projects p where p.season_id = p_season and public.is_member(p.id));
+end $$;
 
 create or replace function public.sees_series(p_series uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select public.owns_series(p_series)
-    or exists (select 1 from public.seasons s where s.series_id = p_series and public.sees_season(s.id))
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return public.owns_series(p_series)
+      or exists (select 1 from public.seasons s where s.series_id = p_series and public.sees_season(s.id));
+end $$;
 
 create or replace function public.shares_project_with(p_user uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select exists (
-    select 1 from public.project_members m
-    where m.user_id = p_user and public.is_member(m.project_id))
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return exists (
+      select 1 from public.project_members m
+      where m.user_id = p_user and public.is_member(m.project_id));
+end $$;
 
 -- ---------------------------------------------------------------------------------------------
 -- Triggers
@@ -775,15 +785,16 @@ returns table (bucket_id text, object_id uuid)
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
   create temp table if not exists purge_gone (id uuid) on commit drop;
-  insert into purge_gone
+  truncate pg_temp.purge_gone;
+  insert into pg_temp.purge_gone
     select p.id from public.projects p
     left join public.seasons s on s.id = p.season_id
     where p.deletion_scheduled_for <= p_now or s.deletion_scheduled_for <= p_now;
   return query
-    delete from storage.objects o using purge_gone g
+    delete from storage.objects o using pg_temp.purge_gone g
     where o.bucket_id in ('pictures', 'proxies', 'source-clips') and storage.project_of(o.name) = g.id
     returning o.bucket_id, o.id;
-  delete from public.projects p using purge_gone g where p.id = g.id;
+  delete from public.projects p using pg_temp.purge_gone g where p.id = g.id;
   delete from public.seasons where deletion_scheduled_for <= p_now;
 end $$;
 
@@ -817,19 +828,21 @@ language sql immutable as $$
 $$;
 
 create or replace function storage.can_read(p_bucket text, p_name text) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select case
-    when p_bucket = 'logo-library' then true
-    when p_bucket in ('pictures', 'proxies', 'source-clips') then coalesce(public.is_member(storage.project_of(p_name)), false)
-    else false end
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return case
+      when p_bucket = 'logo-library' then true
+      when p_bucket in ('pictures', 'proxies', 'source-clips') then coalesce(public.is_member(storage.project_of(p_name)), false)
+      else false end;
+end $$;
 
 create or replace function storage.can_write(p_bucket text, p_name text) returns boolean
-language sql stable security definer set search_path = public, pg_temp as $$
-  select case
-    when p_bucket in ('pictures', 'proxies', 'source-clips') then coalesce(public.can_edit(storage.project_of(p_name)), false)
-    else false end
-$$;
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  return case
+      when p_bucket in ('pictures', 'proxies', 'source-clips') then coalesce(public.can_edit(storage.project_of(p_name)), false)
+      else false end;
+end $$;
 
 -- Source clips are written once and never replaced.
 create or replace function storage.can_replace(p_bucket text, p_name text) returns boolean

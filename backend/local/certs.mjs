@@ -7,8 +7,15 @@ import { promisify } from 'node:util';
 
 const run = promisify(execFile);
 
+/** Makes the certificates in `dir`, or reuses those a previous run left there (a kept folder). */
 export async function makeCertificates(dir) {
   const f = (name) => path.join(dir, name);
+  const kept = await Promise.all(['ca.pem', 'leaf.key', 'leaf.pem'].map((n) => fs.access(f(n)).then(() => true, () => false)));
+  if (kept.every(Boolean)) {
+    return { caFile: f('ca.pem'), certFile: f('leaf.pem'), key: await fs.readFile(f('leaf.key')),
+      cert: await fs.readFile(f('leaf.pem')) };
+  }
+  await fs.mkdir(dir, { recursive: true, mode: 0o700 });
   const ossl = (args) => run('openssl', args, { timeout: 30_000 });
   await ossl(['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', f('ca.key'), '-out', f('ca.pem'),
     '-days', '2', '-subj', '/CN=Orvane local backend test CA', '-addext', 'basicConstraints=critical,CA:TRUE',
@@ -24,5 +31,6 @@ export async function makeCertificates(dir) {
     caFile: f('ca.pem'),
     key: await fs.readFile(f('leaf.key')),
     cert: await fs.readFile(f('leaf.pem')),
+    certFile: f('leaf.pem'),
   };
 }

@@ -5,12 +5,24 @@ import fs from 'node:fs/promises';
 import path from 'node:path';
 import { start } from './index.mjs';
 
-const b = await start();
+const options = {};
+const names = { '--backend-port': 'backendPort', '--site-port': 'sitePort', '--publishable-key': 'publishableKey',
+  '--cert-dir': 'certDir' };
+const argv = process.argv.slice(2);
+for (let i = 0; i < argv.length; i += 2) {
+  const name = names[argv[i]];
+  if (!name || argv[i + 1] === undefined) {
+    console.error(`usage: cli.mjs [${Object.keys(names).map((n) => `${n} VALUE`).join('] [')}]`);
+    process.exit(2);
+  }
+  options[name] = name.endsWith('Port') ? Number(argv[i + 1]) : argv[i + 1];
+}
+const b = await start(options);
 const stateFile = path.join(b.dir, 'state.json');
-const { backendUrl, siteBase, caFile, publishableKey, testSecret } = b;
-await fs.writeFile(stateFile, JSON.stringify({ backendUrl, siteBase, caFile, publishableKey, testSecret }),
+const { backendUrl, siteBase, caFile, certFile, publishableKey, testSecret } = b;
+await fs.writeFile(stateFile, JSON.stringify({ backendUrl, siteBase, caFile, certFile, publishableKey, testSecret }),
   { mode: 0o600 });
-console.log(JSON.stringify({ backendUrl, siteBase, caFile, publishableKey, stateFile }));
+console.log(JSON.stringify({ backendUrl, siteBase, caFile, certFile, publishableKey, stateFile }));
 
 let stopping = false;
 const stop = async () => {

@@ -4,14 +4,20 @@ import { ApiError } from './http.mjs';
 
 const ROLES = new Set(['anon', 'authenticated', 'service_role']);
 
-/** Runs `fn(client)` in a transaction as `caller` ({role, claims}); rolls back on any error. */
+/** Opens a transaction on `client` as `caller` ({role, claims}): the role and claims last until its end. */
+export async function beginAs(client, caller, readOnly = false) {
+  if (!ROLES.has(caller.role)) throw new ApiError(401, 'PGRST301', 'Unknown role');
+  await client.query(readOnly ? 'begin read only' : 'begin');
+  await client.query("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+    [caller.role, JSON.stringify(caller.claims ?? {})]);
+}
+
+/** Runs `fn(client)` in a transaction as `caller`; rolls back on any error. */
 export async function asCaller(pool, caller, fn, { readOnly = false } = {}) {
   if (!ROLES.has(caller.role)) throw new ApiError(401, 'PGRST301', 'Unknown role');
   const client = await pool.connect();
   try {
-    await client.query(readOnly ? 'begin read only' : 'begin');
-    await client.query("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-      [caller.role, JSON.stringify(caller.claims ?? {})]);
+    await beginAs(client, caller, readOnly);
     const out = await fn(client);
     await client.query('commit');
     return out;

@@ -1,11 +1,18 @@
 // Test hooks under /test, answered only to a request carrying the run's test secret: the mailbox,
 // what the browser, a reviewer or another computer would do, and faults on demand.
-import { asCaller } from './db.mjs';
+import { asCaller, beginAs } from './db.mjs';
 import { ApiError, readJson, sendJson } from './http.mjs';
 import { base32 } from './tokens.mjs';
 import crypto from 'node:crypto';
 
 const EDIT_FIELDS = ['block_id', 'row_id', 'field', 'old_value', 'new_value', 'op', 'after_row_id'];
+
+/** The insert of a browser edit `{projectId, edit}` by whoever the transaction speaks for. */
+const editInsert = (b) => ({
+  sql: `insert into public.staged_edits (project_id, ${EDIT_FIELDS.join(', ')}, author_id)
+    values ($1, ${EDIT_FIELDS.map((_, i) => `$${i + 2}`).join(', ')}, auth.uid()) returning id`,
+  values: [b.projectId, ...EDIT_FIELDS.map((k) => b.edit?.[k] ?? null)],
+});
 
 export function makeHooks({ admin, pool, auth, storage, mailbox, flags }) {
   const one = async (sql, values) => (await admin.query(sql, values)).rows[0] ?? null;
@@ -37,10 +44,7 @@ export function makeHooks({ admin, pool, auth, storage, mailbox, flags }) {
       returning id`, [b.projectId, b.userId, b.role ?? 'reviewer', b.accepted !== false]),
     // the browser's edit: as a signed-in reviewer (row rules apply) or as a guest of the review page
     'POST /test/stage-edit': async (b) => {
-      const e = b.edit ?? {};
-      const values = [b.projectId, ...EDIT_FIELDS.map((k) => e[k] ?? null)];
-      const sql = `insert into public.staged_edits (project_id, ${EDIT_FIELDS.join(', ')}, author_id)
-        values ($1, ${EDIT_FIELDS.map((_, i) => `$${i + 2}`).join(', ')}, auth.uid()) returning id`;
+      const { sql, values } = editInsert(b);
       if (!b.as) return one(sql, values);
       const claims = { sub: b.as, role: 'authenticated' };
       return asCaller(pool, { role: 'authenticated', claims }, async (db) => (await db.query(sql, values)).rows[0]);
@@ -56,14 +60,10 @@ export function makeHooks({ admin, pool, auth, storage, mailbox, flags }) {
     'POST /test/race-edit': async (b) => {
       const db = await pool.connect();
       const ticket = crypto.randomUUID();
-      const e = b.edit ?? {};
+      const { sql, values } = editInsert(b);
       try {
-        await db.query('begin');
-        await db.query("select set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
-          [JSON.stringify({ sub: b.as, role: 'authenticated' })]);
-        await db.query(`insert into public.staged_edits (project_id, ${EDIT_FIELDS.join(', ')}, author_id)
-          values ($1, ${EDIT_FIELDS.map((_, i) => `$${i + 2}`).join(', ')}, auth.uid())`,
-        [b.projectId, ...EDIT_FIELDS.map((k) => e[k] ?? null)]);
+        await beginAs(db, { role: 'authenticated', claims: { sub: b.as, role: 'authenticated' } });
+        await db.query(sql, values);
       } catch (err) {
         await db.query('rollback').catch(() => {});
         db.release();

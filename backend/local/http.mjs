@@ -47,15 +47,18 @@ export function readBody(req, limit = MAX_BODY) {
   });
 }
 
-export async function readJson(req) {
+/** The parsed JSON body and its text (large documents are passed on as the text they came as). */
+export async function readJsonText(req) {
   const raw = (await readBody(req)).toString('utf8');
-  if (raw.trim() === '') return {};
+  if (raw.trim() === '') return { value: {}, text: '{}' };
   try {
-    return JSON.parse(raw);
+    return { value: JSON.parse(raw), text: raw };
   } catch {
     throw new ApiError(400, 'PGRST102', 'Empty or invalid json');
   }
 }
+
+export const readJson = async (req) => (await readJsonText(req)).value;
 
 /** Form fields of an application/x-www-form-urlencoded or JSON body. */
 export async function readFields(req) {

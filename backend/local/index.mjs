@@ -33,6 +33,10 @@ function listen(server, port) {
   });
 }
 
+/** Environment for a child process that talks to a started backend: it trusts the CA and knows the origins. */
+export const clientEnv = (b) => ({ NODE_EXTRA_CA_CERTS: b.caFile, ORVANE_BACKEND_URL: b.backendUrl,
+  ORVANE_SITE_BASE: b.siteBase, ORVANE_BACKEND_PUBLISHABLE_KEY: b.publishableKey, ORVANE_TEST_SECRET: b.testSecret });
+
 /** The caller a request speaks for: the API key names the project, the bearer token the user. */
 function callerOf(req, params, keys, jwtSecret) {
   const apikey = req.headers.apikey ?? params.get('apikey');
@@ -51,17 +55,22 @@ function callerOf(req, params, keys, jwtSecret) {
 }
 
 /**
- * Starts the local backend. Options: `backendPort`, `sitePort` (0, the default, asks the OS).
- * Answers { backendUrl, siteBase, caFile, publishableKey, testSecret, stop }.
+ * Starts the local backend. Options: `backendPort`, `sitePort` (0, the default, asks the OS);
+ * `publishableKey` (else a new one); `certDir`, a folder that keeps the CA and the leaf certificate
+ * between runs (else they are made in the temporary folder).
+ * Answers { backendUrl, siteBase, caFile, certFile, publishableKey, testSecret, dir, sql, stop }.
  */
-export async function start({ backendPort = 0, sitePort = 0, quiet = true } = {}) {
+export async function start({ backendPort = 0, sitePort = 0, publishableKey = null, certDir = null, quiet = true } = {}) {
+  if (publishableKey !== null && !/^sb_publishable_[A-Za-z0-9_-]{31}$/.test(publishableKey)) {
+    throw new Error('a publishable key is sb_publishable_ and 31 URL-safe characters');
+  }
   const dir = await fs.mkdtemp(path.join(os.tmpdir(), 'orvane-backend-'));
   const cleanups = [() => fs.rm(dir, { recursive: true, force: true })];
   const stop = async () => {
     while (cleanups.length) await cleanups.pop()().catch(() => {});
   };
   try {
-    const certs = await makeCertificates(dir);
+    const certs = await makeCertificates(certDir ?? dir);
     const cluster = await startCluster(dir);
     cleanups.push(() => cluster.stop());
     const conn = { host: cluster.host, port: cluster.port, database: 'postgres' };
@@ -74,7 +83,7 @@ export async function start({ backendPort = 0, sitePort = 0, quiet = true } = {}
     cleanups.push(() => pool.end());
     const cat = await readCatalogue(admin);
 
-    const keys = { publishable: key('sb_publishable_'), secret: key('sb_secret_') };
+    const keys = { publishable: publishableKey ?? key('sb_publishable_'), secret: key('sb_secret_') };
     const jwtSecret = crypto.randomBytes(32).toString('base64url');
     const testSecret = crypto.randomBytes(24).toString('base64url');
     const files = path.join(dir, 'objects');
@@ -84,6 +93,11 @@ export async function start({ backendPort = 0, sitePort = 0, quiet = true } = {}
     const site = https.createServer({ key: certs.key, cert: certs.cert });
     cleanups.push(() => new Promise((r) => { backend.closeAllConnections?.(); backend.close(() => r()); }));
     cleanups.push(() => new Promise((r) => { site.closeAllConnections?.(); site.close(() => r()); }));
+    for (const server of [backend, site]) {
+      // clients keep connections while they build their next large body
+      server.keepAliveTimeout = 30_000;
+      server.headersTimeout = 31_000;
+    }
     const bPort = await listen(backend, backendPort);
     const sPort = await listen(site, sitePort);
     const backendUrl = `https://127.0.0.1:${bPort}`;
@@ -143,7 +157,10 @@ export async function start({ backendPort = 0, sitePort = 0, quiet = true } = {}
     }));
     site.on('request', serve((req, res, p) => siteApp.handle(req, res, p)));
 
-    return { backendUrl, siteBase, caFile: certs.caFile, publishableKey: keys.publishable, testSecret, dir, stop };
+    // sql() runs as the database's owner, for benchmarks and set-up inside this process only
+    const sql = (text, values) => admin.query(text, values).then((r) => (Array.isArray(r) ? r.at(-1) : r).rows);
+    return { backendUrl, siteBase, caFile: certs.caFile, certFile: certs.certFile, publishableKey: keys.publishable,
+      testSecret, dir, sql, stop };
   } catch (err) {
     await stop();
     throw err;

@@ -1,9 +1,9 @@
 // The REST service under /rest/v1: reads with embeds, inserts and upserts, updates, deletes and
 // procedure calls, each in one transaction as the caller (see db.mjs).
 import { asCaller } from './db.mjs';
-import { ApiError, readJson, sendJson } from './http.mjs';
+import { ApiError, readJson, readJsonText, sendJson } from './http.mjs';
 import {
-  RESERVED, bodyColumns, columnOf, count, filters, orderBy, parseSelect, q, rowJson, tableOf,
+  RESERVED, bodyColumns, columnOf, count, filters, orderBy, parseSelect, q, rowJson, tableOf, usedColumns,
 } from './restQuery.mjs';
 
 const OBJECT = 'application/vnd.pgrst.object+json';
@@ -65,8 +65,10 @@ async function read(ctx, req, res, table, params, head) {
 /** Runs a writing statement; with return=representation answers its rows shaped by `select`. */
 async function write(ctx, req, res, table, params, statement, values, status) {
   const representation = prefer(req)['return'] === 'representation';
-  const json = representation ? rowJson(ctx.cat, table, 't0', parseSelect(params.get('select'))) : null;
-  const sql = representation ? `with w as (${statement} returning t0.*) select (${json})::text as j from w t0`
+  const items = representation ? parseSelect(params.get('select')) : null;
+  // only the columns the answer needs come back, so a large doc is not carried for nothing
+  const sql = representation ? `with w as (${statement} returning ${usedColumns(ctx.cat, table, items)
+    .map((c) => `t0.${q(c)}`).join(', ')}) select (${rowJson(ctx.cat, table, 't0', items)})::text as j from w t0`
     : statement;
   const result = await asCaller(ctx.pool, req.caller, (db) => db.query(sql, values));
   const headers = { 'Content-Range': range(0, result.rowCount ?? 0, null) };
@@ -78,7 +80,7 @@ async function write(ctx, req, res, table, params, statement, values, status) {
 }
 
 async function insert(ctx, req, res, table, params) {
-  const body = await readJson(req);
+  const { value: body, text } = await readJsonText(req);
   const rows = Array.isArray(body) ? body : [body];
   if (!rows.every((r) => r && typeof r === 'object' && !Array.isArray(r))) {
     throw new ApiError(400, 'PGRST102', 'All object keys must match');
@@ -96,21 +98,26 @@ async function insert(ctx, req, res, table, params) {
     statement += ` on conflict (${target.map(q).join(', ')}) ` +
       (resolution === 'ignore-duplicates' || !sets.length ? 'do nothing' : `do update set ${sets.join(', ')}`);
   }
-  return write(ctx, req, res, table, params, statement, [JSON.stringify(rows)], 201);
+  return write(ctx, req, res, table, params, statement, [Array.isArray(body) ? text : `[${text}]`], 201);
 }
 
 const primaryKey = (table) => (table.columns.has('id') ? 'id' : [...table.columns.keys()][0]);
 
 async function update(ctx, req, res, table, params) {
-  const body = await readJson(req);
+  const { value: body, text } = await readJsonText(req);
   if (!body || typeof body !== 'object' || Array.isArray(body)) throw new ApiError(400, 'PGRST102', 'Expected one object');
   const cols = bodyColumns(table, params.get('columns'), [body]);
   if (!cols.length) throw new ApiError(400, 'PGRST102', 'Nothing to update');
-  const values = [JSON.stringify(body)];
+  const values = [text];
   const where = filters(table, params, values);
-  const list = cols.map(q).join(', ');
-  const statement = `update public.${q(table.name)} as t0 set (${list}) = (select ${list} ` +
-    `from jsonb_populate_record(null::public.${q(table.name)}, $1::jsonb))` +
+  // the body is parsed once; a jsonb column takes its value as it is, other columns through their type
+  const sets = cols.map((c) => {
+    const type = table.columns.get(c).type;
+    if (type === 'jsonb') return `${q(c)} = b.v -> '${c}'`;
+    if (type === 'json') return `${q(c)} = (b.v -> '${c}')::json`;
+    return `${q(c)} = (jsonb_populate_record(null::public.${q(table.name)}, jsonb_build_object('${c}', b.v -> '${c}'))).${q(c)}`;
+  });
+  const statement = `update public.${q(table.name)} as t0 set ${sets.join(', ')} from (select $1::jsonb as v) b` +
     (where.length ? ` where ${where.join(' and ')}` : '');
   return write(ctx, req, res, table, params, statement, values, 200);
 }

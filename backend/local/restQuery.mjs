@@ -104,6 +104,20 @@ export function rowJson(cat, table, alias, items, depth = 0, inners = []) {
   return chunks.length ? chunks.join(' || ') : `'{}'::jsonb`;
 }
 
+/** The columns of `table` a select list reads, embeds' join columns included. */
+export function usedColumns(cat, table, items) {
+  const out = new Set();
+  for (const it of items) {
+    if (it.star) for (const c of table.columns.keys()) out.add(c);
+    else if (it.column) out.add(columnOf(table, it.column).name);
+    else {
+      const { k, many } = relation(cat, table, it.embed, it.hint);
+      out.add(many ? k.refColumn : k.column);
+    }
+  }
+  return [...out];
+}
+
 /** Items of an in.(...) list; an item that starts with a double quote keeps commas and parentheses. */
 function parseList(text) {
   const m = /^\((.*)\)$/s.exec(text);

@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { start } from './index.mjs';
+import { SCHEMA_FILE, clientEnv, start } from './index.mjs';
 
 const args = process.argv.slice(2);
 const outAt = args.indexOf('--out');
@@ -15,10 +15,10 @@ let passed = 0;
 let failed = 1;
 const backend = await start();
 try {
+  // the schema applies over itself: the tests then run on a database that had it twice
+  await backend.sql(await fs.readFile(SCHEMA_FILE, 'utf8'));
   const child = spawn(process.execPath, ['--test', '--test-reporter=tap', '--test-concurrency=4', ...files], {
-    env: { ...process.env, NODE_EXTRA_CA_CERTS: backend.caFile, ORVANE_BACKEND_URL: backend.backendUrl,
-      ORVANE_SITE_BASE: backend.siteBase, ORVANE_BACKEND_PUBLISHABLE_KEY: backend.publishableKey,
-      ORVANE_TEST_SECRET: backend.testSecret },
+    env: { ...process.env, ...clientEnv(backend) },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   let tap = '';

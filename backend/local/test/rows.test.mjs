@@ -50,6 +50,34 @@ describe('productions and their compare-and-set', () => {
   });
 });
 
+describe('history and versions', () => {
+  test('a revision mirrors once per id and is relabelled; a version number is taken once', async () => {
+    const owner = await signedIn('owner');
+    const p = await production(owner);
+    const rev = { project_id: p.id, rev_id: 'r1', label: 'First', roll: { blocks: [] },
+      saved_at: '2026-01-02T03:04:05.000Z', saved_by: owner.id };
+    for (const label of ['First', 'Ignored']) {
+      const { error } = await owner.sb.from('revisions').upsert({ ...rev, label },
+        { onConflict: 'project_id,rev_id', ignoreDuplicates: true });
+      assert.equal(error, null);
+    }
+    await owner.sb.from('revisions').update({ label: 'Renamed' }).eq('project_id', p.id).eq('rev_id', 'r1');
+    const rows = await owner.sb.from('revisions').select('rev_id, label, saved_at').eq('project_id', p.id)
+      .order('saved_at', { ascending: true });
+    assert.deepEqual(rows.data, [{ rev_id: 'r1', label: 'Renamed', saved_at: '2026-01-02T03:04:05+00:00' }]);
+
+    const version = (n) => owner.sb.from('versions').insert({ id: randomUUID(), project_id: p.id, created_by: owner.id,
+      n, doc_snapshot: {} }).select('n').single();
+    assert.deepEqual((await version(1)).data, { n: 1 });
+    assert.match((await version(1)).error?.message, /duplicate key/i);
+    const newest = await owner.sb.from('versions').select('n').eq('project_id', p.id)
+      .order('n', { ascending: false }).limit(1).maybeSingle();
+    assert.deepEqual(newest.data, { n: 1 });
+    const none = await owner.sb.from('versions').select('n').eq('project_id', randomUUID()).maybeSingle();
+    assert.deepEqual([none.data, none.error], [null, null]);
+  });
+});
+
 describe('what a user sees', () => {
   test('nobody sees another user\'s production, revision, legal acceptance or membership', async () => {
     const a = await signedIn('a');
