@@ -19,7 +19,7 @@ import { readMusicTabs, tagMusicVerdict } from "./musicLog";
 import type { MusicVerdict } from "./musicTypes";
 import { pdfPagesToGrid, pdfTextLines } from "./pdfGrid";
 
-export const readerVersion = 43;
+export const readerVersion = 44;
 
 export const cacheKey = (id: string) => `${readerVersion}:${id}`;
 
