@@ -6,6 +6,7 @@ import { buildTimeline, timelineFrameCount, type Timeline } from "../src/layout/
 import { drawFrame, type PictureMap } from "../src/render/draw";
 import { loadRollImages } from "../src/render/pictures";
 import { isBusy, isRendering } from "../src/shell/busy";
+import { frameSliceCount } from "../src/shell/nativeBridge";
 import { pageRenderDeps, renderRoll, type RenderDeps, type RenderProgress, createRenderRoll } from "../src/render/renderRoll";
 
 type TemplateKind = "full" | "simple" | "episode" | "episodeSimple";
@@ -255,4 +256,5 @@ async function timedRender(spec: RenderSpec) {
   framePng,
   drawAlone,
   channelAlone,
+  sliceCount: (bytes: number) => frameSliceCount(bytes),
 };

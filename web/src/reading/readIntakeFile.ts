@@ -19,7 +19,7 @@ import { readMusicTabs, tagMusicVerdict } from "./music/log";
 import type { MusicVerdict } from "./music/types";
 import { pdfPagesToGrid, pdfTextLines } from "./pdf/grid";
 
-export const readerVersion = 43;
+export const readerVersion = 44;
 
 export const cacheKey = (id: string) => `${readerVersion}:${id}`;
 

@@ -3,7 +3,7 @@
 // a department or section label, contact data.
 import { isEmailCell, isPhoneCell, isTimeCell, matchKey } from "../../lexicon/cells";
 import { isCompanyCell, personScore, sectionKind, titleScore } from "../../lexicon/cellScores";
-import { departmentOf, headerKind, isCrewListWord, isPlaceholderCell, isTailKind } from "../../lexicon/crewVocabulary";
+import { departmentOf, headerKind, headingDepartment, isCrewListWord, isPlaceholderCell, isTailKind } from "../../lexicon/crewVocabulary";
 import { expandTitleAbbreviations, headCreditTable, lookupTitle } from "../../lexicon/titles";
 import { certainPerson, titleLike } from "./thresholds";
 
@@ -32,6 +32,15 @@ export function isAgencyTitle(text: string): boolean {
 /** A lexicon title or a head-credit label. */
 export function isKnownTitle(text: string): boolean {
   return isLexiconTitle(text) || isHeadCreditLabel(text);
+}
+
+/** A known title's department: the lexicon's, else for Director, Writers and the other head titles their heading's. */
+export function knownTitleDepartment(title: string): string {
+  const t = title.replace(/:\s*$/, "").trim();
+  const m = lookupTitle(t);
+  if (m) return m.regional ? "" : m.entry.department;
+  if (!isHeadCreditLabel(t)) return "";
+  return headingDepartment(t) ?? headingDepartment(t.replace(/s$/i, "")) ?? "";
 }
 
 /** A known title once abbreviations are spelled out, or an agency title. */

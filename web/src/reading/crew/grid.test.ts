@@ -113,6 +113,49 @@ describe("readCrewGrid", () => {
     expect(read.structure).toEqual([1, 4]);
   });
 
+  it("reads a call sheet's top block: titled names beside call times, several names after one title", () => {
+    const read = readCrewGrid([
+      ["HARBOR LIGHTS", "", "CALL SHEET", "Day 3 of 24"],
+      ["Director: Maya Lindholm", "", "General Crew Call: 7:00A", "Tuesday, March 4, 2025"],
+      ["Producers: Anna Berg, Colin Reeve", "", "Shooting Call: 8:00A"],
+      ["1st AD: Sam Ortiz", "", "Lunch: 1:00P"],
+      ["Writers:", "Ruth Okafor & Ian Dale", "Weather: Sunny"],
+      [""],
+      ["Position", "Name", "Call"],
+      ["Key Grip", "John Smith", "7:00A"],
+    ]);
+    expect(read.credits.map((c) => [c.row, c.role, c.name, c.department])).toEqual([
+      [1, "Director", "Maya Lindholm", "FILMMAKERS"],
+      [2, "Producers", "Anna Berg", "FILMMAKERS"],
+      [2, "Producers", "Colin Reeve", "FILMMAKERS"],
+      [3, "1st AD", "Sam Ortiz", "PRODUCTION"],
+      [4, "Writers", "Ruth Okafor", "FILMMAKERS"],
+      [4, "Writers", "Ian Dale", "FILMMAKERS"],
+      [7, "Key Grip", "John Smith", "GRIP"],
+    ]);
+  });
+
+  it("carries a title down to blank title cells of its department, singular or plural, and splits names at a slash", () => {
+    const read = readCrewGrid([
+      ["Position", "Name", "Phone"],
+      ["SET DECORATION"],
+      ["Set Dresser", "Ana Ruiz", "555-201-1000"],
+      ["", "Tom Berg", "555-201-1001"],
+      ["Set PAs", "Lena Voss / Omar Hale"],
+      ["", "Ivy Marsh"],
+      ["GRIP"],
+      ["", "Carl Penn", "555-201-1002"],
+    ]);
+    expect(read.credits.map((c) => [c.role, c.name])).toEqual([
+      ["Set Dresser", "Ana Ruiz"],
+      ["Set Dresser", "Tom Berg"],
+      ["Set PAs", "Lena Voss"],
+      ["Set PAs", "Omar Hale"],
+      ["Set PAs", "Ivy Marsh"],
+      ["", "Carl Penn"],
+    ]);
+  });
+
   it("reads vendors as equipment credits and skips client rows", () => {
     const read = readCrewGrid([
       ["Position", "Name", "Phone"],

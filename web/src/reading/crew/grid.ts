@@ -19,6 +19,7 @@ import {
   isKnownTitle,
   isPlaceholder,
   isSpelledTitle,
+  knownTitleDepartment,
   words,
 } from "./cells";
 import { assignColumns } from "./columns";
@@ -148,10 +149,18 @@ function creditFromTitle(read: CrewRead, row: number, title: string, names: stri
       read.credits.push({ row, kind: "cast", role: "", name, department: "CAST", departmentFrom: "file" });
       continue;
     }
-    const m = lookupTitle(t);
-    const department = m && !m.regional ? m.entry.department : "";
+    const department = knownTitleDepartment(t);
     read.credits.push({ row, kind: "crew", role: titleCase(t), name, department, departmentFrom: department ? "title" : "none" });
   }
+}
+
+/** A cell "Title: Name" or "Titles: Name, Name": a known title before the colon and people after it. */
+function titledNames(cell: string): { title: string; names: string[] } | null {
+  const m = /^([^:]{2,60}):\s+(\S.*)$/.exec(cell);
+  if (!m || !isKnownTitle(m[1])) return null;
+  const names = splitNames(m[2]);
+  if (!names.every((n) => personScore(n) >= personLike && !isCompany(n))) return null;
+  return { title: m[1], names };
 }
 
 function readPreamble(grid: Grid, r: number, read: CrewRead, usedPairs: ReadonlySet<number>): boolean {
@@ -170,10 +179,10 @@ function readPreamble(grid: Grid, r: number, read: CrewRead, usedPairs: Readonly
     }
     if (read.credits.length > before) return true;
   }
-  const one = cells.length === 1 ? /^([^:]{2,60}):\s+(\S.*)$/.exec(cells[0].t) : null;
-  if (one && isKnownTitle(one[1]) && personScore(one[2]) >= personLike && !isCompany(one[2])) {
-    creditFromTitle(read, r, one[1], splitNames(one[2]));
-    return true;
+  // "Title: Name" cells, alone on their row or beside call times and other labels of a call sheet's top block.
+  for (const { t } of cells) {
+    const inline = titledNames(t);
+    if (inline) creditFromTitle(read, r, inline.title, inline.names);
   }
   if (cells.length === 1 && !cells[0].t.includes(":")) {
     const w = words(cells[0].t);
@@ -193,9 +202,11 @@ function readPreamble(grid: Grid, r: number, read: CrewRead, usedPairs: Readonly
     const next = cells[i + 1].t;
     const colon = t.endsWith(":") && (isKnownTitle(t.slice(0, -1)) || isHeadCreditLabel(t.slice(0, -1)));
     const bare = i === 0 && (isKnownTitle(t) || isAgencyTitle(t)) && isCertain(next) && !isCompany(next);
-    if (!colon && !bare) continue;
-    if (personScore(next) < personLike && !isCertain(next)) continue;
-    creditFromTitle(read, r, t, splitNames(next));
+    // Several people after one title ("Producers:", "Ana Berg & Colin Reeve") each read as a person.
+    const names = splitNames(next);
+    const people = names.every((n) => personScore(n) >= personLike && !isCompany(n));
+    if (!(colon && people) && !bare) continue;
+    creditFromTitle(read, r, t, names);
     i++;
   }
   return read.credits.length > before;
@@ -316,7 +327,7 @@ function readRegion(grid: Grid, region: Region, read: CrewRead, state: RowState,
 
 // ---------------------------------------------------------------- the reader
 
-function readGrid(grid: Grid): CrewRead {
+function readGrid(grid: Grid, turned = false): CrewRead {
   const read = emptyCrewRead();
   if (grid.rows.length === 0 || grid.width === 0) return read;
   let headers: HeaderRow[] = findHeaderRows(grid.rows);
@@ -386,7 +397,7 @@ function readGrid(grid: Grid): CrewRead {
   for (const h of headerSet) read.structure.push(h);
   read.credits.sort((x, y) => x.row - y.row);
 
-  const state: RowState = { vendorCredits: [], groups: new Map() };
+  const state: RowState = { vendorCredits: [], groups: new Map(), carryTitles: !turned };
   for (const reg of regions) {
     if (reg.kind === "ignore") {
       for (let r = reg.first; r <= reg.last; r++) if (grid.rows[r]?.some(Boolean) && !headerSet.has(r)) read.structure.push(r);
@@ -416,7 +427,7 @@ export function readCrewGrid(rows: readonly (readonly unknown[])[]): CrewRead {
     const turned = sideways(grid);
     if (turned) {
       const g2 = toGrid(turned.rows);
-      return remap(readGrid(g2), turned.map);
+      return remap(readGrid(g2, true), turned.map);
     }
     return readGrid(grid);
   } catch {

@@ -29,6 +29,14 @@ describe("findMissedPeople", () => {
     expect(found.find((p) => p.name === "Linda Hamilton")).toMatchObject({ title: "Set Medic", department: "SET SAFETY", sure: true, at: 4 });
   });
 
+  it("takes Director and the other head titles before a colon as titles", () => {
+    const top = [["Director: Mary Lindholm", "General Crew Call: 7:00A"], ["Writer: Ruth Okafor"]];
+    expect(findMissedPeople(top, readCrewGrid([]))).toMatchObject([
+      { name: "Mary Lindholm", title: "Director", department: "FILMMAKERS", sure: true },
+      { name: "Ruth Okafor", title: "Writer", department: "FILMMAKERS", sure: true },
+    ]);
+  });
+
   it("passes over contact data, credited names and names credited surname first", () => {
     const names = found.map((p) => p.name);
     expect(names).not.toContain("Peter Brown");

@@ -8,7 +8,7 @@ import { departmentOf, hasTitleWord } from "../../lexicon/crewVocabulary";
 import { findTitle, lookupTitle } from "../../lexicon/titles";
 import { standardDepartments } from "../../model/departments";
 import { nameKey, withinEdits } from "../../model/nameKeys";
-import { isAllCaps, isHeadCreditLabel, isLexiconTitle } from "./cells";
+import { isAllCaps, isHeadCreditLabel, isLexiconTitle, knownTitleDepartment } from "./cells";
 import type { CreditRead, CrewRead } from "./read";
 import { certainPerson, personLike, titleLike } from "./thresholds";
 
@@ -72,8 +72,9 @@ export function splitTitleName(cell: string): { title?: string; name: string } |
     if (w.length <= n) continue;
     const name = w.slice(-n).join(" ");
     const head = w.slice(0, -n).join(" ").replace(/[:,\-–]\s*$/, "").trim();
-    if (!head || personScore(name) < certainPerson || !titleLikeText(head) || !findTitle(head)) continue;
-    const exact = isLexiconTitle(head);
+    if (!head || personScore(name) < certainPerson || !titleLikeText(head)) continue;
+    if (!findTitle(head) && !isHeadCreditLabel(head)) continue;
+    const exact = isLexiconTitle(head) || isHeadCreditLabel(head);
     if (!best || (exact && !best.exact)) best = { title: head, name, exact };
   }
   return best ? { title: best.title, name: best.name } : null;
@@ -241,7 +242,8 @@ export function findMissedPeople(
       if (title) {
         person.title = title;
         const t = lookupTitle(title) ?? findTitle(title);
-        if (t && !t.regional) person.department = t.entry.department;
+        const department = t ? (t.regional ? "" : t.entry.department) : knownTitleDepartment(title);
+        if (department) person.department = department;
       }
       if (!person.department && options.bands) {
         for (let up = r - 1; up >= 0 && up >= r - 80 && !person.department; up--) {

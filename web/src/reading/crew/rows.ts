@@ -38,6 +38,10 @@ export interface RowState {
   blankTitle?: { row: number; role: string };
   lastDepartmentCell?: string;
   lastCredit?: CreditRead;
+  /** The region the last credit was read in. */
+  lastRegion?: Region;
+  /** Titles of one row may carry down to the next (not in a grid turned sideways, whose titles are per person). */
+  carryTitles: boolean;
   vendorCredits: CreditRead[];
   /** Credits read under each free-text heading. */
   groups: Map<string, CreditRead[]>;
@@ -361,9 +365,8 @@ export function readRow(input: RowInput): void {
     input.read.structure.push(state.blankTitle.row);
   }
   state.blankTitle = undefined;
-  if (!role && name && state.lastCredit && state.lastCredit.row === input.r - 1) {
-    const m = lookupTitle(state.lastCredit.role);
-    if (m?.plural && !m.regional) role = state.lastCredit.role;
+  if (!role && name && state.carryTitles && state.lastRegion === input.region && carriesDown(state.lastCredit, input.r, departmentCell)) {
+    role = state.lastCredit!.role;
   }
   if (name && headerKind(name)) return structure(input);
 
@@ -435,6 +438,18 @@ export function readRow(input: RowInput): void {
   });
   state.untitled = roles.length === 1 && !roles[0] ? created : undefined;
   state.lastCredit = created[created.length - 1];
+  state.lastRegion = input.region;
+}
+
+/**
+ * The title of the row above carries down to a row with a name and a blank title inside the same department:
+ * a singular title as well as a plural one, since lists leave the title cell blank under its first holder.
+ */
+function carriesDown(last: CreditRead | undefined, r: number, departmentCell: string): boolean {
+  if (!last || last.kind !== "crew" || last.row !== r - 1 || !last.role) return false;
+  const m = lookupTitle(last.role);
+  if (m ? m.regional : !isTitleish(last.role)) return false;
+  return !departmentCell || !last.department || (headingDepartment(departmentCell) ?? departmentCell) === last.department;
 }
 
 function isStandardSection(section: Section): boolean {

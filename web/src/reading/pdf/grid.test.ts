@@ -1,4 +1,8 @@
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
+import { getDocument } from "pdfjs-dist/legacy/build/pdf.mjs";
+import { readCrewGrid } from "../crew/grid";
+import { pdfDocumentPages, type PdfDocumentLike } from "./pages";
 import { findPanels, isScriptPage, pageToGrid, pdfPagesToGrid, pdfTextLines, type PageText, type TextItem } from "./grid";
 
 // Items 10 high, 5 wide per character; y is the top edge.
@@ -137,6 +141,51 @@ describe("pageToGrid", () => {
       ["Key Grip", "John Smith", "7:00"],
       ["Set Dresser", "Maria de la Cruz Ortega", "7:00"],
       ["Gaffer", "Al Green", "6:00"],
+    ]);
+  });
+
+  it.each<[string, [number, ...[number, string][]][], string[]]>([
+    [
+      "a heading in capitals above a title that would read longer with it",
+      [[50, [40, "CAMERA"]], [62, [40, "Operator"], [200, "Jane Doe"]], [74, [40, "Key Grip"], [200, "Tom Reed"]]],
+      ["CAMERA", "Operator|Jane Doe", "Key Grip|Tom Reed"],
+    ],
+    [
+      "a title without a name above a title the two would not make longer",
+      [[50, [40, "Camera Operator"]], [62, [40, "Key Grip"], [200, "Tom Reed"]], [74, [40, "Gaffer"], [200, "Al Green"]]],
+      ["Camera Operator", "Key Grip|Tom Reed", "Gaffer|Al Green"],
+    ],
+  ])("keeps lone lines apart: %s", (_, rows, want) => {
+    expect(pageToGrid(page(lines(rows))).map((r) => r.join("|"))).toEqual(want);
+  });
+});
+
+// Crew lists printed by LibreOffice from a workbook whose narrow Position column wraps its titles; the
+// spreadsheet program sets the rest of a wrapped cell's row at the top, middle or bottom of the cell.
+// The first read loads PDF.js, which takes a while on a busy machine.
+describe("titles wrapped in their cells, printed from a workbook", { timeout: 30_000 }, () => {
+  const fixture = (name: string) => new URL(`../../../../tests/fixtures/crew-corpus/${name}`, import.meta.url);
+  async function credits(name: string) {
+    const task = getDocument({ data: new Uint8Array(readFileSync(fixture(name))), isEvalSupported: false, disableFontFace: true, verbosity: 0 });
+    try {
+      const pages = await pdfDocumentPages((await task.promise) as unknown as PdfDocumentLike);
+      return readCrewGrid(pdfPagesToGrid(pages)).credits.map((c) => [c.role, c.name, c.department]);
+    } finally {
+      await task.destroy();
+    }
+  }
+
+  it.each(["top", "middle", "bottom"])("reads every title whole when the row is %s-aligned", async (align) => {
+    // Bottom-aligned, the first half of "Second Assistant Director" stands alone above the name: read
+    // downward only, that crew member came out as "Director".
+    expect(await credits(`wrap-${align}.pdf`)).toEqual([
+      ["Producer", "Helen Marsh", "FILMMAKERS"],
+      ["Second Assistant Director", "Tomas Reyes", "PRODUCTION"],
+      ["Director of Photography", "Ines Caldwell", "CAMERA"],
+      ["Gaffer", "Ray Okafor", "ELECTRIC"],
+      ["First Assistant Camera", "Dana Whitfield", "CAMERA"],
+      ["Key Grip", "Omar Lindqvist", "GRIP"],
+      ["Script Supervisor", "Priya Anand", "CONTINUITY"],
     ]);
   });
 });

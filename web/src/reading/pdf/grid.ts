@@ -3,6 +3,7 @@
 // printed as side-by-side panels split, columns found (right-aligned and
 // crowded ones too), cells that wrapped onto further lines joined.
 import type { PageText, TextItem } from "../../shell/nativeBridge";
+import { lookupTitle } from "../../lexicon/titles";
 
 export type { PageText, TextItem } from "../../shell/nativeBridge";
 
@@ -159,6 +160,9 @@ interface Cell {
 interface Row {
   cells: string[];
   centre: number;
+  /** The centres of its highest and lowest items, when they differ from the line's. */
+  top?: number;
+  bottom?: number;
 }
 
 interface Column {
@@ -303,13 +307,91 @@ function mergeTwoLineCells(rows: Row[], n: number): Row[] {
       if (!pf.every((c) => full.cells[c])) return false;
       return !pf.some((c) => isCapsHeading(part.cells[c]) !== isCapsHeading(full.cells[c]) && isCapsHeading(part.cells[c]));
     };
+    const span = { top: a.top ?? a.centre, bottom: b.bottom ?? b.centre };
     if (fold(a, b)) {
       const cells = a.cells.map((c, k) => (b.cells[k] ? `${c} ${b.cells[k]}` : c));
-      out.splice(i, 2, { cells, centre: a.centre });
+      out.splice(i, 2, { cells, centre: a.centre, ...span });
     } else if (fold(b, a)) {
       const cells = b.cells.map((c, k) => (a.cells[k] ? `${a.cells[k]} ${c}` : c));
-      out.splice(i, 2, { cells, centre: b.centre });
+      out.splice(i, 2, { cells, centre: b.centre, ...span });
     }
+  }
+  return out;
+}
+
+/** Words of a title the lexicon knows, else 0: how well it knows the text. */
+function knownWords(text: string): number {
+  return lookupTitle(text) ? text.split(" ").length : 0;
+}
+
+/**
+ * The line spacing inside a wrapped cell, at most: the tight end of the pitches of lines that share a column,
+ * leaving out lines closer than a line's height (a middle-aligned cell beside a wrapped one).
+ */
+function wrapSpacing(rows: readonly Row[], n: number): number {
+  const pitches: number[] = [];
+  for (let i = 0; i + 1 < rows.length; i++) {
+    const d = rows[i + 1].centre - rows[i].centre;
+    if (d >= 0.9 * n && d <= 2 * n && filled(rows[i].cells).some((c) => rows[i + 1].cells[c])) pitches.push(d);
+  }
+  if (pitches.length === 0) return 1.25 * n;
+  pitches.sort((a, b) => a - b);
+  return Math.min(Math.max(1.08 * pitches[Math.floor(pitches.length / 10)], n), 1.8 * n);
+}
+
+/** The best way to take lone lines above and below a row into its cells, or null when none reads better. */
+function bestWrap(out: readonly Row[], i: number, above: number, below: number): { from: number; to: number } | null {
+  const row = out[i];
+  let best: { from: number; to: number; words: number } | null = null;
+  for (let a = 0; a <= above; a++) {
+    for (let b = 0; b <= below; b++) {
+      if (a + b === 0) continue;
+      const block = out.slice(i - a, i + b + 1);
+      const lone = block.filter((r) => r !== row);
+      for (const c of filled(row.cells)) {
+        if (!lone.every((r) => r.cells[c])) continue;
+        const parts = block.map((r) => r.cells[c]);
+        if (lone.some((r) => isCapsHeading(r.cells[c]) && !isCapsHeading(row.cells[c]))) continue;
+        const words = knownWords(parts.join(" "));
+        if (words === 0 || !parts.every((p) => knownWords(p) < words)) continue;
+        if (!best || words > best.words) best = { from: i - a, to: i + b, words };
+      }
+    }
+  }
+  return best;
+}
+
+/**
+ * Lines of a wrapped cell standing alone above or below the line with the rest of its row (a spreadsheet
+ * prints a wrapped cell bottom-, middle- or top-aligned): joined when they lie within the line spacing and
+ * together read as a title the lexicon knows better than any of the lines alone.
+ */
+function joinWrappedLines(rows: Row[], n: number): Row[] {
+  const out = [...rows];
+  const spacing = wrapSpacing(rows, n);
+  const lone = (r: Row, full: Row) => {
+    const f = filled(r.cells);
+    return f.length >= 1 && f.length < filled(full.cells).length && f.every((c) => full.cells[c]);
+  };
+  for (let i = 0; i < out.length; i++) {
+    const row = out[i];
+    if (filled(row.cells).length < 2) continue;
+    let above = 0;
+    const gap = (upper: Row, lower: Row) => (lower.top ?? lower.centre) - (upper.bottom ?? upper.centre);
+    while (above < 3 && i - above - 1 >= 0 && lone(out[i - above - 1], row) && gap(out[i - above - 1], out[i - above]) <= spacing) {
+      above++;
+    }
+    let below = 0;
+    while (below < 3 && i + below + 1 < out.length && lone(out[i + below + 1], row) && gap(out[i + below], out[i + below + 1]) <= spacing) {
+      below++;
+    }
+    if (above + below === 0) continue;
+    const best = bestWrap(out, i, above, below);
+    if (!best) continue;
+    const block = out.slice(best.from, best.to + 1);
+    const cells = row.cells.map((_, k) => block.map((r) => r.cells[k] ?? "").filter(Boolean).join(" "));
+    out.splice(best.from, block.length, { cells, centre: row.centre });
+    i = best.from;
   }
   return out;
 }
@@ -335,7 +417,7 @@ function mergeWrappedAcrossThree(rows: Row[], n: number): Row[] {
       else cells.push(up.cells[k] || mid.cells[k] || "");
     }
     const rest = low.cells.map((c, k) => (shared.includes(k) ? "" : c));
-    const merged: Row[] = [{ cells: trimRow(cells), centre: mid.centre }];
+    const merged: Row[] = [{ cells: trimRow(cells), centre: mid.centre, top: up.top ?? up.centre, bottom: low.bottom ?? low.centre }];
     if (rest.some(Boolean)) merged.push({ cells: trimRow(rest), centre: low.centre });
     out.splice(i, 3, ...merged);
   }
@@ -385,9 +467,13 @@ export function pageToGrid(page: PageText): string[][] {
       const text = partText(cell.parts, n);
       slots[at] = slots[at] ? `${slots[at]} ${text}` : text;
     }
-    return { cells: trimRow(slots), centre: lines[i].centre };
+    const centres = lines[i].items.map(centre);
+    return { cells: trimRow(slots), centre: lines[i].centre, top: Math.min(...centres), bottom: Math.max(...centres) };
   });
+  rows = joinWrappedLines(rows, n);
   rows = mergeTwoLineCells(rows, n);
   rows = mergeWrappedAcrossThree(rows, n);
+  // A title wrapped over more lines than the joins above take leaves its outer lines alone.
+  rows = joinWrappedLines(rows, n);
   return rows.map((r) => r.cells);
 }
