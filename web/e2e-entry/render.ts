@@ -5,7 +5,7 @@ import { measureContext, setMeasureContext, type MeasureContext } from "../src/l
 import { buildTimeline, timelineFrameCount, type Timeline } from "../src/layout/timeline";
 import { drawFrame, type PictureMap } from "../src/render/draw";
 import { loadRollImages } from "../src/render/pictures";
-import { isBusy, isRendering } from "../src/render/busy";
+import { isBusy, isRendering } from "../src/shell/busy";
 import { frameSliceCount } from "../src/shell/nativeBridge";
 import { pageRenderDeps, renderRoll, type RenderDeps, type RenderProgress, createRenderRoll } from "../src/render/renderRoll";
 
