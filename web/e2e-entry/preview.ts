@@ -29,6 +29,23 @@ function rollAt(width: number, height: number, fps: number, shadows: boolean): R
 
 const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(r));
 
+/** Animation frames over `seconds`, and those missed at 60 a second; `each` runs before every one. */
+async function countFrames(seconds: number, each?: () => void) {
+  const start = await nextFrame();
+  let last = start;
+  let frames = 0;
+  let missed = 0;
+  const period = 1000 / 60;
+  while (last - start < seconds * 1000) {
+    each?.();
+    const now = await nextFrame();
+    frames++;
+    missed += Math.max(0, Math.round((now - last) / period) - 1);
+    last = now;
+  }
+  return { frames, missed, elapsed: (last - start) / 1000 };
+}
+
 /** Plays `seconds` of the roll's long scroll and counts what the window did. */
 async function play(width: number, height: number, fps: number, shadows: boolean, seconds: number, sprites = true) {
   setLineSprites(sprites);
@@ -67,21 +84,10 @@ async function play(width: number, height: number, fps: number, shadows: boolean
   const drawn0 = frameCounter.drawn;
   const ms0 = frameCounter.drawMs;
   const tick0 = frameCounter.tickMs;
-  const start = await nextFrame();
-  let last = start;
-  let frames = 0;
-  let missed = 0;
-  const period = 1000 / 60;
-  while (last - start < seconds * 1000) {
-    const now = await nextFrame();
-    frames++;
-    missed += Math.max(0, Math.round((now - last) / period) - 1);
-    last = now;
-  }
+  const { frames, missed, elapsed } = await countFrames(seconds);
   const drawn = frameCounter.drawn - drawn0;
   const drawMs = (frameCounter.drawMs - ms0) / Math.max(1, drawn);
   const tickMs = (frameCounter.tickMs - tick0) / Math.max(1, drawn);
-  const elapsed = (last - start) / 1000;
   window.dispatchEvent(new KeyboardEvent("keydown", { key: "k" }));
   const tc = document.querySelector(".pv-tc")?.textContent;
   const box = canvas.getBoundingClientRect();
@@ -139,20 +145,8 @@ async function bare(bw: number, bh: number, sw: number, sh: number, seconds: num
     paint();
     await nextFrame();
   }
-  const start = await nextFrame();
-  let last = start;
-  let frames = 0;
-  let missed = 0;
-  const period = 1000 / 60;
-  while (last - start < seconds * 1000) {
-    paint();
-    const now = await nextFrame();
-    frames++;
-    missed += Math.max(0, Math.round((now - last) / period) - 1);
-    last = now;
-  }
+  const { frames, missed, elapsed } = await countFrames(seconds, paint);
   host.remove();
-  const elapsed = (last - start) / 1000;
   return { frames, elapsed, missed, expected: Math.round(elapsed * 60), fps: frames / elapsed };
 }
 
