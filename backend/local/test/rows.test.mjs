@@ -29,6 +29,18 @@ describe('productions and their compare-and-set', () => {
     assert.deepEqual(now.data, { doc_rev: 3, doc: { blocks: ['elsewhere'] } });
   });
 
+  test('a large roll with quotes, escapes and braces in its texts comes back as it was pushed', async () => {
+    const owner = await signedIn('owner');
+    const p = await production(owner);
+    const tricky = ['"}', '\\', '{"name":"x"}', '\u0000'.slice(1), 'é ✓ 🎬', "O'Brien"];
+    const doc = { blocks: Array.from({ length: 6000 }, (_, i) => ({ id: `b${i}`, heading: tricky[i % tricky.length],
+      rows: [{ id: `r${i}`, name: `${tricky[(i + 1) % tricky.length]} ${i}` }] })), name: 'inside the doc' };
+    const pushed = await owner.sb.from('projects').update({ doc }).eq('id', p.id).eq('doc_rev', 1).select('doc_rev');
+    assert.deepEqual(pushed.data, [{ doc_rev: 2 }]);
+    const back = await owner.sb.from('projects').select('doc, name').eq('id', p.id).single();
+    assert.deepEqual(back.data, { doc, name: 'Test roll' });
+  });
+
   test('clients may write only doc and name; the revision tokens are the backend\'s', async () => {
     const owner = await signedIn('owner');
     const p = await production(owner);
