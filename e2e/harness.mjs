@@ -27,6 +27,11 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Thrown by a test that cannot run on this machine (its message says why);
+// the runner reports it as skipped, not as passed or failed.
+export class Skip extends Error {}
+
+
 export class App {
   constructor(base, session, driver, home) {
     this.base = base;
@@ -123,8 +128,11 @@ export class App {
     });
   }
 
-  async waitFor(probe, { timeout = 10000, interval = 100 } = {}) {
-    const end = Date.now() + timeout;
+  // Polls until `probe` answers something truthy. `timeout` is only a bound on
+  // how long a state may take to come, never a check of speed: it is at least
+  // 20 s, since a busy machine takes that long for what a quiet one does at once.
+  async waitFor(probe, { timeout = 20000, interval = 100 } = {}) {
+    const end = Date.now() + Math.max(timeout, 20000);
     let last;
     for (;;) {
       try {

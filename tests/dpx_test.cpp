@@ -497,11 +497,11 @@ TEST(DpxWriter, AbortDropsQueuedFrames) {
   ASSERT_TRUE(w);
   auto frame = share(test_frame());
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(w->write(frame));
-  auto aborting = std::async(std::launch::async, [&] { w->abort(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The queue is dropped while the first frame is still blocked on the pipe.
+  w->cancel();
   std::ifstream drain(dir.path / "frame_00001.dpx", std::ios::binary);
   Bytes first{std::istreambuf_iterator<char>(drain), {}};
-  aborting.get();
+  w->abort();
   EXPECT_EQ(first.size(), 2048 + W * H * 4);
   EXPECT_FALSE(fs::exists(dir.path / "frame_00002.dpx"));
   EXPECT_FALSE(fs::exists(dir.path / "frame_00003.dpx"));

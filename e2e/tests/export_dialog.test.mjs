@@ -10,7 +10,7 @@ import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
-import { centreOf, clickAt } from "../input.mjs";
+import { centreOf, clickAt, painted } from "../input.mjs";
 
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 
@@ -47,8 +47,6 @@ async function click(app, selector, text) {
   await clickAt(app, at);
 }
 
-// Two painted frames, so that a screenshot shows the latest state.
-const painted = (app) => app.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
 async function shot(app, name) {
   await painted(app);
   await app.screenshot(name);
