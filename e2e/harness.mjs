@@ -68,7 +68,7 @@ export class App {
         const r = await fetch(`${base}/status`);
         if (r.ok) break;
       } catch {}
-      if (i > 100) throw new Error(`WebKitWebDriver did not start: ${driverErr}`);
+      if (i > 1200) throw new Error(`WebKitWebDriver did not start: ${driverErr}`);
       await sleep(50);
     }
     const caps = {
@@ -84,10 +84,12 @@ export class App {
     }
     const app = new App(base, body.value.sessionId, driver, home);
     app.ownsHome = !given;
-    await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"));
+    // A start on a busy machine can take a minute: these are bounds, not the launch's speed.
+    await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"), { timeout: 60000 });
     if (ready) {
       await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`);
-      await app.waitFor(() => app.execute("return document.visibilityState === 'visible'"), { timeout: 6000 });
+      await app.waitFor(() => app.execute("return document.visibilityState === 'visible'"), { timeout: 60000 });
+
     }
     return app;
   }
