@@ -40,21 +40,16 @@ std::string problem_of(const fsutil::Skim& s) {
   return {};
 }
 
+FileRead damaged(const fs::path& file, std::string problem, std::string name = {}) {
+  return {std::nullopt, DamagedProject{file.filename().string(), file.string(), file.stem().string(), std::move(name),
+                                       0, std::move(problem), 0}};
+}
 
 FileRead read_of(const fs::path& file, const fsutil::Skim& s) {
-  if (auto problem = problem_of(s); !problem.empty()) {
-    return {std::nullopt, DamagedProject{file.filename().string(), file.string(), file.stem().string(),
-                                         s.name.value_or(""), 0, std::move(problem), 0}};
-  }
+  if (auto problem = problem_of(s); !problem.empty()) return damaged(file, std::move(problem), s.name.value_or(""));
   return {ProjectMeta{*s.id, s.name.value_or("Untitled"), s.updated_at.value_or(0), s.blocks, s.credits, s.width,
                       s.height},
           std::nullopt};
-}
-
-FileRead damaged(const fs::path& file, std::string problem) {
-  return {std::nullopt,
-          DamagedProject{file.filename().string(), file.string(), file.stem().string(), "", 0, std::move(problem), 0}};
-
 }
 
 std::optional<FileRead> read_file_entry(const fs::path& file) {
@@ -154,13 +149,12 @@ Status trash_damaged_project(std::string_view file) {
   fs::path path = *dir / std::string(file);
   if (!fs::is_regular_file(path)) return fail("move to trash: " + std::string(file) + " is gone");
   if (!read_file_entry(path)->damage) return fail("move to trash: " + std::string(file) + " is not damaged");
-
   if (auto moved = platform::trash::move_to_trash(path); !moved) return fail("move to trash: " + moved.error());
   return {};
 }
 
-
 Status delete_project(std::string_view id) {
+
   auto file = project_path(id);
   if (!file) return fail(file.error());
   std::error_code ec;
