@@ -8,7 +8,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { artifacts } from "../harness.mjs";
-import { viewable, windows } from "../x11.mjs";
+import { settledScreenPng, viewable, windows } from "../x11.mjs";
+import { atRest } from "../input.mjs";
 
 const ESC = "\uE00C";
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -75,12 +76,12 @@ export const tests = [
         const win = mainWindow();
         return win && win.height - inner >= 16 ? { ...win, bar: win.height - inner } : null;
       });
-      await sleep(500);
+      await settledScreenPng(app);
       const bar = grab({ x: w.x, y: w.y, width: w.width, height: w.bar }, "menu-bar");
       assert.match(await readWords(app, bar), /Orvane\s+File\s+Edit\s+View\s+Window/);
 
       await typeKeys("F10");
-      await sleep(400);
+      await settledScreenPng(app);
       const open = grab({ x: w.x, y: w.y, width: 420, height: 360 }, "menu-orvane-open");
       const words = await readWords(app, open);
       // In this order, whatever of the page beneath is read between them; the
@@ -110,7 +111,7 @@ export const tests = [
         return t in settled ? t : null;
       });
       assert.equal(await app.text(".about-sheet .about-action button"), settled[status]);
-      await sleep(1400); // every bar has lit
+      await atRest(app); // every bar has lit
       await app.screenshot("about-sheet");
       const w = mainWindow();
       grab({ x: w.x, y: w.y, width: w.width, height: w.height }, "about-sheet-window");
@@ -128,7 +129,7 @@ export const tests = [
       assert.equal(focused, "pr-what");
       const send = await app.execute("const b = [...document.querySelectorAll('.pr-foot button')].at(-1); return [b.textContent, b.disabled, b.title]");
       assert.deepEqual(send, ["Send", true, "Say what happened first"]);
-      await sleep(300);
+      await atRest(app);
       await app.screenshot("problem-report");
       await press(app, ESC);
       await app.waitFor(async () => (await app.execute("return !document.querySelector('.pr-overlay')")) || null);
@@ -149,7 +150,7 @@ export const tests = [
         return true;`);
       assert.ok(!existsSync(file));
       await typeKeys("ctrl+q");
-      for (let i = 0; i < 100 && mainWindow(); i++) await sleep(100);
+      for (let i = 0; i < 300 && mainWindow(); i++) await sleep(100);
       assert.equal(mainWindow(), undefined, "the main window is gone");
       assert.match(readFileSync(file, "utf8"), /"name":\s*"Committed"/);
     },

@@ -80,7 +80,9 @@ class DpxWriter {
   Status write(SharedFrame frame);
   // Closes the channel and waits: the error of the first frame that failed, if any.
   Status finish();
-  // Cancels what is queued and waits, ignoring the result.
+  // Drops what is queued without waiting for the frame being written.
+  void cancel();
+  // Cancels and waits, ignoring the result.
   void abort();
   Status join();
 

@@ -31,6 +31,7 @@ export const frameDeps: OpsDeps = {
   renameCloudProduction: cloud.renameCloudProduction,
   fitMainWindow: (size) => fitWindow(appWindow, size),
   flushPendingEdits,
-  showError: (title, message) => dialogs.message(message, { title, kind: "error" }),
+  showError: (title, message, detail) => dialogs.message(message, { title, kind: "error", ...(detail ? { detail } : {}) }),
+
   now: () => Date.now(),
 };

@@ -43,6 +43,8 @@ import {
 } from "./editorModel";
 import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
+import { saveFailureNotice } from "../store/saveFailure";
+
 import { useRollHistory } from "./useRollHistory";
 import { VersionHistoryDialog } from "./history/VersionHistoryDialog";
 import { ExportSheet } from "./export/ExportDialog";
@@ -375,6 +377,11 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           Export
         </button>
       </header>
+      {autosave.failure && (
+        <div className="save-notice" role="alert">
+          {saveFailureNotice(autosave.failure, name)}
+        </div>
+      )}
       <div className="cols" style={{ gridTemplateColumns: gridColumns(columns) }}>
         {columns.leftOpen ? (
           <>

@@ -19,6 +19,8 @@ export const localAutosaveDeps: AutosaveDeps = {
 
 export interface AutosaveHandle {
   status: AutosaveStatus;
+  // The host's text for the last failed save; null while saves succeed.
+  failure: string | null;
   flush: () => Promise<void>;
   snapshot: (label: string | null) => Promise<void>;
   backupBlocked: boolean;
@@ -28,6 +30,7 @@ export interface AutosaveHandle {
 export function useAutosave(id: string, name: string, roll: Roll, deps: AutosaveDeps = localAutosaveDeps): AutosaveHandle {
   const [status, setStatus] = useState<AutosaveStatus>("idle");
   const [backupBlocked, setBackupBlocked] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const latest = useRef({ id, name, roll });
   latest.current = { id, name, roll };
   const saver = useRef<Autosave | null>(null);
@@ -35,7 +38,11 @@ export function useAutosave(id: string, name: string, roll: Roll, deps: Autosave
   // One autosave per mount; StrictMode's second mount makes a fresh one that
   // starts from the same state, so neither saves before a real change.
   useEffect(() => {
-    const auto = createAutosave(latest.current, deps, { onStatus: setStatus, onBackupBlocked: setBackupBlocked });
+    const auto = createAutosave(latest.current, deps, {
+      onStatus: setStatus,
+      onBackupBlocked: setBackupBlocked,
+      onFailure: setFailure,
+    });
     saver.current = auto;
     const flushNow = () => void auto.flush();
     window.addEventListener("blur", flushNow);
@@ -57,5 +64,6 @@ export function useAutosave(id: string, name: string, roll: Roll, deps: Autosave
   const flush = useCallback(() => saver.current?.flush() ?? Promise.resolve(), []);
   const snapshot = useCallback((label: string | null) => saver.current?.snapshot(label) ?? Promise.resolve(), []);
   const resumeBackup = useCallback((r: Roll) => saver.current?.resumeBackup(r), []);
-  return { status, flush, snapshot, backupBlocked, resumeBackup };
+  return { status, failure, flush, snapshot, backupBlocked, resumeBackup };
+
 }
