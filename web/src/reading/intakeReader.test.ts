@@ -48,7 +48,7 @@ describe("createIntakeReader", () => {
     const results = await reader.read(files, (done, total, name) => reports.push(`${done}/${total} ${name}`));
     expect(pdfjs.GlobalWorkerOptions.workerSrc).toBe("/pdfjs/pdf.worker.min.mjs");
     expect(results.map((r) => r.error ?? r.read.credits.map((c) => c.name).join())).toEqual([
-      "Mary Jones", "This file could not be read (Invalid PDF structure.).", "Mary Jones", "Mary Jones", "Mary Jones", "Mary Jones",
+      "Mary Jones", "This file is damaged and could not be read.", "Mary Jones", "Mary Jones", "Mary Jones", "Mary Jones",
     ]);
     expect(reports).toHaveLength(6);
     // The caller's bytes (kept for the source viewer) are whole after PDF.js took its copy.

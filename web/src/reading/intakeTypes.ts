@@ -39,6 +39,8 @@ export interface FileRead {
   read: IntakeRead;
   cached: boolean;
   error?: string;
+  /** What exactly went wrong, in the libraries' words, for a problem report. */
+  detail?: string;
   day?: string;
   episodes?: number[];
   episodeDays?: EpisodeDay[];

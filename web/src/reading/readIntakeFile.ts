@@ -14,7 +14,8 @@ import { episodeNumber } from "./cueSheet";
 import { fileKind, sha256Hex } from "./fileKind";
 import type { CacheEntry, FileKind, FileRead, IntakeFile, IntakeRead, MissedPerson, ReadContext, Tab } from "./intakeTypes";
 import { readAudioFile } from "./audioFile";
-import { isReadRefusal, ReadRefusal } from "./readRefusal";
+import { readFailure, readFailureTexts, type ReadFailure } from "./readFailures";
+import { ReadRefusal } from "./readRefusal";
 import { readMusicTabs, tagMusicVerdict } from "./musicLog";
 import type { MusicVerdict } from "./musicTypes";
 import { pdfPagesToGrid, pdfTextLines } from "./pdfGrid";
@@ -30,8 +31,7 @@ export const intakeTexts = {
   empty: "This file is empty. If it is in Dropbox, iCloud Drive or Google Drive, make it available offline and drop it again.",
   noText: (what: "picture" | "PDF") => `No text could be found in this ${what}.`,
   scannedHere: `This PDF is a scanned image. Scanned PDFs are read in Orvane on ${on}. Here, ask for the original file, or paste the names into the sheet.`,
-  password: "This file is password protected, so it cannot be read.",
-  unreadable: (message: string) => `This file could not be read (${message}).`,
+  password: readFailureTexts.password,
 };
 
 /** Why a kind cannot be read with what this context offers. */
@@ -190,13 +190,7 @@ async function quietly<T>(op: () => Promise<T> | undefined): Promise<T | undefin
   }
 }
 
-type Outcome = { entry: CacheEntry; cached: boolean } | { error: string };
-
-function failureText(e: unknown): string {
-  if (isReadRefusal(e)) return e.message;
-  const message = messageOf(e);
-  return /password|encrypt/i.test(message) ? intakeTexts.password : intakeTexts.unreadable(message);
-}
+type Outcome = { entry: CacheEntry; cached: boolean } | ReadFailure;
 
 async function outcomeOf(bytes: Uint8Array, kind: FileKind, name: string, key: string, ctx: ReadContext): Promise<Outcome> {
   try {
@@ -206,7 +200,7 @@ async function outcomeOf(bytes: Uint8Array, kind: FileKind, name: string, key: s
     await quietly(() => ctx.cache?.set(key, entry));
     return { entry, cached: false };
   } catch (e) {
-    return { error: failureText(e) };
+    return readFailure(e);
   }
 }
 
@@ -268,10 +262,10 @@ export async function readIntakeFile(file: IntakeFile, ctx: ReadContext): Promis
   const refused = refusal(kind, ctx);
   if (refused) return { ...base, error: refused };
   const outcome = await sharedOutcome(bytes, kind, file.name, cacheKey(base.id), ctx);
-  if ("error" in outcome) return { ...base, error: outcome.error };
+  if ("error" in outcome) return { ...base, ...outcome };
   try {
     return finish(base, outcome.entry, outcome.cached);
   } catch (e) {
-    return { ...base, error: failureText(e) };
+    return { ...base, ...readFailure(e) };
   }
 }

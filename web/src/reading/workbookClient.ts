@@ -2,6 +2,7 @@
 // (or starts one), a worker that fails or runs past the time limit is ended,
 // and the failure comes back as the file's own text.
 import type { Tab } from "./intakeTypes";
+import { readFailureTexts } from "./readFailures";
 import { ReadRefusal } from "./readRefusal";
 
 export interface WorkbookReader {
@@ -11,13 +12,16 @@ export interface WorkbookReader {
 }
 
 export const workbookClientTexts = {
-  tooLong: "Reading this workbook took too long, so it was stopped.",
+  tooLong: readFailureTexts.tooComplex,
   stopped: "the workbook reader stopped",
 };
 
-type Reply = { tabs: Tab[] } | { error: string; refused: boolean };
+type Reply = { tabs: Tab[] } | { error: string; refused: boolean; detail?: string };
 
-export function createWorkbookReader(makeWorker: (name: string) => Worker, timeoutMs = 60000): WorkbookReader {
+/** What one workbook may take; the worker is ended past it. */
+export const workbookBudgetMs = 30000;
+
+export function createWorkbookReader(makeWorker: (name: string) => Worker, timeoutMs = workbookBudgetMs): WorkbookReader {
   const free: Worker[] = [];
   const all = new Set<Worker>();
   let made = 0;
@@ -38,13 +42,13 @@ export function createWorkbookReader(makeWorker: (name: string) => Worker, timeo
       };
       const timer = setTimeout(() => {
         finish(false);
-        reject(new ReadRefusal(workbookClientTexts.tooLong));
+        reject(new ReadRefusal(workbookClientTexts.tooLong, `still reading after ${timeoutMs / 1000} s`));
       }, timeoutMs);
       worker.onmessage = (event: MessageEvent<Reply>) => {
         finish(true);
         const reply = event.data;
         if ("tabs" in reply) resolve(reply.tabs);
-        else reject(reply.refused ? new ReadRefusal(reply.error) : new Error(reply.error));
+        else reject(reply.refused ? new ReadRefusal(reply.error, reply.detail) : new Error(reply.error));
       };
       worker.onerror = (event: ErrorEvent) => {
         event.preventDefault?.();

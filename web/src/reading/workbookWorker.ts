@@ -12,6 +12,7 @@ self.onmessage = async (event: MessageEvent<Request>) => {
     const tabs = await readWorkbookTabs(new Uint8Array(event.data.bytes));
     self.postMessage({ tabs });
   } catch (e) {
-    self.postMessage({ error: e instanceof Error ? e.message : String(e), refused: isReadRefusal(e) });
+    const refused = isReadRefusal(e);
+    self.postMessage({ error: e instanceof Error ? e.message : String(e), refused, detail: refused ? e.detail : undefined });
   }
 };
