@@ -6,7 +6,7 @@ import { placeInFileName, placeInHeader } from "../lexicon/places";
 import { wording } from "../shell/wording";
 import type { PageText } from "../shell/nativeBridge";
 import { callSheetDate, findEpisodes, readEpisodeDays } from "./callSheet";
-import { parseDelimited } from "./creditsGrid";
+import { readDelimited } from "./delimitedText";
 import { readCrewGrid } from "./crewGrid";
 import { emptyCrewRead } from "./crewRead";
 import { readCrewTabs, withPlace } from "./crewTabs";
@@ -60,13 +60,6 @@ function refusal(kind: FileKind, ctx: ReadContext): string | undefined {
   return undefined;
 }
 
-/** UTF-8 unless a UTF-16 byte-order mark says otherwise; one leading mark dropped. */
-export function decodeText(bytes: Uint8Array): string {
-  const encoding =
-    bytes[0] === 0xff && bytes[1] === 0xfe ? "utf-16le" : bytes[0] === 0xfe && bytes[1] === 0xff ? "utf-16be" : "utf-8";
-  return new TextDecoder(encoding).decode(bytes);
-}
-
 interface Source {
   /** The whole grid the crew, date and episode readers look at. */
   grid: string[][];
@@ -103,7 +96,7 @@ async function readSource(bytes: Uint8Array, kind: FileKind, name: string, ctx: 
       return pagesSource(pages, fromPicture);
     }
     case "csv": {
-      const grid = parseDelimited(decodeText(bytes));
+      const grid = readDelimited(bytes);
       return { grid, tabs: [{ name: "", rows: grid }] };
     }
     default: {
