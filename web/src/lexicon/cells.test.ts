@@ -3,6 +3,7 @@ import {
   cellLines,
   cellText,
   emailAddresses,
+  holdsAddress,
   isBlankCell,
   isEmailCell,
   isPhoneCell,
@@ -93,7 +94,7 @@ describe("cell tests", () => {
   });
 });
 
-describe("emailAddresses", () => {
+describe("emailAddresses and holdsAddress", () => {
   // The one pattern over the whole text that the splitting stands in for.
   const byPattern = (t: string) => [...t.matchAll(/[^\s@<>(),;]+@[^\s@<>(),;]+\.[^\s@<>(),;]+/g)].map((m) => m[0]);
 
@@ -112,6 +113,7 @@ describe("emailAddresses", () => {
     for (let n = 0; n < 4000; n++) {
       const text = Array.from({ length: next() % 24 }, () => alphabet[next() % alphabet.length]).join("");
       expect(emailAddresses(text), JSON.stringify(text)).toEqual(byPattern(text));
+      expect(holdsAddress(text), JSON.stringify(text)).toBe(/[^\s@]+@[^\s@]+\.\S+/.test(text));
     }
   });
 });

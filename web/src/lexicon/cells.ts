@@ -82,6 +82,20 @@ export function emailAddresses(text: string): string[] {
   return found;
 }
 
+const addressStop = /[\s@]/;
+
+/** Something, "@", a run with a dot inside and a character after it: looked at from each "@"
+ * alone, so a long cell costs one pass rather than a pass from every character. */
+export function holdsAddress(text: string): boolean {
+  for (let at = text.indexOf("@"); at >= 0; at = text.indexOf("@", at + 1)) {
+    if (at === 0 || addressStop.test(text[at - 1])) continue;
+    for (let i = at + 1; i < text.length - 1 && !addressStop.test(text[i]); i++) {
+      if (i > at + 1 && text[i] === "." && /\S/.test(text[i + 1])) return true;
+    }
+  }
+  return false;
+}
+
 /** The comparison key of a cell: lower case, "&" as "and", punctuation as spaces. */
 export function matchKey(text: string): string {
   return text
