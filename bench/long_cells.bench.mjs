@@ -6,10 +6,10 @@
 import { f, loadModules } from "./pure.mjs";
 
 const { grid, missed, sheet, music } = await loadModules({
-  grid: "src/reading/crewGrid.ts",
-  missed: "src/reading/missedPeople.ts",
+  grid: "src/reading/crew/grid.ts",
+  missed: "src/reading/crew/missedPeople.ts",
   sheet: "src/reading/callSheet.ts",
-  music: "src/reading/musicLog.ts",
+  music: "src/reading/music/log.ts",
 });
 
 const base = Number(process.argv[2] ?? 500);

@@ -9,6 +9,9 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { performance } from "node:perf_hooks";
+import { clearTimeout, setTimeout } from "node:timers";
+import { TextEncoder } from "node:util";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const thisWeb = resolve(here, "..");
@@ -24,20 +27,20 @@ export async function bundleReaders(web, out, { crafting = false } = {}) {
   const r = (p) => JSON.stringify(join(web, "src/reading", p));
   const lines = [
     `export { readIntakeFile } from ${r("readIntakeFile.ts")};`,
-    `export { readWorkbookTabs } from ${r("workbookTabs.ts")};`,
-    `export { pdfDocumentPages } from ${r("pdfPages.ts")};`,
-    `export { findMissedPeople, mergeMissedPeople, layoutSample } from ${r("missedPeople.ts")};`,
-    `export { testPdf } from ${r("testPdf.ts")};`,
-    `export { id3, textBody, concat } from ${r("testAudio.ts")};`,
+    `export { readWorkbookTabs } from ${r("workbook/tabs.ts")};`,
+    `export { pdfDocumentPages } from ${r("pdf/pages.ts")};`,
+    `export { findMissedPeople, mergeMissedPeople, layoutSample } from ${r("crew/missedPeople.ts")};`,
+    `export { testPdf } from ${r("pdf/testPdf.ts")};`,
+    `export { id3, textBody, concat } from ${r("music/testAudio.ts")};`,
     `export { utils as sheetUtils, write as writeBook } from "@e965/xlsx";`,
   ];
   if (crafting) {
     lines.push(
-      `export { craftZip, deflated, deflatedSpaces } from ${r("testZip.ts")};`,
-      `export { unpackZip } from ${r("workbookZip.ts")};`,
+      `export { craftZip, deflated, deflatedSpaces } from ${r("workbook/testZip.ts")};`,
+      `export { unpackZip } from ${r("workbook/zip.ts")};`,
       `export { intakeTexts, browserOnlyMessages } from ${r("readIntakeFile.ts")};`,
       `export { readFailureTexts } from ${r("readFailures.ts")};`,
-      `export { workbookTexts, workbookLimits } from ${r("workbookTabs.ts")};`,
+      `export { workbookTexts, workbookLimits } from ${r("workbook/tabs.ts")};`,
       `export { delimitedTexts, delimitedLimits } from ${r("delimitedText.ts")};`,
     );
   }

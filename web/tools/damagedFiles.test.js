@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
+import { TextEncoder } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { bundleReaders, damagedSet, fixtures, readInChildren, thisWeb } from "./damagedFiles.mjs";
 

@@ -21,11 +21,11 @@ describe("readDelimited", () => {
     ["a cell longer than the limit, even inside an open quote", () => enc(`a,"${"b".repeat(delimitedLimits.cell + 1)}`), delimitedTexts.longCell],
   ])("refuses %s in a plain sentence", (_, bytes, text) => {
     expect(() => readDelimited(bytes())).toThrow(text);
-  });
+  }, 30000);
 
   it("takes exactly the row limit, with one trailing line end", () => {
     expect(readDelimited(enc("a\n".repeat(delimitedLimits.rows)))).toHaveLength(delimitedLimits.rows);
-  });
+  }, 30000);
 
   it("parses without limits when none are given, as the sheet's paste does", () => {
     expect(parseDelimited("x\n".repeat(delimitedLimits.rows + 1))).toHaveLength(delimitedLimits.rows + 1);

@@ -4,13 +4,13 @@
 // worker of its own that is ended when a file takes too long.
 import { placeInHeader } from "../lexicon/places";
 import { callSheetDate, findEpisodes, readEpisodeDays } from "./callSheet";
-import { readCrewGrid } from "./crewGrid";
-import { emptyCrewRead } from "./crewRead";
-import { readCrewTabs, withPlace } from "./crewTabs";
-import { episodeNumber } from "./cueSheet";
+import { readCrewGrid } from "./crew/grid";
+import { emptyCrewRead } from "./crew/read";
+import { readCrewTabs, withPlace } from "./crew/tabs";
+import { episodeNumber } from "./music/cueSheet";
 import type { CacheEntry, FileKind, IntakeRead, MissedPeopleFinder, MissedPerson, Source } from "./intakeTypes";
-import { readMusicTabs } from "./musicLog";
-import { pdfTextLines } from "./pdfGrid";
+import { readMusicTabs } from "./music/log";
+import { pdfTextLines } from "./pdf/grid";
 
 export const workbookKinds: readonly FileKind[] = ["xlsx", "xls", "numbers"];
 

@@ -3,7 +3,7 @@
 // its worker while the page and the other files go on.
 import { entryOf } from "./gridEntry";
 import type { FileKind, Source } from "./intakeTypes";
-import { findMissedPeople, layoutSample, mergeMissedPeople } from "./missedPeople";
+import { findMissedPeople, layoutSample, mergeMissedPeople } from "./crew/missedPeople";
 import { serveRequests } from "./workerPool";
 
 const missed = { findMissedPeople, mergeMissedPeople, layoutSample };

@@ -4,18 +4,18 @@
 // file; Numbers documents converted natively when the spreadsheet library
 // cannot read them, pictures and scanned pages through text recognition, the
 // reads cached, all of it inside the busy gate.
-import { findMissedPeople, layoutSample, mergeMissedPeople } from "./missedPeople";
+import { findMissedPeople, layoutSample, mergeMissedPeople } from "./crew/missedPeople";
 import { base64ToBytes } from "../render/fonts";
-import { runBusy } from "../render/busy";
+import { runBusy } from "../shell/busy";
 import { nativeBridge, type PageText } from "../shell/nativeBridge";
 import type { CacheEntry, FileKind, FileRead, IntakeFile, MissedPeopleFinder, Progress, ReadContext, Source, Tab } from "./intakeTypes";
-import { pdfDocumentPages, type PdfDocumentLike } from "./pdfPages";
+import { pdfDocumentPages, type PdfDocumentLike } from "./pdf/pages";
 import { readCache } from "./readCache";
 import { readFailureTexts } from "./readFailures";
 import { ReadRefusal } from "./readRefusal";
 import { readFilesPooled } from "./readPool";
 import { recognizeText as recognize, type RecognizeKind } from "./recognize";
-import type { WorkbookReader } from "./workbookClient";
+import type { WorkbookReader } from "./workbook/client";
 import type { WorkerPool } from "./workerPool";
 
 /** Where the build puts PDF.js's worker, character maps and standard fonts. */
@@ -147,8 +147,8 @@ export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
 export async function loadDocumentLibraries(): Promise<DocumentLibraries> {
   const [pdfjs, client, factory, grids] = await Promise.all([
     import("pdfjs-dist"),
-    import("./workbookClient"),
-    import("./workbookWorkerFactory"),
+    import("./workbook/client"),
+    import("./workbook/workerFactory"),
     import("./gridWorkerFactory"),
   ]);
   return {

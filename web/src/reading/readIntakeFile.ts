@@ -7,17 +7,17 @@ import { wording } from "../shell/wording";
 import type { PageText } from "../shell/nativeBridge";
 import { findEpisodes } from "./callSheet";
 import { readDelimited } from "./delimitedText";
-import { emptyCrewRead } from "./crewRead";
+import { emptyCrewRead } from "./crew/read";
 import { fileKind, sha256Hex } from "./fileKind";
 import { entryOf, workbookKinds } from "./gridEntry";
 import type { CacheEntry, FileKind, FileRead, IntakeFile, IntakeRead, ReadContext, Source } from "./intakeTypes";
-import { readAudioFile } from "./audioFile";
+import { readAudioFile } from "./music/audioFile";
 import { readFailure, readFailureTexts, type ReadFailure } from "./readFailures";
 import { ReadRefusal } from "./readRefusal";
-import { tagMusicVerdict } from "./musicLog";
-import { pdfPagesToGrid } from "./pdfGrid";
+import { tagMusicVerdict } from "./music/log";
+import { pdfPagesToGrid } from "./pdf/grid";
 
-export const readerVersion = 43;
+export const readerVersion = 44;
 
 export const cacheKey = (id: string) => `${readerVersion}:${id}`;
 
