@@ -4,7 +4,7 @@
 // value, or its failure as a refusal with the worker's own sentence or as a
 // plain error for the failure table to word.
 import { readFailureTexts } from "./readFailures";
-import { ReadRefusal } from "./readRefusal";
+import { isReadRefusal, ReadRefusal } from "./readRefusal";
 
 /** What a pooled worker posts back. */
 export type WorkerReply<T> = { ok: T } | { error: string; refused: boolean; detail?: string };
@@ -80,8 +80,8 @@ export function serveRequests<Q, T>(scope: { onmessage: unknown; postMessage(m: 
     try {
       scope.postMessage({ ok: await handle(event.data) } satisfies WorkerReply<T>);
     } catch (e) {
-      const refused = e instanceof ReadRefusal || (e instanceof Error && e.name === "ReadRefusal");
-      const detail = refused ? (e as ReadRefusal).detail : undefined;
+      const refused = isReadRefusal(e);
+      const detail = refused ? e.detail : undefined;
       scope.postMessage({ error: e instanceof Error ? e.message || e.name : String(e), refused, detail } satisfies WorkerReply<T>);
     }
   };
