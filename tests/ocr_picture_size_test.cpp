@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/pool.hpp"
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "ocr/ocr.hpp"
 #include "ocr/picture_size.hpp"
 #include "ocr/texts.hpp"
