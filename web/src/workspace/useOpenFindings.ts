@@ -51,6 +51,9 @@ function whenIdle(run: () => void, afterMs: number): () => void {
   };
 }
 
+/** Findings shown for a newer roll, for the editor benchmark. */
+export const findingsRuns = { value: 0 };
+
 /** How long to wait after a change before running the rules again, from how long the last run took. */
 export function lintPauseMs(lastRunMs: number): number {
   return lastRunMs > 100 ? Math.min(5000, Math.round(lastRunMs * 2)) : 0;
@@ -75,6 +78,7 @@ export function useIdleFindings(roll: Roll, timeline?: Timeline): Finding[] {
       const t0 = performance.now();
       const found = rollFindingsOf(roll, timeline);
       lastRun.current = performance.now() - t0;
+      findingsRuns.value++;
       setShown(found);
     }, lintPauseMs(lastRun.current));
   }, [roll, timeline]);
