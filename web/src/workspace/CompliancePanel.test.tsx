@@ -9,7 +9,7 @@ import { ChecklistCard } from "../ui/ChecklistCard";
 import { click, mount, type Mounted } from "../ui/testRender";
 import { CompliancePanel } from "./CompliancePanel";
 import { complianceButtonTexts, ComplianceButton, useChecklist } from "./ComplianceSheet";
-import { rollFindingsOf, useIdleFindings } from "./useOpenFindings";
+import { findingCounts, rollFindingsOf, useIdleCounts } from "./useOpenFindings";
 
 const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
 
@@ -272,18 +272,18 @@ describe("checklist card and badge", () => {
     expect(complianceButtonTexts(1)).toEqual({ label: "Compliance check, 1 finding", title: "Compliance check. 1 issue to review." });
     expect(complianceButtonTexts(3).title).toBe("Compliance check. 3 issues to review.");
     const f = (severity: "error" | "warning" | "info") => ({ rule: "x", severity, message: "" });
-    mounted = mount(<ComplianceButton findings={[f("warning"), f("info"), f("warning")]} onOpen={() => {}} />);
+    mounted = mount(<ComplianceButton counts={findingCounts([f("warning"), f("info"), f("warning")])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")?.outerHTML).toBe('<span class="lint-count c-warn">2</span>');
-    mounted.rerender(<ComplianceButton findings={[f("warning"), f("error")]} onOpen={() => {}} />);
+    mounted.rerender(<ComplianceButton counts={findingCounts([f("warning"), f("error")])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")?.className).toBe("lint-count c-error");
-    mounted.rerender(<ComplianceButton findings={[f("info")]} onOpen={() => {}} />);
+    mounted.rerender(<ComplianceButton counts={findingCounts([f("info")])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")).toBeNull();
     expect(mounted.container.querySelector("button")?.getAttribute("aria-label")).toBe("Compliance check");
   });
 });
 
 function Count({ roll }: { roll: Roll }) {
-  return <output>{useIdleFindings(roll).length}</output>;
+  return <output>{useIdleCounts(roll).all}</output>;
 }
 
 test("the editor's findings follow the roll once the page is idle, a newer roll replacing a pending run", async () => {
