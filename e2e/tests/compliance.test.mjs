@@ -114,7 +114,7 @@ export const standalone = [
     },
   },
   {
-    name: "the findings worker gives the page's findings on the starter rolls, a roll of wide names and the large roll; a newer roll drops a waiting one",
+    name: "the findings worker gives the page's findings on the starter rolls, a roll of wide names and a roll of 5,000 names; a newer roll drops a waiting one",
     async run() {
       const app = await App.launch();
       try {

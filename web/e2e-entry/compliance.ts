@@ -79,8 +79,25 @@ function agreementRolls(): [string, Roll][] {
   const wide = buildNewRoll({ config: newRollConfig("film"), kind: "simple" });
   const rows = Array.from({ length: 40 }, (_, i) => ({ id: `wide-${i}`, name: `Wide Name ${"Mw".repeat(20 + i * 2)}` }));
   out.push(["wide names", { ...wide, blocks: [...wide.blocks, { id: "bwide", type: "names", heading: "WIDE", rows }] }]);
-  out.push(["large", largeRoll()]);
+  out.push(["large", withMadeUpNames(largeRoll())]);
   return out;
+}
+
+// The large roll's numbered names are all a letter or two apart, a near spelling
+// for every pair of them; names of random syllables are as rare a near pair as on a real roll.
+function withMadeUpNames(roll: Roll): Roll {
+  let seed = 11;
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick mar gen ius hal".split(" ");
+  const word = (parts: number) => {
+    let w = "";
+    for (let i = 0; i < parts; i++) w += syllables[Math.floor(random() * syllables.length)];
+    return w.charAt(0).toUpperCase() + w.slice(1);
+  };
+  const blocks = roll.blocks.map((b) =>
+    b.type === "pairs" || b.type === "names" ? ({ ...b, rows: b.rows.map((r) => ({ ...r, name: `${word(2)} ${word(3)}` })) } as Block) : b,
+  );
+  return { ...roll, blocks };
 }
 
 // The findings of each roll from the page and from the worker (of a copy, so
