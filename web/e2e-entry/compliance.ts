@@ -10,9 +10,9 @@ import { createFindingsClient } from "../src/rules/findingsClient";
 import { makeFindingsWorker } from "../src/rules/findingsWorkerFactory";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
 import { centre, mountEditor, useCanvasMeasuring } from "./editorMount";
-import { rollFindingsOf } from "../src/workspace/useOpenFindings";
+import { rollFindingsOf } from "../src/workspace/compliance/useOpenFindings";
 import { largeRoll } from "./largeRoll";
-import complianceSheet from "../src/workspace/compliance.css?inline";
+import complianceSheet from "../src/workspace/compliance/compliance.css?inline";
 import checklistSheet from "../src/ui/checklist.css?inline";
 
 function misplacedRoll(): Roll {

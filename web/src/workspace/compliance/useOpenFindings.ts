@@ -1,0 +1,103 @@
+// The credit rules' findings for a roll over its own layout and timeline, kept
+// per roll object so that the top bar's badge, the compliance sheet and the
+// checklist card of a dialog share one run; their counts by severity and the
+// open findings grouped for the checklist.
+import { useEffect, useMemo, useRef, useState } from "react";
+import type { Timeline } from "../../layout/timeline";
+import type { Roll } from "../../model/roll";
+import { groupFindings, type FindingGroup } from "../../rules/compliance";
+import type { Finding } from "../../rules/finding";
+import { pageFindingsClient } from "../../rules/findingsClient";
+import { findingCounts, knownFindings, rollFindingsOf, type FindingCounts } from "../../rules/rollFindings";
+
+export { rollFindingsOf };
+
+export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
+  return useMemo(() => rollFindingsOf(roll, timeline), [roll, timeline]);
+}
+
+function whenIdle(run: () => void, afterMs: number): () => void {
+  let cancelIdle = () => {};
+  const timer = setTimeout(() => {
+    if (typeof requestIdleCallback === "function") {
+      const handle = requestIdleCallback(run, { timeout: 1000 });
+      cancelIdle = () => cancelIdleCallback(handle);
+    } else {
+      const next = setTimeout(run, 0);
+      cancelIdle = () => clearTimeout(next);
+    }
+  }, afterMs);
+  return () => {
+    clearTimeout(timer);
+    cancelIdle();
+  };
+}
+
+/** Findings shown for a newer roll, for the editor benchmark. */
+export const findingsRuns = { value: 0 };
+
+/** How long to wait after a change before running the rules again, from how long the last run took. */
+export function lintPauseMs(lastRunMs: number): number {
+  return lastRunMs > 100 ? Math.min(5000, Math.round(lastRunMs * 2)) : 0;
+}
+
+const noCounts: FindingCounts = { error: 0, warning: 0, total: 0, all: 0 };
+const countsOf = (roll: Roll) => {
+  const known = knownFindings(roll);
+  return known ? findingCounts(known) : undefined;
+};
+
+/**
+ * The counts of a roll's findings worked out on the findings worker (or,
+ * without one, when the page is next idle), so that laying a large roll out for
+ * the rules never holds up a keystroke; until then, those of the roll before
+ * (none at first). A newer roll cancels the pending run; on the page, a roll
+ * whose check is slow waits for a longer pause in the editing.
+ */
+export function useIdleCounts(roll: Roll, timeline?: Timeline): FindingCounts {
+  const [shown, setShown] = useState<FindingCounts>(() => countsOf(roll) ?? noCounts);
+  const lastRun = useRef(0);
+  useEffect(() => {
+    const had = countsOf(roll);
+    if (had) {
+      setShown(had);
+      return;
+    }
+    let live = true;
+    let cancelIdle = () => {};
+    // Without a worker the page runs the rules itself when it is next idle.
+    const pageRun = () =>
+      whenIdle(() => {
+        const t0 = performance.now();
+        const found = rollFindingsOf(roll, timeline);
+        lastRun.current = performance.now() - t0;
+        findingsRuns.value++;
+        setShown(findingCounts(found));
+      }, lintPauseMs(lastRun.current));
+    void pageFindingsClient().then((client) => {
+      if (!live) return;
+      if (!client) {
+        cancelIdle = pageRun();
+        return;
+      }
+      void client.ask(roll).then((found) => {
+        if (!live || !found) return;
+        findingsRuns.value++;
+        setShown(found.counts);
+      });
+    });
+    return () => {
+      live = false;
+      cancelIdle();
+    };
+  }, [roll, timeline]);
+  return shown;
+}
+
+/** The roll's open findings in checklist order, empty groups dropped. */
+export function useOpenFindings(roll: Roll, timeline?: Timeline): FindingGroup[] {
+  const findings = useRollFindings(roll, timeline);
+  return useMemo(() => groupFindings(findings), [findings]);
+}
+
+export { findingCounts, type FindingCounts };
