@@ -64,7 +64,9 @@ try {
 
   await settle();
   const typedMb = webProcessMb(app);
-  const keys = await editor(app, "editFor", minutes * 60000, field);
+  // A minute a call: the driver gives up on a script that answers after five.
+  let keys = 0;
+  for (let m = 0; m < minutes; m++) keys += await editor(app, "editFor", 60000, field);
   await settle();
   const editedMb = webProcessMb(app);
   console.log(`web process resident memory MB: empty page ${f(emptyMb)}; large roll open ${f(openMb)} (+${f(openMb - emptyMb)} over the empty page; goal < 600 over it)`);

@@ -28,8 +28,12 @@ export function webProcessMb(app) {
   const walk = (pid) => {
     for (const c of tree.get(pid) ?? []) {
       if (c.comm.startsWith("WebKitWebProc")) {
-        const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${c.pid}/status`, "utf8"));
-        kb += m ? Number(m[1]) : 0;
+        try {
+          const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${c.pid}/status`, "utf8"));
+          kb += m ? Number(m[1]) : 0;
+        } catch {
+          // it ended meanwhile
+        }
       }
       walk(c.pid);
     }
