@@ -292,10 +292,16 @@ test("the editor's findings follow the roll once the page is idle, a newer roll 
   mounted = mount(<Count roll={first} />);
   const shown = () => mounted!.container.querySelector("output")?.textContent;
   expect(shown()).toBe("0");
-  await act(() => new Promise((r) => setTimeout(r, 10)));
-  expect(shown()).toBe(String(rollFindingsOf(first).length));
+  // A loaded machine runs the rules slowly: wait for the state, within a bound.
+  const until = async (text: string) => {
+    for (let i = 0; i < 500 && shown() !== text; i++) await act(() => new Promise((r) => setTimeout(r, 10)));
+    expect(shown()).toBe(text);
+  };
+  await until(String(rollFindingsOf(first).length));
   mounted.rerender(<Count roll={{ ...first }} />);
   mounted.rerender(<Count roll={second} />);
-  await act(() => new Promise((r) => setTimeout(r, 10)));
+  await until("0");
+  // The replaced run does not come back over the newer roll's.
+  await act(() => new Promise((r) => setTimeout(r, 50)));
   expect(shown()).toBe("0");
 });
