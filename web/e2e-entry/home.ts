@@ -46,8 +46,9 @@ async function mountList(): Promise<{ listedMs: number; rows: number; longestWhi
     last = t;
     requestAnimationFrame(tick);
   });
-  await new Promise((r) => setTimeout(r, 100));
-  // The longest frame with nothing drawn yet: the yardstick of this machine.
+  let frames = 0;
+  while (frames++ < 10) await new Promise((r) => requestAnimationFrame(r));
+  // The longest of ten frames with nothing drawn yet: the yardstick of this machine.
   const idleFrameMs = longest;
   longest = 0;
   const root = createRoot(host);
