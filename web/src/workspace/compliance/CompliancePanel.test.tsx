@@ -9,7 +9,7 @@ import { ChecklistCard } from "../../ui/ChecklistCard";
 import { click, mount, type Mounted } from "../../ui/testRender";
 import { CompliancePanel } from "./CompliancePanel";
 import { complianceButtonTexts, ComplianceButton, useChecklist } from "./ComplianceSheet";
-import { rollFindingsOf, useIdleFindings } from "./useOpenFindings";
+import { findingCounts, rollFindingsOf, useIdleCounts } from "./useOpenFindings";
 
 const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
 
@@ -272,18 +272,18 @@ describe("checklist card and badge", () => {
     expect(complianceButtonTexts(1)).toEqual({ label: "Compliance check, 1 finding", title: "Compliance check. 1 issue to review." });
     expect(complianceButtonTexts(3).title).toBe("Compliance check. 3 issues to review.");
     const f = (severity: "error" | "warning" | "info") => ({ rule: "x", severity, message: "" });
-    mounted = mount(<ComplianceButton findings={[f("warning"), f("info"), f("warning")]} onOpen={() => {}} />);
+    mounted = mount(<ComplianceButton counts={findingCounts([f("warning"), f("info"), f("warning")])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")?.outerHTML).toBe('<span class="lint-count c-warn">2</span>');
-    mounted.rerender(<ComplianceButton findings={[f("warning"), f("error")]} onOpen={() => {}} />);
+    mounted.rerender(<ComplianceButton counts={findingCounts([f("warning"), f("error")])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")?.className).toBe("lint-count c-error");
-    mounted.rerender(<ComplianceButton findings={[f("info")]} onOpen={() => {}} />);
+    mounted.rerender(<ComplianceButton counts={findingCounts([f("info")])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")).toBeNull();
     expect(mounted.container.querySelector("button")?.getAttribute("aria-label")).toBe("Compliance check");
   });
 });
 
 function Count({ roll }: { roll: Roll }) {
-  return <output>{useIdleFindings(roll).length}</output>;
+  return <output>{useIdleCounts(roll).all}</output>;
 }
 
 test("the editor's findings follow the roll once the page is idle, a newer roll replacing a pending run", async () => {
@@ -292,10 +292,16 @@ test("the editor's findings follow the roll once the page is idle, a newer roll 
   mounted = mount(<Count roll={first} />);
   const shown = () => mounted!.container.querySelector("output")?.textContent;
   expect(shown()).toBe("0");
-  await act(() => new Promise((r) => setTimeout(r, 10)));
-  expect(shown()).toBe(String(rollFindingsOf(first).length));
+  // A loaded machine runs the rules slowly: wait for the state, within a bound.
+  const until = async (text: string) => {
+    for (let i = 0; i < 500 && shown() !== text; i++) await act(() => new Promise((r) => setTimeout(r, 10)));
+    expect(shown()).toBe(text);
+  };
+  await until(String(rollFindingsOf(first).length));
   mounted.rerender(<Count roll={{ ...first }} />);
   mounted.rerender(<Count roll={second} />);
-  await act(() => new Promise((r) => setTimeout(r, 10)));
+  await until("0");
+  // The replaced run does not come back over the newer roll's.
+  await act(() => new Promise((r) => setTimeout(r, 50)));
   expect(shown()).toBe("0");
 });

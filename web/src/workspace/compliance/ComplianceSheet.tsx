@@ -5,12 +5,11 @@ import { useMemo, type ReactNode } from "react";
 import type { RollAction } from "../../edit/actionTypes";
 import type { Roll } from "../../model/roll";
 import { groupFindings, type FindingSection, type PanelSection } from "../../rules/compliance";
-import type { Finding } from "../../rules/finding";
 import { ChecklistCard } from "../../ui/ChecklistCard";
 import { shieldCheckIcon } from "../../ui/icons";
 import { SheetFrame } from "../../ui/SheetFrame";
 import { CompliancePanel, type FocusAt } from "./CompliancePanel";
-import { findingCounts, rollFindingsOf } from "./useOpenFindings";
+import { rollFindingsOf, type FindingCounts } from "./useOpenFindings";
 
 const plural = (n: number, one: string) => `${n} ${one}${n === 1 ? "" : "s"}`;
 
@@ -20,8 +19,7 @@ export function complianceButtonTexts(n: number): { label: string; title: string
   return { label: `Compliance check, ${plural(n, "finding")}`, title: `Compliance check. ${plural(n, "issue")} to review.` };
 }
 
-export function ComplianceButton({ findings, onOpen }: { findings: readonly Finding[]; onOpen: () => void }) {
-  const counts = findingCounts(findings);
+export function ComplianceButton({ counts, onOpen }: { counts: FindingCounts; onOpen: () => void }) {
   const texts = complianceButtonTexts(counts.total);
   return (
     <button type="button" className="tb-btn tb-compliance" aria-label={texts.label} title={texts.title} onClick={onOpen}>

@@ -3,32 +3,14 @@
 // checklist card of a dialog share one run; their counts by severity and the
 // open findings grouped for the checklist.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { layoutDoc } from "../../layout/engine";
-import { rollLayoutDoc } from "../../layout/blocks";
-import { buildTimeline, type Timeline } from "../../layout/timeline";
-import type { LayoutResult } from "../../layout/types";
+import type { Timeline } from "../../layout/timeline";
 import type { Roll } from "../../model/roll";
 import { groupFindings, type FindingGroup } from "../../rules/compliance";
 import type { Finding } from "../../rules/finding";
-import { lintRoll } from "../../rules/lint";
+import { pageFindingsClient } from "../../rules/findingsClient";
+import { findingCounts, knownFindings, rollFindingsOf, type FindingCounts } from "../../rules/rollFindings";
 
-const layouts = new WeakMap<Roll, LayoutResult>();
-const timelines = new WeakMap<Roll, Timeline>();
-const results = new WeakMap<Roll, Finding[]>();
-
-/** The findings of a roll; a timeline already built for this very roll saves building another. */
-export function rollFindingsOf(roll: Roll, timeline?: Timeline): Finding[] {
-  const had = results.get(roll);
-  if (had) return had;
-  if (timeline) timelines.set(roll, timeline);
-  let layout = layouts.get(roll);
-  if (!layout) layouts.set(roll, (layout = layoutDoc(rollLayoutDoc(roll))));
-  let tl = timelines.get(roll);
-  if (!tl) timelines.set(roll, (tl = buildTimeline(roll)));
-  const found = lintRoll(roll, layout, tl);
-  results.set(roll, found);
-  return found;
-}
+export { rollFindingsOf };
 
 export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
   return useMemo(() => rollFindingsOf(roll, timeline), [roll, timeline]);
@@ -51,32 +33,63 @@ function whenIdle(run: () => void, afterMs: number): () => void {
   };
 }
 
+/** Findings shown for a newer roll, for the editor benchmark. */
+export const findingsRuns = { value: 0 };
+
 /** How long to wait after a change before running the rules again, from how long the last run took. */
 export function lintPauseMs(lastRunMs: number): number {
   return lastRunMs > 100 ? Math.min(5000, Math.round(lastRunMs * 2)) : 0;
 }
 
+const noCounts: FindingCounts = { error: 0, warning: 0, total: 0, all: 0 };
+const countsOf = (roll: Roll) => {
+  const known = knownFindings(roll);
+  return known ? findingCounts(known) : undefined;
+};
+
 /**
- * The findings of a roll worked out when the page is next idle, so that laying a
- * large roll out for the rules never holds up a keystroke; until then, those of
- * the roll before (none at first). A newer roll cancels the pending run, and a
- * roll whose check is slow waits for a longer pause in the editing.
+ * The counts of a roll's findings worked out on the findings worker (or,
+ * without one, when the page is next idle), so that laying a large roll out for
+ * the rules never holds up a keystroke; until then, those of the roll before
+ * (none at first). A newer roll cancels the pending run; on the page, a roll
+ * whose check is slow waits for a longer pause in the editing.
  */
-export function useIdleFindings(roll: Roll, timeline?: Timeline): Finding[] {
-  const [shown, setShown] = useState<Finding[]>(() => results.get(roll) ?? []);
+export function useIdleCounts(roll: Roll, timeline?: Timeline): FindingCounts {
+  const [shown, setShown] = useState<FindingCounts>(() => countsOf(roll) ?? noCounts);
   const lastRun = useRef(0);
   useEffect(() => {
-    const had = results.get(roll);
+    const had = countsOf(roll);
     if (had) {
       setShown(had);
       return;
     }
-    return whenIdle(() => {
-      const t0 = performance.now();
-      const found = rollFindingsOf(roll, timeline);
-      lastRun.current = performance.now() - t0;
-      setShown(found);
-    }, lintPauseMs(lastRun.current));
+    let live = true;
+    let cancelIdle = () => {};
+    // Without a worker the page runs the rules itself when it is next idle.
+    const pageRun = () =>
+      whenIdle(() => {
+        const t0 = performance.now();
+        const found = rollFindingsOf(roll, timeline);
+        lastRun.current = performance.now() - t0;
+        findingsRuns.value++;
+        setShown(findingCounts(found));
+      }, lintPauseMs(lastRun.current));
+    void pageFindingsClient().then((client) => {
+      if (!live) return;
+      if (!client) {
+        cancelIdle = pageRun();
+        return;
+      }
+      void client.ask(roll).then((found) => {
+        if (!live || !found) return;
+        findingsRuns.value++;
+        setShown(found.counts);
+      });
+    });
+    return () => {
+      live = false;
+      cancelIdle();
+    };
   }, [roll, timeline]);
   return shown;
 }
@@ -87,19 +100,4 @@ export function useOpenFindings(roll: Roll, timeline?: Timeline): FindingGroup[]
   return useMemo(() => groupFindings(findings), [findings]);
 }
 
-export interface FindingCounts {
-  error: number;
-  warning: number;
-  /** Errors and warnings: what the top bar counts. */
-  total: number;
-}
-
-export function findingCounts(findings: readonly Finding[]): FindingCounts {
-  let error = 0;
-  let warning = 0;
-  for (const f of findings) {
-    if (f.severity === "error") error++;
-    else if (f.severity === "warning") warning++;
-  }
-  return { error, warning, total: error + warning };
-}
+export { findingCounts, type FindingCounts };
