@@ -3,7 +3,7 @@
 #pragma once
 #include <filesystem>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace orvane::platform::trash {
 
