@@ -21,6 +21,18 @@ function prettyName() {
 
 const mainWindow = () => windows().find((x) => x.name === "Orvane" && x.width >= 1000 && viewable(x.id));
 
+// The menus GTK has open: viewable windows of the size of a menu that are not the main window.
+const openMenus = () =>
+  windows().filter((w) => w.name !== "Orvane" && w.width >= 80 && w.height >= 40 && w.width < 1000 && viewable(w.id)).map((w) => w.id);
+
+// F10 opens the first menu; the keys after it go to it once it is on screen.
+async function inMenu(app, ...keys) {
+  const before = new Set(openMenus());
+  await typeKeys("F10");
+  await app.waitFor(() => openMenus().some((id) => !before.has(id)));
+  await typeKeys(...keys);
+}
+
 // The screen as X draws it (the page's own screenshot shows only the web
 // view), cut to a rectangle, saved when named.
 function grab({ x, y, width, height }, name) {
@@ -100,7 +112,7 @@ export const tests = [
   {
     name: "About Orvane opens the About sheet with the version",
     async run(app) {
-      await typeKeys("F10", "Down", "Return");
+      await inMenu(app, "Down", "Return");
       const version = await app.waitFor(() => app.text(".about-sheet .about-version").catch(() => null));
       assert.equal(version, "Version 0.1.4");
       assert.equal(await app.text(".about-sheet .about-mark"), "Orvane");
@@ -122,7 +134,8 @@ export const tests = [
   {
     name: "Report a Problem opens the dialog with the diagnostics filled in",
     async run(app) {
-      await typeKeys("F10", "Down", "Down", "Down", "Return");
+      await inMenu(app, "Down", "Down", "Down", "Return");
+
       const attached = await app.waitFor(() => app.execute("return document.querySelector('#pr-attached')?.value || null"));
       assert.equal(attached, `App: Orvane 0.1.4 for Linux\nSystem: ${prettyName()}\nRecent errors: none`);
       const focused = await app.execute("return document.activeElement?.id");

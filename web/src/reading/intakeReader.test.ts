@@ -64,9 +64,11 @@ describe("createIntakeReader", () => {
     const reports: string[] = [];
     const results = await reader.read(files, (done, total, name) => reports.push(`${done}/${total} ${name}`));
     expect(pdfjs.GlobalWorkerOptions.workerSrc).toBe("/pdfjs/pdf.worker.min.mjs");
-    expect(results.map((r) => r.error ?? r.read.credits.map((c) => c.name).join())).toEqual([
-      "Mary Jones", "This file is damaged and could not be read.", "Mary Jones", "Mary Jones", "Mary Jones", "Mary Jones",
-    ]);
+    // The second document opened fails; which file that is depends on which worker gets there first.
+    const told = results.map((r) => r.error ?? r.read.credits.map((c) => c.name).join());
+    expect(told).toHaveLength(6);
+    expect(told.filter((t) => t !== "Mary Jones")).toEqual(["This file is damaged and could not be read."]);
+
     expect(reports).toHaveLength(6);
     // The caller's bytes (kept for the source viewer) are whole after PDF.js took its copy.
     expect(files.every((f) => (f.bytes as Uint8Array).byteLength > 0)).toBe(true);
