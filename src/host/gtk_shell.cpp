@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/app_config.hpp"
 #include "link_opener_js.hpp"
 #include "host/app_scheme.hpp"
 #include "host/command_channel.hpp"
@@ -361,6 +362,7 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
     web_context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     scheme_->attach(web_context_);
+    accept_backend_certificate();
     if (automation_) {
       webkit_web_context_set_automation_allowed(web_context_, TRUE);
       g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -374,6 +376,24 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
       webkit_user_content_manager_add_script(content_, script);
       webkit_user_script_unref(script);
     }
+  }
+
+  // A build against the local backend accepts that backend's own certificate for its host, and only that.
+  void accept_backend_certificate() {
+    if (*config::kBackendCert == '\0') return;
+    GError* error = nullptr;
+    GTlsCertificate* cert = g_tls_certificate_new_from_file(config::kBackendCert, &error);
+    if (!cert) {
+      g_warning("backend certificate %s: %s", config::kBackendCert, error ? error->message : "unreadable");
+      g_clear_error(&error);
+      return;
+    }
+    for (const char* host : {config::kBackendHost, config::kSiteHost}) {
+      std::string name(host);
+      if (auto colon = name.rfind(':'); colon != std::string::npos) name.resize(colon);
+      webkit_web_context_allow_tls_certificate_for_host(web_context_, cert, name.c_str());
+    }
+    g_object_unref(cert);
   }
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

@@ -35,7 +35,7 @@ const SLICE = 32768;
 // frame goes as up to `maxFrameSlices` slices of at least `frameSliceBytes`,
 // sent together; the host puts them back in place. Slice k of n starts at
 // k × ceil(length / n), as the host reckons it.
-export const frameSliceBytes = 2 * 1024 * 1024;
+export const frameSliceBytes = 1024 * 1024;
 export const maxFrameSlices = 8;
 
 export function frameSliceCount(length: number): number {
