@@ -45,10 +45,10 @@ describe("createIntakeReader", () => {
     });
     const files = Array.from({ length: 3 }, (_, i) => ({ name: `call ${i}.pdf`, bytes: testPdf([{ lines: [[`Gaffer ${i}`]] }]) }));
     const results = await reader.read(files);
-    expect(results.map((r) => r.error ?? r.read.credits.map((c) => c.name).join())).toEqual([
-      "This file is too large or too complex to read.", "Mary Jones", "Mary Jones",
-    ]);
-    expect(results[0].detail).toMatch(/still reading/);
+    // The first document opened runs over; which file that is depends on which worker gets there first.
+    const told = results.map((r) => r.error ?? r.read.credits.map((c) => c.name).join());
+    expect([...told].sort()).toEqual(["Mary Jones", "Mary Jones", "This file is too large or too complex to read."]);
+    expect(results.find((r) => r.error)?.detail).toMatch(/still reading/);
     expect(log.destroyedTasks).toBe(3);
   });
 
