@@ -21,7 +21,7 @@ Clock fixed(std::uint64_t t) {
 
 const char* kProduction = R"({"version":3,"name":"Night Shift","id":"p1","updatedAt":5,
   "roll":{"version":7,"config":{"width":3840,"height":2160,"fps":24},
-          "blocks":[{"type":"pairs","rows":[{"r":1},{"r":2}]},{"type":"names","rows":[{"r":3}]},{"type":"logo"}]}})";
+          "blocks":[{"type":"pairs","rows":[{"r":1,"name":"Ann"},{"r":2,"name":"Bo"}]},{"type":"names","rows":[{"r":3,"name":"Cy"}]},{"type":"logo"}]}})";
 
 }  // namespace
 
@@ -66,7 +66,7 @@ TEST(Projects, ListingSkipsWhatIsNotAProductionAndDeletesNothing) {
     std::optional<ProjectMeta> listed;
   };
   const std::vector<Case> cases = {
-      {"good.orvane", R"({"id":"good","name":"Good","updatedAt":30,"roll":{"blocks":[{"rows":[1]}],"config":{"width":1920,"height":1080}}})",
+      {"good.orvane", R"({"id":"good","name":"Good","updatedAt":30,"roll":{"blocks":[{"type":"names","rows":[{"name":"Ann"}]}],"config":{"width":1920,"height":1080}}})",
        ProjectMeta{"good", "Good", 30, 1, 1, 1920, 1080}},
       {"caps.ORVANE", R"({"id":"caps","updatedAt":99})", std::nullopt},
       {"mixed.Orvane", R"({"id":"mixed","updatedAt":99})", std::nullopt},
@@ -81,10 +81,10 @@ TEST(Projects, ListingSkipsWhatIsNotAProductionAndDeletesNothing) {
       {"neg.orvane", R"({"id":"neg","name":null,"updatedAt":-5,"roll":{"blocks":"many","config":{"width":-1,"height":2.5}}})",
        ProjectMeta{"neg", "Untitled", 0, 0, 0, 0, 0}},
       {"noroll.orvane", R"({"id":"noroll","name":"Bare","updatedAt":20})", ProjectMeta{"noroll", "Bare", 20, 0, 0, 0, 0}},
-      {"odd.orvane", R"({"id":"odd","updatedAt":10,"roll":{"blocks":[{"rows":{"a":1}},3,{"rows":[1,2]}]}})",
+      {"odd.orvane", R"({"id":"odd","updatedAt":10,"roll":{"blocks":[{"rows":{"a":1}},3,{"type":"pairs","rows":[1,{"name":"Bo"},{"name":"Cy"}]}]}})",
        ProjectMeta{"odd", "Untitled", 10, 3, 2, 0, 0}},
       // A repeated key counts as the JSON reader reads it: the last one.
-      {"twice.orvane", R"({"id":"first","id":"twice","updatedAt":1,"updatedAt":40,"roll":{"blocks":[1,2]},"roll":{"blocks":[{"rows":[1],"rows":[1,2,3]}]}})",
+      {"twice.orvane", R"({"id":"first","id":"twice","updatedAt":1,"updatedAt":40,"roll":{"blocks":[1,2]},"roll":{"blocks":[{"type":"names","rows":[{"name":"A"}],"rows":[{"name":"B"},{"name":"C"},{"name":"D"}]}]}})",
        ProjectMeta{"twice", "Untitled", 40, 1, 3, 0, 0}},
   };
   for (const auto& c : cases) write_file(dir / c.file, c.text);

@@ -7,8 +7,27 @@ namespace {
 
 using json = nlohmann::json;
 
-enum class Role { top, roll, config, blocks, block, rows, other };
-enum class Tag { none, id, name, label, updated_at, saved_at, roll, blocks, config, width, height, rows };
+enum class Role { top, roll, config, blocks, block, rows, row, lines, other };
+enum class Tag { none, id, name, label, note, updated_at, saved_at, roll, blocks, config, width, height, rows, type, lines, row_name };
+
+// A credit, as the editor counts them: a named row of a `pairs` or `names`
+// block, or a named line of a card with a title; a blank name or the starter
+// template's stand-in names nobody.
+bool names_someone(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\n\r\f\v");
+  if (first == std::string_view::npos) return false;
+  const auto last = text.find_last_not_of(" \t\n\r\f\v");
+  const auto t = text.substr(first, last - first + 1);
+  return t != "Name" && t != "New name";
+}
+
+bool has_text(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") != std::string_view::npos; }
+
+std::uint64_t block_credits(std::string_view type, bool titled, std::uint64_t named_rows, std::uint64_t named_lines) {
+  if (type == "pairs" || type == "names") return named_rows;
+  if (type == "card" && titled) return named_lines;
+  return 0;
+}
 
 Tag classify(Role role, const std::string& k) {
   switch (role) {
@@ -16,6 +35,7 @@ Tag classify(Role role, const std::string& k) {
       if (k == "id") return Tag::id;
       if (k == "name") return Tag::name;
       if (k == "label") return Tag::label;
+      if (k == "note") return Tag::note;
       if (k == "updatedAt") return Tag::updated_at;
       if (k == "savedAt") return Tag::saved_at;
       if (k == "roll") return Tag::roll;
@@ -28,7 +48,13 @@ Tag classify(Role role, const std::string& k) {
       if (k == "width") return Tag::width;
       if (k == "height") return Tag::height;
       return Tag::none;
-    case Role::block: return k == "rows" ? Tag::rows : Tag::none;
+    case Role::block:
+      if (k == "rows") return Tag::rows;
+      if (k == "type") return Tag::type;
+      if (k == "label") return Tag::label;
+      if (k == "lines") return Tag::lines;
+      return Tag::none;
+    case Role::row: return k == "name" ? Tag::row_name : Tag::none;
     default: return Tag::none;
   }
 }
@@ -37,23 +63,30 @@ Tag classify(Role role, const std::string& k) {
 // earlier one gave, as the JSON reader does when it builds the document.
 struct Sax {
   struct Frame {
-    Role role;
+    Role role = Role::other;
     Tag tag = Tag::none;
-    std::uint64_t rows = 0;  // of a block
+    // Of a block: its type, whether its title has text, its named rows and lines.
+    std::string type;
+    bool titled = false;
+    std::uint64_t named_rows = 0, named_lines = 0;
+    // Of a row: whether its name names someone.
+    bool named = false;
   };
   std::vector<Frame> stack;
   Skim out;
 
   Frame* parent() { return stack.empty() ? nullptr : &stack.back(); }
 
+  void push(Role role) {
+    Frame f;
+    f.role = role;
+    stack.push_back(std::move(f));
+  }
+
   void begin_value() {
     Frame* p = parent();
     if (!p) return;
     if (p->role == Role::blocks) ++out.blocks;
-    if (p->role == Role::rows) {
-      ++stack[stack.size() - 2].rows;
-      ++out.credits;
-    }
   }
 
   void whole(std::optional<std::uint64_t> n) {
@@ -86,6 +119,14 @@ struct Sax {
       if (p->tag == Tag::id) out.id = std::move(v);
       else if (p->tag == Tag::name) out.name = std::move(v);
       else if (p->tag == Tag::label) out.label = std::move(v);
+      else if (p->tag == Tag::note) out.note = std::move(v);
+    } else if (p && p->role == Role::block) {
+      if (p->tag == Tag::type) p->type = v;
+      else if (p->tag == Tag::label) p->titled = has_text(v);
+    } else if (p && p->role == Role::row && p->tag == Tag::row_name) {
+      p->named = names_someone(v);
+    } else if (p && p->role == Role::lines && names_someone(v)) {
+      ++stack[stack.size() - 2].named_lines;
     }
     return true;
   }
@@ -98,7 +139,8 @@ struct Sax {
     else if (p->role == Role::top && p->tag == Tag::roll) role = Role::roll;
     else if (p->role == Role::roll && p->tag == Tag::config) role = Role::config;
     else if (p->role == Role::blocks) role = Role::block;
-    stack.push_back({role});
+    else if (p->role == Role::rows) role = Role::row;
+    push(role);
     return true;
   }
   bool start_array(std::size_t) {
@@ -107,10 +149,17 @@ struct Sax {
     Role role = Role::other;
     if (p && p->role == Role::roll && p->tag == Tag::blocks) role = Role::blocks;
     else if (p && p->role == Role::block && p->tag == Tag::rows) role = Role::rows;
-    stack.push_back({role});
+    else if (p && p->role == Role::block && p->tag == Tag::lines) role = Role::lines;
+    push(role);
     return true;
   }
-  bool end_object() { return stack.pop_back(), true; }
+  bool end_object() {
+    const Frame f = std::move(stack.back());
+    stack.pop_back();
+    if (f.role == Role::block) out.credits += block_credits(f.type, f.titled, f.named_rows, f.named_lines);
+    if (f.role == Role::row && f.named && stack.size() >= 2) ++stack[stack.size() - 2].named_rows;
+    return true;
+  }
   bool end_array() { return stack.pop_back(), true; }
 
   bool key(std::string& k) {
@@ -119,7 +168,11 @@ struct Sax {
     switch (f.tag) {
       case Tag::id: out.id.reset(); break;
       case Tag::name: out.name.reset(); break;
-      case Tag::label: out.label.reset(); break;
+      case Tag::label:
+        if (f.role == Role::top) out.label.reset();
+        else f.titled = false;
+        break;
+      case Tag::note: out.note.reset(); break;
       case Tag::updated_at: out.updated_at.reset(); break;
       case Tag::saved_at: out.saved_at.reset(); break;
       case Tag::roll: out.blocks = out.credits = out.width = out.height = 0; break;
@@ -127,10 +180,10 @@ struct Sax {
       case Tag::config: out.width = out.height = 0; break;
       case Tag::width: out.width = 0; break;
       case Tag::height: out.height = 0; break;
-      case Tag::rows:
-        out.credits -= f.rows;
-        f.rows = 0;
-        break;
+      case Tag::rows: f.named_rows = 0; break;
+      case Tag::lines: f.named_lines = 0; break;
+      case Tag::type: f.type.clear(); break;
+      case Tag::row_name: f.named = false; break;
       case Tag::none: break;
     }
     return true;
@@ -156,6 +209,27 @@ std::optional<std::uint64_t> whole_at(const json& obj, const char* key) {
   return it == obj.end() ? std::nullopt : whole_of(*it);
 }
 
+std::uint64_t value_credits(const json& block) {
+  auto count_named = [](const json& list, auto&& text_of_item) {
+    std::uint64_t n = 0;
+    if (list.is_array())
+      for (const auto& item : list)
+        if (auto t = text_of_item(item); t && names_someone(*t)) ++n;
+    return n;
+  };
+  auto rows = block.find("rows");
+  auto lines = block.find("lines");
+  const auto type = text_of(block, "type").value_or("");
+  const auto label = text_of(block, "label");
+  const std::uint64_t named_rows = rows == block.end() ? 0 : count_named(*rows, [](const json& r) {
+    return r.is_object() ? text_of(r, "name") : std::nullopt;
+  });
+  const std::uint64_t named_lines = lines == block.end() ? 0 : count_named(*lines, [](const json& l) {
+    return l.is_string() ? std::optional<std::string>(l.get<std::string>()) : std::nullopt;
+  });
+  return block_credits(type, label && has_text(*label), named_rows, named_lines);
+}
+
 }  // namespace
 
 std::optional<Skim> skim_text(std::string_view text) {
@@ -170,6 +244,7 @@ Skim skim_value(const json& v) {
   s.id = text_of(v, "id");
   s.name = text_of(v, "name");
   s.label = text_of(v, "label");
+  s.note = text_of(v, "note");
   s.updated_at = whole_at(v, "updatedAt");
   s.saved_at = whole_at(v, "savedAt");
   auto roll = v.find("roll");
@@ -178,7 +253,7 @@ Skim skim_value(const json& v) {
     s.blocks = blocks->size();
     for (const auto& b : *blocks) {
       if (!b.is_object()) continue;
-      if (auto rows = b.find("rows"); rows != b.end() && rows->is_array()) s.credits += rows->size();
+      s.credits += value_credits(b);
     }
   }
   if (auto config = roll->find("config"); config != roll->end() && config->is_object()) {

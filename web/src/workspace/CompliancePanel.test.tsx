@@ -267,23 +267,23 @@ describe("checklist card and badge", () => {
     expect(mounted.container.querySelector(".start")?.textContent).toBe("Export");
   });
 
-  test("the badge counts errors and warnings, red when any is an error", () => {
+  test("the badge counts every finding listed, notes too, red when any is an error", () => {
     expect(complianceButtonTexts(0)).toEqual({ label: "Compliance check", title: "Compliance check" });
     expect(complianceButtonTexts(1)).toEqual({ label: "Compliance check, 1 finding", title: "Compliance check. 1 issue to review." });
     expect(complianceButtonTexts(3).title).toBe("Compliance check. 3 issues to review.");
     const f = (severity: "error" | "warning" | "info") => ({ rule: "x", severity, message: "" });
     mounted = mount(<ComplianceButton findings={[f("warning"), f("info"), f("warning")]} onOpen={() => {}} />);
-    expect(mounted.container.querySelector(".lint-count")?.outerHTML).toBe('<span class="lint-count c-warn">2</span>');
+    expect(mounted.container.querySelector(".lint-count")?.outerHTML).toBe('<span class="lint-count c-warn">3</span>');
     mounted.rerender(<ComplianceButton findings={[f("warning"), f("error")]} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")?.className).toBe("lint-count c-error");
-    mounted.rerender(<ComplianceButton findings={[f("info")]} onOpen={() => {}} />);
+    mounted.rerender(<ComplianceButton findings={[]} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")).toBeNull();
     expect(mounted.container.querySelector("button")?.getAttribute("aria-label")).toBe("Compliance check");
   });
 });
 
 function Count({ roll }: { roll: Roll }) {
-  return <output>{useIdleFindings(roll).length}</output>;
+  return <output>{useIdleFindings(roll, undefined, null).length}</output>;
 }
 
 test("the editor's findings follow the roll once the page is idle, a newer roll replacing a pending run", async () => {

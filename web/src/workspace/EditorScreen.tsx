@@ -22,6 +22,9 @@ import { CreditsOutline, type LintFocus } from "./creditsOutline";
 import { ComplianceButton, ComplianceSheet, useChecklist } from "./ComplianceSheet";
 import { openFinishRoll } from "./finishRow";
 import { useIdleFindings } from "./useOpenFindings";
+import { restoredNote } from "./historyModel";
+import type { RevisionSummary } from "../store/revisions";
+import { useWordSet } from "./spelling";
 import type { PanelSection } from "../rules/compliance";
 import { deriveEditor, type EditorDerived } from "./derived";
 import {
@@ -196,7 +199,8 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
   // The compliance sheet (open on a section, or on the first with findings) and the finding gone to last.
   const [compliance, setCompliance] = useState<{ section?: PanelSection } | null>(null);
   const [lint, setLint] = useState<LintFocus | null>(null);
-  const findings = useIdleFindings(derived.roll, derived.timeline);
+  const words = useWordSet();
+  const findings = useIdleFindings(derived.roll, derived.timeline, words);
   const openComplianceFromExport = useCallback((section: PanelSection) => {
     setExportOpen(false);
     setCompliance({ section });
@@ -324,8 +328,8 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
     onExitToHome();
   };
 
-  const restore = async (restored: Roll) => {
-    await autosave.snapshot(null);
+  const restore = async (restored: Roll, from: RevisionSummary) => {
+    await autosave.beforeRestore(restoredNote(from, Date.now()));
     const current = rollRef.current;
     dispatch({ type: "replaceRoll", roll: keepLocalIntake(current, restored) });
     setHistoryOpen(false);
@@ -449,7 +453,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
         <VersionHistoryDialog
           projectId={project.id}
           onClose={() => setHistoryOpen(false)}
-          onRestore={(r) => void restore(r)}
+          onRestore={(r, from) => void restore(r, from)}
           onSaveNamed={async (label) => {
             await autosave.snapshot(label);
             showToast("Version saved");

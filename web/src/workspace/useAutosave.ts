@@ -21,6 +21,7 @@ export interface AutosaveHandle {
   status: AutosaveStatus;
   flush: () => Promise<void>;
   snapshot: (label: string | null) => Promise<void>;
+  beforeRestore: (note: string) => Promise<void>;
   backupBlocked: boolean;
   resumeBackup: (roll: Roll) => void;
 }
@@ -56,6 +57,7 @@ export function useAutosave(id: string, name: string, roll: Roll, deps: Autosave
 
   const flush = useCallback(() => saver.current?.flush() ?? Promise.resolve(), []);
   const snapshot = useCallback((label: string | null) => saver.current?.snapshot(label) ?? Promise.resolve(), []);
+  const beforeRestore = useCallback((note: string) => saver.current?.beforeRestore(note) ?? Promise.resolve(), []);
   const resumeBackup = useCallback((r: Roll) => saver.current?.resumeBackup(r), []);
-  return { status, flush, snapshot, backupBlocked, resumeBackup };
+  return { status, flush, snapshot, beforeRestore, backupBlocked, resumeBackup };
 }

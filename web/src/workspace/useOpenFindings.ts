@@ -10,24 +10,36 @@ import type { LayoutResult } from "../layout/types";
 import type { Roll } from "../model/roll";
 import { groupFindings, type FindingGroup } from "../rules/compliance";
 import type { Finding } from "../rules/finding";
-import { lintRoll } from "../rules/lint";
+import { lintRoll, locateFindings } from "../rules/lint";
+import { spellingFindings } from "../rules/spelling";
+import type { WordSet } from "../lexicon/spell";
 
 const layouts = new WeakMap<Roll, LayoutResult>();
 const timelines = new WeakMap<Roll, Timeline>();
-const results = new WeakMap<Roll, Finding[]>();
+const results = new WeakMap<Roll, { words: WordSet | null; found: Finding[] }>();
+
+// The spell checker's word set once the editor has it; findings worked out before then are worked out again.
+let findingWords: WordSet | null = null;
 
 /** The findings of a roll; a timeline already built for this very roll saves building another. */
 export function rollFindingsOf(roll: Roll, timeline?: Timeline): Finding[] {
   const had = results.get(roll);
-  if (had) return had;
+  if (had && had.words === findingWords) return had.found;
   if (timeline) timelines.set(roll, timeline);
   let layout = layouts.get(roll);
   if (!layout) layouts.set(roll, (layout = layoutDoc(rollLayoutDoc(roll))));
   let tl = timelines.get(roll);
   if (!tl) timelines.set(roll, (tl = buildTimeline(roll)));
-  const found = lintRoll(roll, layout, tl);
-  results.set(roll, found);
+  const found = withSpelling(roll, lintRoll(roll, layout, tl), findingWords);
+  results.set(roll, { words: findingWords, found });
   return found;
+}
+
+/** The rules' findings with the misspelt roles added, one per row that no title finding already covers. */
+function withSpelling(roll: Roll, found: Finding[], words: WordSet | null): Finding[] {
+  const titled = new Set(found.filter((f) => f.rule === "role-title" || f.rule === "role-plural").map((f) => f.rowId));
+  const spelt = spellingFindings(roll, words).filter((f) => !titled.has(f.rowId));
+  return spelt.length === 0 ? found : [...found, ...locateFindings(roll, spelt, true)];
 }
 
 export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
@@ -62,13 +74,14 @@ export function lintPauseMs(lastRunMs: number): number {
  * the roll before (none at first). A newer roll cancels the pending run, and a
  * roll whose check is slow waits for a longer pause in the editing.
  */
-export function useIdleFindings(roll: Roll, timeline?: Timeline): Finding[] {
-  const [shown, setShown] = useState<Finding[]>(() => results.get(roll) ?? []);
+export function useIdleFindings(roll: Roll, timeline: Timeline | undefined, words: WordSet | null): Finding[] {
+  findingWords = words;
+  const [shown, setShown] = useState<Finding[]>(() => results.get(roll)?.found ?? []);
   const lastRun = useRef(0);
   useEffect(() => {
     const had = results.get(roll);
-    if (had) {
-      setShown(had);
+    if (had && had.words === findingWords) {
+      setShown(had.found);
       return;
     }
     return whenIdle(() => {
@@ -77,7 +90,7 @@ export function useIdleFindings(roll: Roll, timeline?: Timeline): Finding[] {
       lastRun.current = performance.now() - t0;
       setShown(found);
     }, lintPauseMs(lastRun.current));
-  }, [roll, timeline]);
+  }, [roll, timeline, words]);
   return shown;
 }
 
@@ -90,7 +103,10 @@ export function useOpenFindings(roll: Roll, timeline?: Timeline): FindingGroup[]
 export interface FindingCounts {
   error: number;
   warning: number;
-  /** Errors and warnings: what the top bar counts. */
+  /**
+   * Every finding listed, notes included: the one count the top bar's badge, the
+   * compliance sheet's sections and a dialog's checklist add up to.
+   */
   total: number;
 }
 
@@ -101,5 +117,5 @@ export function findingCounts(findings: readonly Finding[]): FindingCounts {
     if (f.severity === "error") error++;
     else if (f.severity === "warning") warning++;
   }
-  return { error, warning, total: error + warning };
+  return { error, warning, total: findings.length };
 }
