@@ -184,6 +184,8 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('.export-dialog.exp-form')"), { timeout: 20000 });
         assert.equal(await app.execute("return window.__sawStopping"), true);
         assert.equal(await app.execute("return document.querySelector('.export-dialog .err')?.textContent ?? null"), null);
+        // The form says the render was cancelled, not nothing at all.
+        assert.equal(await app.execute("return document.querySelector('.export-dialog .exp-cancelled')?.textContent ?? null"), "Render cancelled.");
         assert.equal(await app.execute("return document.querySelector('.sheet-close').disabled"), false);
         assert.deepEqual(readdirSync(folder), ["Harbour Lights.mov"]);
         await shot(app, "export-cancelled");
