@@ -6,9 +6,9 @@
 import { f, loadModules, time } from "./pure.mjs";
 
 const { grid, pdf, missed } = await loadModules({
-  grid: "src/reading/crewGrid.ts",
-  pdf: "src/reading/pdfGrid.ts",
-  missed: "src/reading/missedPeople.ts",
+  grid: "src/reading/crew/grid.ts",
+  pdf: "src/reading/pdf/grid.ts",
+  missed: "src/reading/crew/missedPeople.ts",
 });
 const { readCrewGrid } = grid;
 const { pdfPagesToGrid } = pdf;

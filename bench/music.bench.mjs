@@ -6,10 +6,10 @@ import { loadModules, time } from "./pure.mjs";
 
 // The web sources are TypeScript; bundled once for Node.
 const { audio: audioModule, files: t, tabs, songs: songsModule } = await loadModules({
-  audio: "src/reading/audioFile.ts",
-  files: "src/reading/testAudio.ts",
-  tabs: "src/reading/musicLog.ts",
-  songs: "src/reading/songs.ts",
+  audio: "src/reading/music/audioFile.ts",
+  files: "src/reading/music/testAudio.ts",
+  tabs: "src/reading/music/log.ts",
+  songs: "src/reading/music/songs.ts",
 });
 const { readAudioFile } = audioModule;
 const { readMusicTabs } = tabs;

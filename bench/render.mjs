@@ -2,17 +2,17 @@
 // export session, previews on as the export dialog has them) against each
 // stage alone on the same frames: drawing plus read-back in the page, the
 // page-to-host channel (one request per frame, and the slices the bridge
-// sends), and the export session fed from memory (export_bench).
+// sends), and the export session fed from memory (export_bench). For the frame
+// sequences it also prints the rate the road wrote to disk beside a plain `dd`
+// of the same bytes into the same folder, so the disk's own limit shows.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/render.mjs [--frames N] [--uhd-only] [--hd-only]
+//      [--formats key,key,...]
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { App, root } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
-
-// As web/src/shell/nativeBridge.ts slices a frame of this many bytes.
-const frameSliceCount = (bytes) => Math.max(1, Math.min(8, Math.floor(bytes / (2 * 1024 * 1024))));
 
 const arg = (name) => process.argv.includes(name);
 const framesAt = process.argv.indexOf("--frames");
@@ -21,8 +21,29 @@ const sizes = [
   [1920, 1080],
   [3840, 2160],
 ].filter(([w]) => (arg("--uhd-only") ? w === 3840 : arg("--hd-only") ? w === 1920 : true));
-const formats = ["h264", "prores4444", "dpx"];
+const formatsAt = process.argv.indexOf("--formats");
+const formats = formatsAt > 0 ? process.argv[formatsAt + 1].split(",") : ["h264", "dnxhr", "prores4444", "dpx", "dpx16", "tiff", "exr", "png"];
+const sequences = new Set(["dpx", "dpx16", "tiff", "exr", "png"]);
 const exportBench = join(root, "build", "export_bench");
+
+// The road's disk rate over the whole render, and `dd` writing the same bytes
+// (a frame file's mean size at a time) into the same folder, without and with a
+// final flush to the disk.
+function diskAgainstDd(folder, ms, outDir) {
+  const sizes = readdirSync(folder).map((n) => statSync(join(folder, n)).size);
+  const bytes = sizes.reduce((a, b) => a + b, 0);
+  const dd = (sync) => {
+    const target = join(outDir, "dd.bin");
+    const t0 = process.hrtime.bigint();
+    execFileSync("dd", ["if=/dev/zero", `of=${target}`, `bs=${Math.ceil(bytes / sizes.length)}`, `count=${sizes.length}`, "status=none", ...(sync ? ["conv=fdatasync"] : [])]);
+    const s = Number(process.hrtime.bigint() - t0) / 1e9;
+    rmSync(target, { force: true });
+    return bytes / s / 1e9;
+  };
+  const road = bytes / (ms / 1000) / 1e9;
+  const plain = dd(false);
+  return `\n  ${"".padEnd(11)} disk: road ${road.toFixed(2)} GB/s, dd ${plain.toFixed(2)} GB/s (road/dd ${(road / plain).toFixed(2)}), dd flushed ${dd(true).toFixed(2)} GB/s; ${(bytes / 1e6).toFixed(0)} MB in ${sizes.length} files`;
+}
 
 const app = await App.launch();
 const scratch = mkdtempSync(join(tmpdir(), "orvane-render-bench-"));
@@ -41,7 +62,7 @@ try {
 
     const draw = await probe("drawAlone", roll, window);
     const single = await probe("channelAlone", width, height, frames, 1);
-    const slices = frameSliceCount(width * height * 4);
+    const slices = await probe("sliceCount", width * height * 4);
     const channel = await probe("channelAlone", width, height, frames, slices);
     // The same frames as raw RGBA for the session alone: rendered once to a lossless sequence.
     const png = await probe("render", { ...roll, outDir, basename: "frames", formats: ["png"], window, quiet: true });
@@ -60,13 +81,15 @@ try {
       const session = Number(/([\d.]+) fps/.exec(line)[1]);
       const r = await probe("timedRender", { ...roll, outDir, basename: `road-${format}`, formats: [format], window });
       if (r.error) throw new Error(r.error);
+      const disk = sequences.has(format) ? diskAgainstDd(r.outputs[0].path, r.ms, outDir) : "";
       for (const n of readdirSync(outDir)) rmSync(join(outDir, n), { recursive: true, force: true });
       const road = (frames * 1000) / r.ms;
       const slowest = Math.min(draw.fps, channel.fps, session);
       const n = r.spent.writes;
       console.log(
         `  ${format.padEnd(11)} whole road ${f1(road)} fps   session alone ${f1(session)} fps   slowest stage ${f1(slowest)} fps   ` +
-          `road/slowest ${(road / slowest).toFixed(2)}   (per frame: draw ${r.spent.draw / n | 0} ms, read ${r.spent.pixels / n | 0} ms, write ${r.spent.write / n | 0} ms; ${r.previews} previews)`,
+          `road/slowest ${(road / slowest).toFixed(2)}   (per frame: draw ${r.spent.draw / n | 0} ms, read ${r.spent.pixels / n | 0} ms, write ${r.spent.write / n | 0} ms; ${r.previews} previews)` +
+          disk,
       );
     }
     rmSync(raw, { force: true });

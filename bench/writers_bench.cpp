@@ -95,9 +95,10 @@ double through_session(const Options& o, const std::vector<std::vector<std::uint
 }
 
 // Seconds for the sequence writer alone, fed frames already shared (no session copy).
-double writer_alone(const Options& o, const std::vector<SharedFrame>& frames, const dpx::SequenceSpec& spec) {
+double writer_alone(const Options& o, const std::vector<SharedFrame>& frames, const dpx::SequenceSpec& spec,
+                    unsigned lanes = dpx::kWriteLanes) {
   auto t = Clock::now();
-  auto w = dpx::DpxWriter::start(spec);
+  auto w = dpx::DpxWriter::start(spec, lanes);
   if (!w) return -1;
   for (std::uint32_t i = 0; i < o.frames; ++i)
     if (!w->write(frames[i % frames.size()])) return -1;
@@ -253,13 +254,15 @@ int main(int argc, char** argv) {
     spec.bits = q.bits;
     spec.tiff = q.kind == dpx::SequenceKind::tiff;
     spec.kind = q.kind;
-    double session = 1e9, alone = 1e9, plain = 1e9;
+    double session = 1e9, alone = 1e9, one_lane = 1e9, plain = 1e9;
     std::uintmax_t bytes = 0;
     for (int run = 0; run <= o.runs; ++run) {
       double a = through_session(o, frames, {q.key}, "seq");
       auto sizes = sizes_in(folder);
       fs::remove_all(folder);
       double b = writer_alone(o, shared, spec);
+      fs::remove_all(spec.folder);
+      double b1 = writer_alone(o, shared, spec, 1);
       fs::remove_all(spec.folder);
       if (q.kind == dpx::SequenceKind::exr)
         for (auto& s : sizes) s = std::uintmax_t{o.width} * o.height * 8;
@@ -270,11 +273,13 @@ int main(int argc, char** argv) {
       if (run == 0) continue;  // warm-up
       session = std::min(session, a);
       alone = std::min(alone, b);
+      one_lane = std::min(one_lane, b1);
       plain = std::min(plain, c);
     }
-    fmt::print("  {:<6} session {:6.1f} fps {:3.0f}%   writer alone {:6.1f} fps {:3.0f}%   plain {:6.1f} fps ({:5.0f} MB/s)\n",
-               q.key, o.frames / session, 100 * plain / session, o.frames / alone, 100 * plain / alone, o.frames / plain,
-               bytes / plain / 1e6);
+    fmt::print("  {:<6} session {:6.1f} fps {:3.0f}%   writer alone {:6.1f} fps {:3.0f}% ({} lanes; one lane {:6.1f} fps)   "
+               "plain {:6.1f} fps ({:5.0f} MB/s)\n",
+               q.key, o.frames / session, 100 * plain / session, o.frames / alone, 100 * plain / alone, dpx::kWriteLanes,
+               o.frames / one_lane, o.frames / plain, bytes / plain / 1e6);
     if (q.kind != dpx::SequenceKind::exr) continue;
     // The encoder's own EXR writer on the same frames: with the linearising
     // chain, and with only the float conversion it needs (the encoder alone).

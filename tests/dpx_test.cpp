@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -491,20 +492,47 @@ TEST(DpxWriter, WritesEveryFrameOnItsNamedThread) {
 TEST(DpxWriter, AbortDropsQueuedFrames) {
   TempDir dir;
   auto spec = spec_for(dir.path, 10);
-  // The first file is a pipe: the writer blocks on it while two frames queue up.
-  ASSERT_EQ(::mkfifo((dir.path / "frame_00001.dpx").c_str(), 0600), 0);
+  // The first files are pipes: every lane blocks on one while two more frames queue up.
+  const unsigned lanes = dpx::kWriteLanes;
+  auto name = [](unsigned n) { return fmt::format("frame_{:05}.dpx", n); };
+  for (unsigned n = 1; n <= lanes; ++n) ASSERT_EQ(::mkfifo((dir.path / name(n)).c_str(), 0600), 0);
   auto w = dpx::DpxWriter::start(spec);
   ASSERT_TRUE(w);
   auto frame = share(test_frame());
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(w->write(frame));
+  for (unsigned i = 0; i < lanes + 2; ++i) ASSERT_TRUE(w->write(frame));
   auto aborting = std::async(std::launch::async, [&] { w->abort(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::ifstream drain(dir.path / "frame_00001.dpx", std::ios::binary);
-  Bytes first{std::istreambuf_iterator<char>(drain), {}};
+  for (unsigned n = 1; n <= lanes; ++n) {
+    std::ifstream drain(dir.path / name(n), std::ios::binary);
+    Bytes got{std::istreambuf_iterator<char>(drain), {}};
+    EXPECT_EQ(got.size(), 2048 + W * H * 4) << n;
+  }
   aborting.get();
-  EXPECT_EQ(first.size(), 2048 + W * H * 4);
-  EXPECT_FALSE(fs::exists(dir.path / "frame_00002.dpx"));
-  EXPECT_FALSE(fs::exists(dir.path / "frame_00003.dpx"));
+  EXPECT_FALSE(fs::exists(dir.path / name(lanes + 1)));
+  EXPECT_FALSE(fs::exists(dir.path / name(lanes + 2)));
+}
+
+TEST(DpxWriter, FramesAreWrittenSideBySideAndAFailureNamesTheLowestFrame) {
+  TempDir dir;
+  auto spec = spec_for(dir.path, 10);
+  // Frame 1 is a pipe nobody reads yet: the later frames are written meanwhile.
+  ASSERT_EQ(::mkfifo((dir.path / "frame_00001.dpx").c_str(), 0600), 0);
+  // Frame 3 cannot be made: a folder stands in its place.
+  fs::create_directory(dir.path / "frame_00003.dpx");
+  auto w = dpx::DpxWriter::start(spec);
+  ASSERT_TRUE(w);
+  auto frame = share(test_frame());
+  ASSERT_TRUE(w->write(frame));
+  ASSERT_TRUE(w->write(frame));
+  ASSERT_TRUE(poll_until([&] { return fs::exists(dir.path / "frame_00002.dpx") &&
+                                      fs::file_size(dir.path / "frame_00002.dpx") == 2048 + W * H * 4; }));
+  ASSERT_TRUE(w->write(frame));
+  {
+    std::ifstream drain(dir.path / "frame_00001.dpx", std::ios::binary);
+    Bytes got{std::istreambuf_iterator<char>(drain), {}};
+    EXPECT_EQ(got.size(), 2048 + W * H * 4);
+  }
+  EXPECT_EQ(w->finish().error(), (dir.path / "frame_00003.dpx").string() + ": Is a directory");
 }
 
 TEST(DpxWriter, AFailedFrameStopsTheSequenceAndIsReported) {

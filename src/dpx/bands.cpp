@@ -9,9 +9,12 @@ namespace {
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max() / 2;
 }
 
-BandPool::BandPool() {
+unsigned BandPool::default_helpers() {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned helpers = std::min(7u, cores - 1);
+  return std::min(7u, cores - 1);
+}
+
+BandPool::BandPool(unsigned helpers) {
   next_.store(kNone);
   for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this](std::stop_token st) { helper(st); });
 }

@@ -19,7 +19,9 @@ class BandPool {
   using Job = std::function<void(std::size_t band)>;
 
   // One helper fewer than the cores (the writer thread converts too), at most seven.
-  BandPool();
+  static unsigned default_helpers();
+
+  explicit BandPool(unsigned helpers = default_helpers());
   ~BandPool();
   BandPool(const BandPool&) = delete;
   BandPool& operator=(const BandPool&) = delete;

@@ -1,6 +1,6 @@
 // The native image-sequence writer: DPX (10- and 16-bit), TIFF (16-bit RGBA)
-// and OpenEXR (half RGBA, linear light), one file per frame, written on a
-// thread of its own fed through a two-frame channel.
+// and OpenEXR (half RGBA, linear light), one file per frame, written by a few
+// threads of its own fed through a two-frame channel.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -54,7 +54,13 @@ struct ScratchDeleter {
   void operator()(Scratch*) const;
 };
 using ScratchPtr = std::unique_ptr<Scratch, ScratchDeleter>;
-ScratchPtr make_scratch();
+// `lanes` writer threads converting at once share the helper threads out.
+ScratchPtr make_scratch(unsigned lanes = 1);
+
+// Threads of one sequence writer, each writing whole files: frame i + 1 is
+// written while frame i still is, so a file's close and the disk's latency
+// hide behind the next one.
+inline constexpr unsigned kWriteLanes = 3;
 
 // One file each; `bytes` is RGBA, straight alpha, rows top to bottom.
 Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch = nullptr);
@@ -63,15 +69,16 @@ Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const 
 
 class DpxWriter {
  public:
-  static Result<DpxWriter> start(SequenceSpec spec);
+  // `lanes` threads write files side by side (benchmarks set 1 to compare).
+  static Result<DpxWriter> start(SequenceSpec spec, unsigned lanes = kWriteLanes);
 
   // Moving in, or going out of scope, aborts what was there.
   DpxWriter(DpxWriter&&) noexcept = default;
   DpxWriter& operator=(DpxWriter&&) noexcept = default;
 
-  // Queues one frame, blocking while two wait.
+  // Queues one frame, blocking while two wait besides those being written.
   Status write(SharedFrame frame);
-  // Closes the channel and waits: the first frame's error, if any.
+  // Closes the channel and waits: the error of the first frame that failed, if any.
   Status finish();
   // Cancels what is queued and waits, ignoring the result.
   void abort();

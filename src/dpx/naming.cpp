@@ -8,7 +8,10 @@
 namespace orvane::dpx {
 
 void ScratchDeleter::operator()(Scratch* s) const { delete s; }
-ScratchPtr make_scratch() { return ScratchPtr(new Scratch); }
+ScratchPtr make_scratch(unsigned lanes) {
+  // Lanes writing at once share the cores out between their conversions.
+  return ScratchPtr(new Scratch(BandPool::default_helpers() / std::max(1u, lanes)));
+}
 
 std::string file_name(const SequenceSpec& spec, std::uint32_t index) {
   const char* ext = spec.kind == SequenceKind::exr ? "exr" : spec.kind == SequenceKind::tiff ? "tif" : "dpx";

@@ -13,6 +13,7 @@
 namespace orvane::dpx {
 
 struct Scratch {
+  explicit Scratch(unsigned helpers = BandPool::default_helpers()) : pool(helpers) {}
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(1 << 20);
   std::vector<Imf::Rgba> exr;
   std::vector<std::uint8_t> frame;  // converted bands on their way out

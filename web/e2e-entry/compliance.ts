@@ -5,9 +5,9 @@
 import { blankRoll, newRollConfig, type Block, type Roll } from "../src/model/roll";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
 import { centre, mountEditor, useCanvasMeasuring } from "./editorMount";
-import { rollFindingsOf } from "../src/workspace/useOpenFindings";
+import { rollFindingsOf } from "../src/workspace/compliance/useOpenFindings";
 import { largeRoll } from "./largeRoll";
-import complianceSheet from "../src/workspace/compliance.css?inline";
+import complianceSheet from "../src/workspace/compliance/compliance.css?inline";
 import checklistSheet from "../src/ui/checklist.css?inline";
 
 function misplacedRoll(): Roll {

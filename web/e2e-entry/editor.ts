@@ -6,19 +6,19 @@ import { flushSync } from "react-dom";
 import { buildNewRoll, newRollConfig } from "../src/model";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
 import { centre, mountEditor } from "./editorMount";
-import { frameCounter } from "../src/workspace/PreviewPlayer";
+import { frameCounter } from "../src/workspace/preview/PreviewPlayer";
 import { scrollOffset } from "../src/render/draw";
 import { storeImage } from "../src/render/pictures";
 import type { RollAction } from "../src/edit/actionTypes";
-import { rowRenderCount } from "../src/workspace/rowsEditor";
+import { rowRenderCount } from "../src/workspace/outline/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { largeRoll } from "./largeRoll";
 import { registerWordListLoader } from "../src/lexicon/spell";
 import { searchOutline, timeOfHit } from "../src/lexicon/search";
 import { readSystemWordList } from "../src/store/wordList";
 import sheetSheet from "../src/sheet/sheet.css?inline";
-import exportSheet from "../src/workspace/export.css?inline";
-import finishSheet from "../src/workspace/finish.css?inline";
+import exportSheet from "../src/workspace/export/export.css?inline";
+import finishSheet from "../src/workspace/finish/finish.css?inline";
 
 async function create(name: string, kind: "full" | "simple" | "large" = "full"): Promise<string> {
   const roll = kind === "large" ? largeRoll() : buildNewRoll({ config: newRollConfig("film"), kind });

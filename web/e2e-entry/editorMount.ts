@@ -7,7 +7,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { measureContext, setMeasureContext, type MeasureContext } from "../src/layout/measure";
 import { readProduction, type Production } from "../src/store/productions";
 import { EditorScreen, type CentreView } from "../src/workspace/EditorScreen";
-import { PreviewCentre } from "../src/workspace/PreviewCentre";
+import { PreviewCentre } from "../src/workspace/preview/PreviewCentre";
 import { installAssetReader } from "../src/render/pictures";
 import tokens from "../src/ui/styles/tokens.css?inline";
 import base from "../src/ui/styles/base.css?inline";
@@ -17,8 +17,8 @@ import marks from "../src/ui/styles/marks.css?inline";
 import widgets from "../src/ui/styles/widgets.css?inline";
 import motion from "../src/ui/styles/motion.css?inline";
 import editorSheet from "../src/workspace/editor.css?inline";
-import panelsSheet from "../src/workspace/panels.css?inline";
-import previewSheet from "../src/workspace/preview.css?inline";
+import panelsSheet from "../src/workspace/panels/panels.css?inline";
+import previewSheet from "../src/workspace/preview/preview.css?inline";
 
 let root: Root | null = null;
 /** The centre column as the editor hands it over: its roll, derived values and dispatch. */

@@ -3,10 +3,10 @@
 // the native text recognition; fixtures come in as base64 from the test.
 import { createIntakeReader, loadDocumentLibraries, numbersToXlsx, pdfWorkerUrl } from "../src/reading/intakeReader";
 import { recognizeText } from "../src/reading/recognize";
-import { testPdf, type TestPage } from "../src/reading/testPdf";
-import { deflatedSpaces, zipOfOne } from "../src/reading/testZip";
+import { testPdf, type TestPage } from "../src/reading/pdf/testPdf";
+import { deflatedSpaces, zipOfOne } from "../src/reading/workbook/testZip";
 import type { FileRead } from "../src/reading/intakeTypes";
-import { readCrewGrid } from "../src/reading/crewGrid";
+import { readCrewGrid } from "../src/reading/crew/grid";
 import { utils, write } from "@e965/xlsx";
 
 /** A file from the test: base64 bytes, or pages made here (optionally with a script, or cut short). */

@@ -8,14 +8,14 @@ import { createRoot, type Root } from "react-dom/client";
 import { measureContext, setMeasureContext, type MeasureContext } from "../src/layout/measure";
 import type { Roll } from "../src/model";
 import { installAssetReader } from "../src/render/pictures";
-import { frameCounter, PreviewPlayer } from "../src/workspace/PreviewPlayer";
+import { frameCounter, PreviewPlayer } from "../src/workspace/preview/PreviewPlayer";
 import { buildTimeline } from "../src/layout/timeline";
 import { drawFrame } from "../src/render/draw";
 import { largeRoll } from "./largeRoll";
 import tokens from "../src/ui/styles/tokens.css?inline";
 import base from "../src/ui/styles/base.css?inline";
 import controls from "../src/ui/styles/controls.css?inline";
-import previewSheet from "../src/workspace/preview.css?inline";
+import previewSheet from "../src/workspace/preview/preview.css?inline";
 
 let root: Root | null = null;
 

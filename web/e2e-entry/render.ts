@@ -5,7 +5,8 @@ import { measureContext, setMeasureContext, type MeasureContext } from "../src/l
 import { buildTimeline, timelineFrameCount, type Timeline } from "../src/layout/timeline";
 import { drawFrame, type PictureMap } from "../src/render/draw";
 import { loadRollImages } from "../src/render/pictures";
-import { isBusy, isRendering } from "../src/render/busy";
+import { isBusy, isRendering } from "../src/shell/busy";
+import { frameSliceCount } from "../src/shell/nativeBridge";
 import { pageRenderDeps, renderRoll, type RenderDeps, type RenderProgress, createRenderRoll } from "../src/render/renderRoll";
 
 type TemplateKind = "full" | "simple" | "episode" | "episodeSimple";
@@ -255,4 +256,5 @@ async function timedRender(spec: RenderSpec) {
   framePng,
   drawAlone,
   channelAlone,
+  sliceCount: (bytes: number) => frameSliceCount(bytes),
 };

@@ -7,7 +7,7 @@ import { flushSync } from "react-dom";
 import { IntakeOverlay } from "../src/intake/IntakeOverlay";
 import { newRollConfig } from "../src/model/roll";
 import { buildNewRoll } from "../src/model/templates";
-import type { CreditRead } from "../src/reading/crewRead";
+import type { CreditRead } from "../src/reading/crew/read";
 import type { FileRead } from "../src/reading/intakeTypes";
 import { mergeReads } from "../src/reading/mergeReads";
 import { keptFor, type KeptReview } from "../src/reading/reviewModel";

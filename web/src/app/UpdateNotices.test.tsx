@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { holdBusy } from "../render/busy";
+import { holdBusy } from "../shell/busy";
 import type { UpdateDeps, UpdateState } from "../store/updates";
 import { mount, type Mounted } from "../ui/testRender";
 
@@ -10,7 +10,7 @@ import { mount, type Mounted } from "../ui/testRender";
 const world = vi.hoisted(() => ({ log: [] as string[], version: "0.1.4", checkAnswer: null as null | { version: string } }));
 vi.mock("../store/updates", async (importOriginal) => {
   const real = await importOriginal<typeof import("../store/updates")>();
-  const busy = await import("../render/busy");
+  const busy = await import("../shell/busy");
   const react = await import("react");
   const deps: UpdateDeps = {
     inShell: () => true,

@@ -11,7 +11,7 @@ import type { IntakeFile } from "../reading/intakeTypes";
 import { mergeReads, type MergedReads } from "../reading/mergeReads";
 import { asksAboutSongs, keptFor, type KeptReview } from "../reading/reviewModel";
 import { goodResults } from "../reading/rollFromReads";
-import { songsFromMusic } from "../reading/songs";
+import { songsFromMusic } from "../reading/music/songs";
 import { appliedNotice } from "./intakeTexts";
 import { IntakeOverlay } from "./IntakeOverlay";
 import { IntakePanel, IntakeVeil } from "./IntakePanel";

@@ -1,7 +1,7 @@
 // The wizard's intake card (the way into building a roll from files), the drop
 // prompt shown in the wizard's files step and the editor's intake panel, and
 // the list of what each music file is.
-import type { MusicVerdictEntry } from "../reading/songs";
+import type { MusicVerdictEntry } from "../reading/music/songs";
 import { cardBuiltLine, musicVerdictLine, num } from "./intakeTexts";
 
 export const wizardFileKinds = ["PDF", "Excel", "Numbers", "CSV", "Audio"] as const;

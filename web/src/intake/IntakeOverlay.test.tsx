@@ -3,13 +3,13 @@ import { useState } from "react";
 import { describe, expect, it } from "vitest";
 import { newRollConfig, type Roll } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
-import type { CreditRead } from "../reading/crewRead";
+import type { CreditRead } from "../reading/crew/read";
 import type { FileRead } from "../reading/intakeTypes";
 import { mergeReads } from "../reading/mergeReads";
 import { keptFor, asksAboutSongs, type KeptReview } from "../reading/reviewModel";
 import { goodResults } from "../reading/rollFromReads";
-import { songsFromMusic } from "../reading/songs";
-import { readMusicTabs } from "../reading/musicLog";
+import { songsFromMusic } from "../reading/music/songs";
+import { readMusicTabs } from "../reading/music/log";
 import { click, mount, press } from "../ui/testRender";
 import { IntakeOverlay } from "./IntakeOverlay";
 

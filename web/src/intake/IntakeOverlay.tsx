@@ -7,7 +7,7 @@ import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
 import type { FileRead } from "../reading/intakeTypes";
 import { missingDepartments, type MergedReads } from "../reading/mergeReads";
-import { notPeopleKeys, type MissedDecision } from "../reading/missedPeople";
+import { notPeopleKeys, type MissedDecision } from "../reading/crew/missedPeople";
 import type { IntakeAnswer } from "../model/nameKeys";
 import { standardTitle } from "../lexicon/titles";
 import type { PersonToPlace } from "../reading/placement";
@@ -26,7 +26,7 @@ import {
   type ReviewMode,
 } from "../reading/reviewModel";
 import { goodResults, type BuiltRoll } from "../reading/rollFromReads";
-import { musicVerdicts, type SongPlan } from "../reading/songs";
+import { musicVerdicts, type SongPlan } from "../reading/music/songs";
 import { countRecordedReads } from "../reading/intakeRecords";
 import { CollapsibleSection } from "../ui/CollapsibleSection";
 import { useFocusTrap } from "../ui/useFocusTrap";

@@ -4,7 +4,7 @@
 // layout goes with a problem report only when the user sends it.
 import { useEffect, useState } from "react";
 import { standardDepartments } from "../model/departments";
-import type { MissedDecision, MissedEntry } from "../reading/missedPeople";
+import type { MissedDecision, MissedEntry } from "../reading/crew/missedPeople";
 import { problemDraft, problemEvent } from "../ui/problemEntry";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { count, num, people } from "./intakeTexts";

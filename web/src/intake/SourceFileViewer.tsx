@@ -7,9 +7,9 @@ import { createPortal } from "react-dom";
 import type { PageText } from "../shell/nativeBridge";
 import { fileKind, sha256Hex } from "../reading/fileKind";
 import type { DocumentLibraries } from "../reading/intakeReader";
-import { pdfDocumentPages, type PdfDocumentLike } from "../reading/pdfPages";
+import { pdfDocumentPages, type PdfDocumentLike } from "../reading/pdf/pages";
 import type { RecognizeKind } from "../reading/recognize";
-import { findNameBoxes, rowNameIndex, type HitBox } from "../reading/sourceFind";
+import { findNameBoxes, rowNameIndex, type HitBox } from "../reading/sources/find";
 import { useFocusTrap } from "../ui/useFocusTrap";
 
 export interface ViewedFile {

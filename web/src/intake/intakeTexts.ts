@@ -1,7 +1,7 @@
 // The words of the intake screens: counts with their nouns, the review's
 // eyebrow, heading and apply button, the wizard's status lines, the landing
 // note, the host's report after applying, and the lines of the music list.
-import type { MusicVerdict } from "../reading/musicTypes";
+import type { MusicVerdict } from "../reading/music/types";
 
 /** A number in the user's locale. */
 export const num = (n: number): string => n.toLocaleString();

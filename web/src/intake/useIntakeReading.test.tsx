@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { describe, expect, it } from "vitest";
-import { emptyCrewRead } from "../reading/crewRead";
+import { emptyCrewRead } from "../reading/crew/read";
 import type { IntakeReader } from "../reading/intakeReader";
 import type { FileRead, IntakeFile } from "../reading/intakeTypes";
 import { mount, settle } from "../ui/testRender";

@@ -2,7 +2,7 @@
 // results, files dropped while a reading runs wait their turn, and every good
 // read goes to the merge once a batch is done.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { emptyCrewRead } from "../reading/crewRead";
+import { emptyCrewRead } from "../reading/crew/read";
 import type { IntakeReader } from "../reading/intakeReader";
 import type { FileRead, IntakeFile } from "../reading/intakeTypes";
 

@@ -13,9 +13,9 @@ import type { FileRead, IntakeFile } from "../reading/intakeTypes";
 import { mergeReads, type MergedReads } from "../reading/mergeReads";
 import { creditTotal } from "../model/labels";
 import { buildRollFromReads, defaultChoices, goodResults, reviewQuestions, type ReviewChoices, type ReviewRecord } from "../reading/rollFromReads";
-import { notPeopleKeys, type MissedDecision, type MissedEntry } from "../reading/missedPeople";
+import { notPeopleKeys, type MissedDecision, type MissedEntry } from "../reading/crew/missedPeople";
 import { decidedReading, readingMissedEntries } from "../reading/reviewModel";
-import { musicVerdicts, songCount, type MusicVerdictEntry } from "../reading/songs";
+import { musicVerdicts, songCount, type MusicVerdictEntry } from "../reading/music/songs";
 import { useIntakeReading, type ReadingState } from "./useIntakeReading";
 
 export const takeDelayMs = 30;

@@ -122,6 +122,10 @@ describe("splitNames", () => {
     ["Abigail Okafor\nJohn Brannigan\n555 123 4567", false, ["Abigail Okafor", "John Brannigan"]],
     ["Abigail Okafor and Zorblax", false, ["Abigail Okafor and Zorblax"]],
     ["J.Okafor; K.Brannigan", false, ["J. Okafor", "K. Brannigan"]],
+    ["Ana Ruiz / Tom Berg", false, ["Ana Ruiz", "Tom Berg"]],
+    ["Hair / Make-up", false, ["Hair / Make-up"]],
+    ["Keslow Camera / Otto Rentals", false, ["Keslow Camera / Otto Rentals"]],
+    ["Ana Ruiz / Zorblax", false, ["Ana Ruiz / Zorblax"]],
     ["Cher", false, ["Cher"]],
     ["", false, []],
   ])("%j (last-first %s)", (cell, lastFirst, names) => {

@@ -128,7 +128,7 @@ export function createCellScores(isTitle: (text: string) => boolean): CellScores
     }
     const parts = lines
       .join("\n")
-      .split(/,|;| & | and |\n/)
+      .split(/,|;| & | and | \/ |\n/)
       .map((p) => p.trim())
       .filter(Boolean);
     if (parts.length >= 2 && parts.every((p) => p.includes(" ") && personScore(p) >= 0.55)) return parts;

@@ -1,6 +1,6 @@
 // What kind of file the user offered, by its first bytes and then its name,
 // and the fingerprint its read is cached under.
-import { isAudioFile } from "./audioTags";
+import { isAudioFile } from "./music/audioTags";
 import type { FileKind } from "./intakeTypes";
 
 /** The extensions the open dialog offers, in its order. */

@@ -3,9 +3,9 @@ import { utils, write } from "@e965/xlsx";
 import { droppedFiles, locateSourceFile } from "./fileSources";
 import { sha256Hex } from "./fileKind";
 import { pickCreditsSheet } from "./pickCreditsSheet";
-import { readWorkbookTabs } from "./workbookTabs";
-import { storedZip } from "./storedZip";
-import { createWorkbookReader, workbookClientTexts } from "./workbookClient";
+import { readWorkbookTabs } from "./workbook/tabs";
+import { storedZip } from "./workbook/storedZip";
+import { createWorkbookReader, workbookClientTexts } from "./workbook/client";
 
 const enc = (t: string) => new TextEncoder().encode(t);
 

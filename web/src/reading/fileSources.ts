@@ -5,7 +5,7 @@ import { nativeBridge } from "../shell/nativeBridge";
 import { dialogs } from "../shell/services";
 import { intakeExtensions, sha256Hex } from "./fileKind";
 import type { IntakeFile } from "./intakeTypes";
-import { storedZip, type ZipEntry } from "./storedZip";
+import { storedZip, type ZipEntry } from "./workbook/storedZip";
 
 const skippedNames = new Set(["__MACOSX", "Thumbs.db"]);
 const skipped = (name: string) => name.startsWith(".") || skippedNames.has(name);

@@ -8,12 +8,12 @@ import { newRollConfig, type CardBlock, type PairsBlock } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
 import { questionKey } from "../model/nameKeys";
 import { readFilesPooled } from "./readPool";
-import { pdfDocumentPages, type PdfDocumentLike } from "./pdfPages";
-import { readWorkbookTabs } from "./workbookTabs";
-import { testPdf } from "./testPdf";
+import { pdfDocumentPages, type PdfDocumentLike } from "./pdf/pages";
+import { readWorkbookTabs } from "./workbook/tabs";
+import { testPdf } from "./pdf/testPdf";
 import { applyAnswers, likelyAnswers, mergeReads } from "./mergeReads";
 import { applyPlacement, compareWithRoll, planPlacement } from "./placement";
-import { recordSources } from "./sourceRecords";
+import { recordSources } from "./sources/records";
 import { applyLearned, recordIntake } from "./intakeRecords";
 import type { ReadContext } from "./intakeTypes";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { createIntakeReader, readerParallelism, type PdfJsLike } from "./intakeReader";
 import type { CacheEntry, IntakeCache, Tab } from "./intakeTypes";
-import { testPdf } from "./testPdf";
+import { testPdf } from "./pdf/testPdf";
 
 function fakePdfJs(fail: (n: number) => boolean = () => false) {
   const log = { workers: [] as string[], destroyedWorkers: 0, documents: 0, destroyedTasks: 0, options: [] as Record<string, unknown>[] };

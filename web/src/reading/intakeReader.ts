@@ -3,16 +3,16 @@
 // workers, Numbers documents converted natively when the spreadsheet library
 // cannot read them, pictures and scanned pages through text recognition, the
 // reads cached, all of it inside the busy gate.
-import { findMissedPeople, layoutSample, mergeMissedPeople } from "./missedPeople";
+import { findMissedPeople, layoutSample, mergeMissedPeople } from "./crew/missedPeople";
 import { base64ToBytes } from "../render/fonts";
-import { runBusy } from "../render/busy";
+import { runBusy } from "../shell/busy";
 import { nativeBridge, type PageText } from "../shell/nativeBridge";
 import type { FileRead, IntakeFile, MissedPeopleFinder, Progress, ReadContext, Tab } from "./intakeTypes";
-import { pdfDocumentPages, type PdfDocumentLike } from "./pdfPages";
+import { pdfDocumentPages, type PdfDocumentLike } from "./pdf/pages";
 import { readCache } from "./readCache";
 import { readFilesPooled } from "./readPool";
 import { recognizeText as recognize, type RecognizeKind } from "./recognize";
-import type { WorkbookReader } from "./workbookClient";
+import type { WorkbookReader } from "./workbook/client";
 
 /** Where the build puts PDF.js's worker, character maps and standard fonts. */
 export const pdfAssetBase = "/pdfjs/";
@@ -123,8 +123,8 @@ export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
 export async function loadDocumentLibraries(): Promise<DocumentLibraries> {
   const [pdfjs, client, factory] = await Promise.all([
     import("pdfjs-dist"),
-    import("./workbookClient"),
-    import("./workbookWorkerFactory"),
+    import("./workbook/client"),
+    import("./workbook/workerFactory"),
   ]);
   return {
     pdfjs: pdfjs as unknown as PdfJsLike,

@@ -7,7 +7,7 @@ import type { AskedQuestion, IntakeRecord, PlacedEntry } from "../model/sources"
 import type { Roll } from "../model/roll";
 import { canonicalTitle, type MergedPerson } from "./mergeReads";
 import { blockSection, rollCredits, type PersonToPlace, type RollCredit } from "./placement";
-import { readAddresses, type ReadResult } from "./sourceRecords";
+import { readAddresses, type ReadResult } from "./sources/records";
 
 export interface Learned {
   titles: Record<string, string>;

@@ -1,10 +1,10 @@
 // The records of reading dropped or picked files: the file offered, the read
 // that comes back, what the cache keeps, and the readers a read is given.
-import type { CrewRead } from "./crewRead";
-import type { MissedPerson } from "./missedPeople";
+import type { CrewRead } from "./crew/read";
+import type { MissedPerson } from "./crew/missedPeople";
 
 export type { MissedPerson };
-import type { MusicVerdict } from "./musicTypes";
+import type { MusicVerdict } from "./music/types";
 import type { PageText } from "../shell/nativeBridge";
 import type { RecognizeKind } from "./recognize";
 

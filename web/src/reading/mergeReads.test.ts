@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { initialInName, initialMatch, likelyAnswers, questionKey, questionOptions, withinEdits } from "../model/nameKeys";
-import type { CreditRead } from "./crewRead";
+import type { CreditRead } from "./crew/read";
 import { applyAnswers, mergeReads, missingDepartments, peopleToBlocks, type MergeInput } from "./mergeReads";
 
 const crew = (role: string, name: string, department = "", row = 1): CreditRead => ({ row, kind: "crew", role, name, department, departmentFrom: department ? "title" : "none" });

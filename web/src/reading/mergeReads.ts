@@ -18,7 +18,7 @@ import {
 } from "../model/nameKeys";
 import { newBlock, type PairsBlock } from "../model/roll";
 import { newId } from "../model/ids";
-import type { CreditRead, CrewRead } from "./crewRead";
+import type { CreditRead, CrewRead } from "./crew/read";
 
 export { initialInName, initialMatch, likelyAnswers, nameKey, questionKey, questionOptions, withinEdits } from "../model/nameKeys";
 export type { IntakeAnswer, IntakeQuestion, QuestionOption } from "../model/nameKeys";

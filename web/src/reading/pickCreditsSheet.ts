@@ -8,7 +8,7 @@ import { fileKind } from "./fileKind";
 import type { Tab } from "./intakeTypes";
 import { numbersReader, numbersToXlsx } from "./intakeReader";
 import { decodeText } from "./readIntakeFile";
-import { bestCreditsSheet } from "./workbook";
+import { bestCreditsSheet } from "./workbook/grids";
 
 export interface SheetPicking {
   choose(): Promise<string | null>;
@@ -28,7 +28,7 @@ async function chooseSheet(): Promise<string | null> {
 
 /** Workbooks are parsed on a worker of their own, started for the one file. */
 async function workerTabs(bytes: Uint8Array): Promise<Tab[]> {
-  const [client, factory] = await Promise.all([import("./workbookClient"), import("./workbookWorkerFactory")]);
+  const [client, factory] = await Promise.all([import("./workbook/client"), import("./workbook/workerFactory")]);
   const reader = client.createWorkbookReader(factory.makeWorkbookWorker);
   try {
     return await reader.tabs(bytes);

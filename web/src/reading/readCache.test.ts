@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { IDBFactory } from "fake-indexeddb";
 import { createReadCache } from "./readCache";
-import { emptyCrewRead } from "./crewRead";
+import { emptyCrewRead } from "./crew/read";
 
 const entry = { read: { ...emptyCrewRead(), credits: [{ row: 1, kind: "crew" as const, role: "Gaffer", name: "Mary Jones", department: "ELECTRIC", departmentFrom: "title" as const }] }, day: "2025-03-03" };
 

@@ -217,7 +217,7 @@ describe("the cache", () => {
     expect(first[0].id).toBe(first[1].id);
     expect(names(first[1])).toEqual(["Jane Doe", "Tom Reed"]);
     expect([...cache.store.keys()]).toEqual([cacheKey(first[0].id)]);
-    expect(cacheKey(first[0].id)).toMatch(/^43:[0-9a-f]{64}$/);
+    expect(cacheKey(first[0].id)).toMatch(/^44:[0-9a-f]{64}$/);
 
     const again = await readFilesPooled([{ name: "Paris unit.xlsx", bytes }], ctx);
     expect(ctx.workbookTabs).toHaveBeenCalledTimes(1);

@@ -7,19 +7,19 @@ import { wording } from "../shell/wording";
 import type { PageText } from "../shell/nativeBridge";
 import { callSheetDate, findEpisodes, readEpisodeDays } from "./callSheet";
 import { parseDelimited } from "./creditsGrid";
-import { readCrewGrid } from "./crewGrid";
-import { emptyCrewRead } from "./crewRead";
-import { readCrewTabs, withPlace } from "./crewTabs";
-import { episodeNumber } from "./cueSheet";
+import { readCrewGrid } from "./crew/grid";
+import { emptyCrewRead } from "./crew/read";
+import { readCrewTabs, withPlace } from "./crew/tabs";
+import { episodeNumber } from "./music/cueSheet";
 import { fileKind, sha256Hex } from "./fileKind";
 import type { CacheEntry, FileKind, FileRead, IntakeFile, IntakeRead, MissedPerson, ReadContext, Tab } from "./intakeTypes";
-import { readAudioFile } from "./audioFile";
+import { readAudioFile } from "./music/audioFile";
 import { isReadRefusal, ReadRefusal } from "./readRefusal";
-import { readMusicTabs, tagMusicVerdict } from "./musicLog";
-import type { MusicVerdict } from "./musicTypes";
-import { pdfPagesToGrid, pdfTextLines } from "./pdfGrid";
+import { readMusicTabs, tagMusicVerdict } from "./music/log";
+import type { MusicVerdict } from "./music/types";
+import { pdfPagesToGrid, pdfTextLines } from "./pdf/grid";
 
-export const readerVersion = 43;
+export const readerVersion = 44;
 
 export const cacheKey = (id: string) => `${readerVersion}:${id}`;
 

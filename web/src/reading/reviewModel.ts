@@ -7,7 +7,7 @@ import { likelyAnswers, questionKey, type IntakeAnswer, type IntakeQuestion } fr
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
 import type { FileRead } from "./intakeTypes";
-import { applyMissedDecisions, missedEntries, type MissedDecision, type MissedEntry, type MissedResult } from "./missedPeople";
+import { applyMissedDecisions, missedEntries, type MissedDecision, type MissedEntry, type MissedResult } from "./crew/missedPeople";
 import { mergeReads as mergeAgain } from "./mergeReads";
 import { nameKey } from "../model/nameKeys";
 import { rollCredits } from "./placement";
@@ -15,7 +15,7 @@ import { applyLearned, learnFromRoll } from "./intakeRecords";
 import { applyAnswers, type MergedReads } from "./mergeReads";
 import { compareWithRoll, personSection, type Comparison, type PersonToPlace } from "./placement";
 import { buildRollFromReads, goodResults, type BuildOptions, type BuiltRoll } from "./rollFromReads";
-import { mergeSongs, songsFromMusic, songTitleKey, type SongPlan } from "./songs";
+import { mergeSongs, songsFromMusic, songTitleKey, type SongPlan } from "./music/songs";
 
 export type ReviewMode = "start" | "add";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newRollConfig, type PairsBlock, type Roll } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
-import type { CreditRead } from "./crewRead";
+import type { CreditRead } from "./crew/read";
 import type { FileRead } from "./intakeTypes";
 import { mergeReads } from "./mergeReads";
 import { rollCredits } from "./placement";

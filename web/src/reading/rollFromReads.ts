@@ -11,8 +11,8 @@ import type { FileRead } from "./intakeTypes";
 import { applyAnswers, type MergedPerson, type MergedReads } from "./mergeReads";
 import { applyLearned, learnFromRoll, recordIntake } from "./intakeRecords";
 import { applyPlacement, compareWithRoll, planPlacement, type PlacementRequest } from "./placement";
-import { recordSources } from "./sourceRecords";
-import { mergeSongs, musicTodos, songsFromMusic, songsLeftOff, updateMusicNotes, type MusicNotesRecord, type SongPlan } from "./songs";
+import { recordSources } from "./sources/records";
+import { mergeSongs, musicTodos, songsFromMusic, songsLeftOff, updateMusicNotes, type MusicNotesRecord, type SongPlan } from "./music/songs";
 
 export interface ReviewChoices {
   answers: Record<string, IntakeAnswer>;

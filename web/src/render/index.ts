@@ -3,5 +3,5 @@ export * from "./context";
 export * from "./draw";
 export * from "./pictures";
 export * from "./resample";
-export * from "./busy";
+export * from "../shell/busy";
 export * from "./renderRoll";

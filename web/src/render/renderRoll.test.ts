@@ -1,6 +1,6 @@
 import type { Roll } from "../model";
 import type { Timeline } from "../layout/timeline";
-import { isBusy, isRendering } from "./busy";
+import { isBusy, isRendering } from "../shell/busy";
 import {
   createRenderRoll,
   fpsToRational,

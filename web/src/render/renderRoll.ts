@@ -5,7 +5,7 @@
 import type { Roll } from "../model";
 import { buildTimeline, roundHalfUp, timelineFrameCount, type Timeline } from "../layout/timeline";
 import { nativeBridge, type Begun } from "../shell/nativeBridge";
-import { renderCounter, runBusy } from "./busy";
+import { renderCounter, runBusy } from "../shell/busy";
 import type { DrawContext } from "./context";
 import { drawFrame, type PictureMap } from "./draw";
 import { ensureFonts, rollFontFamilies } from "./fonts";

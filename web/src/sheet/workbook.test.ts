@@ -2,7 +2,7 @@
 // .xlsx bytes read back by SheetJS, and merging an edited sheet into the roll.
 import ExcelJS from "exceljs";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
-import { bestCreditsSheet, workbookGrids } from "../reading/workbook";
+import { bestCreditsSheet, workbookGrids } from "../reading/workbook/grids";
 import { rollWorkbookBytes } from "./rollSheet";
 import { applySheetImport, importSummaryText } from "./sheetImport";
 import { rollToRows, workbookHeader } from "./workbookRows";

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createBusyGate } from "../render/busy";
+import { createBusyGate } from "../shell/busy";
 import type { DownloadEvent } from "../shell/services";
 import { createUpdateStore, updateCheckIntervalMs, type UpdateDeps, type UpdateState } from "./updates";
 

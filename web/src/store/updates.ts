@@ -7,7 +7,7 @@ import { flushPendingEdits } from "../shell/edits";
 import { invoke } from "../shell/invoke";
 import { restartApp } from "../shell/process";
 import { app, updater, type AvailableUpdate, type DownloadEvent } from "../shell/services";
-import { isBusy, whenIdle } from "../render/busy";
+import { isBusy, whenIdle } from "../shell/busy";
 
 export type UpdateState =
   | { kind: "idle" }

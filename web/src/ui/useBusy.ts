@@ -1,7 +1,7 @@
 // Whether a render, a review publishing or a source read holds the busy gate,
 // as component state.
 import { useSyncExternalStore } from "react";
-import { isBusy, subscribeBusy } from "../render/busy";
+import { isBusy, subscribeBusy } from "../shell/busy";
 
 export function useBusy(): boolean {
   return useSyncExternalStore(subscribeBusy, isBusy, isBusy);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { hitMarks, noMarks } from "./hitMarks";
+import { hitMarks, noMarks } from "./outline/hitMarks";
 import { searchCount, steppedIndex } from "./editorSearch";
-import { firstMisspelling, replaceWord } from "./spelling";
+import { firstMisspelling, replaceWord } from "./outline/spelling";
 
 describe("editor search", () => {
   it("steps around the hits and counts them only for a query", () => {

@@ -7,7 +7,7 @@ import { hitKey, searchKey, searchOutlineStable, timeOfHit, type SearchHit } fro
 import type { Roll } from "../model/roll";
 import { shortcut } from "../shell/wording";
 import { searchIcon } from "../ui/icons";
-import { hitMarks, type HitMarks } from "./hitMarks";
+import { hitMarks, type HitMarks } from "./outline/hitMarks";
 
 export const hitSettleMs = 160;
 

@@ -1,0 +1,104 @@
+// The outline's last row: the entry to Finish the roll before the ending is
+// built, its logo count after. It and the window event open the dialog; a
+// build replaces the roll and selects the first ending section.
+import { useEffect, useRef, useState } from "react";
+import type { RollAction } from "../../edit/actionTypes";
+import type { EndingAnswers, LogoFile } from "../../model/ending";
+import { buildEnding, endingStatus, firstEndingScrollBlock, type EndingFiles } from "../../model/endingBuild";
+import type { Roll } from "../../model/roll";
+import { blockGroups, groupCardBlock } from "../../model/splits";
+import { storeImage } from "../../render/pictures";
+import { nativeBridge } from "../../shell/nativeBridge";
+import { openFinishRollEvent } from "../events";
+import { endingRowText } from "../finish/finishModel";
+import { FinishRollDialog } from "../finish/FinishRollDialog";
+import { useLibraryBase } from "../logos/libraryLogos";
+
+/** Opens Finish the roll from anywhere in the editor (a finding's answer, the preview). */
+export function openFinishRoll(): void {
+  window.dispatchEvent(new CustomEvent(openFinishRollEvent));
+}
+
+export function EndingRow({ roll, onOpen }: { roll: Roll; onOpen: () => void }) {
+  const status = endingStatus(roll);
+  const { title, text } = endingRowText(status.built, status.missing);
+  return (
+    <button type="button" className={status.built ? "finish-row" : "finish-row todo"} onClick={onOpen}>
+      <span className="finish-row-text">
+        <span className="finish-row-title">{title}</span>
+        <span className="finish-row-sub">{text}</span>
+      </span>
+      <span className="finish-row-go">›</span>
+    </button>
+  );
+}
+
+async function storeLogo(file: File): Promise<LogoFile | null> {
+  const stored = await storeImage(file);
+  return stored ? { src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight } : null;
+}
+
+async function readLogo(file: File): Promise<string> {
+  const pages = await nativeBridge.recognizeText(new Uint8Array(await file.arrayBuffer()), false);
+  return pages.flatMap((p) => p.items.map((i) => i.str)).join(" ");
+}
+
+function playsAsCards(roll: Roll): boolean {
+  const groups = blockGroups(roll.blocks);
+  return groups.length > 0 && groups.every((g) => groupCardBlock(g) !== undefined);
+}
+
+export interface FinishTheRollProps {
+  roll: Roll;
+  dispatch: (a: RollAction) => void;
+  onSelectBlock: (id: string, opts?: { seek?: boolean }) => void;
+  /** Anything the editor derives anew from each roll: the preview knows the new sections once it changes. */
+  derived: unknown;
+}
+
+export function FinishTheRoll({ roll, dispatch, onSelectBlock, derived }: FinishTheRollProps) {
+  const [open, setOpen] = useState(false);
+  const [landOn, setLandOn] = useState<{ id: string; before: unknown } | null>(null);
+  const base = useLibraryBase();
+  const rollRef = useRef(roll);
+  rollRef.current = roll;
+
+  useEffect(() => {
+    const onOpen = () => setOpen(true);
+    window.addEventListener(openFinishRollEvent, onOpen);
+    return () => window.removeEventListener(openFinishRollEvent, onOpen);
+  }, []);
+  // The section to select exists once the built roll has come back and the
+  // editor has laid it out, so that the preview can move to it.
+  useEffect(() => {
+    if (landOn && derived !== landOn.before && roll.blocks.some((b) => b.id === landOn.id)) {
+      onSelectBlock(landOn.id);
+      setLandOn(null);
+    }
+  }, [roll, landOn, onSelectBlock, derived]);
+
+  const build = (answers: EndingAnswers, files: EndingFiles) => {
+    const next = buildEnding(rollRef.current, answers, files);
+    dispatch({ type: "replaceRoll", roll: next });
+    setOpen(false);
+    const id = firstEndingScrollBlock(next);
+    setLandOn(id ? { id, before: derived } : null);
+  };
+
+  return (
+    <>
+      <EndingRow roll={roll} onOpen={() => setOpen(true)} />
+      {open && (
+        <FinishRollDialog
+          roll={roll}
+          tv={playsAsCards(roll)}
+          storeLogo={storeLogo}
+          readLogo={readLogo}
+          libraryBase={base}
+          onBuild={build}
+          onClose={() => setOpen(false)}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,249 @@
+// The preview's pure arithmetic: play rates, timecode and frame texts, the
+// canvas scale and backing store, stops (stepping, and carrying the playhead
+// across a rebuilt timeline) and which blocks and rows are on screen.
+import type { Roll } from "../../model/roll";
+import { scrollOffset } from "../../render/draw";
+import type { Timeline, TimelineStop } from "../../layout/timeline";
+
+export const playRates: readonly number[] = Object.freeze([1, 2, 4, 8]);
+
+/** L: from pause or backward, 1×; else the next faster rate (8× stays). */
+export function nextRateForward(rate: number): number {
+  if (rate <= 0) return 1;
+  const i = playRates.indexOf(rate);
+  return playRates[Math.min(playRates.length - 1, i + 1)];
+}
+
+/** J: from pause or forward, −1×; else the next faster rate backward. */
+export function nextRateBackward(rate: number): number {
+  if (rate >= 0) return -1;
+  const i = playRates.indexOf(-rate);
+  return -playRates[Math.min(playRates.length - 1, i + 1)];
+}
+
+/** The badge beside the play button; none at pause and at 1×. */
+export function rateBadge(rate: number): string | null {
+  if (rate === 0 || rate === 1) return null;
+  return `${rate > 0 ? "▶" : "◀"}${Math.abs(rate)}×`;
+}
+
+const two = (n: number) => String(n).padStart(2, "0");
+
+export function timecodeText(t: number, fps: number): string {
+  if (!Number.isFinite(t) || !Number.isFinite(fps)) return "00:00:00:00";
+  const whole = Math.max(0, Math.floor(t + 1e-9));
+  const frames = Math.min(Math.max(0, Math.round(fps) - 1), Math.max(0, Math.floor(t * fps - whole * fps + 1e-6)));
+  const h = Math.floor(whole / 3600);
+  const m = Math.floor(whole / 60) % 60;
+  return `${two(h)}:${two(m)}:${two(whole % 60)}:${two(frames)}`;
+}
+
+export function frameText(t: number, fps: number): string {
+  const f = Math.round(t * fps);
+  return `f${Number.isFinite(f) ? f : 0}`;
+}
+
+export function formatMinSec(seconds: number): string {
+  const s = Math.max(0, Math.floor(seconds));
+  return `${two(Math.floor(s / 60))}:${two(s % 60)}`;
+}
+
+// ---------------------------------------------------------------- canvas size
+
+export interface Size {
+  w: number;
+  h: number;
+}
+
+/** The scale that fits the frame into the stage, above the transport. */
+export function fitScale(stage: Size, frame: Size, fullscreen: boolean, transportHeight: number): number {
+  const v = fullscreen ? 32 : 16;
+  const s = Math.min((stage.w - 32) / frame.w, (stage.h - v - transportHeight) / frame.h);
+  return Number.isFinite(s) && s > 0 ? s : 0.01;
+}
+
+const backingCap = 16_000_000;
+
+/** Canvas pixels per frame pixel: sharp at the shown size, never above about 16 million pixels. */
+export function backingFactor(dpr: number, scale: number, frame: Size): number {
+  return Math.max(1, Math.min(dpr * scale, Math.max(1, Math.sqrt(backingCap / (frame.w * frame.h)))));
+}
+
+export function backingSize(dpr: number, scale: number, frame: Size): Size {
+  const k = backingFactor(dpr, scale, frame);
+  return { w: Math.max(1, Math.floor(frame.w * k)), h: Math.max(1, Math.floor(frame.h * k)) };
+}
+
+// ---------------------------------------------------------------- stops
+
+const eps = 1e-6;
+
+/** How many entries of a list sorted by time lie at or before t (by bisection). */
+function countUpTo(list: readonly { time: number }[], t: number): number {
+  let lo = 0;
+  let hi = list.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (list[mid].time <= t + eps) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** The last stop at or before t + half a frame, or -1. */
+export function stopIndexAt(stops: readonly TimelineStop[], t: number, fps: number): number {
+  return countUpTo(stops, t + 0.5 / fps) - 1;
+}
+
+/** The stop to step to: the next one after t + half a frame, or the last one before t − half a frame. */
+export function stepStop(stops: readonly TimelineStop[], t: number, fps: number, dir: 1 | -1): number | null {
+  const half = 0.5 / fps;
+  if (dir > 0) return stops.find((s) => s.time > t + half + eps)?.time ?? null;
+  for (let i = stops.length - 1; i >= 0; i--) if (stops[i].time < t - half - eps) return stops[i].time;
+  return null;
+}
+
+function matchStop(stops: readonly TimelineStop[], stop: TimelineStop): TimelineStop | undefined {
+  const page = stop.page?.index ?? 0;
+  return stops.find((s) => s.blockId === stop.blockId && (s.page?.index ?? 0) === page) ?? stops.find((s) => s.blockId === stop.blockId);
+}
+
+const clampTime = (t: number, total: number) => Math.min(Math.max(0, t), Math.max(0, total));
+
+/** The playhead after a rebuild: kept between the same two stops, in proportion. */
+export function carryTime(before: Pick<Timeline, "stops">, after: Pick<Timeline, "stops" | "totalDuration">, t: number): number {
+  const old = before.stops;
+  let i = -1;
+  for (let k = 0; k < old.length; k++) if (old[k].time <= t + eps) i = k;
+  let earlier: [TimelineStop, TimelineStop] | null = null;
+  for (let k = i; k >= 0 && !earlier; k--) {
+    const m = matchStop(after.stops, old[k]);
+    if (m) earlier = [old[k], m];
+  }
+  let later: [TimelineStop, TimelineStop] | null = null;
+  for (let k = i + 1; k < old.length && !later; k++) {
+    const m = matchStop(after.stops, old[k]);
+    if (m) later = [old[k], m];
+  }
+  if (earlier && later) {
+    const [a, a2] = earlier;
+    const [b, b2] = later;
+    if (b2.time > a2.time && b.time > a.time) return clampTime(a2.time + ((t - a.time) / (b.time - a.time)) * (b2.time - a2.time), after.totalDuration);
+    return clampTime(a2.time + (t - a.time), after.totalDuration);
+  }
+  const one = earlier ?? later;
+  if (one) return clampTime(one[1].time + (t - one[0].time), after.totalDuration);
+  return clampTime(t, after.totalDuration);
+}
+
+/** Where a fresh player starts: at 0 to autoplay, else mid-hold of an opening card. */
+export function firstTime(timeline: Timeline, autoplay: boolean): number {
+  const first = timeline.segments[0];
+  if (autoplay || !first || first.kind !== "card") return 0;
+  return first.start + first.fadeIn + first.hold / 2;
+}
+
+// ---------------------------------------------------------------- on screen
+
+interface Timed {
+  time: number;
+  id: string;
+}
+
+export interface OnScreenIndex {
+  blocks: Timed[];
+  rows: Map<string, Timed[]>;
+}
+
+export interface OnScreen {
+  blocks: string[];
+  rows: string[];
+}
+
+function earliest(map: Map<string, number>, id: string, time: number): void {
+  const was = map.get(id);
+  if (was === undefined || time < was) map.set(id, time);
+}
+
+/** Every block's and row's first moment on screen, built once per timeline. */
+export function buildOnScreenIndex(timeline: Timeline): OnScreenIndex {
+  const blockTime = new Map<string, number>();
+  const rowTime = new Map<string, Map<string, number>>();
+  const H = timeline.height;
+  const rowOf = (blockId: string) => {
+    let m = rowTime.get(blockId);
+    if (!m) rowTime.set(blockId, (m = new Map()));
+    return m;
+  };
+  for (const seg of timeline.segments) {
+    const { lines, images } = seg.layout;
+    if (seg.kind === "card") {
+      const at = seg.start + seg.gapBefore;
+      for (const l of lines) {
+        if (!l.blockId) continue;
+        earliest(blockTime, l.blockId, at);
+        if (l.ref?.row) earliest(rowOf(l.blockId), l.ref.row, at);
+      }
+      for (const im of images) if (im.blockId) earliest(blockTime, im.blockId, at);
+      continue;
+    }
+    const when = (middle: number) => seg.start + (middle - H / 2) / seg.pps;
+    for (const l of lines) {
+      if (!l.blockId) continue;
+      const t = when(l.y + l.lineHeight / 2);
+      earliest(blockTime, l.blockId, Math.max(seg.start, t));
+      if (l.ref?.row) earliest(rowOf(l.blockId), l.ref.row, t);
+    }
+    for (const im of images) if (im.blockId) earliest(blockTime, im.blockId, Math.max(seg.start, when(im.y + im.height / 2)));
+  }
+  const sorted = (m: Map<string, number>) => [...m].map(([id, time]) => ({ id, time })).sort((a, b) => a.time - b.time);
+  const rows = new Map<string, Timed[]>();
+  for (const [blockId, m] of rowTime) rows.set(blockId, sorted(m));
+  return { blocks: sorted(blockTime), rows };
+}
+
+/** The entries that share the latest time not after t. */
+function latestAt(list: readonly Timed[], t: number): string[] {
+  const lo = countUpTo(list, t);
+  if (lo === 0) return [];
+  const at = list[lo - 1].time;
+  const out: string[] = [];
+  for (let k = lo - 1; k >= 0 && Math.abs(list[k].time - at) < eps; k--) out.unshift(list[k].id);
+  return out;
+}
+
+export function onScreenAt(index: OnScreenIndex, t: number, fps: number): OnScreen {
+  const at = t + 0.5 / fps;
+  const blocks = latestAt(index.blocks, at);
+  const rows: string[] = [];
+  for (const b of blocks) rows.push(...latestAt(index.rows.get(b) ?? [], at));
+  return { blocks, rows };
+}
+
+export function sameOnScreen(a: OnScreen | null, b: OnScreen): boolean {
+  return !!a && a.blocks.join() === b.blocks.join() && a.rows.join() === b.rows.join();
+}
+
+// ---------------------------------------------------------------- the frame at t
+
+/** The segment at t with its scroll offset, as the frame drawer places it. */
+export function frameView(timeline: Timeline, t: number) {
+  const f = Math.round(t * timeline.fps);
+  const time = f / timeline.fps;
+  const segs = timeline.segments;
+  for (let i = 0; i < segs.length; i++) {
+    const seg = segs[i];
+    if (seg.start + seg.duration > time + eps || i === segs.length - 1) {
+      const local = Math.min(seg.duration, Math.max(0, time - seg.start));
+      return { segment: seg, index: i, local, offset: scrollOffset(seg, local, timeline.height) };
+    }
+  }
+  return null;
+}
+
+/** Whether Finish the roll has built an ending that is still in the roll. */
+export function endingBuilt(roll: Pick<Roll, "ending" | "blocks">): boolean {
+  const ids = (roll.ending as { blocks?: unknown } | undefined)?.blocks;
+  if (!Array.isArray(ids)) return false;
+  return roll.blocks.some((b) => ids.includes(b.id));
+}
