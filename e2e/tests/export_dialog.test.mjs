@@ -143,7 +143,8 @@ export const standalone = [
         );
         assert.equal(done[0], "Harbour Lights.mov");
         assert.equal(done[1], "ProRes 4444 · 1280×720 · 24 fps");
-        assert.equal(done[2], `0m ${runtime}s`);
+        // The done view writes the runtime as the form and the editor do.
+        assert.equal(done[2], `0:${runtime}`);
         assert.equal(done[3], "Finished");
         await app.waitFor(() => app.execute("const i = document.querySelector('.exp-done .exp-frame img'); return !!i && i.naturalWidth > 0;"));
         await shot(app, "export-done");
