@@ -321,17 +321,17 @@ create or replace function public.is_member(p_project uuid) returns boolean
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   return public.is_owner(p_project) or exists (
-      select 1 from public.project_members
-      where project_id = p_project and user_id = auth.uid() and accepted_at is not null);
+    select 1 from public.project_members
+    where project_id = p_project and user_id = auth.uid() and accepted_at is not null);
 end $$;
 
 create or replace function public.can_edit(p_project uuid) returns boolean
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   return public.is_owner(p_project) or exists (
-      select 1 from public.project_members
-      where project_id = p_project and user_id = auth.uid() and accepted_at is not null
-        and role in ('owner', 'editor'));
+    select 1 from public.project_members
+    where project_id = p_project and user_id = auth.uid() and accepted_at is not null
+      and role in ('owner', 'editor'));
 end $$;
 
 create or replace function public.owns_series(p_series uuid) returns boolean
@@ -345,22 +345,22 @@ create or replace function public.sees_season(p_season uuid) returns boolean
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   return exists (select 1 from public.seasons where id = p_season and owner_id = auth.uid())
-      or exists (select 1 from public.projects p where p.season_id = p_season and public.is_member(p.id));
+    or exists (select 1 from public.projects p where p.season_id = p_season and public.is_member(p.id));
 end $$;
 
 create or replace function public.sees_series(p_series uuid) returns boolean
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   return public.owns_series(p_series)
-      or exists (select 1 from public.seasons s where s.series_id = p_series and public.sees_season(s.id));
+    or exists (select 1 from public.seasons s where s.series_id = p_series and public.sees_season(s.id));
 end $$;
 
 create or replace function public.shares_project_with(p_user uuid) returns boolean
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   return exists (
-      select 1 from public.project_members m
-      where m.user_id = p_user and public.is_member(m.project_id));
+    select 1 from public.project_members m
+    where m.user_id = p_user and public.is_member(m.project_id));
 end $$;
 
 -- ---------------------------------------------------------------------------------------------
@@ -759,7 +759,8 @@ begin
   end if;
   update public.seasons set deletion_scheduled_for = coalesce(deletion_scheduled_for, v_due)
   where id = p_season returning deletion_scheduled_for into v_due;
-  update public.projects set deletion_scheduled_for = v_due where season_id = p_season and deletion_scheduled_for is null;
+  update public.projects set deletion_scheduled_for = v_due
+  where season_id = p_season and deletion_scheduled_for is null;
   return v_due;
 end $$;
 
@@ -770,7 +771,8 @@ begin
   select deletion_scheduled_for into v_due from public.seasons where id = p_season and owner_id = auth.uid();
   if not found then raise exception 'Only the owner keeps a season.' using errcode = '42501'; end if;
   update public.seasons set deletion_scheduled_for = null where id = p_season;
-  update public.projects set deletion_scheduled_for = null where season_id = p_season and deletion_scheduled_for = v_due;
+  update public.projects set deletion_scheduled_for = null
+  where season_id = p_season and deletion_scheduled_for = v_due;
 end $$;
 
 -- Answers existence only: ids without a row, whether or not the caller may see the others.
@@ -831,17 +833,19 @@ create or replace function storage.can_read(p_bucket text, p_name text) returns 
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   return case
-      when p_bucket = 'logo-library' then true
-      when p_bucket in ('pictures', 'proxies', 'source-clips') then coalesce(public.is_member(storage.project_of(p_name)), false)
-      else false end;
+    when p_bucket = 'logo-library' then true
+    when p_bucket in ('pictures', 'proxies', 'source-clips')
+      then coalesce(public.is_member(storage.project_of(p_name)), false)
+    else false end;
 end $$;
 
 create or replace function storage.can_write(p_bucket text, p_name text) returns boolean
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   return case
-      when p_bucket in ('pictures', 'proxies', 'source-clips') then coalesce(public.can_edit(storage.project_of(p_name)), false)
-      else false end;
+    when p_bucket in ('pictures', 'proxies', 'source-clips')
+      then coalesce(public.can_edit(storage.project_of(p_name)), false)
+    else false end;
 end $$;
 
 -- Source clips are written once and never replaced.

@@ -21,12 +21,12 @@ const detail = process.argv.includes("--detail");
 
 const m = await loadModules({
   intake: "src/reading/readIntakeFile.ts",
-  tabs: "src/reading/workbookTabs.ts",
-  pages: "src/reading/pdfPages.ts",
-  missed: "src/reading/missedPeople.ts",
+  tabs: "src/reading/workbook/tabs.ts",
+  pages: "src/reading/pdf/pages.ts",
+  missed: "src/reading/crew/missedPeople.ts",
   names: "src/model/nameKeys.ts",
   titles: "src/lexicon/titles.ts",
-  cells: "src/reading/crewCells.ts",
+  cells: "src/reading/crew/cells.ts",
 });
 const require = createRequire(join(root, "web/package.json"));
 const pdfjs = await import(pathToFileURL(require.resolve("pdfjs-dist/legacy/build/pdf.mjs")).href);

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ffmpeg/encoder.hpp"
-#include "ffmpeg/encoder_args.hpp"
-#include "ffmpeg/export_state.hpp"
-#include "ffmpeg/names.hpp"
+#include "exports/encoder.hpp"
+#include "exports/encoder_args.hpp"
+#include "exports/export_state.hpp"
+#include "exports/names.hpp"
 #include "process/spawn.hpp"
 
 using namespace orvane;

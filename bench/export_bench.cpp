@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ffmpeg/export_state.hpp"
+#include "exports/export_state.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvane;

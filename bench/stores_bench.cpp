@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fsutil/write_atomic.hpp"
-#include "lib/paths.hpp"
+#include "disk/write_atomic.hpp"
+#include "disk/paths.hpp"
 #include "projects/projects.hpp"
 #include "revisions/revisions.hpp"
 #include "../tests/temp_home.hpp"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "dpx/dpx.hpp"
-#include "ffmpeg/export_state.hpp"
+#include "sequences/writer.hpp"
+#include "exports/export_state.hpp"
 
 extern char** environ;
 

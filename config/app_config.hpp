@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace orvane::config {
 
@@ -56,9 +56,21 @@ struct AppConfig {
   UpdateConfig updater;
 };
 
-// Host names of the hosted backend and of the product's site.
-inline constexpr const char* kBackendHost = "db.orvane.app";
-inline constexpr const char* kSiteHost = "www.orvane.app";
+// Host names (with a port when not 443) of the hosted backend and of the product's site, set by the
+// build (ORVANE_BACKEND_URL, ORVANE_SITE_BASE); a build against the local backend also names the
+// certificate its listeners present, which the web view then accepts for that host.
+#ifndef ORVANE_BACKEND_HOST
+#define ORVANE_BACKEND_HOST "db.orvane.app"
+#endif
+#ifndef ORVANE_SITE_HOST
+#define ORVANE_SITE_HOST "www.orvane.app"
+#endif
+#ifndef ORVANE_BACKEND_CERT
+#define ORVANE_BACKEND_CERT ""
+#endif
+inline constexpr const char* kBackendHost = ORVANE_BACKEND_HOST;
+inline constexpr const char* kSiteHost = ORVANE_SITE_HOST;
+inline constexpr const char* kBackendCert = ORVANE_BACKEND_CERT;
 // The origin the web files and the command channel are served under.
 inline constexpr const char* kAppOrigin = "app://localhost";
 

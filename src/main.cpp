@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/run.hpp"
+#include "host/run.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "commands/args.hpp"
 #include "commands/dispatch.hpp"
-#include "ffmpeg/export_state.hpp"
+#include "exports/export_state.hpp"
 #include "splash/splash.hpp"
 
 using namespace orvane;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "export_support.hpp"
-#include "ffmpeg/encoder_args.hpp"
-#include "ffmpeg/names.hpp"
+#include "exports/encoder_args.hpp"
+#include "exports/names.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "export_support.hpp"
-#include "ffmpeg/export_state.hpp"
+#include "exports/export_state.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "export_support.hpp"
-#include "ffmpeg/names.hpp"
+#include "exports/names.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "export_support.hpp"
-#include "ffmpeg/provision.hpp"
-#include "lib/paths.hpp"
+#include "exports/provision.hpp"
+#include "disk/paths.hpp"
 #include "loopback_server.hpp"
 
 using namespace orvane;

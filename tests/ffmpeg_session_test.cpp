@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "export_support.hpp"
-#include "ffmpeg/export_state.hpp"
-#include "ffmpeg/names.hpp"
+#include "exports/export_state.hpp"
+#include "exports/names.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;

@@ -10,8 +10,8 @@
 #include "files/export_dir.hpp"
 #include "files/fence.hpp"
 #include "files/user_files.hpp"
-#include "lib/base64.hpp"
-#include "platform/find/name_search.hpp"
+#include "base/base64.hpp"
+#include "find/name_search.hpp"
 #include "test_support.hpp"
 
 using namespace orvane;

@@ -11,8 +11,8 @@
 
 #include "commands/dispatch.hpp"
 #include "fonts/fonts.hpp"
-#include "platform/fonts/font_catalogue.hpp"
-#include "platform/fonts/sfnt.hpp"
+#include "fonts/font_catalogue.hpp"
+#include "fonts/sfnt.hpp"
 #include "test_support.hpp"
 
 using namespace orvane;

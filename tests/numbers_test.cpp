@@ -10,10 +10,10 @@
 #include <fstream>
 #include <thread>
 
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "numbers/numbers.hpp"
 #include "numbers/zip_read.hpp"
-#include "platform/numbers/soffice.hpp"
+#include "numbers/soffice.hpp"
 #include "process/spawn.hpp"
 #include "test_support.hpp"
 

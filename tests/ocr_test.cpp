@@ -16,7 +16,7 @@
 #include "ocr/sniff.hpp"
 #include "ocr/texts.hpp"
 #include "ocr_fixtures.hpp"
-#include "platform/ocr/readers.hpp"
+#include "ocr/readers.hpp"
 #include "test_support.hpp"
 
 using namespace orvane;

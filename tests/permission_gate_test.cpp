@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/permissions.hpp"
-#include "platform/shell/permission_gate.hpp"
+#include "host/permission_gate.hpp"
 
 using namespace orvane;
 using namespace orvane::platform::shell;

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fsutil/write_atomic.hpp"
-#include "lib/paths.hpp"
+#include "disk/write_atomic.hpp"
+#include "disk/paths.hpp"
 #include "projects/projects.hpp"
 #include "revisions/revisions.hpp"
 #include "temp_home.hpp"

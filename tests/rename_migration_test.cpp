@@ -4,7 +4,7 @@
 #include <fstream>
 #include <set>
 
-#include "lib/paths.hpp"
+#include "disk/paths.hpp"
 #include "rename_migration/migrate.hpp"
 #include "test_support.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/paths.hpp"
+#include "disk/paths.hpp"
 #include "revisions/revisions.hpp"
 #include "temp_home.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "ffmpeg/export_state.hpp"
-#include "run/run.hpp"
+#include "exports/export_state.hpp"
+#include "host/run.hpp"
 #include "splash/splash.hpp"
 
 using namespace orvane;

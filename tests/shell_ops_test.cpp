@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/permissions.hpp"
-#include "platform/shell/shell_ops.hpp"
+#include "host/shell_ops.hpp"
 
 using namespace orvane;
 using namespace orvane::platform::shell;

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/clock.hpp"
-#include "lib/paths.hpp"
+#include "base/clock.hpp"
+#include "disk/paths.hpp"
 #include "temp_home.hpp"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/paths.hpp"
+#include "disk/paths.hpp"
 #include "styles/styles.hpp"
 #include "temp_home.hpp"
 

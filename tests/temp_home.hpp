@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/paths.hpp"
+#include "disk/paths.hpp"
 #include "test_support.hpp"
 
 namespace orvane {

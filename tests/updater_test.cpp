@@ -7,7 +7,7 @@
 
 #include "export_support.hpp"
 #include "loopback_server.hpp"
-#include "platform/updater/updater.hpp"
+#include "updates/updater.hpp"
 #include "temp_home.hpp"
 #include "update_keys.hpp"
 

@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-#include "lib/web_files.hpp"
+#include "host/web_files.hpp"
 
 using namespace orvane;
 using namespace orvane::web;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/shared_frame.hpp"
+#include "frames/shared_frame.hpp"
 
 namespace orvane {
 

@@ -19,7 +19,8 @@ export default tseslint.config(
     },
     rules: {
       "layers/order": "error",
-      "import-x/no-cycle": ["error", { ignoreExternal: true }],
+      // Type-only imports count: a cycle of types still ties two modules together.
+      "import-x/no-cycle": ["error", { ignoreExternal: true, includeTypes: true }],
       // Types and tests use these deliberately; they are not faults here.
       "@typescript-eslint/no-explicit-any": "off",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none" }],

@@ -85,14 +85,16 @@ export function makeAuth({ admin, jwtSecret, backendUrl, mail, flags }) {
   async function newSession(userId, method) {
     await q('update auth.users set last_sign_in_at = now() where id = $1', [userId]);
     const amr = [{ method, timestamp: Math.floor(Date.now() / 1000) }];
-    const [s] = await q('insert into auth.sessions (user_id, amr) values ($1, $2) returning *', [userId, JSON.stringify(amr)]);
+    const [s] = await q('insert into auth.sessions (user_id, amr) values ($1, $2) returning *',
+      [userId, JSON.stringify(amr)]);
     return issue(s);
   }
 
   async function mailCode(user, subject) {
     const code = randomCode();
     await q('update auth.one_time_codes set used_at = now() where user_id = $1 and used_at is null', [user.id]);
-    await q('insert into auth.one_time_codes (user_id, code_hash) values ($1, $2)', [user.id, sha256(`${user.id}:${code}`)]);
+    await q('insert into auth.one_time_codes (user_id, code_hash) values ($1, $2)',
+      [user.id, sha256(`${user.id}:${code}`)]);
     mail({ to: user.email, subject, text: `Your code is ${code}. It works for one hour.`, code });
   }
 
@@ -176,12 +178,14 @@ export function makeAuth({ admin, jwtSecret, backendUrl, mail, flags }) {
     const client = await admin.connect();
     try {
       await client.query('begin');
-      const [t] = (await client.query('select * from auth.refresh_tokens where token_hash = $1 for update', [hash])).rows;
+      const [t] = (await client.query('select * from auth.refresh_tokens where token_hash = $1 for update',
+        [hash])).rows;
       if (!t) throw fail(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
       const [s] = (await client.query('select * from auth.sessions where id = $1', [t.session_id])).rows;
       if (t.revoked || !s || s.ended_at) {
         // a used token shown again ends its session: it may have been stolen
-        await client.query('update auth.sessions set ended_at = coalesce(ended_at, now()) where id = $1', [t.session_id]);
+        await client.query('update auth.sessions set ended_at = coalesce(ended_at, now()) where id = $1',
+          [t.session_id]);
         await client.query('commit');
         throw fail(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
       }
@@ -203,13 +207,17 @@ export function makeAuth({ admin, jwtSecret, backendUrl, mail, flags }) {
     const verifier = String(body.code_verifier ?? '');
     const shown = f.code_challenge_method === 's256'
       ? crypto.createHash('sha256').update(verifier).digest('base64url') : verifier;
-    if (shown !== f.code_challenge) throw fail(400, 'bad_code_verifier', 'code challenge does not match previously saved code verifier');
+    if (shown !== f.code_challenge) {
+      throw fail(400, 'bad_code_verifier', 'code challenge does not match previously saved code verifier');
+    }
     return newSession(f.user_id, 'oauth');
   }
 
   /** The Google stand-in: consents at once (or refuses when a test asked) and redirects with a code. */
   async function authorize(params) {
-    if (params.get('provider') !== 'google') throw fail(400, 'validation_failed', 'Unsupported provider: provider is not enabled');
+    if (params.get('provider') !== 'google') {
+      throw fail(400, 'validation_failed', 'Unsupported provider: provider is not enabled');
+    }
     let target;
     try {
       target = new URL(params.get('redirect_to') ?? '');

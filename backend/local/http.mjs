@@ -47,10 +47,65 @@ export function readBody(req, limit = MAX_BODY) {
   });
 }
 
-/** The parsed JSON body and its text (large documents are passed on as the text they came as). */
+const LARGE = 256 << 10;
+const WS = new Set([9, 10, 13, 32]);
+
+/**
+ * The top-level keys of a JSON object's text, found without building the object; null when the text
+ * does not look like one object. The database parses the text itself and refuses it when it is not JSON.
+ */
+export function objectKeys(text) {
+  let i = 0;
+  const ws = () => { while (WS.has(text.charCodeAt(i))) i++; };
+  const string = () => {
+    const start = i++;
+    while (i < text.length && text[i] !== '"') i += text[i] === '\\' ? 2 : 1;
+    i++;
+    return text.slice(start, i);
+  };
+  ws();
+  if (text[i++] !== '{') return null;
+  const keys = [];
+  for (;;) {
+    ws();
+    if (text[i] === '}' && keys.length === 0) return keys;
+    if (text[i] !== '"') return null;
+    try {
+      keys.push(JSON.parse(string()));
+    } catch {
+      return null;
+    }
+    ws();
+    if (text[i++] !== ':') return null;
+    for (let depth = 0; i < text.length; i++) {
+      const c = text[i];
+      if (c === '"') {
+        string();
+        i--;
+      } else if (c === '{' || c === '[') depth++;
+      else if (c === '}' || c === ']') {
+        if (depth === 0) break;
+        depth--;
+      } else if (c === ',' && depth === 0) break;
+    }
+    if (text[i] === '}') {
+      i++;
+      ws();
+      return i === text.length ? keys : null;
+    }
+    if (text[i++] !== ',') return null;
+  }
+}
+
+/**
+ * The JSON body and its text. A large object is not parsed here: its keys are enough, and its
+ * value (`value` then holds only the keys) is read by the database from the text.
+ */
 export async function readJsonText(req) {
   const raw = (await readBody(req)).toString('utf8');
   if (raw.trim() === '') return { value: {}, text: '{}' };
+  const keys = raw.length > LARGE ? objectKeys(raw) : null;
+  if (keys) return { value: Object.fromEntries(keys.map((k) => [k, true])), text: raw };
   try {
     return { value: JSON.parse(raw), text: raw };
   } catch {

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "fsutil/write_atomic.hpp"
-#include "lib/ensure_dir.hpp"
-#include "lib/paths.hpp"
+#include "disk/write_atomic.hpp"
+#include "disk/ensure_dir.hpp"
+#include "disk/paths.hpp"
 
 namespace orvane::assets {
 namespace fs = std::filesystem;

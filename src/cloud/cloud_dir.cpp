@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "lib/ensure_dir.hpp"
-#include "lib/paths.hpp"
+#include "disk/ensure_dir.hpp"
+#include "disk/paths.hpp"
 
 namespace orvane::cloud {
 

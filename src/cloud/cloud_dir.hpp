@@ -2,7 +2,7 @@
 #pragma once
 #include <filesystem>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace orvane::cloud {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <system_error>
 
-#include "lib/ensure_dir.hpp"
-#include "lib/paths.hpp"
-#include "lib/store_id.hpp"
+#include "disk/ensure_dir.hpp"
+#include "disk/paths.hpp"
+#include "disk/store_id.hpp"
 
 namespace orvane::cloud {
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace orvane::cloud {
 

@@ -7,7 +7,7 @@
 
 #include "commands/call.hpp"
 #include "commands/pool.hpp"
-#include "lib/managed_state.hpp"
+#include "base/managed_state.hpp"
 
 namespace orvane::splash {
 class Windows;

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "commands/args.hpp"
-#include "ffmpeg/export_state.hpp"
-#include "ffmpeg/names.hpp"
-#include "ffmpeg/provision.hpp"
+#include "exports/export_state.hpp"
+#include "exports/names.hpp"
+#include "exports/provision.hpp"
 
 namespace orvane::commands {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "commands/args.hpp"
 #include "numbers/numbers.hpp"
-#include "platform/numbers/soffice.hpp"
+#include "numbers/soffice.hpp"
 
 namespace orvane::commands {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace orvane::files {
 

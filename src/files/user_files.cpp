@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "files/fence.hpp"
-#include "fsutil/write_atomic.hpp"
-#include "lib/base64.hpp"
-#include "lib/paths.hpp"
-#include "platform/find/name_search.hpp"
+#include "disk/write_atomic.hpp"
+#include "base/base64.hpp"
+#include "disk/paths.hpp"
+#include "find/name_search.hpp"
 
 namespace orvane::files {
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/result.hpp"
-#include "platform/fonts/font_catalogue.hpp"
+#include "base/result.hpp"
+#include "fonts/font_catalogue.hpp"
 
 namespace orvane::fonts {
 

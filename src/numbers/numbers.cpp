@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "files/fence.hpp"
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "numbers/zip_read.hpp"
 
 namespace orvane::numbers {

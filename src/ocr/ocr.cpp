@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "ocr/texts.hpp"
 
 namespace orvane::ocr {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "ocr/helper.hpp"
 #include "ocr/page_text.hpp"
 

@@ -23,7 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ocr/texts.hpp"
-#include "platform/ocr/readers.hpp"
+#include "ocr/readers.hpp"
 
 using nlohmann::json;
 namespace o = orvane::ocr;

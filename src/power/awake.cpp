@@ -1,6 +1,6 @@
 #include "power/awake.hpp"
 
-#include "platform/power/logind_inhibit.hpp"
+#include "power/logind_inhibit.hpp"
 
 namespace orvane::power {
 

@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/links.hpp"
-#include "fsutil/listing_cache.hpp"
-#include "fsutil/read_text.hpp"
-#include "fsutil/roll_skim.hpp"
-#include "fsutil/write_atomic.hpp"
-#include "lib/ensure_dir.hpp"
-#include "lib/paths.hpp"
-#include "lib/store_id.hpp"
+#include "disk/listing_cache.hpp"
+#include "disk/read_text.hpp"
+#include "revisions/roll_skim.hpp"
+#include "disk/write_atomic.hpp"
+#include "disk/ensure_dir.hpp"
+#include "disk/paths.hpp"
+#include "disk/store_id.hpp"
 #include "revisions/revisions.hpp"
 
 namespace orvane::projects {

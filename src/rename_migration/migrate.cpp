@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lib/paths.hpp"
+#include "disk/paths.hpp"
 
 namespace orvane::rename_migration {
 namespace fs = std::filesystem;

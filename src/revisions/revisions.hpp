@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/clock.hpp"
-#include "lib/result.hpp"
+#include "base/clock.hpp"
+#include "base/result.hpp"
 
 namespace orvane::revisions {
 

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fsutil/read_text.hpp"
-#include "fsutil/write_atomic.hpp"
-#include "lib/ensure_dir.hpp"
-#include "lib/paths.hpp"
+#include "disk/read_text.hpp"
+#include "disk/write_atomic.hpp"
+#include "disk/ensure_dir.hpp"
+#include "disk/paths.hpp"
 
 namespace orvane::styles {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/app_config.hpp"
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 
 namespace orvane::updates {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "commands/dispatch.hpp"
-#include "ffmpeg/export_state.hpp"
+#include "exports/export_state.hpp"
 #include "splash/splash.hpp"
 
 using namespace orvane;

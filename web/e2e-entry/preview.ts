@@ -1,7 +1,7 @@
 // Test-only entry: mounts the product's preview player alone in the real web
 // view on the large benchmark roll (5,000 names), at a chosen frame size, with
 // or without shadows, and measures playback: frames drawn and animation frames
-// missed.
+// missed; and a bare canvas page of the same sizes as the limit to set beside it.
 import { setLineSprites } from "../src/render/lineSprites";
 import { createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
@@ -28,6 +28,23 @@ function rollAt(width: number, height: number, fps: number, shadows: boolean): R
 }
 
 const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(r));
+
+/** Animation frames over `seconds`, and those missed at 60 a second; `each` runs before every one. */
+async function countFrames(seconds: number, each?: () => void) {
+  const start = await nextFrame();
+  let last = start;
+  let frames = 0;
+  let missed = 0;
+  const period = 1000 / 60;
+  while (last - start < seconds * 1000) {
+    each?.();
+    const now = await nextFrame();
+    frames++;
+    missed += Math.max(0, Math.round((now - last) / period) - 1);
+    last = now;
+  }
+  return { frames, missed, elapsed: (last - start) / 1000 };
+}
 
 /** Plays `seconds` of the roll's long scroll and counts what the window did. */
 async function play(width: number, height: number, fps: number, shadows: boolean, seconds: number, sprites = true) {
@@ -67,21 +84,10 @@ async function play(width: number, height: number, fps: number, shadows: boolean
   const drawn0 = frameCounter.drawn;
   const ms0 = frameCounter.drawMs;
   const tick0 = frameCounter.tickMs;
-  const start = await nextFrame();
-  let last = start;
-  let frames = 0;
-  let missed = 0;
-  const period = 1000 / 60;
-  while (last - start < seconds * 1000) {
-    const now = await nextFrame();
-    frames++;
-    missed += Math.max(0, Math.round((now - last) / period) - 1);
-    last = now;
-  }
+  const { frames, missed, elapsed } = await countFrames(seconds);
   const drawn = frameCounter.drawn - drawn0;
   const drawMs = (frameCounter.drawMs - ms0) / Math.max(1, drawn);
   const tickMs = (frameCounter.tickMs - tick0) / Math.max(1, drawn);
-  const elapsed = (last - start) / 1000;
   window.dispatchEvent(new KeyboardEvent("keydown", { key: "k" }));
   const tc = document.querySelector(".pv-tc")?.textContent;
   const box = canvas.getBoundingClientRect();
@@ -106,4 +112,42 @@ async function drawOnly(width: number, height: number, shadows: boolean, frames:
   return (performance.now() - t0) / frames;
 }
 
-Object.assign(globalThis, { orvanePreview: { play, drawOnly } });
+interface BareOptions {
+  /** The 2D context's read-back hint: true keeps the canvas on the processor. */
+  willReadFrequently?: boolean;
+}
+
+/**
+ * The limit playback is held to: a bare canvas of the given backing and shown
+ * size, alone on the page, whose every pixel changes on every animation frame
+ * at almost no drawing cost. Animation frames a second and the share missed.
+ */
+async function bare(bw: number, bh: number, sw: number, sh: number, seconds: number, options: BareOptions = {}) {
+  document.getElementById("root")!.style.display = "none";
+  const host = document.createElement("div");
+  host.style.cssText = "position:fixed;inset:0;display:flex;align-items:center;justify-content:center;background:#111;";
+  const canvas = document.createElement("canvas");
+  canvas.width = bw;
+  canvas.height = bh;
+  canvas.style.cssText = `display:block;width:${sw}px;height:${sh}px;`;
+  host.appendChild(canvas);
+  document.body.appendChild(host);
+  const ctx = canvas.getContext("2d", { willReadFrequently: options.willReadFrequently ?? false })!;
+  let n = 0;
+  const paint = () => {
+    n++;
+    ctx.fillStyle = n % 2 ? "#000000" : "#010101";
+    ctx.fillRect(0, 0, bw, bh);
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(bw / 4, (n * 7) % bh, bw / 2, bh / 40);
+  };
+  for (let i = 0; i < 30; i++) {
+    paint();
+    await nextFrame();
+  }
+  const { frames, missed, elapsed } = await countFrames(seconds, paint);
+  host.remove();
+  return { frames, elapsed, missed, expected: Math.round(elapsed * 60), fps: frames / elapsed };
+}
+
+Object.assign(globalThis, { orvanePreview: { play, drawOnly, bare } });

@@ -173,6 +173,18 @@ describe('sessions', () => {
     assert.equal(res.headers.get('x-supabase-api-version'), '2024-01-01');
   });
 
+  test('the app\'s origin may call across origins and read the range and version headers', async () => {
+    const res = await fetch(`${env.backendUrl}/rest/v1/projects?select=id`, { method: 'OPTIONS', headers: {
+      Origin: 'app://localhost', 'Access-Control-Request-Method': 'PATCH',
+      'Access-Control-Request-Headers': 'apikey, authorization, prefer, x-client-info' } });
+    assert.equal(res.headers.get('access-control-allow-origin'), 'app://localhost');
+    assert.match(res.headers.get('access-control-allow-headers'), /apikey.*prefer|prefer.*apikey/);
+    assert.match(res.headers.get('access-control-expose-headers'), /Content-Range.*X-Supabase-Api-Version/);
+    const other = await fetch(`${env.backendUrl}/rest/v1/projects?select=id`, { method: 'OPTIONS',
+      headers: { Origin: 'https://elsewhere.example' } });
+    assert.equal(other.headers.get('access-control-allow-origin'), null);
+  });
+
   test('requests without the publishable key or with a forged token are refused', async () => {
     const noKey = await fetch(`${env.backendUrl}/rest/v1/projects?select=id`);
     assert.equal(noKey.status, 401);

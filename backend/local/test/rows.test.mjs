@@ -29,6 +29,18 @@ describe('productions and their compare-and-set', () => {
     assert.deepEqual(now.data, { doc_rev: 3, doc: { blocks: ['elsewhere'] } });
   });
 
+  test('a large roll with quotes, escapes and braces in its texts comes back as it was pushed', async () => {
+    const owner = await signedIn('owner');
+    const p = await production(owner);
+    const tricky = ['"}', '\\', '{"name":"x"}', '\u0000'.slice(1), 'é ✓ 🎬', "O'Brien"];
+    const doc = { blocks: Array.from({ length: 6000 }, (_, i) => ({ id: `b${i}`, heading: tricky[i % tricky.length],
+      rows: [{ id: `r${i}`, name: `${tricky[(i + 1) % tricky.length]} ${i}` }] })), name: 'inside the doc' };
+    const pushed = await owner.sb.from('projects').update({ doc }).eq('id', p.id).eq('doc_rev', 1).select('doc_rev');
+    assert.deepEqual(pushed.data, [{ doc_rev: 2 }]);
+    const back = await owner.sb.from('projects').select('doc, name').eq('id', p.id).single();
+    assert.deepEqual(back.data, { doc, name: 'Test roll' });
+  });
+
   test('clients may write only doc and name; the revision tokens are the backend\'s', async () => {
     const owner = await signedIn('owner');
     const p = await production(owner);
@@ -111,6 +123,8 @@ describe('what a user sees', () => {
     const plain = await production(owner, 'Plain');
     await owner.sb.from('versions').insert({ id: randomUUID(), project_id: plain.id, created_by: owner.id, n: 1,
       doc_snapshot: {}, doc_hash: 'a'.repeat(64), storage_path: `${plain.id}/v.mp4`, duration_seconds: 12, fps: 24 });
+    const signedOff = await owner.sb.from('versions').select('id').eq('project_id', plain.id).single();
+    await hook('approve-version', { versionId: signedOff.data.id, approverId: owner.id });
     const { data, error } = await owner.sb.from('projects').select('id, name, updated_at, owner_id, archived_at, ' +
       'deletion_scheduled_for, episode_number, season:seasons(id, number, deletion_scheduled_for, series(name)), ' +
       'versions(n, approved_at, approval_requested_at, duration_seconds, approvals(approver_id, status))')
@@ -120,7 +134,9 @@ describe('what a user sees', () => {
     assert.deepEqual(data[1].season, { id: season.data, number: 2, deletion_scheduled_for: null, series: { name: 'The Show' } });
     assert.equal(data[1].episode_number, 5);
     assert.deepEqual(data[0].season, null);
-    assert.deepEqual(data[0].versions, [{ n: 1, approved_at: null, approval_requested_at: null, duration_seconds: 12, approvals: [] }]);
+    assert.equal(data[0].versions.length, 1);
+    assert.ok(data[0].versions[0].approved_at);
+    assert.deepEqual(data[0].versions[0].approvals, [{ approver_id: owner.id, status: 'approved' }]);
 
     await owner.sb.from('comments').insert([{ project_id: plain.id, author_id: owner.id, body: 'one' },
       { project_id: plain.id, author_id: owner.id, body: 'two' }]);
@@ -128,6 +144,16 @@ describe('what a user sees', () => {
       .eq('project_id', plain.id).is('parent_id', null).is('resolved_at', null).is('deleted_at', null);
     assert.equal(notes.count, 2);
     assert.equal(notes.data, null);
+  });
+
+  test('the newsletter answer is the user\'s own', async () => {
+    const a = await signedIn('a');
+    const b = await signedIn('b');
+    assert.deepEqual((await a.sb.rpc('my_newsletter')).data, []);
+    assert.equal((await a.sb.rpc('set_newsletter', { p_opt_in: true, p_surface: 'mac-signup' })).error, null);
+    const mine = await a.sb.rpc('my_newsletter');
+    assert.deepEqual(mine.data.map((r) => [r.opt_in, r.surface]), [[true, 'mac-signup']]);
+    assert.deepEqual((await b.sb.rpc('my_newsletter')).data, []);
   });
 
   test('projects_gone answers existence only, also for productions the caller cannot see', async () => {

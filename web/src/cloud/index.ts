@@ -1,14 +1,15 @@
-// The hosted service as the rest of the interface sees it. This build carries
-// no backend key, so every cloud feature is absent: no client, no session, no
-// links, nothing put online; the screens take their no-cloud paths from
-// `cloudConfigured`. A build with the service fills this module in.
+// The hosted service as the rest of the interface sees it. A build without a
+// backend key has every cloud feature absent: no client, no session, no links,
+// nothing put online; the screens take their no-cloud paths from
+// `cloudConfigured`. The client and the session functions fill this module in.
 import { useMemo } from "react";
 import type { Production } from "../store/productions";
 import type { Roll } from "../model/roll";
+import { backendPublishableKey } from "./config";
 
-export const cloudConfigured: boolean = false;
+export { backendUrl, backendPublishableKey, logoLibraryBase, siteBase } from "./config";
 
-export const siteBase = "https://www.orvane.app";
+export const cloudConfigured: boolean = backendPublishableKey !== "";
 
 export const noCloudMessage = "This build has no cloud configured.";
 

@@ -9,6 +9,7 @@ import type {
   CardSettings,
   LogoBlock,
   LogoItem,
+  NameRow,
   OpeningCredits,
   Roll,
   RollConfig,
@@ -32,6 +33,10 @@ export type RollAction =
   | Act<"replaceRoll", { roll: Roll }>
   | Act<"setSources", { sources: SourcesRecord | undefined }>
   | Act<"addClips", { clips: SourceClip[] }>
+  | Act<"setStartTimecode", { timecode: string }>
+  | Act<"clearMusicNotes">
+  /** Several actions as one undo step. */
+  | Act<"batch", { actions: RollAction[] }>
   // blocks
   | Act<"addBlock", { index?: number; block?: Block; blockType?: BlockType }>
   | Act<"duplicateBlock", { id: string }>
@@ -43,10 +48,12 @@ export type RollAction =
   | Act<"setCardLines", { id: string; lines: string[] }>
   | Act<"setTextLines", { id: string; lines: string[] }>
   | Act<"setBoxWidth", { id: string; pct?: number }>
+  | Act<"clearHeadingOverrides">
   // rows
   | Act<"addRow", { blockId: string }>
   | Act<"insertRows", { blockId: string; index: number; rows: { role?: string; name?: string }[] }>
   | Act<"removeRow", { blockId: string; rowId: string }>
+  | Act<"setNameRows", { id: string; rows: NameRow[] }>
   | Act<"pasteRows", { blockId: string; startRowId: string; values: { role?: string; name?: string }[] }>
   | Act<"updateRow", { blockId: string; rowId: string; patch: Record<string, unknown> }>
   | Act<"reorderRows", { blockId: string; from: number; to: number }>

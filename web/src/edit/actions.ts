@@ -5,6 +5,7 @@ import { addSourceClips, type SourcesRecord } from "../model/sources";
 import { applyStyleTemplate } from "./styleTemplates";
 import { structuralActionTypes, type ActionOf, type RollAction, type RollActionType } from "./actionTypes";
 import * as blocks from "./blockActions";
+import { withoutKeys } from "./edit";
 import { setAdditionalCrew } from "./dayPlayers";
 import { answerIntakeQuestion } from "./intakeQuestions";
 import type { Roll } from "../model/roll";
@@ -23,6 +24,9 @@ const handlers: Handlers = {
     Array.isArray(a.clips) && a.clips.length > 0
       ? { ...r, sources: addSourceClips(r.sources as SourcesRecord | undefined, a.clips) as unknown as Roll["sources"] }
       : r,
+  setStartTimecode: (r, a) => (r.startTimecode === a.timecode ? r : { ...r, startTimecode: a.timecode }),
+  clearMusicNotes: (r) => (r.musicNotes === undefined ? r : withoutKeys(r, "musicNotes")),
+  batch: (r, a) => applyActions(r, a.actions ?? []),
   // blocks
   addBlock: (r, a) => blocks.addBlock(r, a.index, a.block, a.blockType),
   duplicateBlock: (r, a) => blocks.duplicateBlock(r, a.id),
@@ -34,10 +38,12 @@ const handlers: Handlers = {
   setCardLines: (r, a) => blocks.setCardField(r, a.id, "card", { lines: a.lines }),
   setTextLines: (r, a) => blocks.setCardField(r, a.id, "text", { lines: a.lines }),
   setBoxWidth: (r, a) => blocks.setBoxWidth(r, a.id, a.pct),
+  clearHeadingOverrides: (r) => blocks.clearHeadingOverrides(r),
   // rows
   addRow: (r, a) => blocks.addRow(r, a.blockId),
   insertRows: (r, a) => blocks.insertRows(r, a.blockId, a.index, a.rows),
   removeRow: (r, a) => blocks.removeRow(r, a.blockId, a.rowId),
+  setNameRows: (r, a) => blocks.setNameRows(r, a.id, a.rows),
   pasteRows: (r, a) => blocks.pasteRows(r, a.blockId, a.startRowId, a.values),
   updateRow: (r, a) => blocks.updateRow(r, a.blockId, a.rowId, a.patch),
   reorderRows: (r, a) => blocks.reorderRows(r, a.blockId, a.from, a.to),

@@ -48,6 +48,27 @@ const cases: Case[] = [
     same: false,
     check: (n) => expect(n.fitTo).toBe(9),
   },
+  {
+    name: "batch applies its actions in order as one change",
+    action: { type: "batch", actions: [{ type: "setFitTo", seconds: 30 }, { type: "removeBlock", id: "b4" }, { type: "setFitTo", seconds: 40 }] },
+    same: false,
+    check: (n) => {
+      expect(n.fitTo).toBe(40);
+      expect(n.blocks.map((b) => b.id)).toEqual(["b1", "b2", "b3"]);
+    },
+  },
+  { name: "batch of nothing", action: { type: "batch", actions: [] }, same: true },
+  { name: "clearHeadingOverrides with none set", action: { type: "clearHeadingOverrides" }, same: true },
+  {
+    name: "setNameRows replaces a names list's rows",
+    action: { type: "setNameRows", id: "b2", rows: [{ id: "n1", name: "Ann Lee" }, { id: "n2", name: "Bo Kim" }] },
+    same: false,
+    check: (n, p) => {
+      expect((block(n, "b2") as NamesBlock).rows.map((r) => r.name)).toEqual(["Ann Lee", "Bo Kim"]);
+      expect(block(n, "b1")).toBe(block(p, "b1"));
+    },
+  },
+  { name: "setNameRows on a section that is no names list", action: { type: "setNameRows", id: "b1", rows: [] }, same: false, check: (n, p) => expect(block(n, "b1")).toBe(block(p, "b1")) },
   { name: "setSources", action: { type: "setSources", sources: undefined }, same: false },
   { name: "addClips with nothing", action: { type: "addClips", clips: [] }, same: true },
   {
@@ -219,8 +240,8 @@ describe("block and row actions", () => {
     check?.(next, prev);
   });
 
-  it("knows all 58 action types", () => {
-    expect(rollActionTypes).toHaveLength(58);
+  it("knows all 63 action types", () => {
+    expect(rollActionTypes).toHaveLength(63);
   });
 
   it("keepNames of a pair already kept returns the same roll", () => {
@@ -406,4 +427,12 @@ describe("block menu entries", () => {
     });
     expect(duplicateMenuItem(r.blocks[0], () => {}).label).toBe("Duplicate section");
   });
+});
+
+it("clearHeadingOverrides drops every section's own heading switch and keeps the others", () => {
+  const roll = fixture();
+  const own = { ...roll, blocks: roll.blocks.map((b) => (b.id === "b2" || b.id === "b3" ? { ...b, showHeading: false } : b)) };
+  const next = reduceRoll(own, { type: "clearHeadingOverrides" });
+  expect(next.blocks.every((b) => !("showHeading" in b))).toBe(true);
+  expect(next.blocks[0]).toBe(own.blocks[0]);
 });

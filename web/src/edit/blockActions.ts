@@ -3,8 +3,8 @@
 import { sortNamesBySurname } from "../model/surnameSort";
 import { newId } from "../model/ids";
 import { clamp } from "../model/lanes";
-import { blockIndex, hasRows, insertAt, isValidIndex, updateBlock, withBlockAt, withoutKeys } from "./edit";
-import { copyBlock, isPictureBlock, newBlock, newRow, type Block, type BlockType, type Roll } from "../model/roll";
+import { blockIndex, hasRows, insertAt, isValidIndex, mapBlocks, updateBlock, withBlockAt, withoutKeys } from "./edit";
+import { copyBlock, isPictureBlock, newBlock, newRow, type Block, type BlockType, type NameRow, type Roll } from "../model/roll";
 import { isMostlyCards, prefersCards } from "../model/splits";
 import type { BlockPatch } from "./actionTypes";
 
@@ -198,4 +198,18 @@ export function setTitlePreference(roll: Roll, standard: string, form: string | 
   if (form !== undefined && form !== null && form !== "") prefs[standard] = form;
   if (Object.keys(prefs).length === 0) return withoutKeys(roll, "titlePreferences");
   return { ...roll, titlePreferences: prefs };
+}
+
+/** Every section follows the global heading switch again. */
+export function clearHeadingOverrides(roll: Roll): Roll {
+  return mapBlocks(roll, (block) => {
+    if (!("showHeading" in block)) return block;
+    const { showHeading: _own, ...rest } = block;
+    return rest as Block;
+  });
+}
+
+/** The rows of a names list, replaced as one edit (the list typed on the frame). */
+export function setNameRows(roll: Roll, id: string, rows: NameRow[]): Roll {
+  return updateBlock(roll, id, (block) => (block.type === "names" ? { ...block, rows } : block));
 }

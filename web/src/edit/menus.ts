@@ -2,7 +2,6 @@
 // variants. Each entry dispatches its action when chosen.
 
 import { sortNamesBySurname } from "../model/surnameSort";
-import { applyActions } from "./actions";
 import type { RollAction } from "./actionTypes";
 import { blockLabel } from "../model/labels";
 import { newPictureBlock, type Block, type Roll } from "../model/roll";
@@ -65,10 +64,7 @@ export function splitMenuItems(roll: Roll, block: Block, dispatch: Dispatch): Bl
       label: "Put beside the next section",
       hint: `This section and ${blockLabel(next)} side by side.`,
       onClick: () =>
-        dispatch({
-          type: "replaceRoll",
-          roll: applyActions(roll, [{ type: "makeSplit", id: block.id, side: "left", withId: next.id }]),
-        }),
+        dispatch({ type: "makeSplit", id: block.id, side: "left", withId: next.id }),
     });
   }
   entries.push({

@@ -122,6 +122,8 @@ const cases: Case[] = [
     same: false,
     check: (n) => expect(n).toMatchObject({ styleTemplateId: "st1", styleTemplateName: "Look" }),
   },
+  { name: "setStartTimecode", action: { type: "setStartTimecode", timecode: "00:59:58:00" }, same: false, check: (n) => expect(n.startTimecode).toBe("00:59:58:00") },
+  { name: "clearMusicNotes without notes", action: { type: "clearMusicNotes" }, same: true },
   { name: "setCardDefaults", action: { type: "setCardDefaults", patch: { fadeIn: 1 } }, same: false, check: (n) => expect(n.cardDefaults).toEqual({ fadeIn: 1 }) },
   {
     name: "holdAllCards with −2 stores 0 and drops fitTo and own holds",
@@ -302,5 +304,15 @@ describe("style inheritance from base", () => {
     roll = reduceRoll(roll, { type: "setStyle", key: "base", patch: { strokeWidth: undefined } });
     expect("strokeWidth" in roll.styles.name).toBe(false);
     expect("strokeWidth" in roll.styles.base).toBe(false);
+  });
+});
+
+describe("document fields", () => {
+  it("clears the music notes and leaves the start timecode where it is", () => {
+    const roll: Roll = { ...fixture(), musicNotes: { "cue.pdf": "two songs unclear" }, startTimecode: "01:00:00:00" };
+    const cleared = reduceRoll(roll, { type: "clearMusicNotes" });
+    expect("musicNotes" in cleared).toBe(false);
+    expect(cleared.blocks).toBe(roll.blocks);
+    expect(reduceRoll(cleared, { type: "setStartTimecode", timecode: "01:00:00:00" })).toBe(cleared);
   });
 });

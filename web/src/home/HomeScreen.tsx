@@ -30,7 +30,7 @@ import {
 } from "./homeList";
 import { formatRuntime } from "../model/labels";
 import { creditsSummary, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
-import { dueForDeletion, pageStorage, prunedTrash, readTrash, saveTrash, withRestored, withTrashed } from "./localTrash";
+import { pageStorage, readTrash, saveTrash, sweepTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
 import { rowPitch, rowWindow } from "./rowWindow";
 import type { HomeScreenProps } from "./types";
@@ -64,12 +64,9 @@ export function HomeScreen(props: HomeScreenProps) {
   // Productions whose date in the trash has come are deleted for good.
   useEffect(() => {
     if (!projectsRead) return;
-    const stored = new Set(projects.map((p) => p.id));
-    const due = dueForDeletion(trash, stored, Date.now());
+    const { due, kept } = sweepTrash(trash, new Set(projects.map((p) => p.id)), Date.now());
     for (const id of due) onDelete(id);
-    const kept = prunedTrash(trash, stored);
-    for (const id of due) kept.delete(id);
-    if (kept.size !== trash.size) updateTrash(kept);
+    if (kept) updateTrash(kept);
   }, [projects, projectsRead, trash, onDelete, updateTrash]);
 
   const items = useMemo(() => {

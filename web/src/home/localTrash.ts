@@ -40,14 +40,18 @@ export function withRestored(trash: TrashRecord, id: string): Map<string, number
   return next;
 }
 
-/** Productions whose date has come, among those still stored. */
-export function dueForDeletion(trash: TrashRecord, storedIds: ReadonlySet<string>, now: number): string[] {
-  return [...trash].filter(([id, until]) => until <= now && storedIds.has(id)).map(([id]) => id);
+export interface TrashSweep {
+  /** Stored productions whose date has come: to be deleted for good. */
+  due: string[];
+  /** The record left once those and the productions no longer stored are gone; null when it stays as it is. */
+  kept: Map<string, number> | null;
 }
 
-/** The record without productions that are no longer stored. */
-export function prunedTrash(trash: TrashRecord, storedIds: ReadonlySet<string>): Map<string, number> {
-  return new Map([...trash].filter(([id]) => storedIds.has(id)));
+/** What the trash's dates ask for now, given the productions still stored. */
+export function sweepTrash(trash: TrashRecord, storedIds: ReadonlySet<string>, now: number): TrashSweep {
+  const due = [...trash].filter(([id, until]) => until <= now && storedIds.has(id)).map(([id]) => id);
+  const kept = new Map([...trash].filter(([id, until]) => storedIds.has(id) && until > now));
+  return { due, kept: kept.size === trash.size ? null : kept };
 }
 
 export function pageStorage(): KeyValue | null {

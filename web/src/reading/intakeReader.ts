@@ -4,9 +4,8 @@
 // cannot read them, pictures and scanned pages through text recognition, the
 // reads cached, all of it inside the busy gate.
 import { findMissedPeople, layoutSample, mergeMissedPeople } from "./crew/missedPeople";
-import { base64ToBytes } from "../render/fonts";
 import { runBusy } from "../shell/busy";
-import { nativeBridge, type PageText } from "../shell/nativeBridge";
+import { base64ToBytes, nativeBridge, type PageText } from "../shell/nativeBridge";
 import type { FileRead, IntakeFile, MissedPeopleFinder, Progress, ReadContext, Tab } from "./intakeTypes";
 import { pdfDocumentPages, type PdfDocumentLike } from "./pdf/pages";
 import { readCache } from "./readCache";

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { blankRoll, newDefaultRollConfig } from "../model";
 import type { FontFaceData } from "../shell/nativeBridge";
-import { base64ToBytes, createFontLoader, probeFamily, rollFontFamilies, type FontEnvironment } from "./fonts";
+import { createFontLoader, probeFamily, rollFontFamilies, type FontEnvironment } from "./fonts";
 
 const face = (weight: number, italic = false, text = "font"): FontFaceData => ({ weight, italic, b64: btoa(text) });
 
@@ -120,8 +120,4 @@ describe("rollFontFamilies", () => {
     ] as typeof roll.blocks;
     expect(rollFontFamilies(roll)).toEqual([...sheetFamilies, "Rye", "Cinzel"]);
   });
-});
-
-it("base64ToBytes decodes standard base64", () => {
-  expect([...base64ToBytes("AAEC/w==")]).toEqual([0, 1, 2, 255]);
 });

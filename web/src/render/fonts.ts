@@ -4,7 +4,7 @@
 import { forgetMeasuredWidths } from "../layout/measure";
 import type { Block, Roll } from "../model";
 import { genericFontFamilies, rollFallbackFamily } from "../model/styles";
-import { nativeBridge, type FontFaceData } from "../shell/nativeBridge";
+import { base64ToBytes, nativeBridge, type FontFaceData } from "../shell/nativeBridge";
 
 export const probeText = "WM@#gjqQ illustrious 12345";
 export const probeFallback = "__orvane_no_such_family__";
@@ -36,13 +36,6 @@ export interface FontEnvironment {
   isFontInstalled(family: string): boolean;
   /** Builds a face from the bytes, waits for it and adds it to the document's fonts; false when it fails. */
   addFace(family: string, bytes: Uint8Array, descriptors: { weight: string; style: "italic" | "normal" }): Promise<boolean>;
-}
-
-export function base64ToBytes(b64: string): Uint8Array {
-  const binary = atob(b64);
-  const out = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
-  return out;
 }
 
 export interface FontLoader {

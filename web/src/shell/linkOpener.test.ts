@@ -5,7 +5,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-const script = readFileSync(resolve(__dirname, "../../../src/platform/shell/link_opener.js"), "utf8");
+const script = readFileSync(resolve(__dirname, "../../../src/host/link_opener.js"), "utf8");
 const calls: { url: string; body: unknown }[] = [];
 
 beforeAll(() => {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { bytesToBase64, frameSliceBytes, frameSliceCount, maxFrameSlices, nativeBridge } from "./nativeBridge";
+import { base64ToBytes, bytesToBase64, frameSliceBytes, frameSliceCount, maxFrameSlices, nativeBridge } from "./nativeBridge";
 
 type Sent = { name: string; init: RequestInit };
 function fakeHost(reply: (name: string, init: RequestInit) => Response | Promise<Response>): Sent[] {
@@ -15,13 +15,17 @@ const json = (v: unknown) => new Response(JSON.stringify(v), { headers: { "Conte
 
 afterEach(() => vi.unstubAllGlobals());
 
-describe("bytesToBase64", () => {
+describe("base64 both ways", () => {
   it.each([
     [[], ""],
     [[0], "AA=="],
     [[255, 254], "//4="],
     [[77, 97, 110], "TWFu"],
-  ])("%j", (bytes, text) => expect(bytesToBase64(new Uint8Array(bytes))).toBe(text));
+    [[0, 1, 2, 255], "AAEC/w=="],
+  ])("%j", (bytes, text) => {
+    expect(bytesToBase64(new Uint8Array(bytes))).toBe(text);
+    expect([...base64ToBytes(text)]).toEqual(bytes);
+  });
 
   it("gives the same text across slice boundaries as in one piece", () => {
     const big = new Uint8Array(32768 * 2 + 5).map((_, i) => (i * 31) & 255);

@@ -35,7 +35,7 @@ const SLICE = 32768;
 // frame goes as up to `maxFrameSlices` slices of at least `frameSliceBytes`,
 // sent together; the host puts them back in place. Slice k of n starts at
 // k × ceil(length / n), as the host reckons it.
-export const frameSliceBytes = 2 * 1024 * 1024;
+export const frameSliceBytes = 1024 * 1024;
 export const maxFrameSlices = 8;
 
 export function frameSliceCount(length: number): number {
@@ -66,6 +66,13 @@ export function bytesToBase64(bytes: Uint8Array): string {
     binary += String.fromCharCode.apply(null, bytes.subarray(i, i + SLICE) as unknown as number[]);
   }
   return btoa(binary);
+}
+
+export function base64ToBytes(b64: string): Uint8Array {
+  const binary = atob(b64);
+  const out = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
+  return out;
 }
 
 export const nativeBridge = {

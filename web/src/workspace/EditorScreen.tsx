@@ -3,7 +3,6 @@
 // the production settings. The open roll lives in the undo history; autosave
 // watches it, and leaving the editor, closing the window or quitting saves first.
 import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import type { RollAction } from "../edit/actionTypes";
 import { removeBlockAction } from "../edit/pictures";
 import type { Block, LogoItem, Roll } from "../model/roll";
 import { newPictureBlock } from "../model/roll";
@@ -14,7 +13,7 @@ import { exitApp } from "../shell/process";
 import { dialogs, subscribe, WINDOW_CLOSE_REQUESTED } from "../shell/services";
 import { inDesktopShell } from "../shell/desktop";
 import { shortcut, wording } from "../shell/wording";
-import type { EditorScreenProps as RootEditorProps } from "./editorProps";
+import type { CentreView, DesignView, EditorScreenProps as RootEditorProps } from "./editorProps";
 import { ProductionSettings } from "../ui/ProductionSettings";
 import { historyIcon, gearIcon } from "../ui/icons";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
@@ -26,7 +25,7 @@ import { restoredNote } from "./history/historyModel";
 import { useWordSet } from "./outline/spelling";
 import type { RevisionSummary } from "../store/revisions";
 import type { PanelSection } from "../rules/compliance";
-import { deriveEditor, type EditorDerived } from "./derived";
+import { deriveEditor } from "./derived";
 import {
   deleteKeyApplies,
   deletedNotice,
@@ -66,29 +65,6 @@ export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "land
   renderCentre?: (view: CentreView) => ReactNode;
   /** The design column; without it the editor shows the global styles. */
   renderDesign?: (view: DesignView) => ReactNode;
-}
-
-export interface CentreView {
-  roll: Roll;
-  derived: EditorDerived;
-  dispatch: (a: RollAction) => void;
-  selectedBlockId: string | null;
-  seek: { time: number; n: number } | null;
-  zoom: Zoom;
-  setZoom: (z: Zoom) => void;
-  fullscreen: boolean;
-  toggleFullscreen: () => void;
-  mark: FieldRef | null;
-  /** The preview reports the zoom that fits it to the column. */
-  onViewInfo: (info: { fit: number; dpr: number }) => void;
-  selectBlock: (id: string) => void;
-}
-
-export interface DesignView {
-  roll: Roll;
-  derived: EditorDerived;
-  dispatch: (a: RollAction) => void;
-  selectedBlockId: string | null;
 }
 
 const undoKeys = shortcut("⌘Z");
@@ -488,7 +464,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           projectName={name}
           onClose={() => setExportOpen(false)}
           checklist={checklist}
-          onStartTimecode={(startTimecode) => dispatch({ type: "replaceRoll", roll: { ...rollRef.current, startTimecode } })}
+          onStartTimecode={(timecode) => dispatch({ type: "setStartTimecode", timecode })}
         />
       )}
     </div>

@@ -145,7 +145,11 @@ describe("readCrewGrid", () => {
       ["", "Ivy Marsh"],
       ["GRIP"],
       ["", "Carl Penn", "555-201-1002"],
+      ["Key Grip", "Rob Dunn"],
+      ["", "Sam Lake"],
+      ["", "Best Boy Grip"],
     ]);
+    // Not across a department heading, nor over names whose own title stands below them.
     expect(read.credits.map((c) => [c.role, c.name])).toEqual([
       ["Set Dresser", "Ana Ruiz"],
       ["Set Dresser", "Tom Berg"],
@@ -153,6 +157,8 @@ describe("readCrewGrid", () => {
       ["Set PAs", "Omar Hale"],
       ["Set PAs", "Ivy Marsh"],
       ["", "Carl Penn"],
+      ["Key Grip", "Rob Dunn"],
+      ["Best Boy Grip", "Sam Lake"],
     ]);
   });
 

@@ -365,9 +365,8 @@ export function readRow(input: RowInput): void {
     input.read.structure.push(state.blankTitle.row);
   }
   state.blankTitle = undefined;
-  if (!role && name && state.carryTitles && state.lastRegion === input.region && carriesDown(state.lastCredit, input.r, departmentCell)) {
-    role = state.lastCredit!.role;
-  }
+  const carried = state.carryTitles && state.lastRegion === input.region && !titleBelow(input);
+  if (!role && name && carried && carriesDown(state.lastCredit, input.r, departmentCell)) role = state.lastCredit!.role;
   if (name && headerKind(name)) return structure(input);
 
   // Uncredited marks and credited-as names.
@@ -439,6 +438,14 @@ export function readRow(input: RowInput): void {
   state.untitled = roles.length === 1 && !roles[0] ? created : undefined;
   state.lastCredit = created[created.length - 1];
   state.lastRegion = input.region;
+}
+
+/** The next row holds only a title in the name column: the title of this row's names (read with that row). */
+function titleBelow(input: RowInput): boolean {
+  const c = input.columns.name;
+  const next = input.rows[input.r + 1] ?? [];
+  if (c === undefined || !next[c]) return false;
+  return next.every((t, k) => k === c || !t) && isKnownTitle(next[c]) && personScore(next[c]) < personLike;
 }
 
 /**

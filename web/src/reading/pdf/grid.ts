@@ -155,6 +155,7 @@ interface Cell {
   right: number;
   placed: number;
   line: number;
+  centre: number;
 }
 
 interface Row {
@@ -163,6 +164,8 @@ interface Row {
   /** The centres of its highest and lowest items, when they differ from the line's. */
   top?: number;
   bottom?: number;
+  /** The centre of each filled slot's cell: a scanned page's lines slope. */
+  at?: number[];
 }
 
 interface Column {
@@ -194,7 +197,7 @@ function cellsOf(line: TextItem[], n: number, lineIndex: number): Cell[] {
     if (cur && it.x - cur.right < join) {
       cur.parts.push(part);
       cur.right = Math.max(cur.right, part.right);
-    } else cells.push({ parts: [part], x: it.x, right: part.right, placed: it.x, line: lineIndex });
+    } else cells.push({ parts: [part], x: it.x, right: part.right, placed: it.x, line: lineIndex, centre: centre(it) });
   }
   return cells;
 }
@@ -324,19 +327,30 @@ function knownWords(text: string): number {
   return lookupTitle(text) ? text.split(" ").length : 0;
 }
 
+/** How far below the upper row the lower one stands, in the column both fill when they were read so. */
+function gapBetween(upper: Row, lower: Row, c: number): number {
+  const a = upper.at?.[c];
+  const b = lower.at?.[c];
+  if (a !== undefined && b !== undefined && !Number.isNaN(a) && !Number.isNaN(b)) return b - a;
+  return (lower.top ?? lower.centre) - (upper.bottom ?? upper.centre);
+}
+
 /**
- * The line spacing inside a wrapped cell, at most: the tight end of the pitches of lines that share a column,
- * leaving out lines closer than a line's height (a middle-aligned cell beside a wrapped one).
+ * The line spacing inside a wrapped cell, at most: a little over the usual pitch of lines in one column, at
+ * least 1.25 line heights (scanned pages give uneven heights) and at most 1.8.
  */
 function wrapSpacing(rows: readonly Row[], n: number): number {
   const pitches: number[] = [];
   for (let i = 0; i + 1 < rows.length; i++) {
-    const d = rows[i + 1].centre - rows[i].centre;
-    if (d >= 0.9 * n && d <= 2 * n && filled(rows[i].cells).some((c) => rows[i + 1].cells[c])) pitches.push(d);
+    for (const c of filled(rows[i].cells)) {
+      if (!rows[i + 1].cells[c]) continue;
+      const d = gapBetween(rows[i], rows[i + 1], c);
+      if (d >= 0.9 * n && d <= 2 * n) pitches.push(d);
+    }
   }
   if (pitches.length === 0) return 1.25 * n;
   pitches.sort((a, b) => a - b);
-  return Math.min(Math.max(1.08 * pitches[Math.floor(pitches.length / 10)], n), 1.8 * n);
+  return Math.min(Math.max(1.1 * pitches[Math.floor(pitches.length / 2)], 1.25 * n), 1.8 * n);
 }
 
 /** The best way to take lone lines above and below a row into its cells, or null when none reads better. */
@@ -377,7 +391,8 @@ function joinWrappedLines(rows: Row[], n: number): Row[] {
     const row = out[i];
     if (filled(row.cells).length < 2) continue;
     let above = 0;
-    const gap = (upper: Row, lower: Row) => (lower.top ?? lower.centre) - (upper.bottom ?? upper.centre);
+    // A lone line is measured from its neighbour in the column of its first cell.
+    const gap = (upper: Row, lower: Row) => gapBetween(upper, lower, filled(upper === row ? lower.cells : upper.cells)[0]);
     while (above < 3 && i - above - 1 >= 0 && lone(out[i - above - 1], row) && gap(out[i - above - 1], out[i - above]) <= spacing) {
       above++;
     }
@@ -390,7 +405,9 @@ function joinWrappedLines(rows: Row[], n: number): Row[] {
     if (!best) continue;
     const block = out.slice(best.from, best.to + 1);
     const cells = row.cells.map((_, k) => block.map((r) => r.cells[k] ?? "").filter(Boolean).join(" "));
-    out.splice(best.from, block.length, { cells, centre: row.centre });
+    const top = block[0].top ?? block[0].centre;
+    const last = block[block.length - 1];
+    out.splice(best.from, block.length, { cells, centre: row.centre, top, bottom: last.bottom ?? last.centre });
     i = best.from;
   }
   return out;
@@ -455,20 +472,24 @@ export function pageToGrid(page: PageText): string[][] {
       if (cut <= 0) continue;
       const tail = cell.parts.splice(cut);
       cell.right = Math.max(...cell.parts.map((p) => p.right));
-      cells.splice(k + 1, 0, { parts: tail, x: tail[0].x, right: Math.max(...tail.map((p) => p.right)), placed: tail[0].x, line: cell.line });
+      const right = Math.max(...tail.map((p) => p.right));
+      cells.splice(k + 1, 0, { parts: tail, x: tail[0].x, right, placed: tail[0].x, line: cell.line, centre: cell.centre });
     }
   }
   const starts = cols.map((c) => c.start);
   let rows: Row[] = lineCells.map((cells, i) => {
     const slots: string[] = new Array(starts.length).fill("");
+    const at: number[] = new Array(starts.length).fill(Number.NaN);
     for (const cell of cells) {
-      let at = 0;
-      for (let k = 0; k < starts.length; k++) if (starts[k] <= cell.placed + 0.01) at = k;
+      let k = 0;
+      for (let j = 0; j < starts.length; j++) if (starts[j] <= cell.placed + 0.01) k = j;
       const text = partText(cell.parts, n);
-      slots[at] = slots[at] ? `${slots[at]} ${text}` : text;
+      slots[k] = slots[k] ? `${slots[k]} ${text}` : text;
+      if (Number.isNaN(at[k])) at[k] = cell.centre;
     }
     const centres = lines[i].items.map(centre);
-    return { cells: trimRow(slots), centre: lines[i].centre, top: Math.min(...centres), bottom: Math.max(...centres) };
+    const top = Math.min(...centres);
+    return { cells: trimRow(slots), centre: lines[i].centre, top, bottom: Math.max(...centres), at };
   });
   rows = joinWrappedLines(rows, n);
   rows = mergeTwoLineCells(rows, n);

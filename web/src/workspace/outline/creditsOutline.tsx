@@ -623,10 +623,7 @@ export function MusicNotesBox({ roll, dispatch }: { roll: Roll; dispatch: (a: Ro
             type="button"
             className="chip"
             title="Clear the notes from every music file checked"
-            onClick={() => {
-              const { musicNotes: _gone, ...rest } = roll;
-              dispatch({ type: "replaceRoll", roll: rest as Roll });
-            }}
+            onClick={() => dispatch({ type: "clearMusicNotes" })}
           >
             Clear notes
           </button>

@@ -224,10 +224,9 @@ function LayoutSection({ roll, onSelectBlock, dispatch }: DesignPanelProps) {
         <div className="overrides">
           <div className="overrides-head">
             <span>{plural(headings.length, "section")} set their own heading</span>
-            <button type="button" className="btn-quiet" onClick={() => dispatch({
-              type: "replaceRoll",
-              roll: { ...roll, blocks: roll.blocks.map((b) => { const { showHeading: _s, ...rest } = b; return rest as typeof b; }) },
-            })}>Use this everywhere</button>
+            <button type="button" className="btn-quiet" onClick={() => dispatch({ type: "clearHeadingOverrides" })}>
+              Use this everywhere
+            </button>
           </div>
           {headings.map((b) => (
             <div key={b.id} className="override-entry">

@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import type { LineRef } from "../../layout/types";
 import { cardSettingsFor } from "../../model/cards";
-import type { CentreView } from "../EditorScreen";
+import type { CentreView } from "../editorProps";
 import { zoomText } from "../editorModel";
 import { PreviewPlayer } from "./PreviewPlayer";
 import { markPlaying, reapplyPlayingMarks } from "./playingMarks";
@@ -58,7 +58,6 @@ export function PreviewCentre(view: CentreView) {
       />
       {!view.fullscreen && (
         <RuntimeBar
-          roll={roll}
           config={roll.config}
           hold={hold}
           cardSelected={card !== undefined}

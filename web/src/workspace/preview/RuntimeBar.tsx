@@ -1,9 +1,8 @@
 // The bar under the preview that sets how long the roll runs: the runtime
 // with its lock, and the Speed, Gap and Hold levers.
 import { useEffect, useRef, useState } from "react";
-import { applyActions } from "../../edit/actions";
 import type { RollAction } from "../../edit/actionTypes";
-import type { Roll, RollConfig } from "../../model/roll";
+import type { RollConfig } from "../../model/roll";
 import { HintDot } from "../../ui/HintDot";
 import {
   formatRuntime,
@@ -21,7 +20,6 @@ import {
 } from "./runtime";
 
 export interface RuntimeBarProps {
-  roll: Roll;
   config: RollConfig;
   hold: number;
   cardSelected: boolean;
@@ -58,7 +56,7 @@ function Lever(props: {
   );
 }
 
-export function RuntimeBar({ roll, config, hold, cardSelected, cardId, onCardHold, dispatch, metrics, fit }: RuntimeBarProps) {
+export function RuntimeBar({ config, hold, cardSelected, cardId, onCardHold, dispatch, metrics, fit }: RuntimeBarProps) {
   const locked = isLocked(metrics, fit.seconds);
   const speed = speedLever(config.height, metrics);
   const gap = gapLever(metrics);
@@ -68,8 +66,7 @@ export function RuntimeBar({ roll, config, hold, cardSelected, cardId, onCardHol
 
   // Several actions land as one step.
   const send = (actions: RollAction[]) => {
-    if (actions.length === 1) dispatch(actions[0]);
-    else dispatch({ type: "replaceRoll", roll: applyActions(roll, actions) });
+    dispatch(actions.length === 1 ? actions[0] : { type: "batch", actions });
   };
 
   useEffect(() => {

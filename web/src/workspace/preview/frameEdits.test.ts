@@ -65,12 +65,12 @@ describe("committing an edit by reference kind", () => {
     expect(commitAction(r, { k: "legal", block: "t" }, "A\n\nC")).toEqual({ type: "setTextLines", id: "t", lines: ["A", "", "C"] });
   });
 
-  it("an inline names list commits as one replaced roll that keeps the row ids", () => {
+  it("an inline names list commits as one edit of its rows that keeps the row ids", () => {
     const ref = { k: "inlineList", block: "n" } as const;
     expect(refValue(r, ref)).toBe("Ann\nBob");
     expect(commitAction(r, ref, "Ann\nBob")).toBeNull();
     const action = commitAction(r, ref, "Ann\nRobert")!;
-    expect(action.type).toBe("replaceRoll");
+    expect(action.type).toBe("setNameRows");
     const next = reduceRoll(r, action);
     expect((next.blocks[3] as { rows: NameRow[] }).rows).toEqual([{ id: "r0", name: "Ann" }, { id: "r1", name: "Robert" }]);
   });

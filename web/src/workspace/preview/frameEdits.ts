@@ -110,7 +110,7 @@ export function commitAction(roll: Roll, ref: LineRef, value: string): RollActio
       if (block.type !== "names") return null;
       const rows = rebuildNameRows(block.rows, value);
       if (!rows) return null;
-      return { type: "replaceRoll", roll: { ...roll, blocks: roll.blocks.map((b) => (b.id === block.id ? { ...block, rows } : b)) } };
+      return { type: "setNameRows", id: block.id, rows };
     }
   }
 }
