@@ -1,12 +1,16 @@
 // Typing in the editor of a large roll (500 sections, 5,000 names) in the real
 // application window, with 1,500 credit rows open in the outline: how long
-// until a typed character shows in its field (95th percentile, one key every
-// 30 ms and one a second), how long until the derived layout and timeline
-// have caught up, how many rows each keystroke redraws, and one derivation on
-// its own.
+// until a typed character shows in its field (one key every 30 ms and one a
+// second), each beside the same typing into a bare input on the same page;
+// the script each key costs, the longest gap between frames while typing, how
+// long until the derived layout and the credit rules' findings have caught up,
+// how many rows each keystroke redraws, one derivation on its own, and the
+// resident memory of the web process: on the empty page, with the roll open,
+// and after a stretch of scripted editing (BENCH_EDIT_MINUTES, default 10).
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/editor_window.mjs
 import { App } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
+import { beside, webProcessMb } from "./webProcess.mjs";
 
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 const pct = (xs, p) => {
@@ -14,35 +18,60 @@ const pct = (xs, p) => {
   return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
 };
 const f = (x) => x.toFixed(1);
+const minutes = Number(process.env.BENCH_EDIT_MINUTES ?? 10);
+const settle = () => new Promise((r) => setTimeout(r, 3000));
 
 const app = await App.launch();
 try {
-  await app.setScriptTimeout(600000);
+  await app.setScriptTimeout(Math.max(600000, minutes * 60000 * 2));
+  await settle();
+  const emptyMb = webProcessMb(app);
   await loadBundle(app, "editor", "orvaneEditor");
   const id = await editor(app, "create", "Large roll", "large");
   const opened = await editor(app, "open", id);
   await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 400"), { timeout: 60000 });
+  await settle();
+  const openMb = webProcessMb(app);
   const field = "#e2e-editor .outline .blk.open input.pair-name";
+  const bare = async (count, interval) => editor(app, "typing", count, await editor(app, "bareField"), interval);
+
   const few = await editor(app, "expandRows", 1);
+  const bareSmall = await bare(60, 30);
   const small = await editor(app, "typing", 60, field, 30);
-  console.log(
-    `roll: ${opened.blocks} sections; one section open (${few} rows), one key every 30 ms: field shown ms p50 ${f(pct(small.field, 50))} ` +
-      `p95 ${f(pct(small.field, 95))}; rows drawn per key max ${Math.max(...small.rowsPerKey)}; script per key ms p50 ${f(pct(small.script, 50))}`,
-  );
+  console.log(`roll: ${opened.blocks} sections; one section open (${few} rows), one key every 30 ms:`);
+  console.log(`  ${beside("field shown ms p95", pct(small.field, 95), pct(bareSmall.field, 95), "within 16 of the bare input")}; p50 ${f(pct(small.field, 50))} (bare ${f(pct(bareSmall.field, 50))})`);
+  console.log(`  script per key ms p50 ${f(pct(small.script, 50))} p95 ${f(pct(small.script, 95))}; rows drawn per key max ${Math.max(...small.rowsPerKey)}`);
+
   const rows = await editor(app, "expandRows", 1500);
   console.log(`outline rows open: ${rows}`);
+  const bareFast = await bare(60, 30);
   const fast = await editor(app, "typing", 60, field, 30);
-  console.log(
-    `one key every 30 ms (${fast.field.length} keys): field shown ms p50 ${f(pct(fast.field, 50))} p95 ${f(pct(fast.field, 95))} max ${f(Math.max(...fast.field))}; ` +
-      `rows drawn per key p50 ${pct(fast.rowsPerKey, 50)} max ${Math.max(...fast.rowsPerKey)}`,
-  );
+  console.log(`one key every 30 ms (${fast.field.length} keys):`);
+  console.log(`  ${beside("field shown ms p95", pct(fast.field, 95), pct(bareFast.field, 95), "within 16 of the bare input")}; p50 ${f(pct(fast.field, 50))} (bare ${f(pct(bareFast.field, 50))}) max ${f(Math.max(...fast.field))}`);
+  console.log(`  script per key ms p50 ${f(pct(fast.script, 50))} p95 ${f(pct(fast.script, 95))} (goal p95 < 8); rows drawn per key p50 ${pct(fast.rowsPerKey, 50)} max ${Math.max(...fast.rowsPerKey)}`);
+  console.log(`  ${beside("longest frame while typing ms", fast.longest, bareFast.longest, "< 50")}`);
+
+  const bareSlow = await bare(12, 1000);
   const slow = await editor(app, "typing", 12, field, 1000);
-  console.log(
-    `one key a second (${slow.field.length} keys): field shown ms p50 ${f(pct(slow.field, 50))} p95 ${f(pct(slow.field, 95))}; ` +
-      `derived caught up ms p50 ${f(pct(slow.derived, 50))} p95 ${f(pct(slow.derived, 95))}; rows drawn per key max ${Math.max(...slow.rowsPerKey)}; script per key ms p50 ${f(pct(slow.script, 50))} p95 ${f(pct(slow.script, 95))}`,
-  );
+  console.log(`one key a second (${slow.field.length} keys):`);
+  console.log(`  ${beside("field shown ms p95", pct(slow.field, 95), pct(bareSlow.field, 95), "within 16 of the bare input")}; p50 ${f(pct(slow.field, 50))} (bare ${f(pct(bareSlow.field, 50))})`);
+  console.log(`  script per key ms p50 ${f(pct(slow.script, 50))} p95 ${f(pct(slow.script, 95))} (goal p95 < 8); rows drawn per key max ${Math.max(...slow.rowsPerKey)}`);
+  console.log(`  derived layout caught up ms p50 ${f(pct(slow.derived, 50))} p95 ${f(pct(slow.derived, 95))}; findings caught up ms p50 ${f(pct(slow.findings, 50))} p95 ${f(pct(slow.findings, 95))} (goal p95 < 300)`);
+  console.log(`  ${beside("longest frame while typing ms", slow.longest, bareSlow.longest, "< 50")}`);
+
   const derive = await editor(app, "deriveMs", 5);
   console.log(`one derivation of the large roll (layout, timeline, card pages, credit map) ms: median ${f(pct(derive, 50))} min ${f(Math.min(...derive))}`);
+
+  await settle();
+  const typedMb = webProcessMb(app);
+  // A minute a call: the driver gives up on a script that answers after five.
+  let keys = 0;
+  for (let m = 0; m < minutes; m++) keys += await editor(app, "editFor", 60000, field);
+  await settle();
+  const editedMb = webProcessMb(app);
+  console.log(`web process resident memory MB: empty page ${f(emptyMb)}; large roll open ${f(openMb)} (+${f(openMb - emptyMb)} over the empty page; goal < 600 over it)`);
+  console.log(`  after the typing above ${f(typedMb)}; after ${minutes} min of scripted editing (${keys} keys) ${f(editedMb)} ` +
+    `(${f(((editedMb - openMb) / openMb) * 100)} % over the roll open; goal <= 10 %)`);
 } finally {
   await app.close();
 }

@@ -2,10 +2,12 @@
 // rows) in the real application window: how many lines the grid draws, the
 // time from a typed character in a cell editor to the next frame, and from
 // Enter to the frame that shows the committed cell (the change reaching the
-// roll, the undo history and the redrawn grid).
+// roll, the undo history and the redrawn grid), each beside an idle frame of
+// the same page; and the web process's resident memory.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/sheet_window.mjs
 import { App } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
+import { beside, webProcessMb } from "./webProcess.mjs";
 
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 const pct = (xs, p) => {
@@ -28,6 +30,9 @@ try {
   console.log(`an idle frame ms: p50 ${f(pct(run.idle, 50))} p95 ${f(pct(run.idle, 95))}`);
   console.log(`character typed in a cell editor to the next frame ms: p50 ${f(pct(run.typed, 50))} p95 ${f(pct(run.typed, 95))}`);
   console.log(`Enter to the committed cell on screen ms: p50 ${f(pct(run.committed, 50))} p95 ${f(pct(run.committed, 95))} max ${f(Math.max(...run.committed))}`);
+  console.log(beside("Enter to the committed cell on screen ms, p50", pct(run.committed, 50), pct(run.idle, 50), "within 16 of an idle frame"));
+  console.log(beside("character typed to the next frame ms, p50", pct(run.typed, 50), pct(run.idle, 50), "within 16 of an idle frame"));
+  console.log(`web process resident memory with the sheet open: ${webProcessMb(app).toFixed(0)} MB`);
 } finally {
   await app.close();
 }

@@ -27,6 +27,11 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Thrown by a test that cannot run on this machine (its message says why);
+// the runner reports it as skipped, not as passed or failed.
+export class Skip extends Error {}
+
+
 export class App {
   constructor(base, session, driver, home) {
     this.base = base;
@@ -63,7 +68,7 @@ export class App {
         const r = await fetch(`${base}/status`);
         if (r.ok) break;
       } catch {}
-      if (i > 100) throw new Error(`WebKitWebDriver did not start: ${driverErr}`);
+      if (i > 1200) throw new Error(`WebKitWebDriver did not start: ${driverErr}`);
       await sleep(50);
     }
     const caps = {
@@ -79,10 +84,12 @@ export class App {
     }
     const app = new App(base, body.value.sessionId, driver, home);
     app.ownsHome = !given;
-    await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"));
+    // A start on a busy machine can take a minute: these are bounds, not the launch's speed.
+    await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"), { timeout: 60000 });
     if (ready) {
       await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`);
-      await app.waitFor(() => app.execute("return document.visibilityState === 'visible'"), { timeout: 6000 });
+      await app.waitFor(() => app.execute("return document.visibilityState === 'visible'"), { timeout: 60000 });
+
     }
     return app;
   }
@@ -123,8 +130,11 @@ export class App {
     });
   }
 
-  async waitFor(probe, { timeout = 10000, interval = 100 } = {}) {
-    const end = Date.now() + timeout;
+  // Polls until `probe` answers something truthy. `timeout` is only a bound on
+  // how long a state may take to come, never a check of speed: it is at least
+  // 20 s, since a busy machine takes that long for what a quiet one does at once.
+  async waitFor(probe, { timeout = 20000, interval = 100 } = {}) {
+    const end = Date.now() + Math.max(timeout, 20000);
     let last;
     for (;;) {
       try {

@@ -1,31 +1,50 @@
 // Pointer and key actions as a person makes them, through WebDriver's action
 // chains, and the on-screen centre of an element found by its text.
 
-// The centre of the first element matching the selector whose text includes `text`.
-export function centreOf(app, selector, text = "") {
-  return app.execute(
-    `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]));
-     if (!el) return null;
-     el.scrollIntoView({ block: "center" });
-     const r = el.getBoundingClientRect();
-     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
-    [selector, text],
+// The on-screen centre of the element that `find` (a function body run in the
+// page with its arguments as `a`) returns, once it has settled: the same box in
+// two reads a couple of frames apart, and the element is what a pointer at its
+// centre hits (no overlay over it, no layout or scroll still moving). Waits up
+// to `timeout` ms for that state. `scroll`: first scroll it into view with
+// that block alignment ("center" for example).
+export function settledCentre(app, find, args = [], { timeout = 10000, scroll = null } = {}) {
+  return app.waitFor(
+    () =>
+      app.evaluate(
+        `const [scroll, ...rest] = a;
+         const find = () => ((...a) => { ${find} })(...rest);
+         const box = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].join(","); };
+         const el = find();
+         if (!el) return null;
+         if (scroll) el.scrollIntoView({ block: scroll });
+         const before = box(el);
+         await new Promise((r) => { const t = setTimeout(r, 200); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(t); r(); })); });
+         if (find() !== el || box(el) !== before) return null;
+         const r = el.getBoundingClientRect();
+         if (r.width === 0 || r.height === 0) return null;
+         const x = Math.round(r.left + r.width / 2), y = Math.round(r.top + r.height / 2);
+         const hit = document.elementFromPoint(x, y);
+         return hit && (el.contains(hit) || hit.contains(el)) ? { x, y } : null;`,
+        [scroll, ...args],
+      ),
+    { timeout },
   );
 }
 
-// Waits for the first enabled element matching the selector whose text includes `text`, then clicks it with the pointer.
-export async function clickOn(app, selector, text = "") {
-  const at = await app.waitFor(() =>
-    app.execute(
-      `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]) && !e.disabled);
-       if (!el) return null;
-       el.scrollIntoView({ block: "center" });
-       const r = el.getBoundingClientRect();
-       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
-      [selector, text],
-    ),
+// The settled centre of the first element matching the selector whose text
+// includes `text` (with `enabled`, the first that is not disabled).
+export function centreOf(app, selector, text = "", { enabled = false, timeout } = {}) {
+  return settledCentre(
+    app,
+    "return [...document.querySelectorAll(a[0])].find((e) => e.textContent.includes(a[1]) && !(a[2] && e.disabled));",
+    [selector, text, enabled],
+    { timeout, scroll: "center" },
   );
-  await clickAt(app, at);
+}
+
+// Waits for the first enabled element matching the selector whose text includes `text` to settle, then clicks it with the pointer.
+export async function clickOn(app, selector, text = "") {
+  await clickAt(app, await centreOf(app, selector, text, { enabled: true }));
 }
 
 export async function pointer(app, steps) {
@@ -53,4 +72,20 @@ export async function keys(app, ...sequence) {
   }
   await app.cmd("POST", "/actions", { actions: [{ type: "key", id: "kb", actions }] });
   await app.cmd("DELETE", "/actions");
+}
+
+// Two painted frames, so that a screenshot shows the latest state.
+export const painted = (app) => app.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
+
+// Waits until every animation that ends has ended and two more frames are
+// painted: the screen at rest, as a screenshot should show it.
+export async function atRest(app, { timeout = 10000 } = {}) {
+  await app.waitFor(
+    () =>
+      app.execute(
+        `return document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getComputedTiming().endTime === Infinity);`,
+      ),
+    { timeout },
+  );
+  await painted(app);
 }

@@ -4,14 +4,14 @@
 import { readdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { App } from "./harness.mjs";
+import { App, Skip } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const outIndex = process.argv.indexOf("--out");
 const out = outIndex > 0 ? process.argv[outIndex + 1] : null;
 const only = process.argv.filter((a, i) => i > 1 && !a.startsWith("--") && process.argv[i - 1] !== "--out");
 
-let passed = 0, failed = 0;
+let passed = 0, failed = 0, skipped = 0;
 const files = readdirSync(join(here, "tests")).filter((f) => f.endsWith(".test.mjs")).sort()
   .filter((f) => only.length === 0 || only.some((o) => f.includes(o)));
 
@@ -22,6 +22,11 @@ async function attempt(name, fn) {
     passed++;
     console.log(`  ok   ${name} (${Date.now() - started} ms)`);
   } catch (e) {
+    if (e instanceof Skip) {
+      skipped++;
+      console.log(`  skip ${name}: ${e.message}`);
+      return;
+    }
     failed++;
     console.log(`  FAIL ${name}\n       ${String(e && e.stack || e).split("\n").join("\n       ")}`);
   }
@@ -44,6 +49,7 @@ for (const file of files) {
   }
 }
 
-console.log(`e2e: ${passed} passed, ${failed} failed`);
-if (out) writeFileSync(out, JSON.stringify({ passed, failed }));
+console.log(`e2e: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ""}`);
+if (out) writeFileSync(out, JSON.stringify({ passed, failed, skipped }));
+
 process.exit(failed ? 1 : 0);

@@ -48,3 +48,17 @@ export function screenPng() {
 export function screen() {
   return decodePng(screenPng());
 }
+
+// The whole screen once two grabs in a row are the same: every window drawn.
+export function settledScreenPng(app, { timeout = 10000 } = {}) {
+  let last = null;
+  return app.waitFor(
+    () => {
+      const now = screenPng();
+      const same = last && last.equals(now);
+      last = now;
+      return same ? now : null;
+    },
+    { timeout, interval: 150 },
+  );
+}

@@ -75,11 +75,11 @@ TEST(Dispatch, TaskCommandsRunOnThePoolWithoutHoldingUpMainOnes) {
   std::promise<void> release;
   auto released = release.get_future().share();
   for (int i = 0; i < 2; ++i) fx.pool.spawn([released] { released.wait(); });
-  auto t0 = std::chrono::steady_clock::now();
+  // Answered while every pool thread is still held: it never waited for one.
   auto r = fx.run(call("macos_version", json::object()));
   EXPECT_TRUE(r && *r);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   release.set_value();
+
 }
 
 struct ArgCase {

@@ -178,7 +178,7 @@ TEST(EncoderProvision, CancelStopsARunningDownload) {
   auto running = std::async(std::launch::async, [&] { return ffmpeg::ensure_ffmpeg_path(p.state, p.config); });
   while (server.requests.load() == 0) std::this_thread::sleep_for(10ms);
   ffmpeg::cancel_ffmpeg_download(p.state);
-  ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(running.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(running.get().error(), "The encoder download was canceled.");
   EXPECT_TRUE(p.no_install_dir());
   EXPECT_FALSE(fs::exists(paths::ffmpeg_file()));

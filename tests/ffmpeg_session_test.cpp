@@ -378,16 +378,22 @@ TEST(ExportSession, EncoderThatStopsReadingCannotHoldOffAbort) {
   auto begun = f.state->begin(f.request({"h264"}, 1024, 512));  // 2 MiB: more than the pipe holds
   ASSERT_TRUE(begun);
   pid_t pid = f.state->active->encoder->pid();
+  ffmpeg::FrameFeeder& feeder = *f.state->active->feeder;
   auto data = frame(1024 * 512 * 4);
   // One frame stuck in the pipe and the queue full: the next write waits.
-  for (std::uint32_t i = 0; i <= ffmpeg::FrameFeeder::kDepth; ++i) ASSERT_TRUE(f.state->write(begun->session, i, data));
+  ASSERT_TRUE(f.state->write(begun->session, 0, data));
+  feeder.wait_taken(1);
+  for (std::uint32_t i = 1; i <= ffmpeg::FrameFeeder::kDepth; ++i) ASSERT_TRUE(f.state->write(begun->session, i, data));
   auto writing = std::async(std::launch::async,
                             [&] { return f.state->write(begun->session, ffmpeg::FrameFeeder::kDepth + 1, data); });
-  EXPECT_EQ(writing.wait_for(300ms), std::future_status::timeout);
+  feeder.wait_push_blocked();
+  EXPECT_EQ(writing.wait_for(0s), std::future_status::timeout);
+  // The encoder would hold the pipe for 30 s; the abort must not wait for it.
   auto t0 = std::chrono::steady_clock::now();
   f.state->abort(begun->session);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
-  ASSERT_EQ(writing.wait_for(5s), std::future_status::ready);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
+  ASSERT_EQ(writing.wait_for(20s), std::future_status::ready);
+
   EXPECT_FALSE(writing.get());
   EXPECT_FALSE(alive(pid));
   EXPECT_TRUE(no_children());

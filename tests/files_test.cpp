@@ -113,7 +113,7 @@ TEST(UserFiles, ReadsOnlyRegularFilesBehindTheFence) {
       auto got = files::read_file(c.path.string());
       return got ? "read" : got.error();
     });
-    ASSERT_EQ(f.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.path;
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(60)), std::future_status::ready) << c.path;
     EXPECT_EQ(f.get(), c.error);
   }
   auto environ = files::read_file("/proc/self/environ");

@@ -358,7 +358,7 @@ TEST(Ocr, TheCommandAnswersPagesWithoutHoldingAPoolThread) {
   // The only pool thread is free again while recognition runs.
   std::promise<void> other;
   pool.spawn([&] { other.set_value(); });
-  EXPECT_EQ(other.get_future().wait_for(std::chrono::seconds(2)), std::future_status::ready);
+  EXPECT_EQ(other.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   auto r = answered.get_future().get();
   ASSERT_TRUE(r) << r.error();
   const auto& pages = std::get<json>(*r);

@@ -499,15 +499,16 @@ TEST(DpxWriter, AbortDropsQueuedFrames) {
   auto w = dpx::DpxWriter::start(spec);
   ASSERT_TRUE(w);
   auto frame = share(test_frame());
+  // Written once every lane has taken its frame: the two queued are dropped
+  // while the lanes are still blocked on their pipes.
   for (unsigned i = 0; i < lanes + 2; ++i) ASSERT_TRUE(w->write(frame));
-  auto aborting = std::async(std::launch::async, [&] { w->abort(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  w->cancel();
   for (unsigned n = 1; n <= lanes; ++n) {
     std::ifstream drain(dir.path / name(n), std::ios::binary);
     Bytes got{std::istreambuf_iterator<char>(drain), {}};
     EXPECT_EQ(got.size(), 2048 + W * H * 4) << n;
   }
-  aborting.get();
+  w->abort();
   EXPECT_FALSE(fs::exists(dir.path / name(lanes + 1)));
   EXPECT_FALSE(fs::exists(dir.path / name(lanes + 2)));
 }

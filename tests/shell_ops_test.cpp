@@ -31,7 +31,10 @@ struct FakeShell : ShellControl {
                   " filters " + std::to_string(d.filters.size()));
     a(commands::json_reply(nullptr));
   }
-  void message_dialog(const std::string&, MessageDialog, commands::Answer a) override { a(commands::json_reply(nullptr)); }
+  void message_dialog(const std::string&, MessageDialog d, commands::Answer a) override {
+    log.push_back("message " + d.kind + " " + d.title + ": " + d.message + (d.detail.empty() ? "" : " | " + d.detail));
+    a(commands::json_reply(nullptr));
+  }
   Status open_url(const std::string& url) override { return log.push_back("open " + url), Status{}; }
   void reveal(const std::vector<std::string>&, commands::Answer a) override { a(commands::json_reply(nullptr)); }
   Result<std::uint64_t> menu_new(MenuSpec s) override {
@@ -94,9 +97,17 @@ TEST(ShellOps, DecodeTheirArgumentsAndRunNothingOnBadOnes) {
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "menu: unknown standard item Teleport");
   EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "predefined"}}));
+  // The technical cause travels apart from the plain words, for the disclosure.
+  EXPECT_TRUE(run(shell, "plugin:dialog|message",
+                  {{"message", "This file is damaged and could not be opened."}, {"title", "Open"}, {"kind", "error"},
+                   {"detail", "not JSON: syntax error"}}));
+  EXPECT_FALSE(run(shell, "plugin:dialog|message", {{"message", "x"}, {"detail", 7}}));
   EXPECT_EQ(shell.log, (std::vector<std::string>{"main 1280x800", "center splash", "listen window://resized main",
                                                  "dialog Save production save filters 1", "menu Open… <Control>o",
-                                                 "menu Select All -", "menu Hide Orvane -"}));
+                                                 "menu Select All -", "menu Hide Orvane -",
+                                                 "message error Open: This file is damaged and could not be opened. | "
+                                                 "not JSON: syntax error"}));
+
 }
 
 TEST(ShellOps, OpenUrlChecksTheScopeBeforeOpening) {

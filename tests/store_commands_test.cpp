@@ -93,7 +93,35 @@ TEST(StoreCommands, ProductionsAndRevisionsThroughTheTool) {
   EXPECT_TRUE(fs::is_directory(home.dir.path / "data" / "Orvane" / "projects"));
 }
 
+TEST(StoreCommands, DamagedProductionsThroughTheTool) {
+  TempHome home;
+  fs::path dir = home.dir.path / "data" / "Orvane" / "projects";
+  write_file(dir / "cut.orvane", R"({"id":"cut","name":"Cut","roll":{"blocks":[)");
+  auto run = call_lines(home.dir.path, {
+      call("save_revision", {{"projectId", "cut"}, {"revId", "r1"}, {"json", R"({"label":null,"roll":{}})"}}),
+      call("list_projects"),
+      call("list_damaged_projects"),
+      call("trash_damaged_project", {{"file", "cut.orvane"}}),
+      call("list_damaged_projects"),
+  });
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.answers.size(), 5u);
+  EXPECT_EQ(run.answers[1], json::array());
+  json d = run.answers[2].at(0);
+  EXPECT_EQ(d["file"], "cut.orvane");
+  EXPECT_EQ(d["path"], (dir / "cut.orvane").string());
+  EXPECT_EQ(d["id"], "cut");
+  EXPECT_EQ(d["name"], "");
+  EXPECT_GT(d["modified_at"].get<std::uint64_t>(), 0u);
+  EXPECT_TRUE(d["problem"].get<std::string>().starts_with("not JSON: ")) << d["problem"];
+  EXPECT_EQ(d["revisions"], 1);
+  EXPECT_EQ(run.answers[3], nullptr);
+  EXPECT_EQ(run.answers[4], json::array());
+  EXPECT_TRUE(fs::exists(home.dir.path / "data" / "Trash" / "files" / "cut.orvane"));
+}
+
 TEST(StoreCommands, StyleTemplatesThroughTheTool) {
+
   TempHome home;
   auto run = call_lines(home.dir.path, {
       call("save_style_template", {{"id", "st1_a"}, {"json", R"({"name":"Dusk","styles":{"name":{}}})"}}),

@@ -131,18 +131,20 @@ TEST(Updater, EveryFailureLeavesTheInstalledProgramAsItWas) {
     Reply download;
     Step fails_at;
     std::string error;
-  } cases[] = {
-      {"a bad signature", "0.2.0", archive, true, {}, install,
+  };
+  // A vector, not an array: GCC 12 at -O3 takes the strings of an array of these for uninitialized.
+  const std::vector<Case> cases = {
+      {"a bad signature", "0.2.0", archive, true, Reply{}, install,
        "The update's signature does not match, so it was not installed."},
-      {"an older version", "0.1.3", archive, false, {}, download, "download update: no update was found to download"},
-      {"the same version", "0.1.4", archive, false, {}, download, "download update: no update was found to download"},
+      {"an older version", "0.1.3", archive, false, Reply{}, download, "download update: no update was found to download"},
+      {"the same version", "0.1.4", archive, false, Reply{}, download, "download update: no update was found to download"},
       {"a truncated download", "0.2.0", archive, false, Reply{200, {}, archive.size() + 100, false, {}}, download,
        "The update could not be downloaded. Check the internet connection and try again."},
       {"a failed download", "0.2.0", archive, false, Reply{404, {}, {}, false, {}}, download,
        "The update could not be downloaded. Check the internet connection and try again."},
-      {"a release without its program", "0.2.0", no_program, false, {}, install,
+      {"a release without its program", "0.2.0", no_program, false, Reply{}, install,
        "The update does not hold a program to start, so it was not installed."},
-      {"a damaged archive", "0.2.0", archive.substr(0, archive.size() / 2), false, {}, install, ""},
+      {"a damaged archive", "0.2.0", archive.substr(0, archive.size() / 2), false, Reply{}, install, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,7 +189,7 @@ TEST(Updater, ACancelledDownloadStopsAndInstallsNothing) {
   });
   started.get_future().wait();
   up::cancel_download(app.updater);
-  ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(running.wait_for(60s), std::future_status::ready);
   auto got = running.get();
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "The update download was canceled.");

@@ -32,9 +32,9 @@ TEST(Probes, SystemNameFromOsRelease) {
   for (const auto& c : cases) {
     auto f = dir.path / "os-release";
     std::ofstream(f) << c.content;
-    EXPECT_EQ(updates::macos_version(f), c.expected) << c.content;
+    EXPECT_EQ(updates::system_name(f), c.expected) << c.content;
   }
-  EXPECT_EQ(updates::macos_version(dir.path / "missing"), std::nullopt);
+  EXPECT_EQ(updates::system_name(dir.path / "missing"), std::nullopt);
 }
 
 TEST(Probes, UpdateInstallableWhereTheInstallFolderCanBeSwapped) {

@@ -27,5 +27,9 @@ export default defineConfig({
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "tools/**/*.test.js"],
     globals: true,
+    // Bounds, not speed checks: a busy machine runs a test many times slower than a quiet one.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
+
 });

@@ -68,7 +68,7 @@ export const tests = [
         window.__orvaneDispatch = (name, payload) => { seen.push([name, payload]); prev && prev(name, payload); };
         const id = await __call('plugin:event|listen', { event: 'window://resized' });
         const set = await __call('plugin:window|set_size', { width: 1300, height: 760 });
-        for (let i = 0; i < 50 && !seen.length; i++) await new Promise((res) => setTimeout(res, 100));
+        for (let i = 0; i < 200 && !seen.length; i++) await new Promise((res) => setTimeout(res, 100));
         await __call('plugin:event|unlisten', { event: 'window://resized', id: id.ok });
         const open = await __call('plugin:menu|new', { kind: 'item', id: 'open', text: 'Open…', accelerator: 'CmdOrCtrl+O' });
         const file = await __call('plugin:menu|new', { kind: 'submenu', text: 'File', items: [open.ok] });

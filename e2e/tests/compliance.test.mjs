@@ -6,7 +6,8 @@
 // placeholder under Names and the director's credit under Guild rules;
 // "Remove them all" takes the placeholder away and the count drops; going to
 // the director's finding closes the sheet and marks the card in the outline;
-// dragging the card to the top clears the guild finding.
+// dragging the card to the top clears the guild finding. The findings worker
+// answers as the page does, and a newer roll drops one waiting behind a run.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -109,6 +110,25 @@ export const standalone = [
       } finally {
         await app.close();
         rmSync(home, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: "the findings worker gives the page's findings on the starter rolls, a roll of wide names and a roll of 5,000 names; a newer roll drops a waiting one",
+    async run() {
+      const app = await App.launch();
+      try {
+        await app.setScriptTimeout(300000);
+        await loadBundle(app, "compliance", "orvaneCompliance");
+        const { compared, stale } = await probe(app, "workerAgreement");
+        for (const c of compared) assert.equal(c.worker, c.page, `${c.name}: the worker's findings differ from the page's`);
+        assert.ok(compared.every((c) => c.count > 0), "every roll has findings to compare");
+        const wide = compared.find((c) => c.name === "wide names");
+        assert.ok(wide.safeArea > 0 && wide.safeArea < 40, `only the widest names run past title safe: ${wide.safeArea}`);
+        assert.equal(stale[1], null, "the roll asked for behind a running one is dropped for the newest");
+        assert.ok(stale[0] > 0 && stale[2] > 0, `the running roll and the newest are answered: ${stale}`);
+      } finally {
+        await app.close();
       }
     },
   },

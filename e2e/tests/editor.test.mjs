@@ -5,14 +5,13 @@
 // loses nothing; after starting again the edits are there, the version
 // history lists the autosave and restores the version named at the start.
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
-import { centreOf, clickAt, keys, pointer } from "../input.mjs";
+import { centreOf, clickAt, clickOn, keys, painted, pointer } from "../input.mjs";
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 const CTRL = "\uE009";
 const SHIFT = "\uE008";
@@ -125,7 +124,7 @@ export const standalone = [
         // One more edit, and the window is closed before its pause is over.
         await retypeFirstName(app, "CAST", "Ada Quintero");
         await app.execute("window.__orvaneDispatch('window://close-requested', null)");
-        await sleep(1500);
+        await app.waitFor(() => readFileSync(join(home, ".local/share/Orvane/projects", `${id}.orvane`), "utf8").includes("Ada Quintero"));
         await app.close();
 
         app = await App.launch({ home });
@@ -145,12 +144,12 @@ export const standalone = [
         assert.match(rows[0][1], /^CAST .*changed · \d+ credits?$/, `the autosave says what it changed: ${rows[0][1]}`);
         assert.equal(rows.at(-1)[0], "As made");
         await app.waitFor(() => app.execute("return !!document.querySelector('.hist-still')"));
-        await sleep(400);
+        await painted(app);
         await app.screenshot("editor-version-history");
 
         await clickAt(app, await centreOf(app, ".hist-row", "As made"));
-        await sleep(300);
-        await clickAt(app, await centreOf(app, ".hist-actions button", "Restore this version"));
+        await app.waitFor(() => app.execute("return document.querySelector('.hist-row.on')?.textContent.includes('As made')"));
+        await clickOn(app, ".hist-actions button", "Restore this version");
         await app.waitFor(() => app.execute("return document.querySelector('.toast')?.textContent === 'Version restored'"));
         assert.deepEqual(await outlineLabels(app), labels, "the restored version has the template's order");
         await openBlock(app, "CAST");

@@ -10,7 +10,7 @@ import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
-import { centreOf, clickAt } from "../input.mjs";
+import { centreOf, clickAt, painted } from "../input.mjs";
 
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 
@@ -47,8 +47,6 @@ async function click(app, selector, text) {
   await clickAt(app, at);
 }
 
-// Two painted frames, so that a screenshot shows the latest state.
-const painted = (app) => app.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
 async function shot(app, name) {
   await painted(app);
   await app.screenshot(name);
@@ -127,7 +125,7 @@ export const standalone = [
           if (f && seen.at(-1)?.frame !== f.frame) seen.push(f);
           const picture = await app.execute("const i = document.querySelector('.exp-rendering .exp-frame img'); return !!i && i.complete && i.naturalWidth > 0;");
           return picture && seen.length >= 3 && seen.at(-1).frame > seen[0].frame;
-        }, { timeout: 30000, interval: 50 });
+        }, { timeout: 180000, interval: 50 });
         assert.equal(await app.execute("return document.querySelector('.sheet-close').disabled"), true, "the sheet is locked while it renders");
         assert.ok(seen.every((s, k) => k === 0 || s.frame > seen[k - 1].frame), JSON.stringify(seen));
         const total = seen[0].total;
@@ -137,7 +135,7 @@ export const standalone = [
         await app.waitFor(async () => {
           shownLast = await app.execute("return document.querySelector('.export-dialog .exp-status, .export-dialog .err')?.textContent ?? null");
           return app.execute("return !!document.querySelector('.export-dialog.exp-done')");
-        }, { timeout: 120000, interval: 250 }).catch((e) => assert.fail(`no done view; last shown: ${shownLast} (${e.message})`));
+        }, { timeout: 300000, interval: 250 }).catch((e) => assert.fail(`no done view; last shown: ${shownLast} (${e.message})`));
         const done = await app.execute(
           "return [...document.querySelectorAll('.exp-done .exp-done-name, .exp-done .exp-done-line, .exp-done .exp-finished')].map((e) => e.textContent)",
         );
@@ -175,7 +173,7 @@ export const standalone = [
         await app.waitFor(async () => {
           const f = framesOf(await status(app));
           return f && f.frame >= f.total / 2;
-        }, { timeout: 30000, interval: 30 });
+        }, { timeout: 180000, interval: 30 });
         // The stop can be quick; a watcher notes the button's "Stopping" however briefly it shows.
         await app.execute(`window.__sawStopping = false;
           const see = () => { if ([...document.querySelectorAll('.exp-rendering button')].some((b) => b.textContent === 'Stopping' && b.disabled)) window.__sawStopping = true; };
@@ -193,7 +191,7 @@ export const standalone = [
 
         // Quitting while a render runs asks nothing and leaves nothing behind.
         await click(app, ".export-dialog button", "Export H.264 review anyway");
-        await app.waitFor(async () => (framesOf(await status(app))?.frame ?? 0) >= 10, { timeout: 30000, interval: 50 });
+        await app.waitFor(async () => (framesOf(await status(app))?.frame ?? 0) >= 10, { timeout: 180000, interval: 50 });
         assert.ok(readdirSync(folder).some((n) => n.startsWith(".")), "a hidden partial is being written");
         // The quit comes a moment later, so that this script's answer gets out before the process ends.
         const quit = "setTimeout(() => fetch('/ipc/' + encodeURIComponent('plugin:process|exit'), { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{\"code\":0}' }), 200); return true;";

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { deflateSync } from "node:zlib";
 import { App } from "../harness.mjs";
-import { clickOn, keys } from "../input.mjs";
+import { atRest, clickOn, keys } from "../input.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 
 const ENTER = "\uE007";
@@ -153,7 +153,7 @@ export const standalone = [
         await app.waitFor(() => app.execute("return [...document.querySelectorAll('.ll-row')].some((r) => r.textContent.includes('ARRI ALEXA 35') && !r.querySelector('.ll-act').disabled && r.querySelector('.ll-thumb img'))"));
         await keys(app, "alexa");
         await app.waitFor(() => app.execute("return document.querySelectorAll('.ll-row').length === 3"));
-        await new Promise((r) => setTimeout(r, 400));
+        await atRest(app);
         await app.screenshot("finish-library");
         await clickOn(app, ".ll-row .ll-act", "Add");
         await app.waitFor(() => app.execute("return !document.querySelector('.ll-panel')"));

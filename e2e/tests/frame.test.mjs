@@ -8,11 +8,11 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { App, artifacts } from "../harness.mjs";
-import { screenPng, shownWindow, windows } from "../x11.mjs";
+import { settledScreenPng, shownWindow, windows } from "../x11.mjs";
+import { atRest } from "../input.mjs";
 
 const CTRL = "\uE009";
 const ESC = "\uE00C";
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Answers the shell's open dialog with window.__nextPath (after
 // window.__dialogDelay ms) and counts the dialogs asked for.
@@ -63,7 +63,7 @@ export const tests = [
       assert.match(look.font, /^"?Geist"?/);
       assert.equal(look.anim, "ov-blur-in");
       assert.equal(look.button, "rgb(21, 110, 168)");
-      await sleep(600);
+      await atRest(app);
       await app.screenshot("frame-home");
     },
   },
@@ -84,7 +84,7 @@ export const tests = [
         const r = await fetch('/ipc/list_projects', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
         return (await r.json()).map((p) => p.name);`);
       assert.deepEqual(stored, ["Night Shift"]);
-      await sleep(500);
+      await atRest(app);
       await app.screenshot("frame-editor");
     },
   },
@@ -101,7 +101,7 @@ export const tests = [
       );
       await app.pressKeys(...Array.from({ length: stops }, () => ["\uE004"]));
       assert.equal(await app.execute("return document.activeElement.textContent"), "✕");
-      await sleep(400);
+      await atRest(app);
       await app.screenshot("frame-production-settings-sheet");
       await app.clickText(".sheet button", "Play every section as a card");
       const cards = await app.waitFor(async () => {
@@ -134,8 +134,7 @@ export const tests = [
       await app.pressKeys([CTRL, "o"]);
       const box = await app.waitFor(() => windows().find((w) => w.name === "This file could not be opened"), { timeout: 5000 });
       assert.ok(box.width > 100 && box.height > 50);
-      await sleep(400);
-      writeFileSync(join(artifacts, "frame-open-refused.png"), screenPng());
+      writeFileSync(join(artifacts, "frame-open-refused.png"), await settledScreenPng(app));
       assert.ok((await text(app)).includes("One in flight"), "the home screen changed");
     },
   },

@@ -127,12 +127,13 @@ export const standalone = [
 
 export const tests = [
   {
-    name: "a ZIP bomb posing as a workbook, prototype keys, a PDF with a script and a cut-off PDF give their texts; the page stays sound",
+    name: "ZIP bombs posing as workbooks, prototype keys, a PDF with a script and a cut-off PDF give their texts; the page stays sound",
     async run(app) {
       await ready(app);
       const pdf = [{ lines: crew }];
       const r = await probe(app, "read", [
-        { name: "crew.xlsx", bombMb: 200 },
+        { name: "crew.xlsx", bombMb: 200, claimMb: 200 },
+        { name: "lying.xlsx", bombMb: 200 },
         { name: "tabs.xlsx", b64: b64(await pollutingWorkbook()) },
         { name: "script.pdf", pdf, openAction: "globalThis.hacked = 1; app.alert('hi')" },
         { name: "cut.pdf", pdf, cut: 0.4 },
@@ -143,7 +144,10 @@ export const tests = [
       assert.deepEqual(byName["tabs.xlsx"].credits.slice(-3), credits);
       assert.equal(byName["script.pdf"].error, null);
       assert.deepEqual(byName["script.pdf"].credits, credits);
-      assert.equal(byName["cut.pdf"].error, "This file could not be read (Invalid PDF structure.).");
+      assert.equal(byName["lying.xlsx"].error, "This file is damaged and could not be read.");
+      assert.match(byName["lying.xlsx"].detail, /unpacks to more than the 4096 bytes it declares/);
+      assert.equal(byName["cut.pdf"].error, "This file is damaged and could not be read.");
+      assert.equal(byName["cut.pdf"].detail, "Invalid PDF structure.");
       assert.deepEqual(r.sound, { prototypeKeys: 0, polluted: null, hacked: null, rootChildren: r.sound.rootChildren });
       assert.ok(r.sound.rootChildren > 0, "the page's interface is gone");
       const again = await probe(app, "read", [{ name: "crew again.pdf", pdf }]);

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { root } from "../harness.mjs";
-import { pointer } from "../input.mjs";
+import { atRest, pointer } from "../input.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const text = (t) => `normalize-space(.)=${JSON.stringify(t)}`;
@@ -149,7 +149,7 @@ export const tests = [
       await click(app, "//button[.//span[text()='Feature film']]");
       await click(app, `//button[${text("Next")}]`);
       await app.waitFor(() => el(app, "//button[contains(@class,'intake-card')]").catch(() => null));
-      await sleep(300);
+      await atRest(app);
       await app.screenshot("intake-wizard-card");
       await click(app, "//button[contains(@class,'intake-card')]");
       await app.waitFor(() => el(app, `//h2[${text("Throw it all in")}]`).catch(() => null));
@@ -166,7 +166,7 @@ export const tests = [
       const before = 8;
       await app.waitFor(async () => (await shownCount()) === before, { timeout: 5000 });
       assert.match(await textOf(app, ".ny-questions"), /^One question answered the likely way\./);
-      await sleep(800);
+      await atRest(app);
       await app.screenshot("intake-wizard-files");
 
       await click(app, `//p[contains(@class,'ny-questions')]//button[${text("Review")}]`);
@@ -186,7 +186,7 @@ export const tests = [
         assert.ok(names.includes(name), `${name} in the roll: ${names}`);
       }
       assert.ok(!names.includes("Kaspar Lind"), "answered as one person");
-      await sleep(600);
+      await atRest(app);
       await app.screenshot("intake-editor-landing");
 
       // One more day's sheet, through the editor's intake button: the review says what it adds.
@@ -202,7 +202,7 @@ export const tests = [
       const review = await textOf(app, ".intake-body");
       assert.ok(review.includes("Tomas Reyes") && review.includes("GRIP"), review);
       assert.equal(await textOf(app, ".intake-foot .btn-primary"), "Add 1 person");
-      await sleep(500);
+      await atRest(app);
       await app.screenshot("intake-editor-review");
       await click(app, `//button[${text("Add 1 person")}]`);
       await app.waitFor(async () => (await textOf(app, ".toast")) === "Added 1 person", { timeout: 5000 });
@@ -229,7 +229,7 @@ export const tests = [
       await app.waitFor(() => app.execute("const c = document.querySelector('.sfv canvas'); return !!c && c.width > 0 && !!document.querySelector('.sfv-hit');"), { timeout: 20000 });
       const hit = await app.execute("const r = document.querySelector('.sfv-hit').getBoundingClientRect(); return { w: r.width, h: r.height };");
       assert.ok(hit.w > 40 && hit.h > 8, JSON.stringify(hit));
-      await sleep(800);
+      await atRest(app);
       await app.screenshot("intake-source-viewer");
       await click(app, "//div[contains(@class,'sfv')]//button[@aria-label='Close']");
     },

@@ -8,7 +8,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { artifacts } from "../harness.mjs";
-import { viewable, windows } from "../x11.mjs";
+import { settledScreenPng, viewable, windows } from "../x11.mjs";
+import { atRest } from "../input.mjs";
 
 const ESC = "\uE00C";
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -19,6 +20,18 @@ function prettyName() {
 }
 
 const mainWindow = () => windows().find((x) => x.name === "Orvane" && x.width >= 1000 && viewable(x.id));
+
+// The menus GTK has open: viewable windows of the size of a menu that are not the main window.
+const openMenus = () =>
+  windows().filter((w) => w.name !== "Orvane" && w.width >= 80 && w.height >= 40 && w.width < 1000 && viewable(w.id)).map((w) => w.id);
+
+// F10 opens the first menu; the keys after it go to it once it is on screen.
+async function inMenu(app, ...keys) {
+  const before = new Set(openMenus());
+  await typeKeys("F10");
+  await app.waitFor(() => openMenus().some((id) => !before.has(id)));
+  await typeKeys(...keys);
+}
 
 // The screen as X draws it (the page's own screenshot shows only the web
 // view), cut to a rectangle, saved when named.
@@ -75,12 +88,12 @@ export const tests = [
         const win = mainWindow();
         return win && win.height - inner >= 16 ? { ...win, bar: win.height - inner } : null;
       });
-      await sleep(500);
+      await settledScreenPng(app);
       const bar = grab({ x: w.x, y: w.y, width: w.width, height: w.bar }, "menu-bar");
       assert.match(await readWords(app, bar), /Orvane\s+File\s+Edit\s+View\s+Window/);
 
       await typeKeys("F10");
-      await sleep(400);
+      await settledScreenPng(app);
       const open = grab({ x: w.x, y: w.y, width: 420, height: 360 }, "menu-orvane-open");
       const words = await readWords(app, open);
       // In this order, whatever of the page beneath is read between them; the
@@ -99,7 +112,7 @@ export const tests = [
   {
     name: "About Orvane opens the About sheet with the version",
     async run(app) {
-      await typeKeys("F10", "Down", "Return");
+      await inMenu(app, "Down", "Return");
       const version = await app.waitFor(() => app.text(".about-sheet .about-version").catch(() => null));
       assert.equal(version, "Version 0.1.4");
       assert.equal(await app.text(".about-sheet .about-mark"), "Orvane");
@@ -110,7 +123,7 @@ export const tests = [
         return t in settled ? t : null;
       });
       assert.equal(await app.text(".about-sheet .about-action button"), settled[status]);
-      await sleep(1400); // every bar has lit
+      await atRest(app); // every bar has lit
       await app.screenshot("about-sheet");
       const w = mainWindow();
       grab({ x: w.x, y: w.y, width: w.width, height: w.height }, "about-sheet-window");
@@ -121,14 +134,15 @@ export const tests = [
   {
     name: "Report a Problem opens the dialog with the diagnostics filled in",
     async run(app) {
-      await typeKeys("F10", "Down", "Down", "Down", "Return");
+      await inMenu(app, "Down", "Down", "Down", "Return");
+
       const attached = await app.waitFor(() => app.execute("return document.querySelector('#pr-attached')?.value || null"));
       assert.equal(attached, `App: Orvane 0.1.4 for Linux\nSystem: ${prettyName()}\nRecent errors: none`);
       const focused = await app.execute("return document.activeElement?.id");
       assert.equal(focused, "pr-what");
       const send = await app.execute("const b = [...document.querySelectorAll('.pr-foot button')].at(-1); return [b.textContent, b.disabled, b.title]");
       assert.deepEqual(send, ["Send", true, "Say what happened first"]);
-      await sleep(300);
+      await atRest(app);
       await app.screenshot("problem-report");
       await press(app, ESC);
       await app.waitFor(async () => (await app.execute("return !document.querySelector('.pr-overlay')")) || null);
@@ -149,7 +163,7 @@ export const tests = [
         return true;`);
       assert.ok(!existsSync(file));
       await typeKeys("ctrl+q");
-      for (let i = 0; i < 100 && mainWindow(); i++) await sleep(100);
+      for (let i = 0; i < 300 && mainWindow(); i++) await sleep(100);
       assert.equal(mainWindow(), undefined, "the main window is gone");
       assert.match(readFileSync(file, "utf8"), /"name":\s*"Committed"/);
     },

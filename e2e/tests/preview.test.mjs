@@ -10,9 +10,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
-import { centreOf, clickAt, keys, pointer } from "../input.mjs";
+import { atRest, centreOf, clickAt, keys, painted, pointer, settledCentre } from "../input.mjs";
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 const CTRL = "\uE009";
 const ENTER = "\uE007";
@@ -61,8 +60,10 @@ export const standalone = [
         const id = await editor(app, "create", "Night Ferry");
         await editor(app, "open", id);
         await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 0 && document.querySelector('.pv-where-name')?.textContent !== ''"));
-        await sleep(500);
-        const start = await readout(app);
+        const start = await app.waitFor(async () => {
+          const r = await readout(app);
+          return r.where === "Directed by" && r;
+        });
         assert.equal(start.where, "Directed by", "the preview opens on the first card");
         assert.equal(start.play, "Play (space)");
 
@@ -75,7 +76,7 @@ export const standalone = [
         const tc1 = (await readout(app)).tc;
         // On to the next card: a frame that cannot look like the first.
         await app.waitFor(async () => (await readout(app)).where !== "Directed by", { timeout: 8000 });
-        await sleep(300);
+        await painted(app);
         const second = await app.screenshot();
         const tc2 = (await readout(app)).tc;
         assert.ok(tcFrames(tc2) > tcFrames(tc1), `the timecode runs: ${tc1} → ${tc2}`);
@@ -84,25 +85,25 @@ export const standalone = [
         // Pause, step to the next card: it rests mid-hold.
         await keys(app, " ");
         await app.waitFor(async () => (await readout(app)).play === "Play (space)");
+        const paused = await readout(app);
         await keys(app, RIGHT);
-        await sleep(300);
-        const rest = await readout(app);
-        assert.notEqual(rest.where, "", "a card is on screen");
+        const rest = await app.waitFor(async () => {
+          const r = await readout(app);
+          return r.tc !== paused.tc && r.where !== "" && r;
+        });
         const card = await outlineBlock(app, rest.where);
         assert.ok(card, `the outline lists ${rest.where}`);
 
         // Edit that card's names in the outline: the same card stays.
         if (!card.open) await clickAt(app, await centreOf(app, ".outline .blk .bt-title", rest.where));
         await app.waitFor(async () => (await outlineBlock(app, rest.where))?.lines !== null);
-        const area = await app.execute(
-          `const blk = document.getElementById('blk-' + arguments[0]); const el = blk.querySelector('.card-fields textarea');
-           el.scrollIntoView({ block: "center" }); const r = el.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
-          [card.id],
-        );
+        const area = await settledCentre(app, "return document.getElementById('blk-' + a[0])?.querySelector('.card-fields textarea');", [card.id], { scroll: "center" });
         await clickAt(app, area);
         await keys(app, [CTRL, "a"], "Lena Sorrow", ENTER, "Tom Okafor");
         await app.waitFor(async () => (await outlineBlock(app, rest.where)).lines === "Lena Sorrow\nTom Okafor");
-        await sleep(600);
+        // The preview has laid out the edited roll.
+        await app.waitFor(async () => typeof (await editor(app, "hitTimes", "tom okafor")).times[0] === "number");
+        await painted(app);
         const afterEdit = await readout(app);
         assert.equal(afterEdit.where, rest.where, "the same card stays on screen");
         assert.equal(afterEdit.tc, rest.tc);
@@ -120,21 +121,25 @@ export const standalone = [
         }
         assert.ok(opened, "a name on the frame opens the inline editor");
         await keys(app, [CTRL, "a"], "Mara Quill");
-        await sleep(200);
+        await app.waitFor(() => app.execute("return document.querySelector('.pv-edit')?.value === 'Mara Quill'"));
+        await painted(app);
         await app.screenshot("preview-inline-editor");
         await keys(app, ENTER);
         await app.waitFor(() => app.execute("return !document.querySelector('.pv-edit')"));
         const renamed = opened === "Lena Sorrow" ? "Mara Quill\nTom Okafor" : "Lena Sorrow\nMara Quill";
         await app.waitFor(async () => (await outlineBlock(app, rest.where)).lines === renamed);
-        await sleep(400);
-        const afterName = await app.screenshot();
-        assert.ok(changed(beforeName, afterName, box) > 0.0005, "the frame shows the new name");
+        // The frame shows the new name once it is drawn again.
+        await app.waitFor(async () => changed(beforeName, await app.screenshot(), box) > 0.0005);
 
         // A picture pinned to the card, dragged to near the centre line: it lands snapped.
         const picId = await editor(app, "pinPicture", card.id, 0.3, 200);
-        await app.waitFor(async () => (await editor(app, "pictureOnScreen", picId)) !== null);
-        await sleep(500);
-        const pic = await editor(app, "pictureOnScreen", picId);
+        // Where it is drawn, once two reads a frame apart agree.
+        const pic = await app.waitFor(async () => {
+          const a = await editor(app, "pictureOnScreen", picId);
+          await painted(app);
+          const b = await editor(app, "pictureOnScreen", picId);
+          return a && JSON.stringify(a) === JSON.stringify(b) && b;
+        });
         const target = { x: pic.frameCentre + 3, y: pic.y + 40 };
         await pointer(app, [
           at(pic),
@@ -156,7 +161,7 @@ export const standalone = [
         });
         assert.ok(Math.abs(landed.y - target.y) < 4, `lands where dropped: ${landed.y} vs ${target.y}`);
         await app.waitFor(() => app.execute("return !!document.querySelector('.pic-popup .pp-head')"));
-        await sleep(300);
+        await atRest(app);
         await app.screenshot("preview-picture-popover");
         const pop = await app.execute("return document.querySelector('.pic-popup').textContent");
         assert.match(pop, /Placement/);

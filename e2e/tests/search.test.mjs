@@ -40,7 +40,8 @@ export const standalone = [
           return { first: first.id, firstRow: first.rows[0].id, last: last.id, lastRow: last.rows[last.rows.length - 1].id, lastHeading: last.heading };`);
         await editor(app, "dispatch", { type: "updateRow", blockId: plan.first, rowId: plan.firstRow, patch: { name: "Zoë Marchetti" } });
         await editor(app, "dispatch", { type: "updateRow", blockId: plan.last, rowId: plan.lastRow, patch: { name: "ZOE  MARCHETTI", role: "Key Gafer" } });
-        await new Promise((r) => setTimeout(r, 400)); // the timeline follows the edit
+        // The timeline follows the edit.
+        await app.waitFor(async () => (await editor(app, "hitTimes", "zoe marchetti")).times.filter((t) => typeof t === "number").length === 2);
 
         await clickAt(app, await centreOf(app, ".search-input"));
         await keys(app, "zoe marchetti");
@@ -64,10 +65,8 @@ export const standalone = [
         await app.screenshot("search-misspelt-role");
         const title = await app.execute("return document.querySelector(`#row-${arguments[0]} .spell-fix`).title", [plan.lastRow]);
         assert.match(title, /Not in the dictionary: Gafer/);
-        await new Promise((r) => setTimeout(r, 700)); // the outline's smooth scroll to the hit ends
-        const fix = await centreOf(app, `#row-${plan.lastRow} .spell-fix`);
-        await new Promise((r) => setTimeout(r, 100));
-        await clickAt(app, fix);
+        // Once the outline's smooth scroll to the hit has ended.
+        await clickAt(app, await centreOf(app, `#row-${plan.lastRow} .spell-fix`));
         await app.waitFor(() => app.execute("return document.querySelector(`#row-${arguments[0]} .pair-role`).value", [plan.lastRow]).then((v) => v === "Key Gaffer"));
         assert.equal(await app.execute("return document.querySelector(`#row-${arguments[0]} .spell-mark`)", [plan.lastRow]), null);
 

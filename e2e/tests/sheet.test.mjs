@@ -13,11 +13,10 @@ import { join } from "node:path";
 import { answerDialog, stubDialogs } from "../dialogs.mjs";
 import { App, root } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
-import { centreOf, clickAt, keys, pointer } from "../input.mjs";
+import { centreOf, clickAt, clickOn, keys, pointer, settledCentre } from "../input.mjs";
 
 const ExcelJS = createRequire(join(root, "web", "package.json"))("exceljs");
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CTRL = "\uE009";
 const SHIFT = "\uE008";
 const TAB = "\uE004";
@@ -26,12 +25,10 @@ const ENTER = "\uE007";
 
 // The drawn cell of column c in the line whose cells read `texts` (role, name).
 const cellAt = (app, c, role) =>
-  app.execute(
-    `const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === arguments[1]);
-     const cell = line?.querySelector('.sg-cell[data-c="' + arguments[0] + '"]');
-     if (!cell) return null;
-     const r = cell.getBoundingClientRect();
-     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2), r: Number(cell.dataset.r) };`,
+  settledCentre(
+    app,
+    `const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === a[1]);
+     return line?.querySelector('.sg-cell[data-c="' + a[0] + '"]');`,
     [c, role],
   );
 const blockRows = (app, heading) =>
@@ -99,7 +96,7 @@ export const standalone = [
 
         // Fill down: select the first pasted name and drag the fill handle over the two below.
         await clickAt(app, await cellAt(app, 1, "Best Boy Grip"));
-        const handle = await app.execute("const h = document.querySelector('.sg-fill').getBoundingClientRect(); return { x: Math.round(h.left + h.width / 2), y: Math.round(h.top + h.height / 2) };");
+        const handle = await settledCentre(app, "return document.querySelector('.sg-fill');");
         const target = await cellAt(app, 1, "Grip");
         await pointer(app, [
           { type: "pointerMove", duration: 0, origin: "viewport", x: handle.x, y: handle.y },
@@ -129,11 +126,9 @@ export const standalone = [
         await app.execute(`const sc = document.querySelector('.sg-scroll');
           const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === 'Grip');
           sc.scrollTop += line.getBoundingClientRect().top - sc.getBoundingClientRect().top - 160; return 1;`);
-        await sleep(200);
-        const from = await app.execute(`const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === 'Grip');
-          const r = line.querySelector('.sg-move').getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
-        const onto = await app.execute(`const line = [...document.querySelectorAll('.sg-section')].find((l) => l.querySelector('.sg-heading .sg-text')?.textContent === arguments[0]);
-          const r = line.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`, [next]);
+        const from = await settledCentre(app, `const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === 'Grip');
+          return line?.querySelector('.sg-move');`);
+        const onto = await settledCentre(app, `return [...document.querySelectorAll('.sg-section')].find((l) => l.querySelector('.sg-heading .sg-text')?.textContent === a[0]);`, [next]);
         await pointer(app, [
           { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
           { type: "pointerDown", button: 0 },
@@ -149,7 +144,6 @@ export const standalone = [
         await answerDialog(app, book);
         await clickAt(app, await centreOf(app, ".sm-bar .sm-btn", "Export"));
         await app.waitFor(() => existsSync(book), { timeout: 20000 });
-        await sleep(300);
 
         // A spreadsheet program changes one name in the file.
         const wb = new ExcelJS.Workbook();
@@ -167,7 +161,7 @@ export const standalone = [
 
         // Import with Merge: one row updated, nothing added or removed.
         await answerDialog(app, book);
-        await clickAt(app, await centreOf(app, ".sm-bar .sm-btn", "Import"));
+        await clickOn(app, ".sm-bar .sm-btn", "Import");
         await app.waitFor(() => app.execute("return !!document.querySelector('.imp-summary')"), { timeout: 20000 });
         const summary = await app.execute("return document.querySelector('.imp-summary').textContent");
         assert.match(summary, /^Merge: 1 row updated, 0 added, 0 removed · keeps /, summary);
@@ -182,9 +176,7 @@ export const standalone = [
         await clickAt(app, await centreOf(app, ".search-input"));
         await keys(app, "ada king");
         await app.waitFor(() => app.execute("return document.querySelector('.search-count')?.textContent === '1 of 1'"));
-        await sleep(800);
-        const { times } = await editor(app, "hitTimes", "ada king");
-        assert.equal(typeof times[0], "number", "the laid-out roll holds the merged name");
+        await app.waitFor(async () => typeof (await editor(app, "hitTimes", "ada king")).times[0] === "number");
         await app.screenshot("sheet-merged-preview");
       } finally {
         await app.close();

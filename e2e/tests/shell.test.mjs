@@ -43,7 +43,7 @@ export const tests = [
         const s = document.createElement('script');
         s.textContent = 'window.__inlineRan = true';
         document.head.appendChild(s);
-        await new Promise((r) => setTimeout(r, 200));
+        for (let i = 0; i < 100 && !violated; i++) await new Promise((r) => setTimeout(r, 50));
         return { ran: window.__inlineRan === true, violated };`);
       assert.equal(result.ran, false);
       assert.match(String(result.violated), /script-src/);

@@ -34,6 +34,9 @@ constexpr CommandSpec kCatalogue[] = {
     {"read_project", Runs::main, cmd_read_project},
     {"list_projects", Runs::main, cmd_list_projects},
     {"delete_project", Runs::main, cmd_delete_project},
+    {"list_damaged_projects", Runs::main, cmd_list_damaged_projects},
+    {"trash_damaged_project", Runs::main, cmd_trash_damaged_project},
+
     {"save_revision", Runs::main, cmd_save_revision},
     {"read_revision", Runs::main, cmd_read_revision},
     {"list_revisions", Runs::main, cmd_list_revisions},

@@ -18,7 +18,7 @@ Result<Reply> cmd_app_ready(const CommandCall& call, CommandContext& ctx) {
 }
 
 Result<Reply> cmd_macos_version(const CommandCall&, CommandContext&) {
-  auto v = updates::macos_version();
+  auto v = updates::system_name();
   return json_reply(v ? json(*v) : json(nullptr));
 }
 

@@ -13,6 +13,12 @@ json to_json(const projects::ProjectMeta& m) {
           {"credits", m.credits}, {"width", m.width}, {"height", m.height}};
 }
 
+json to_json(const projects::DamagedProject& d) {
+  return {{"file", d.file},         {"path", d.path},       {"id", d.id},         {"name", d.name},
+          {"modified_at", d.modified_at}, {"problem", d.problem}, {"revisions", d.revisions}};
+
+}
+
 json to_json(const revisions::RevMeta& m) {
   return {{"rev_id", m.rev_id},
           {"saved_at", m.saved_at},
@@ -46,7 +52,18 @@ Result<Reply> cmd_read_project(const CommandCall& c, CommandContext&) {
 
 Result<Reply> cmd_list_projects(const CommandCall&, CommandContext&) { return answer_list(projects::list_projects()); }
 
+Result<Reply> cmd_list_damaged_projects(const CommandCall&, CommandContext&) {
+  return answer_list(projects::list_damaged_projects());
+}
+
+Result<Reply> cmd_trash_damaged_project(const CommandCall& c, CommandContext&) {
+  auto file = arg_text(c, "file");
+  if (!file) return fail(file.error());
+  return answer(projects::trash_damaged_project(*file));
+}
+
 Result<Reply> cmd_delete_project(const CommandCall& c, CommandContext&) {
+
   auto id = arg_text(c, "id");
   if (!id) return fail(id.error());
   return answer(projects::delete_project(*id));

@@ -8,6 +8,9 @@ Result<Reply> cmd_save_project(const CommandCall&, CommandContext&);
 Result<Reply> cmd_read_project(const CommandCall&, CommandContext&);
 Result<Reply> cmd_list_projects(const CommandCall&, CommandContext&);
 Result<Reply> cmd_delete_project(const CommandCall&, CommandContext&);
+Result<Reply> cmd_list_damaged_projects(const CommandCall&, CommandContext&);
+Result<Reply> cmd_trash_damaged_project(const CommandCall&, CommandContext&);
+
 Result<Reply> cmd_save_revision(const CommandCall&, CommandContext&);
 Result<Reply> cmd_read_revision(const CommandCall&, CommandContext&);
 Result<Reply> cmd_list_revisions(const CommandCall&, CommandContext&);

@@ -14,6 +14,8 @@ void FrameFeeder::run() {
     if (queue_.empty()) return;
     auto [index, frame] = std::move(queue_.front());
     queue_.pop_front();
+    ++taken_;
+    changed_.notify_all();
     if (failure_) continue;  // nothing after a failed frame is written
     lock.unlock();
     Status ok = deliver_(index, frame);
@@ -29,7 +31,13 @@ void FrameFeeder::run() {
 
 Status FrameFeeder::push(std::uint32_t index, FrameBytes frame) {
   std::unique_lock lock(m_);
-  changed_.wait(lock, [&] { return failure_ || closed_ || queue_.size() < depth_; });
+  auto can_go = [&] { return failure_ || closed_ || queue_.size() < depth_; };
+  if (!can_go()) {
+    ++pushes_waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, can_go);
+    --pushes_waiting_;
+  }
   if (failure_) return fail(*failure_);
   if (closed_) return fail("write_frame: stream already closed");
   queue_.emplace_back(index, std::move(frame));
@@ -37,7 +45,18 @@ Status FrameFeeder::push(std::uint32_t index, FrameBytes frame) {
   return {};
 }
 
+void FrameFeeder::wait_taken(std::uint64_t frames) {
+  std::unique_lock lock(m_);
+  changed_.wait(lock, [&] { return taken_ >= frames; });
+}
+
+void FrameFeeder::wait_push_blocked() {
+  std::unique_lock lock(m_);
+  changed_.wait(lock, [&] { return pushes_waiting_ > 0; });
+}
+
 void FrameFeeder::stop_thread() {
+
   {
     std::lock_guard lock(m_);
     closed_ = true;

@@ -39,6 +39,12 @@ class FrameFeeder {
   // Drops the queued frames and waits for the one being delivered.
   void cancel();
 
+  // What the feeder has come to, for callers that must act on a state rather
+  // than on timing: waits until the thread has taken `frames` frames off the
+  // queue, or until a push waits on a full queue.
+  void wait_taken(std::uint64_t frames);
+  void wait_push_blocked();
+
  private:
   void run();
   void stop_thread();
@@ -50,7 +56,10 @@ class FrameFeeder {
   std::deque<std::pair<std::uint32_t, FrameBytes>> queue_;
   bool closed_ = false;
   std::optional<std::string> failure_;
+  std::uint64_t taken_ = 0;
+  std::size_t pushes_waiting_ = 0;
   std::thread thread_;
+
 };
 
 }  // namespace orvane::ffmpeg

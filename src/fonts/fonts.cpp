@@ -2,22 +2,16 @@
 
 #include <fmt/format.h>
 #include <glib.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
 
+#include "base/base64.hpp"
+
 namespace orvane::fonts {
 namespace {
-
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
 
 // Unicode lower case; a name that is not UTF-8 is compared as it is.
 std::string lower(const std::string& s) {
@@ -89,7 +83,7 @@ Result<std::vector<FontFaceData>> load_font_family(std::string_view family, cons
     std::uint32_t weight = face_weight(face->weight);
     bool italic = face->slant != platform::fonts::Slant::normal;
     if (!taken.emplace(weight, italic).second) continue;
-    out.push_back({weight, italic, base64(face->bytes)});
+    out.push_back({weight, italic, base64::encode(face->bytes)});
   }
   return out;
 }

@@ -44,12 +44,16 @@ Status FrameFeed::finish() {
   return join();
 }
 
-void FrameFeed::abort() {
+void FrameFeed::cancel() {
   if (channel_) {
     channel_->cancel();
     channel_->close();
     channel_.reset();
   }
+}
+
+void FrameFeed::abort() {
+  cancel();
   (void)join();
 }
 

@@ -33,7 +33,9 @@ class FrameFeed {
   Status write(SharedFrame frame);
   // Closes the channel and waits: the thread's result.
   Status finish();
-  // Cancels what is queued and waits, ignoring the result.
+  // Drops what is queued and tells the thread to stop after its frame, without waiting.
+  void cancel();
+  // Cancels and waits, ignoring the result.
   void abort();
   Status join();
 

@@ -139,7 +139,19 @@ void show_message_dialog(GtkWindow* parent, MessageDialog d, commands::Answer an
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
                                              d.title.empty() ? d.message.c_str() : d.title.c_str());
   if (!d.title.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", d.message.c_str());
+  if (!d.detail.empty()) {
+    // The plain words stay in front; the cause is there for whoever asks.
+    GtkWidget* details = gtk_expander_new("Details");
+    GtkWidget* text = gtk_label_new(d.detail.c_str());
+    gtk_label_set_selectable(GTK_LABEL(text), TRUE);
+    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(text), 0);
+    gtk_container_add(GTK_CONTAINER(details), text);
+    gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), details, FALSE, FALSE, 0);
+    gtk_widget_show_all(details);
+  }
   gtk_window_set_title(GTK_WINDOW(dialog), d.title.c_str());
+
   auto* job = new DialogJob{std::move(answer), false};
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), job);
   gtk_widget_show(dialog);

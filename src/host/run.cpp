@@ -84,6 +84,10 @@ void run(const BuilderFactory& make_builder, const ContextFactory& make_context,
   shell->state().manage<ffmpeg::ExportState>();
   auto& launch = shell->state().manage<splash::Splash>();
   launch.page_ready_held = std::getenv(std::string(splash::kHoldReadyVariable).c_str()) != nullptr;
+  if (const char* s = std::getenv(std::string(splash::kWatchdogVariable).c_str()); s && std::atoi(s) > 0) {
+    launch.watchdog_after = std::chrono::seconds(std::atoi(s));
+  }
+
   shell->add_service({.kind = ServiceKind::opener, .link_script = true});
   shell->add_service({.kind = ServiceKind::dialogs});
   shell->add_service({.kind = ServiceKind::process});

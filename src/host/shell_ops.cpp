@@ -176,8 +176,12 @@ void dialog_message(Ctx& c) {
   if (!title) return reply(c, fail(title.error()));
   auto kind = commands::arg_opt_text(c.call, "kind");
   if (!kind) return reply(c, fail(kind.error()));
-  c.shell.message_dialog(c.op.window, MessageDialog{title->value_or(""), *message, kind->value_or("info")},
+  auto detail = commands::arg_opt_text(c.call, "detail");
+  if (!detail) return reply(c, fail(detail.error()));
+  c.shell.message_dialog(c.op.window,
+                         MessageDialog{title->value_or(""), *message, kind->value_or("info"), detail->value_or("")},
                          std::move(c.answer));
+
 }
 
 void opener_open_url(Ctx& c) {

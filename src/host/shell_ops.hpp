@@ -33,7 +33,9 @@ struct MessageDialog {
   std::string title;
   std::string message;
   std::string kind;  // "info", "warning" or "error"
+  std::string detail;  // the technical cause, shown under "Details" when not empty
 };
+
 
 enum class MenuKind { menu, submenu, item, check, separator, standard };
 

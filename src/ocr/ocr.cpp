@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/base64.hpp"
+#include "ocr/picture_size.hpp"
 #include "ocr/texts.hpp"
 
 namespace orvane::ocr {
@@ -90,6 +91,9 @@ void read_pages(const Bytes& bytes, int count, const Queue& queue, Done done, co
 
 void recognize(Bytes bytes, bool pdf, const Queue& queue, Done done, const Limits& limits) {
   if (!pdf) {
+    // An outsized picture is refused here, without starting a helper at all.
+    auto declared = declared_size(*bytes);
+    if (declared && over_pixel_cap(declared->width, declared->height)) return done(fail(std::string(kTooManyPixels)));
     queue.submit([bytes, done = std::move(done), limits] { done(pages_of(run_helper(*bytes, {"picture"}, limits))); });
     return;
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ocr/picture_size.hpp"
 #include "ocr/sniff.hpp"
 #include "ocr/texts.hpp"
 #include "ocr/engine.hpp"
@@ -42,6 +43,10 @@ void on_size(GdkPixbufLoader* loader, int width, int height, gpointer too_large)
 Result<o::PageText> recognize_picture(Bytes picture) {
   const char* decoder = decoder_for(o::sniff(picture));
   if (!decoder) return fail(std::string(o::kPictureNotOpened));
+  // The header's own size, before a decoder that may allocate first and ask later.
+  auto declared = o::declared_size(picture);
+  if (!declared) return fail(std::string(o::kPictureNotOpened));
+  if (o::over_pixel_cap(declared->width, declared->height)) return fail(std::string(o::kTooManyPixels));
   GError* error = nullptr;
   Owned<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(decoder, &error));
   if (!loader) {

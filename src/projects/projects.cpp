@@ -13,6 +13,7 @@
 #include "disk/ensure_dir.hpp"
 #include "disk/paths.hpp"
 #include "disk/store_id.hpp"
+#include "projects/gio_trash.hpp"
 #include "revisions/revisions.hpp"
 
 namespace orvane::projects {
@@ -21,23 +22,57 @@ using json = nlohmann::json;
 
 namespace {
 
-fsutil::ListingCache<ProjectMeta>& cache() {
-  static fsutil::ListingCache<ProjectMeta> c;
+// What one file of the folder gave: its listing, or why it cannot be opened.
+struct FileRead {
+  std::optional<ProjectMeta> meta;
+  std::optional<DamagedProject> damage;
+};
+
+fsutil::ListingCache<FileRead>& cache() {
+  static fsutil::ListingCache<FileRead> c;
   return c;
 }
 
-std::optional<ProjectMeta> meta_of(const fsutil::Skim& s) {
-  if (!s.id) return std::nullopt;
-  return ProjectMeta{*s.id, s.name.value_or("Untitled"), s.updated_at.value_or(0), s.blocks, s.credits, s.width,
-                     s.height};
+// Empty when the skim is a production that can be listed.
+std::string problem_of(const fsutil::Skim& s) {
+  if (s.wrong) return "wrong type: " + *s.wrong;
+  if (!s.id) return "\"id\" is missing";
+  return {};
 }
 
-std::optional<ProjectMeta> read_meta(const fs::path& file) {
+FileRead damaged(const fs::path& file, std::string problem, std::string name = {}) {
+  return {std::nullopt, DamagedProject{file.filename().string(), file.string(), file.stem().string(), std::move(name),
+                                       0, std::move(problem), 0}};
+}
+
+FileRead read_of(const fs::path& file, const fsutil::Skim& s) {
+  if (auto problem = problem_of(s); !problem.empty()) return damaged(file, std::move(problem), s.name.value_or(""));
+  return {ProjectMeta{*s.id, s.name.value_or("Untitled"), s.updated_at.value_or(0), s.blocks, s.credits, s.width,
+                      s.height},
+          std::nullopt};
+}
+
+std::optional<FileRead> read_file_entry(const fs::path& file) {
   auto text = fsutil::read_bytes(file);
-  if (!text) return std::nullopt;
+  if (!text) return damaged(file, "could not be read: " + text.error());
+  if (text->empty()) return damaged(file, "the file is empty");
   auto skim = fsutil::skim_text(*text);
-  if (!skim) return std::nullopt;
-  return meta_of(*skim);
+  if (!skim) return damaged(file, "not JSON: " + skim.error());
+  return read_of(file, *skim);
+}
+
+std::uint64_t modified_ms(const fs::path& file) {
+  auto st = fsutil::stamp_of(file);
+  return st && st->mtime_ns > 0 ? static_cast<std::uint64_t>(st->mtime_ns / 1'000'000) : 0;
+}
+
+Result<std::vector<fsutil::Listed<FileRead>>> list_files() {
+  auto dir = projects_dir();
+  if (!dir) return fail(dir.error());
+  std::error_code ec;
+  auto listed = fsutil::list_folder(cache(), *dir, ".orvane", read_file_entry, ec);
+  if (ec) return fail("read projects dir: " + ec.message());
+  return listed;
 }
 
 }  // namespace
@@ -73,27 +108,53 @@ Result<std::uint64_t> save_project(std::string_view id, std::string_view json_te
   }
   if (auto ec = fsutil::write_atomic(*file, text)) return fail("write project: " + fsutil::describe(ec));
   // The next listing need not read back what was just written.
-  if (auto st = fsutil::stamp_of(*file)) {
-    if (auto meta = meta_of(fsutil::skim_value(value))) cache().put(*file, *st, std::move(*meta));
-  }
+  if (auto st = fsutil::stamp_of(*file)) cache().put(*file, *st, read_of(*file, fsutil::skim_value(value)));
   return stamp;
 }
 
 Result<std::vector<ProjectMeta>> list_projects() {
-  auto dir = projects_dir();
-  if (!dir) return fail(dir.error());
-  std::error_code ec;
-  auto listed = fsutil::list_folder(cache(), *dir, ".orvane", read_meta, ec);
-  if (ec) return fail("read projects dir: " + ec.message());
+  auto listed = list_files();
+  if (!listed) return fail(listed.error());
   std::vector<ProjectMeta> out;
-  out.reserve(listed.size());
-  for (auto& l : listed) out.push_back(std::move(l.meta));
+  out.reserve(listed->size());
+  for (auto& l : *listed)
+    if (l.meta.meta) out.push_back(std::move(*l.meta.meta));
   std::stable_sort(out.begin(), out.end(),
                    [](const ProjectMeta& a, const ProjectMeta& b) { return a.updated_at > b.updated_at; });
   return out;
 }
 
+Result<std::vector<DamagedProject>> list_damaged_projects() {
+  auto listed = list_files();
+  if (!listed) return fail(listed.error());
+  std::vector<DamagedProject> out;
+  for (auto& l : *listed) {
+    if (!l.meta.damage) continue;
+    DamagedProject d = std::move(*l.meta.damage);
+    d.modified_at = modified_ms(l.file);
+    if (auto revs = revisions::list_revisions(d.id)) d.revisions = revs->size();
+    out.push_back(std::move(d));
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const DamagedProject& a, const DamagedProject& b) { return a.modified_at > b.modified_at; });
+  return out;
+}
+
+Status trash_damaged_project(std::string_view file) {
+  constexpr std::string_view ext = ".orvane";
+  bool plain = !file.empty() && file.find('/') == std::string_view::npos && file.find("..") == std::string_view::npos;
+  if (!plain || file.size() <= ext.size() || !file.ends_with(ext)) return fail("invalid project file");
+  auto dir = projects_dir();
+  if (!dir) return fail(dir.error());
+  fs::path path = *dir / std::string(file);
+  if (!fs::is_regular_file(path)) return fail("move to trash: " + std::string(file) + " is gone");
+  if (!read_file_entry(path)->damage) return fail("move to trash: " + std::string(file) + " is not damaged");
+  if (auto moved = platform::trash::move_to_trash(path); !moved) return fail("move to trash: " + moved.error());
+  return {};
+}
+
 Status delete_project(std::string_view id) {
+
   auto file = project_path(id);
   if (!file) return fail(file.error());
   std::error_code ec;

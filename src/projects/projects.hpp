@@ -24,6 +24,20 @@ struct ProjectMeta {
   bool operator==(const ProjectMeta&) const = default;
 };
 
+// A file of the folder that cannot be opened as a production: not readable,
+// empty, not JSON, a value of a wrong type, or no `id` or `roll`.
+struct DamagedProject {
+  std::string file;               // its name in the folder
+  std::string path;               // the whole path
+
+  std::string id;                 // the file name without ".orvane": its revisions' id
+  std::string name;               // the production's name where it could be read, else empty
+  std::uint64_t modified_at = 0;  // the file's modification time, ms since the epoch
+  std::string problem;            // the technical cause
+  std::uint64_t revisions = 0;    // revisions kept under `id`
+  bool operator==(const DamagedProject&) const = default;
+};
+
 // The folder, created with its parents when missing.
 Result<std::filesystem::path> projects_dir();
 Result<std::filesystem::path> project_path(std::string_view id);
@@ -33,6 +47,12 @@ Result<std::string> read_project(std::string_view id);
 Result<std::uint64_t> save_project(std::string_view id, std::string_view json_text, const Clock& clock = now_ms);
 // Newest first; files that are not readable productions are left out.
 Result<std::vector<ProjectMeta>> list_projects();
+// The files list_projects leaves out, newest file first.
+Result<std::vector<DamagedProject>> list_damaged_projects();
+// Moves a damaged file (by its name in the folder) to the user's trash; its
+// revisions stay. A file that reads as a production is refused.
+Status trash_damaged_project(std::string_view file);
+
 // Also removes the production's revisions and its cloud link.
 Status delete_project(std::string_view id);
 

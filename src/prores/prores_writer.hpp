@@ -11,13 +11,17 @@
 
 #include "frames/frame_feed.hpp"
 #include "base/result.hpp"
-#include "exports/writer_slots.hpp"
+#include "frames/delivery.hpp"
 #include "timecode/timecode.hpp"
 
 namespace orvane::prores_avf {
 
-// `Spec` (partial movie file, flavour, size, rate and the delivery's frame
-// count and start timecode) is shared with the export session.
+struct Spec {
+  std::filesystem::path file;  // the hidden partial file
+  int flavour = 0;             // 0 4444, 1 4444 XQ, 2 422 HQ, 3 422
+  std::uint32_t width = 0, height = 0, fps_num = 0, fps_den = 0;
+  Delivery delivery;
+};
 
 struct Flavour {
   std::string_view key, name;

@@ -1,5 +1,7 @@
 #include "revisions/roll_skim.hpp"
 
+#include <fmt/format.h>
+
 #include <vector>
 
 namespace orvane::fsutil {
@@ -8,7 +10,22 @@ namespace {
 using json = nlohmann::json;
 
 enum class Role { top, roll, config, blocks, block, rows, row, lines, other };
-enum class Tag { none, id, name, label, note, updated_at, saved_at, roll, blocks, config, width, height, rows, type, lines, row_name };
+enum class Kind { null, boolean, number, string, object, array };
+
+const char* kind_name(Kind k) {
+  switch (k) {
+    case Kind::null: return "null";
+    case Kind::boolean: return "true or false";
+    case Kind::number: return "a number";
+    case Kind::string: return "a string";
+    case Kind::object: return "an object";
+    case Kind::array: return "an array";
+  }
+  return "";
+}
+enum class Tag {
+  none, id, name, label, note, updated_at, saved_at, roll, blocks, config, width, height, rows, type, lines, row_name
+};
 
 // A credit, as the editor counts them: a named row of a `pairs` or `names`
 // block, or a named line of a card with a title; a blank name or the starter
@@ -28,6 +45,7 @@ std::uint64_t block_credits(std::string_view type, bool titled, std::uint64_t na
   if (type == "card" && titled) return named_lines;
   return 0;
 }
+
 
 Tag classify(Role role, const std::string& k) {
   switch (role) {
@@ -65,6 +83,8 @@ struct Sax {
   struct Frame {
     Role role = Role::other;
     Tag tag = Tag::none;
+    std::string path;         // of this value in the document, for `wrong`
+    std::uint64_t count = 0;  // entries so far, of an array
     // Of a block: its type, whether its title has text, its named rows and lines.
     std::string type;
     bool titled = false;
@@ -80,7 +100,74 @@ struct Sax {
   void push(Role role) {
     Frame f;
     f.role = role;
+    if (role != Role::other) f.path = child_path();
     stack.push_back(std::move(f));
+  }
+
+  static const char* key_of(Tag t) {
+    switch (t) {
+      case Tag::id: return "id";
+      case Tag::name: return "name";
+      case Tag::updated_at: return "updatedAt";
+      case Tag::roll: return "roll";
+      case Tag::blocks: return "blocks";
+      case Tag::config: return "config";
+      case Tag::rows: return "rows";
+      default: return nullptr;
+    }
+  }
+
+  // The path of the value that starts now under the current frame.
+  std::string child_path() const {
+    if (stack.empty()) return "";
+    const Frame& p = stack.back();
+    if (p.role == Role::blocks || p.role == Role::rows) return fmt::format("{}[{}]", p.path, p.count - 1);
+    const char* k = key_of(p.tag);
+    if (!k) return "";
+    return p.path.empty() ? std::string(k) : p.path + "." + k;
+  }
+
+  // What the value that starts now must be, if anything.
+  std::optional<Kind> expected() const {
+    if (stack.empty()) return Kind::object;
+    const Frame& p = stack.back();
+    if (p.role == Role::blocks) return Kind::object;
+    switch (p.role) {
+      case Role::top:
+        if (p.tag == Tag::id || p.tag == Tag::name) return Kind::string;
+        if (p.tag == Tag::updated_at) return Kind::number;
+        if (p.tag == Tag::roll) return Kind::object;
+        return std::nullopt;
+      case Role::roll:
+        if (p.tag == Tag::blocks) return Kind::array;
+        if (p.tag == Tag::config) return Kind::object;
+        return std::nullopt;
+      case Role::block: return p.tag == Tag::rows ? std::optional(Kind::array) : std::nullopt;
+      default: return std::nullopt;
+    }
+  }
+
+  // A name or stamp of null reads as none.
+  bool nullable() const {
+    return !stack.empty() && stack.back().role == Role::top &&
+           (stack.back().tag == Tag::name || stack.back().tag == Tag::updated_at);
+  }
+
+  void check(Kind k) {
+    if (out.wrong) return;
+    auto want = expected();
+    if (!want || *want == k || (k == Kind::null && nullable())) return;
+    std::string path = child_path();
+    wrong_path = path;
+    out.wrong = path.empty() ? fmt::format("the document is {}, not {}", kind_name(k), kind_name(*want))
+                             : fmt::format("\"{}\" is {}, not {}", path, kind_name(k), kind_name(*want));
+  }
+
+  // Counts the entry of an array that starts now and checks its type.
+  void begin(Kind k) {
+    if (!stack.empty() && (stack.back().role == Role::blocks || stack.back().role == Role::rows)) ++stack.back().count;
+    begin_value();
+    check(k);
   }
 
   void begin_value() {
@@ -98,22 +185,22 @@ struct Sax {
     if (p->role == Role::config && p->tag == Tag::height) out.height = *n;
   }
 
-  bool null() { return begin_value(), true; }
-  bool boolean(bool) { return begin_value(), true; }
+  bool null() { return begin(Kind::null), true; }
+  bool boolean(bool) { return begin(Kind::boolean), true; }
   bool number_integer(json::number_integer_t v) {
-    begin_value();
+    begin(Kind::number);
     whole(v >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(v)) : std::nullopt);
     return true;
   }
   bool number_unsigned(json::number_unsigned_t v) {
-    begin_value();
+    begin(Kind::number);
     whole(v);
     return true;
   }
-  bool number_float(json::number_float_t, const std::string&) { return begin_value(), true; }
-  bool binary(json::binary_t&) { return begin_value(), true; }
+  bool number_float(json::number_float_t, const std::string&) { return begin(Kind::number), true; }
+  bool binary(json::binary_t&) { return begin(Kind::string), true; }
   bool string(std::string& v) {
-    begin_value();
+    begin(Kind::string);
     Frame* p = parent();
     if (p && p->role == Role::top) {
       if (p->tag == Tag::id) out.id = std::move(v);
@@ -132,7 +219,7 @@ struct Sax {
   }
 
   bool start_object(std::size_t) {
-    begin_value();
+    begin(Kind::object);
     Frame* p = parent();
     Role role = Role::other;
     if (!p) role = Role::top;
@@ -144,7 +231,7 @@ struct Sax {
     return true;
   }
   bool start_array(std::size_t) {
-    begin_value();
+    begin(Kind::array);
     Frame* p = parent();
     Role role = Role::other;
     if (p && p->role == Role::roll && p->tag == Tag::blocks) role = Role::blocks;
@@ -165,6 +252,11 @@ struct Sax {
   bool key(std::string& k) {
     Frame& f = stack.back();
     f.tag = classify(f.role, k);
+    // A repeated key replaces the earlier value, and with it a wrong type found there.
+    if (out.wrong && f.tag != Tag::none) {
+      std::string at = child_path();
+      if (wrong_path == at || wrong_path.starts_with(at + ".") || wrong_path.starts_with(at + "[")) out.wrong.reset();
+    }
     switch (f.tag) {
       case Tag::id: out.id.reset(); break;
       case Tag::name: out.name.reset(); break;
@@ -189,7 +281,12 @@ struct Sax {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error = e.what();
+    return false;
+  }
+  std::string error;
+  std::string wrong_path;
 };
 
 std::optional<std::uint64_t> whole_of(const json& v) {
@@ -230,16 +327,62 @@ std::uint64_t value_credits(const json& block) {
   return block_credits(type, label && has_text(*label), named_rows, named_lines);
 }
 
+Kind kind_of(const json& v) {
+  if (v.is_null()) return Kind::null;
+  if (v.is_boolean()) return Kind::boolean;
+  if (v.is_number()) return Kind::number;
+  if (v.is_string() || v.is_binary()) return Kind::string;
+  return v.is_object() ? Kind::object : Kind::array;
+}
+
+// The same rule as the reader's, over a parsed value; keys in the value's
+// (sorted) order, which is the order of the text the host writes.
+std::optional<std::string> first_wrong(const json& v) {
+  auto wrong = [](const std::string& path, const json& x, Kind want) -> std::optional<std::string> {
+    if (kind_of(x) == want || (x.is_null() && (path == "name" || path == "updatedAt"))) return std::nullopt;
+    return fmt::format("\"{}\" is {}, not {}", path, kind_name(kind_of(x)), kind_name(want));
+  };
+  if (!v.is_object()) return fmt::format("the document is {}, not an object", kind_name(kind_of(v)));
+  for (const auto& [k, x] : v.items()) {
+    std::optional<std::string> w;
+    if (k == "id" || k == "name") w = wrong(k, x, Kind::string);
+    else if (k == "updatedAt") w = wrong(k, x, Kind::number);
+    else if (k == "roll") {
+      w = wrong(k, x, Kind::object);
+      if (!w) {
+        for (const auto& [rk, rx] : x.items()) {
+          if (rk == "config" && (w = wrong("roll.config", rx, Kind::object))) break;
+          if (rk != "blocks") continue;
+
+          if ((w = wrong("roll.blocks", rx, Kind::array))) break;
+          for (std::size_t i = 0; i < rx.size() && !w; ++i) {
+            std::string at = fmt::format("roll.blocks[{}]", i);
+            if ((w = wrong(at, rx[i], Kind::object))) break;
+            auto rows = rx[i].find("rows");
+            if (rows == rx[i].end()) continue;
+            if ((w = wrong(at + ".rows", *rows, Kind::array))) break;
+          }
+
+          if (w) break;
+        }
+      }
+    }
+    if (w) return w;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<Skim> skim_text(std::string_view text) {
+Result<Skim> skim_text(std::string_view text) {
   Sax sax;
-  if (!json::sax_parse(text, &sax)) return std::nullopt;
+  if (!json::sax_parse(text, &sax)) return fail(sax.error.empty() ? "not JSON" : sax.error);
   return std::move(sax.out);
 }
 
 Skim skim_value(const json& v) {
   Skim s;
+  s.wrong = first_wrong(v);
   if (!v.is_object()) return s;
   s.id = text_of(v, "id");
   s.name = text_of(v, "name");

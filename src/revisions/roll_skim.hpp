@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
+
 namespace orvane::fsutil {
 
 struct Skim {
@@ -18,10 +20,19 @@ struct Skim {
   std::optional<std::uint64_t> updated_at, saved_at;
   // From `roll`: entries of `blocks`, its credits as the editor counts them, `config` size.
   std::uint64_t blocks = 0, credits = 0, width = 0, height = 0;
+
+  // The first value, in the order of the text, whose type a production cannot
+  // have ("\"name\" is a number, not a string"): the document is not an object;
+  // `id` or `name` not a string; `updatedAt` not a number (a null name or stamp
+  // reads as none); `roll` or `roll.config` not an object; `roll.blocks` or a
+  // block's `rows` not an array; a block not an object.
+
+  std::optional<std::string> wrong;
 };
 
-// nullopt when the text is not one JSON value.
-std::optional<Skim> skim_text(std::string_view text);
+// The JSON reader's message when the text is not one JSON value.
+Result<Skim> skim_text(std::string_view text);
+
 // The same fields of a value already parsed (what a store has just written).
 Skim skim_value(const nlohmann::json& value);
 

@@ -128,6 +128,7 @@ Result<DpxWriter> DpxWriter::start(SequenceSpec spec, unsigned lanes) {
 
 Status DpxWriter::write(SharedFrame frame) { return feed_.write(std::move(frame)); }
 Status DpxWriter::finish() { return feed_.finish(); }
+void DpxWriter::cancel() { feed_.cancel(); }
 void DpxWriter::abort() { feed_.abort(); }
 Status DpxWriter::join() { return feed_.join(); }
 

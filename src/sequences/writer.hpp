@@ -13,13 +13,21 @@
 
 #include "frames/frame_feed.hpp"
 #include "base/result.hpp"
-#include "exports/writer_slots.hpp"
+#include "frames/delivery.hpp"
 #include "timecode/timecode.hpp"
 
 namespace orvane::dpx {
 
-// `SequenceSpec` (folder, size, rate, bits, kind and the delivery's frame count
-// and start timecode) is shared with the export session.
+enum class SequenceKind { dpx, tiff, exr };
+
+struct SequenceSpec {
+  std::filesystem::path folder;  // the hidden partial folder
+  std::uint32_t width = 0, height = 0, fps_num = 0, fps_den = 0;
+  std::uint32_t bits = 16;  // 10 or 16
+  bool tiff = false;
+  SequenceKind kind = SequenceKind::dpx;
+  Delivery delivery;
+};
 
 // "frame_00001.dpx" counting from 1, or "frame_0086400.dpx" counting from the
 // start timecode's frame number.
@@ -80,7 +88,9 @@ class DpxWriter {
   Status write(SharedFrame frame);
   // Closes the channel and waits: the error of the first frame that failed, if any.
   Status finish();
-  // Cancels what is queued and waits, ignoring the result.
+  // Drops what is queued without waiting for the frame being written.
+  void cancel();
+  // Cancels and waits, ignoring the result.
   void abort();
   Status join();
 

@@ -13,7 +13,6 @@ using namespace std::chrono_literals;
 constexpr double kCardWidth = 880, kWindowWidth = 1016, kWindowHeight = 686;
 constexpr double kHeightShare = 0.4166666666666667;
 constexpr double kLeastCardWidth = 520;
-constexpr auto kWatchdog = 10s;
 constexpr auto kPoll = 20ms;
 constexpr auto kLeastShown = 1800ms;
 constexpr auto kCloseDelay = 240ms;
@@ -77,7 +76,8 @@ void loaded(Splash& splash) {
 
 void watchdog(Splash& splash, Windows& windows) {
   detach([&splash, &windows] {
-    splash.clock->sleep_for(kWatchdog);
+    splash.clock->sleep_for(splash.watchdog_after);
+
     finish(splash, windows);
   });
 }

@@ -56,9 +56,14 @@ struct Splash {
   // Window tests watch the launch window and its watchdog: the page's own ready
   // signal is then ignored, and only a call marked by the test starts the hand-over.
   bool page_ready_held = false;
+  // How long the watchdog waits. A window test of the launch card on a busy
+  // machine lengthens it, so a slow start does not end the card before it is seen.
+  std::chrono::milliseconds watchdog_after{10'000};
 };
 
 inline constexpr std::string_view kHoldReadyVariable = "ORVANE_TEST_HOLD_READY";
+// Seconds, for `watchdog_after`.
+inline constexpr std::string_view kWatchdogVariable = "ORVANE_TEST_WATCHDOG_S";
 inline constexpr std::string_view kTestReadyHeader = "orvane-test-ready";
 
 // Size in logical units, position in physical pixels.
@@ -73,7 +78,8 @@ Placement place_on(const Monitor& m);
 
 void size_to_screen(Windows& windows);
 void loaded(Splash& splash);
-// Starts the 10 s watchdog thread and returns at once.
+// Starts the watchdog thread (10 s unless a test set otherwise) and returns at once.
+
 void watchdog(Splash& splash, Windows& windows);
 // Starts the hand-over thread on the first call only; returns at once.
 void finish(Splash& splash, Windows& windows);

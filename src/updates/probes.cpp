@@ -35,7 +35,7 @@ std::string unquote(std::string_view v) {
 
 }  // namespace
 
-std::optional<std::string> macos_version(const std::filesystem::path& os_release) {
+std::optional<std::string> system_name(const std::filesystem::path& os_release) {
   std::ifstream in(os_release);
   if (!in) return std::nullopt;
   std::string line;

@@ -9,7 +9,7 @@ namespace orvane::updates {
 
 // The PRETTY_NAME of the os-release file, trimmed, when 1 to 31 bytes long;
 // otherwise none. Never an error.
-std::optional<std::string> macos_version(const std::filesystem::path& os_release = "/etc/os-release");
+std::optional<std::string> system_name(const std::filesystem::path& os_release = "/etc/os-release");
 
 // True outside an install folder, or when it or its parent cannot be examined;
 // else whether a new install can be unpacked beside it and swapped in: the

@@ -3,6 +3,11 @@
 // camera section still has a placeholder name, saved through the production store;
 // and times the rules over the benchmark's large roll in the web view.
 import { blankRoll, newRollConfig, type Block, type Roll } from "../src/model/roll";
+import { buildNewRoll } from "../src/model/templates";
+import { ensureFonts, rollFontFamilies } from "../src/render/fonts";
+import { findingsDigest } from "../src/rules/rollFindings";
+import { createFindingsClient } from "../src/rules/findingsClient";
+import { makeFindingsWorker } from "../src/rules/findingsWorkerFactory";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
 import { centre, mountEditor, useCanvasMeasuring } from "./editorMount";
 import { rollFindingsOf } from "../src/workspace/compliance/useOpenFindings";
@@ -64,4 +69,67 @@ function lintTimes(edits: number) {
   return { blocks: roll.blocks.length, found, first, after };
 }
 
-Object.assign(globalThis, { orvaneCompliance: { create, open, blockOrder, lintTimes } });
+// The starter rolls, one with names of growing length whose last ones run past
+// title safe (where the measured widths decide), and the large roll.
+function agreementRolls(): [string, Roll][] {
+  const out: [string, Roll][] = [];
+  for (const kind of ["full", "simple", "episode", "episodeSimple"] as const) {
+    out.push([`starter ${kind}`, buildNewRoll({ config: newRollConfig(kind.startsWith("episode") ? "season" : "film"), kind })]);
+  }
+  const wide = buildNewRoll({ config: newRollConfig("film"), kind: "simple" });
+  const rows = Array.from({ length: 40 }, (_, i) => ({ id: `wide-${i}`, name: `Wide Name ${"Mw".repeat(20 + i * 2)}` }));
+  out.push(["wide names", { ...wide, blocks: [...wide.blocks, { id: "bwide", type: "names", heading: "WIDE", rows }] }]);
+  out.push(["large", withMadeUpNames(largeRoll())]);
+  return out;
+}
+
+// The large roll's numbered names are all a letter or two apart, a near spelling
+// for every pair of them; names of random syllables are as rare a near pair as on a real roll.
+function withMadeUpNames(roll: Roll): Roll {
+  let seed = 11;
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick mar gen ius hal".split(" ");
+  const word = (parts: number) => {
+    let w = "";
+    for (let i = 0; i < parts; i++) w += syllables[Math.floor(random() * syllables.length)];
+    return w.charAt(0).toUpperCase() + w.slice(1);
+  };
+  const blocks = roll.blocks.map((b) =>
+    b.type === "pairs" || b.type === "names" ? ({ ...b, rows: b.rows.map((r) => ({ ...r, name: `${word(2)} ${word(3)}` })) } as Block) : b,
+  );
+  return { ...roll, blocks };
+}
+
+// The findings of each roll from the page and from the worker (of a copy, so
+// the page's own answer is not reused), as text; the large roll's many findings
+// by their fingerprint. Then three rolls asked at once, of which the middle one
+// is dropped for the newest.
+async function workerAgreement() {
+  useCanvasMeasuring();
+  const rolls = agreementRolls();
+  await ensureFonts(rolls.flatMap(([, r]) => rollFontFamilies(r)));
+  await document.fonts.ready;
+  const client = createFindingsClient(makeFindingsWorker);
+  try {
+    const compared = [];
+    for (const [name, roll] of rolls) {
+      const large = name === "large";
+      const page = rollFindingsOf(roll);
+      const worker = await client.ask(structuredClone(roll), large ? "digest" : "findings");
+      compared.push({
+        name,
+        page: large ? findingsDigest(page) : JSON.stringify(page),
+        worker: large ? worker?.digest : JSON.stringify(worker?.findings),
+        count: page.length,
+        safeArea: page.filter((f) => f.rule === "safe-area").length,
+      });
+    }
+    const [a, b, c] = rolls.slice(0, 3).map(([, r]) => structuredClone(r));
+    const answers = await Promise.all([client.ask(a), client.ask(b), client.ask(c)]);
+    return { compared, stale: answers.map((x) => (x === null ? null : x.counts.total)) };
+  } finally {
+    client.close();
+  }
+}
+
+Object.assign(globalThis, { orvaneCompliance: { create, open, blockOrder, lintTimes, workerAgreement } });

@@ -10,8 +10,10 @@ import { frameCounter } from "../src/workspace/preview/PreviewPlayer";
 import { scrollOffset } from "../src/render/draw";
 import { storeImage } from "../src/render/pictures";
 import type { RollAction } from "../src/edit/actionTypes";
+import type { HistoryAction } from "../src/edit/history";
 import { rowRenderCount } from "../src/workspace/outline/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
+import { findingsRuns } from "../src/workspace/compliance/useOpenFindings";
 import { largeRoll } from "./largeRoll";
 import { registerWordListLoader } from "../src/lexicon/spell";
 import { searchOutline, timeOfHit } from "../src/lexicon/search";
@@ -38,42 +40,95 @@ const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(() => r
 
 const sleepUntil = (t: number) => new Promise<void>((r) => setTimeout(r, Math.max(0, t - performance.now())));
 
+// The gaps between animation frames while `run` goes on: the longest is the
+// longest the page was kept from drawing.
+async function frameGaps<T>(run: () => Promise<T>): Promise<{ value: T; longest: number }> {
+  let longest = 0;
+  let last = await nextFrame();
+  let going = true;
+  const tick = (t: number) => {
+    longest = Math.max(longest, t - last);
+    last = t;
+    if (going) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  try {
+    return { value: await run(), longest };
+  } finally {
+    going = false;
+  }
+}
+
 // Types one character at the end of a name field `count` times, one keystroke
 // every `intervalMs` as the page would receive it (an input event on the
 // field). Field: from the moment the key was due (so time the page was busy
 // counts) to the next frame, when the field shows it. Derived: from the key to
-// the frame after the editor's derived values took the new roll. Rows: credit
-// rows drawn per keystroke.
-async function typing(count: number, selector: string, intervalMs: number) {
-  const input = document.querySelector<HTMLInputElement>(selector);
+// the frame after the editor's derived values took the new roll; findings: to
+// the frame after the credit rules' findings did. Rows: credit rows drawn per
+// keystroke. Longest: the longest gap between frames over the whole run.
+async function typing(count: number, selector: string, intervalMs: number, nth = 0) {
+  const input = document.querySelectorAll<HTMLInputElement>(selector)[nth];
   if (!input) throw new Error(`no field ${selector}`);
   input.focus();
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
   const field: number[] = [];
   const derived: number[] = [];
+  const findings: number[] = [];
   const rowsPerKey: number[] = [];
   const script: number[] = [];
   await nextFrame();
-  const start = performance.now();
-  for (let i = 0; i < count; i++) {
-    const due = start + i * intervalMs;
-    await sleepUntil(due);
-    const rows = rowRenderCount.value;
-    const runs = deriveRuns.value;
-    setter.call(input, input.value + "x");
-    const before = performance.now();
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-    script.push(performance.now() - before);
-    const shown = await nextFrame();
-    field.push(shown - due);
-    rowsPerKey.push(rowRenderCount.value - rows);
-    if (intervalMs >= 500) {
-      let caught = shown;
-      while (deriveRuns.value === runs && caught - due < 5000) caught = await nextFrame();
-      derived.push(caught - due);
+  const { longest } = await frameGaps(async () => {
+    const start = performance.now();
+    for (let i = 0; i < count; i++) {
+      const due = start + i * intervalMs;
+      await sleepUntil(due);
+      const rows = rowRenderCount.value;
+      const runs = deriveRuns.value;
+      const found = findingsRuns.value;
+      setter.call(input, input.value + "x");
+      const before = performance.now();
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+      script.push(performance.now() - before);
+      const shown = await nextFrame();
+      field.push(shown - due);
+      rowsPerKey.push(rowRenderCount.value - rows);
+      if (intervalMs >= 500) {
+        let caught = shown;
+        while (deriveRuns.value === runs && caught - due < 5000) caught = await nextFrame();
+        derived.push(caught - due);
+        while (findingsRuns.value === found && caught - due < 5000) caught = await nextFrame();
+        findings.push(caught - due);
+      }
     }
+  });
+  return { field, derived, findings, rowsPerKey, script, longest, value: input.value };
+}
+
+// A plain input outside the editor, on the same page: the yardstick for typing.
+function bareField(): string {
+  let el = document.getElementById("e2e-bare-input") as HTMLInputElement | null;
+  if (!el) {
+    el = document.createElement("input");
+    el.id = "e2e-bare-input";
+    el.style.cssText = "position:fixed;left:8px;bottom:8px;z-index:9999;width:200px";
+    document.body.append(el);
   }
-  return { field, derived, rowsPerKey, script, value: input.value };
+  el.value = "";
+  return "#e2e-bare-input";
+}
+
+// Edits the roll for `ms`: five keys 200 ms apart into each open name field in turn,
+// with an undo now and then, as a person would edit.
+async function editFor(ms: number, selector: string): Promise<number> {
+  const end = performance.now() + ms;
+  let keys = 0;
+  while (performance.now() < end) {
+    const fields = document.querySelectorAll(selector).length;
+    await typing(5, selector, 200, (keys / 5) % Math.max(1, fields));
+    keys += 5;
+    if (keys % 20 === 0) flushSync(() => (centre!.dispatch as (a: HistoryAction) => void)({ type: "undo" }));
+  }
+  return keys;
 }
 
 function deriveMs(runs: number) {
@@ -182,4 +237,4 @@ function hitTimes(query: string) {
   return { fps: tl.fps, times: searchOutline(centre!.roll, query).map((h) => timeOfHit(tl, h) ?? null) };
 }
 
-Object.assign(globalThis, { orvaneEditor: { create, open, typing, deriveMs, expandRows, dispatch, rollNow, pinPicture, pictureOnScreen, framesDrawn, hitTimes, sheetTyping } });
+Object.assign(globalThis, { orvaneEditor: { create, open, typing, bareField, editFor, deriveMs, expandRows, dispatch, rollNow, pinPicture, pictureOnScreen, framesDrawn, hitTimes, sheetTyping } });

@@ -30,7 +30,7 @@ async function preview(id: string, runs: number): Promise<number[]> {
 }
 
 /** Mounts a second home screen and reads the list as the root does; the longest gap between frames meanwhile. */
-async function mountList(): Promise<{ listedMs: number; rows: number; longestWhileListing: number; longestFrameMs: number }> {
+async function mountList(): Promise<{ listedMs: number; rows: number; longestWhileListing: number; longestFrameMs: number; idleFrameMs: number }> {
   const host = document.createElement("div");
   host.style.cssText = "position:fixed;inset:0;z-index:5000;background:#000";
   document.body.append(host);
@@ -46,7 +46,11 @@ async function mountList(): Promise<{ listedMs: number; rows: number; longestWhi
     last = t;
     requestAnimationFrame(tick);
   });
-  await new Promise((r) => setTimeout(r, 100));
+  let frames = 0;
+  while (frames++ < 10) await new Promise((r) => requestAnimationFrame(r));
+  // The longest of ten frames with nothing drawn yet: the yardstick of this machine.
+  const idleFrameMs = longest;
+  longest = 0;
   const root = createRoot(host);
   const t0 = performance.now();
   const noop = () => {};
@@ -75,7 +79,7 @@ async function mountList(): Promise<{ listedMs: number; rows: number; longestWhi
   running = false;
   root.unmount();
   host.remove();
-  return { listedMs, rows, longestWhileListing, longestFrameMs: longest };
+  return { listedMs, rows, longestWhileListing, longestFrameMs: longest, idleFrameMs };
 }
 
 (globalThis as Record<string, unknown>).orvaneHome = { store, preview, mountList };

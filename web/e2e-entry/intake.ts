@@ -16,12 +16,13 @@ interface Offered {
   pdf?: TestPage[];
   openAction?: string;
   cut?: number;
-  /** A ZIP that unpacks to this many MB of spaces while its headers claim 4 KB. */
+  /** A ZIP that unpacks to this many MB of spaces while its headers claim `claimMb` (else 4 KB). */
   bombMb?: number;
+  claimMb?: number;
 }
 
 async function bytesOf(f: Offered): Promise<Uint8Array> {
-  if (f.bombMb) return zipOfOne("xl/worksheets/sheet1.xml", await deflatedSpaces(f.bombMb << 20), 4096);
+  if (f.bombMb) return zipOfOne("xl/worksheets/sheet1.xml", await deflatedSpaces(f.bombMb << 20), f.claimMb ? f.claimMb << 20 : 4096);
   if (f.b64 !== undefined) return Uint8Array.from(atob(f.b64), (c) => c.charCodeAt(0));
   const whole = testPdf(f.pdf ?? [], { openAction: f.openAction });
   return f.cut ? whole.slice(0, Math.round(whole.length * f.cut)) : whole;
@@ -35,6 +36,7 @@ function summary(r: FileRead) {
     kind: r.kind,
     cached: r.cached,
     error: r.error ?? null,
+    detail: r.detail ?? null,
     fromPicture: r.fromPicture ?? false,
     day: r.day ?? null,
     credits: r.read.credits.map((c) => [c.role, c.name]),

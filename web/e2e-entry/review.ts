@@ -1,6 +1,7 @@
 // Test-only entry: the intake review of a large reading mounted in the real
 // web view, timed from mount to the frame after it is painted (and its script work
-// alone), and an untick and an answer timed the same way.
+// alone), and an untick and an answer timed the same way, beside the same wait
+// with nothing changed.
 import { createElement, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
@@ -74,6 +75,12 @@ async function review(people: number) {
   const openMs = (await nextFrame()) - t0;
   const rows = host.querySelectorAll(".intake-person").length;
 
+  // The same wait with nothing changed: the yardstick of this machine.
+  const idle: number[] = [];
+  for (let i = 0; i < 5; i++) {
+    const t = performance.now();
+    idle.push((await nextFrame()) - t);
+  }
   const toggles: number[] = [];
   const js: number[] = [];
   for (let i = 0; i < 5; i++) {
@@ -95,7 +102,7 @@ async function review(people: number) {
   void setKept;
   root.unmount();
   host.remove();
-  return { openJs, toggleJs: js, answerJs, openMs, rows, questions: merged.questions.length, toggles, answers };
+  return { openJs, toggleJs: js, answerJs, openMs, rows, questions: merged.questions.length, toggles, answers, idle };
 }
 
 (globalThis as Record<string, unknown>).orvaneReview = { review };

@@ -55,6 +55,7 @@ export const frameDeps: OpsDeps = {
     return fitWindow(appWindow, sizes.sizeFor(size));
   },
   flushPendingEdits,
-  showError: (title, message) => dialogs.message(message, { title, kind: "error" }),
+  showError: (title, message, detail) => dialogs.message(message, { title, kind: "error", ...(detail ? { detail } : {}) }),
+
   now: () => Date.now(),
 };

@@ -10,6 +10,7 @@ import {
   type OpsState,
 } from "./productionOps";
 import { editorWindowSize } from "./windowSize";
+import { DamagedFileError } from "../store/productionCheck";
 
 const roll = (n: number) => ({ version: 7, config: { width: 1920, height: 1080 }, blocks: Array(n).fill({}) }) as unknown as Roll;
 
@@ -166,7 +167,16 @@ describe("File > Open", () => {
     expect(seen.open).toBeNull();
   });
 
+  it("a damaged file gives the plain words with the cause as the detail, and nothing is saved", async () => {
+    const { ops, seen, deps, files } = setup({ importProductionFile: async () => Promise.reject(new DamagedFileError("not JSON: bad")) });
+    await ops.importFromOpenMenu(true);
+    expect(deps.showError).toHaveBeenCalledWith(fileOpenFailedTitle, "This file is damaged and could not be opened.", "not JSON: bad");
+    expect(seen.open).toBeNull();
+    expect(files.size).toBe(0);
+  });
+
   it("is ignored before the gates are passed, and while one import runs (its dialog included)", async () => {
+
     let answer!: (v: { name: string; roll: Roll } | null) => void;
     const dialog = vi.fn(() => new Promise<{ name: string; roll: Roll } | null>((r) => (answer = r)));
     const { ops, deps } = setup({ importProductionFile: dialog });

@@ -5,6 +5,7 @@ import type { Roll } from "../model/roll";
 import type { Production, ProductionSummary } from "../store/productions";
 import type { CloudLink } from "../cloud";
 import type { LandingInfo, NewProductionRequest, OpenOptions } from "../home/types";
+import { DamagedFileError } from "../store/productionCheck";
 import { editorWindowSize, type LogicalSize } from "./windowSize";
 
 export interface OpsDeps {
@@ -23,7 +24,8 @@ export interface OpsDeps {
   renameCloudProduction: (localId: string, name: string) => Promise<boolean>;
   fitMainWindow: (size: LogicalSize) => Promise<void>;
   flushPendingEdits: () => Promise<void>;
-  showError: (title: string, message: string) => Promise<unknown>;
+  // `detail`: a technical cause to show under a disclosure.
+  showError: (title: string, message: string, detail?: string) => Promise<unknown>;
   now: () => number;
 }
 
@@ -167,8 +169,10 @@ export function productionOps(deps: OpsDeps, state: OpsState) {
       state.show(p, { reviewEdits: false, landing: null });
       refreshProductions().catch(ignore);
     } catch (e) {
-      await deps.showError(fileOpenFailedTitle, errorText(e)).catch(ignore);
+      const shown = e instanceof DamagedFileError ? deps.showError(fileOpenFailedTitle, e.message, e.detail) : deps.showError(fileOpenFailedTitle, errorText(e));
+      await shown.catch(ignore);
     } finally {
+
       importing = false;
     }
   }

@@ -9,6 +9,7 @@ import { siteBase } from "../cloud";
 import { gridIcon, plusIcon, trashIcon } from "../ui/icons";
 import { MoreMenu, type MenuItem } from "../ui/MoreMenu";
 import { BandPicture } from "./BandPicture";
+import { DamagedFiles } from "./DamagedFiles";
 import type { PreviewTiming } from "./bandPreview";
 import { useHomeCloudState } from "./homeCloud";
 import {
@@ -230,7 +231,10 @@ export function HomeScreen(props: HomeScreenProps) {
           </RowList>
         )}
 
+        {projectsRead && !inTrash && <DamagedFiles listed={projects} onChanged={onRefresh} />}
+
         {projectsRead && !featured && rest.length === 0 && !inTrash && (
+
           <button type="button" className="home-empty" onClick={() => setWizard(true)}>
             <span className="home-empty-plus">{plusIcon(22)}</span>
             <span className="home-empty-title">New production</span>

@@ -57,10 +57,18 @@ const applyButton = (root: ParentNode) => [...root.querySelectorAll<HTMLButtonEl
 
 describe("IntakeOverlay review", () => {
   it("every file failed: the heading, the files group open with the errors, and nothing to add", () => {
-    const results = [read("a", [], { error: "This file could not be read (Invalid PDF structure.)." }), read("b", [], { error: "Empty." })];
+    const results = [
+      read("a", [], { error: "This file is damaged and could not be read.", detail: "Invalid PDF structure." }),
+      read("b", [], { error: "Empty." }),
+    ];
     const m = mount(<Host roll={filmRoll()} results={results} store={{ kept: null }} />);
     expect(m.container.querySelector(".intake-heading")?.textContent).toBe("None of these files could be read");
-    expect(m.container.textContent).toContain("a.pdf: This file could not be read (Invalid PDF structure.).");
+    const line = [...m.container.querySelectorAll(".intake-file")].find((e) => e.textContent?.startsWith("a.pdf"))!;
+    expect(line.querySelector(".intake-file-error")?.textContent).toBe("This file is damaged and could not be read.");
+    // The library's words stay folded away under the disclosure, for a problem report.
+    expect(line.querySelector("details summary")?.textContent).toBe("Details");
+    expect(line.querySelector("details code")?.textContent).toBe("Invalid PDF structure.");
+    expect(line.querySelector("details")?.hasAttribute("open")).toBe(false);
     expect(m.container.textContent).toContain("2 files could not be read.");
     expect(applyButton(m.container).textContent).toBe("Nothing to add");
     expect(applyButton(m.container).disabled).toBe(true);

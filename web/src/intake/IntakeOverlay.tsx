@@ -538,6 +538,12 @@ function Review({
             {failed.map((f) => (
               <div key={f.id} className="intake-file">
                 {f.name}: <span className="intake-file-error">{f.error}</span>
+                {f.detail && (
+                  <details className="intake-file-detail">
+                    <summary>Details</summary>
+                    <code>{f.detail}</code>
+                  </details>
+                )}
               </div>
             ))}
             {replaced.map((f) => (

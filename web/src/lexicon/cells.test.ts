@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import {
   cellLines,
   cellText,
+  emailAddresses,
+  holdsAddress,
   isBlankCell,
   isEmailCell,
   isPhoneCell,
@@ -89,6 +91,30 @@ describe("cell tests", () => {
     expect(isEmailCell(long)).toBe(false);
     expect(isTimeCell("7:00" + " ".repeat(50_000) + "x")).toBe(true);
     expect(performance.now() - t0).toBeLessThan(1000);
+  });
+});
+
+describe("emailAddresses and holdsAddress", () => {
+  // The one pattern over the whole text that the splitting stands in for.
+  const byPattern = (t: string) => [...t.matchAll(/[^\s@<>(),;]+@[^\s@<>(),;]+\.[^\s@<>(),;]+/g)].map((m) => m[0]);
+
+  it.each([
+    ["Mary Jones <mary@crew.example.com>, (alt) mj@x.io", ["mary@crew.example.com", "mj@x.io"]],
+    ["a@b@c.d and x@y.", ["b@c.d"]],
+    ["no address @ all, b@.c, b@c.", []],
+  ])("finds the addresses of %j", (text, want) => {
+    expect(emailAddresses(text)).toEqual(want);
+  });
+
+  it("agrees with the pattern on a few thousand seeded texts of the characters that matter", () => {
+    let seed = 52;
+    const next = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31), seed);
+    const alphabet = ["a", "B", ".", "@", " ", ",", "<", ">", "(", ";", "\u00a0", "\t", "-"];
+    for (let n = 0; n < 4000; n++) {
+      const text = Array.from({ length: next() % 24 }, () => alphabet[next() % alphabet.length]).join("");
+      expect(emailAddresses(text), JSON.stringify(text)).toEqual(byPattern(text));
+      expect(holdsAddress(text), JSON.stringify(text)).toBe(/[^\s@]+@[^\s@]+\.\S+/.test(text));
+    }
   });
 });
 

@@ -1,6 +1,6 @@
 // Cell helpers every grid reader shares: a cell's lines and text, the tests for
-// blank, time, phone and e-mail cells, the comparison key of a cell, a
-// one-typo comparison and a bounded memory for pure lookups.
+// blank, time, phone and e-mail cells, the addresses in a cell, the comparison
+// key of a cell, a one-typo comparison and a bounded memory for pure lookups.
 
 /** A grid cell as the readers get it from spreadsheets, PDFs and text files. */
 export type Cell = string | number | boolean | null | undefined | Date;
@@ -60,6 +60,42 @@ export function isEmailCell(text: string): boolean {
   return /[^\s@]@[^\s@]*[^\s@.]\.[^\s@]/.test(text);
 }
 
+const addressBreak = /[\s<>(),;]+/;
+
+/** The e-mail addresses in a text: a run without spaces, "@" or brackets, "@", and a
+ * run holding a dot with something on both sides. Found by splitting, in time
+ * linear in the text, where one pattern over the whole text would try every start. */
+export function emailAddresses(text: string): string[] {
+  const found: string[] = [];
+  if (!text.includes("@")) return found;
+  for (const token of text.split(addressBreak)) {
+    const parts = token.split("@");
+    for (let k = 0; k + 1 < parts.length; k++) {
+      const [user, host] = [parts[k], parts[k + 1]];
+      const dot = host.indexOf(".", 1);
+      if (user && dot > 0 && dot < host.length - 1) {
+        found.push(`${user}@${host}`);
+        k++;
+      }
+    }
+  }
+  return found;
+}
+
+const addressStop = /[\s@]/;
+
+/** Something, "@", a run with a dot inside and a character after it: looked at from each "@"
+ * alone, so a long cell costs one pass rather than a pass from every character. */
+export function holdsAddress(text: string): boolean {
+  for (let at = text.indexOf("@"); at >= 0; at = text.indexOf("@", at + 1)) {
+    if (at === 0 || addressStop.test(text[at - 1])) continue;
+    for (let i = at + 1; i < text.length - 1 && !addressStop.test(text[i]); i++) {
+      if (i > at + 1 && text[i] === "." && /\S/.test(text[i + 1])) return true;
+    }
+  }
+  return false;
+}
+
 /** The comparison key of a cell: lower case, "&" as "and", punctuation as spaces. */
 export function matchKey(text: string): string {
   return text
@@ -73,7 +109,9 @@ export function matchKey(text: string): string {
  * neighbours or one wrong character. Words under six characters must be equal. */
 export function oneEditApart(a: string, b: string): boolean {
   if (a === b) return true;
-  const [short, long] = a.length <= b.length ? [a, b] : [b, a];
+  const aShorter = a.length <= b.length;
+  const short = aShorter ? a : b;
+  const long = aShorter ? b : a;
   if (short.length < 6 || long.length - short.length > 1) return false;
   let i = 0;
   while (i < short.length && short[i] === long[i]) i++;

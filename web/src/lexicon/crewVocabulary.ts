@@ -112,6 +112,31 @@ const departmentLabels: ReadonlyMap<string, string> = (() => {
   return m;
 })();
 
+// The labels by length, each with its place in the list: a typo changes the length by one at most.
+const departmentLabelsByLength: ReadonlyMap<number, readonly (readonly [label: string, heading: string, at: number])[]> = (() => {
+  const m = new Map<number, (readonly [string, string, number])[]>();
+  departmentLabelList.forEach(([label, heading], at) => {
+    if (!m.has(label.length)) m.set(label.length, []);
+    m.get(label.length)!.push([label, heading, at]);
+  });
+  return m;
+})();
+
+/** The first label of the list one typo from the key, or null; only labels of a near length are tried. */
+function departmentNear(key: string): string | null {
+  let best: readonly [string, string, number] | null = null;
+  for (const length of [key.length - 1, key.length, key.length + 1]) {
+    for (const entry of departmentLabelsByLength.get(length) ?? []) {
+      if (best && entry[2] > best[2]) break;
+      if (oneEditApart(key, entry[0])) {
+        best = entry;
+        break;
+      }
+    }
+  }
+  return best ? best[1] : null;
+}
+
 /** The department a text names exactly (match-key form), or null. */
 export function departmentLabel(text: string): string | null {
   return departmentLabels.get(keyOf(text)) ?? null;
@@ -130,8 +155,7 @@ export const departmentOf: (label: string) => string | null = memoize((label: st
   if (!key) return null;
   const exact = departmentLabels.get(key);
   if (exact) return exact;
-  for (const [l, heading] of departmentLabelList) if (oneEditApart(key, l)) return heading;
-  return null;
+  return departmentNear(key);
 });
 
 const jobWordMap: ReadonlyMap<string, string> = new Map(jobWords);

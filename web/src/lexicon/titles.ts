@@ -53,18 +53,37 @@ export { pluralTitle } from "./titlesPlural";
 
 const abbreviationMap = new Map(Object.entries(titleAbbreviations));
 
+// A lookup keys the same text again and again (the exact hit, then each derived
+// form), so keys are remembered; the bound keeps a long session's memory flat.
+const keys = new Map<string, string>();
+const keyLimit = 20_000;
+const plainText = /^[a-z0-9]+(?: [a-z0-9]+)*$/;
+
 export function titleKey(text: string): string {
-  const words = (text ?? "")
-    .toLowerCase()
-    .replace(/add['’]l/g, "addl")
-    .replace(/&/g, " and ")
-    .replace(/\./g, "")
-    .replace(/(?<=\p{L})-(?=\p{L})/gu, "")
-    .replace(/[^\p{L}\p{N}]+/gu, " ")
-    .trim()
-    .split(" ")
-    .filter((w) => w !== "")
-    .map((w) => abbreviationMap.get(w) ?? w);
+  const source = text ?? "";
+  const known = keys.get(source);
+  if (known !== undefined) return known;
+  if (keys.size >= keyLimit) keys.clear();
+  const key = keyOf(source);
+  keys.set(source, key);
+  return key;
+}
+
+function keyOf(text: string): string {
+  const lower = text.toLowerCase();
+  // Plain words need none of the rewriting below but the abbreviations.
+  const words = plainText.test(lower)
+    ? lower.split(" ").map((w) => abbreviationMap.get(w) ?? w)
+    : lower
+        .replace(/add['’]l/g, "addl")
+        .replace(/&/g, " and ")
+        .replace(/\./g, "")
+        .replace(/(?<=\p{L})-(?=\p{L})/gu, "")
+        .replace(/[^\p{L}\p{N}]+/gu, " ")
+        .trim()
+        .split(" ")
+        .filter((w) => w !== "")
+        .map((w) => abbreviationMap.get(w) ?? w);
   const key = words.join(" ").replace(/\bmake up\b/g, "makeup");
   if (key === "executive production" || key === "coexecutive production") return key.replace(/production$/, "producer");
   return key;

@@ -1,6 +1,7 @@
 import type { Block } from "../model";
+import { parseDelimited } from "./delimitedText";
 import {
-  gridBlocks, headerKey, isCreditsSheet, parseCreditsGrid, parseDelimited, previewCreditsSheet, sectionToBlocks,
+  gridBlocks, headerKey, isCreditsSheet, parseCreditsGrid, previewCreditsSheet, sectionToBlocks,
   type CreditsSheetSection, type SheetCreditRow,
 } from "./creditsGrid";
 

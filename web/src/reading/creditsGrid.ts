@@ -1,7 +1,6 @@
 // Spreadsheet grids of text cells read into sections of credit rows: the credits
 // workbook coming back with its ids, marker-column exports, or any sheet with a
-// name column; sections turned into roll blocks, an import preview, and CSV or
-// tab-separated text parsed into grids.
+// name column; sections turned into roll blocks and an import preview.
 import { newBlock, newCardSettings, newId, type Block, type BlockType, type SongRow } from "../model";
 
 export type Grid = readonly (readonly string[])[];
@@ -365,31 +364,4 @@ export function previewCreditsSheet(grid: Grid): SheetImportPreview {
       ? `This sheet has ${filled} rows with two or more filled columns, but no roles were recognized — so every credit will stack instead of forming two columns. The column headings probably aren't ones Orvane knows.`
       : null;
   return { blocks, sections, counts, warning };
-}
-
-function csvCells(line: string): string[] {
-  const cells: string[] = [];
-  let cell = "";
-  let quoted = false;
-  for (let i = 0; i < line.length; i++) {
-    const ch = line[i];
-    if (ch === '"') {
-      if (quoted && line[i + 1] === '"') {
-        cell += '"';
-        i++;
-      } else quoted = !quoted;
-    } else if (ch === "," && !quoted) {
-      cells.push(cell);
-      cell = "";
-    } else cell += ch;
-  }
-  cells.push(cell);
-  return cells;
-}
-
-export function parseDelimited(text: string): string[][] {
-  const lines = text.replace(/\r\n?/g, "\n").split("\n");
-  if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
-  if (text.includes("\t")) return lines.map((l) => l.split("\t"));
-  return lines.map(csvCells);
 }

@@ -94,7 +94,7 @@ describe("workbook workers", () => {
         onmessage: null as ((e: { data: unknown }) => void) | null,
         onerror: null,
         // The first worker hangs; later ones answer at once.
-        postMessage() { if (made.length > 1) queueMicrotask(() => w.onmessage?.({ data: { tabs: [] } })); },
+        postMessage() { if (made.length > 1) queueMicrotask(() => w.onmessage?.({ data: { ok: [] } })); },
         terminate() { w.terminated = true; },
       };
       made.push(w);

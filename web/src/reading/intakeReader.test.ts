@@ -3,7 +3,7 @@ import { createIntakeReader, readerParallelism, type PdfJsLike } from "./intakeR
 import type { CacheEntry, IntakeCache, Tab } from "./intakeTypes";
 import { testPdf } from "./pdf/testPdf";
 
-function fakePdfJs(fail: (n: number) => boolean = () => false) {
+function fakePdfJs(fail: (n: number) => boolean = () => false, hang: (n: number) => boolean = () => false) {
   const log = { workers: [] as string[], destroyedWorkers: 0, documents: 0, destroyedTasks: 0, options: [] as Record<string, unknown>[] };
   let opened = 0;
   const pdfjs: PdfJsLike = {
@@ -24,7 +24,7 @@ function fakePdfJs(fail: (n: number) => boolean = () => false) {
       const n = opened++;
       const page = { getViewport: () => ({ width: 612, height: 792, transform: [1, 0, 0, -1, 0, 792] }), getTextContent: async () => ({ items: [{ str: "Gaffer", transform: [10, 0, 0, 10, 50, 700], width: 30, height: 10 }, { str: "Mary Jones", transform: [10, 0, 0, 10, 270, 700], width: 50, height: 10 }] }) };
       return {
-        promise: fail(n) ? Promise.reject(new Error("Invalid PDF structure.")) : Promise.resolve((log.documents++, { numPages: 1, getPage: async () => page })),
+        promise: hang(n) ? new Promise<never>(() => {}) : fail(n) ? Promise.reject(new Error("Invalid PDF structure.")) : Promise.resolve((log.documents++, { numPages: 1, getPage: async () => page })),
         destroy: async () => void log.destroyedTasks++,
       };
     },
@@ -35,6 +35,23 @@ function fakePdfJs(fail: (n: number) => boolean = () => false) {
 const noCache: IntakeCache = { get: async () => undefined, set: async (_k: string, _v: CacheEntry) => {} };
 
 describe("createIntakeReader", () => {
+  it("ends a PDF that runs past its budget with the too-complex text, its worker not reused, and reads the rest", async () => {
+    const { pdfjs, log } = fakePdfJs(() => false, (n) => n === 0);
+    const reader = createIntakeReader({
+      workerUrl: "/pdfjs/pdf.worker.min.mjs",
+      load: async () => ({ pdfjs, workbooks: () => ({ tabs: async (): Promise<Tab[]> => [], close: () => {} }) }),
+      cache: noCache,
+      pdfBudgetMs: 50,
+    });
+    const files = Array.from({ length: 3 }, (_, i) => ({ name: `call ${i}.pdf`, bytes: testPdf([{ lines: [[`Gaffer ${i}`]] }]) }));
+    const results = await reader.read(files);
+    expect(results.map((r) => r.error ?? r.read.credits.map((c) => c.name).join())).toEqual([
+      "This file is too large or too complex to read.", "Mary Jones", "Mary Jones",
+    ]);
+    expect(results[0].detail).toMatch(/still reading/);
+    expect(log.destroyedTasks).toBe(3);
+  });
+
   it("reads PDFs on pooled, named workers with scripts off, always from a copy, and ends every worker and document", async () => {
     const { pdfjs, log } = fakePdfJs((n) => n === 1);
     let closed = 0;
@@ -47,9 +64,11 @@ describe("createIntakeReader", () => {
     const reports: string[] = [];
     const results = await reader.read(files, (done, total, name) => reports.push(`${done}/${total} ${name}`));
     expect(pdfjs.GlobalWorkerOptions.workerSrc).toBe("/pdfjs/pdf.worker.min.mjs");
-    expect(results.map((r) => r.error ?? r.read.credits.map((c) => c.name).join())).toEqual([
-      "Mary Jones", "This file could not be read (Invalid PDF structure.).", "Mary Jones", "Mary Jones", "Mary Jones", "Mary Jones",
-    ]);
+    // The second document opened fails; which file that is depends on which worker gets there first.
+    const told = results.map((r) => r.error ?? r.read.credits.map((c) => c.name).join());
+    expect(told).toHaveLength(6);
+    expect(told.filter((t) => t !== "Mary Jones")).toEqual(["This file is damaged and could not be read."]);
+
     expect(reports).toHaveLength(6);
     // The caller's bytes (kept for the source viewer) are whole after PDF.js took its copy.
     expect(files.every((f) => (f.bytes as Uint8Array).byteLength > 0)).toBe(true);

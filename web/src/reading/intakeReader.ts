@@ -1,21 +1,28 @@
 // The application's file reader: the document libraries loaded on first use,
-// PDF documents parsed on a pool of PDF.js workers, workbooks on their own
-// workers, Numbers documents converted natively when the spreadsheet library
+// PDF documents parsed on a pool of PDF.js workers, workbooks and the reading
+// of cells into credits on workers of their own, each within a time budget per
+// file; Numbers documents converted natively when the spreadsheet library
 // cannot read them, pictures and scanned pages through text recognition, the
 // reads cached, all of it inside the busy gate.
 import { findMissedPeople, layoutSample, mergeMissedPeople } from "./crew/missedPeople";
 import { runBusy } from "../shell/busy";
 import { base64ToBytes, nativeBridge, type PageText } from "../shell/nativeBridge";
-import type { FileRead, IntakeFile, MissedPeopleFinder, Progress, ReadContext, Tab } from "./intakeTypes";
+import type { CacheEntry, FileKind, FileRead, IntakeFile, MissedPeopleFinder, Progress, ReadContext, Source, Tab } from "./intakeTypes";
 import { pdfDocumentPages, type PdfDocumentLike } from "./pdf/pages";
 import { readCache } from "./readCache";
+import { readFailureTexts } from "./readFailures";
+import { ReadRefusal } from "./readRefusal";
 import { readFilesPooled } from "./readPool";
 import { recognizeText as recognize, type RecognizeKind } from "./recognize";
 import type { WorkbookReader } from "./workbook/client";
+import type { WorkerPool } from "./workerPool";
 
 /** Where the build puts PDF.js's worker, character maps and standard fonts. */
 export const pdfAssetBase = "/pdfjs/";
 export const pdfWorkerUrl = `${pdfAssetBase}pdf.worker.min.mjs`;
+
+/** What one PDF's text layer may take to read; its worker is ended past it. */
+export const pdfBudgetMs = 60000;
 
 /** As much of the PDF.js module as reading needs. */
 export interface PdfJsLike {
@@ -28,6 +35,8 @@ export interface DocumentLibraries {
   pdfjs: PdfJsLike;
   /** Starts the workbook workers for one read. */
   workbooks(): WorkbookReader;
+  /** Starts the workers that read cells into credits, each file within a time budget; in place without. */
+  grids?(): WorkerPool<{ source: Source; kind: FileKind }, CacheEntry>;
 }
 
 export interface IntakeReaderOptions {
@@ -38,6 +47,7 @@ export interface IntakeReaderOptions {
   missed?: MissedPeopleFinder;
   /** Defaults to the application's IndexedDB cache. */
   cache?: ReadContext["cache"];
+  pdfBudgetMs?: number;
 }
 
 export interface IntakeReader {
@@ -49,7 +59,7 @@ export function readerParallelism(cores: number | undefined): number {
   return Math.max(2, Math.min(6, (cores || 4) - 1));
 }
 
-function pdfPool(pdfjs: PdfJsLike) {
+function pdfPool(pdfjs: PdfJsLike, budgetMs: number) {
   const free: { destroy(): void }[] = [];
   const made: { destroy(): void }[] = [];
   async function pages(bytes: Uint8Array): Promise<PageText[]> {
@@ -70,11 +80,22 @@ function pdfPool(pdfjs: PdfJsLike) {
       cMapPacked: true,
       standardFontDataUrl: `${pdfAssetBase}standard_fonts/`,
     });
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let overran = false;
+    const budget = new Promise<never>((_, reject) => {
+      timer = setTimeout(() => {
+        overran = true;
+        reject(new ReadRefusal(readFailureTexts.tooComplex, `still reading after ${budgetMs / 1000} s`));
+      }, budgetMs);
+    });
     try {
-      return await pdfDocumentPages(await task.promise);
+      return await Promise.race([task.promise.then(pdfDocumentPages), budget]);
     } finally {
+      clearTimeout(timer);
       await task.destroy().catch(() => {});
-      free.push(worker);
+      // A worker stopped mid-parse may still be busy with it: it is ended, not reused.
+      if (overran) worker.destroy();
+      else free.push(worker);
     }
   }
   return { pages, close: () => made.forEach((w) => w.destroy()) };
@@ -97,8 +118,9 @@ export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
     async read(files, progress = () => {}, signal) {
       const libs = await options.load();
       libs.pdfjs.GlobalWorkerOptions.workerSrc = options.workerUrl;
-      const pdf = pdfPool(libs.pdfjs);
+      const pdf = pdfPool(libs.pdfjs, options.pdfBudgetMs ?? pdfBudgetMs);
       const books = libs.workbooks();
+      const grids = libs.grids?.();
       const workbookTabs = (bytes: Uint8Array) => books.tabs(bytes);
       const context: ReadContext = {
         pdfPages: pdf.pages,
@@ -107,12 +129,14 @@ export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
         recognizeText: options.recognizeText,
         cache: options.cache ?? readCache(),
         missed: options.missed,
+        entry: grids && ((source, kind) => grids.ask({ source, kind })),
       };
       try {
         return await readFilesPooled(files, context, (r) => progress(r.done, r.total, r.name), parallelism, signal);
       } finally {
         pdf.close();
         books.close();
+        grids?.close();
       }
     },
   };
@@ -120,14 +144,16 @@ export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
 
 /** PDF.js and the workbook workers, fetched together the first time a file is read. */
 export async function loadDocumentLibraries(): Promise<DocumentLibraries> {
-  const [pdfjs, client, factory] = await Promise.all([
+  const [pdfjs, client, factory, grids] = await Promise.all([
     import("pdfjs-dist"),
     import("./workbook/client"),
     import("./workbook/workerFactory"),
+    import("./gridWorkerFactory"),
   ]);
   return {
     pdfjs: pdfjs as unknown as PdfJsLike,
     workbooks: () => client.createWorkbookReader(factory.makeWorkbookWorker),
+    grids: grids.gridReader,
   };
 }
 

@@ -39,6 +39,8 @@ export interface FileRead {
   read: IntakeRead;
   cached: boolean;
   error?: string;
+  /** What exactly went wrong, in the libraries' words, for a problem report. */
+  detail?: string;
   day?: string;
   episodes?: number[];
   episodeDays?: EpisodeDay[];
@@ -79,6 +81,16 @@ export interface MissedPeopleFinder {
   layoutSample(rows: readonly (readonly string[])[], marked: readonly number[], limit?: number): string;
 }
 
+/** What a file holds once its bytes are read: cells, tabs, pages, music. */
+export interface Source {
+  /** The whole grid the crew, date and episode readers look at. */
+  grid: string[][];
+  tabs: Tab[];
+  pages?: PageText[];
+  fromPicture?: boolean;
+  music?: MusicVerdict[];
+}
+
 export interface ReadContext {
   pdfPages(bytes: Uint8Array): Promise<PageText[]>;
   workbookTabs(bytes: Uint8Array, name: string): Promise<Tab[]>;
@@ -86,6 +98,8 @@ export interface ReadContext {
   recognizeText?(bytes: Uint8Array, kind: RecognizeKind): Promise<PageText[]>;
   cache?: IntakeCache;
   missed?: MissedPeopleFinder;
+  /** Runs the reading of a source elsewhere (on a worker with a time budget); in place when absent. */
+  entry?(source: Source, kind: FileKind): Promise<CacheEntry>;
   /** Reads under way in this batch by cache key, so the same bytes are read once. */
   shared?: Map<string, Promise<unknown>>;
 }

@@ -3,11 +3,10 @@
 // credits it would give, a text file parsed as CSV or tab-separated text.
 import { nativeBridge } from "../shell/nativeBridge";
 import { dialogs } from "../shell/services";
-import { parseDelimited } from "./creditsGrid";
+import { readDelimited } from "./delimitedText";
 import { fileKind } from "./fileKind";
 import type { Tab } from "./intakeTypes";
 import { numbersReader, numbersToXlsx } from "./intakeReader";
-import { decodeText } from "./readIntakeFile";
 import { bestCreditsSheet } from "./workbook/grids";
 
 export interface SheetPicking {
@@ -49,5 +48,5 @@ export async function pickCreditsSheet(picking: SheetPicking = appPicking): Prom
     const tabs = await read(bytes);
     return bestCreditsSheet(tabs.map((t) => ({ name: t.name, grid: t.rows })))?.grid ?? null;
   }
-  return parseDelimited(decodeText(bytes));
+  return readDelimited(bytes);
 }

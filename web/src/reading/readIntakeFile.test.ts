@@ -90,7 +90,10 @@ describe("readIntakeFile failures", () => {
     ["encrypted workbook", { name: "a.xlsx", bytes: zipBytes() }, { workbookTabs: async () => Promise.reject(new Error("File is Encrypted")) },
       "This file is password protected, so it cannot be read."],
     ["broken workbook", { name: "a.xlsx", bytes: zipBytes() }, { workbookTabs: async () => Promise.reject(new Error("bad zip")) },
-      "This file could not be read (bad zip)."],
+      "This file is damaged and could not be read."],
+    ["workbook library out of stack", { name: "a.xlsx", bytes: zipBytes() },
+      { workbookTabs: async () => Promise.reject(new RangeError("Maximum call stack size exceeded")) },
+      "This file is too large or too complex to read."],
   ])("%s", async (_, file, over, text) => {
     const r = await readIntakeFile(file, context(over));
     expect(r.error).toBe(text);

@@ -2,22 +2,20 @@
 // taken, refused when it cannot be read here, looked up in the cache, read by
 // the reader for its kind, people the grid reading missed added, and the date,
 // episodes and place of the sheet found. Failures become the file's own text.
-import { placeInFileName, placeInHeader } from "../lexicon/places";
+import { placeInFileName } from "../lexicon/places";
 import { wording } from "../shell/wording";
 import type { PageText } from "../shell/nativeBridge";
-import { callSheetDate, findEpisodes, readEpisodeDays } from "./callSheet";
-import { parseDelimited } from "./creditsGrid";
-import { readCrewGrid } from "./crew/grid";
+import { findEpisodes } from "./callSheet";
+import { readDelimited } from "./delimitedText";
 import { emptyCrewRead } from "./crew/read";
-import { readCrewTabs, withPlace } from "./crew/tabs";
-import { episodeNumber } from "./music/cueSheet";
 import { fileKind, sha256Hex } from "./fileKind";
-import type { CacheEntry, FileKind, FileRead, IntakeFile, IntakeRead, MissedPerson, ReadContext, Tab } from "./intakeTypes";
+import { entryOf, workbookKinds } from "./gridEntry";
+import type { CacheEntry, FileKind, FileRead, IntakeFile, IntakeRead, ReadContext, Source } from "./intakeTypes";
 import { readAudioFile } from "./music/audioFile";
-import { isReadRefusal, ReadRefusal } from "./readRefusal";
-import { readMusicTabs, tagMusicVerdict } from "./music/log";
-import type { MusicVerdict } from "./music/types";
-import { pdfPagesToGrid, pdfTextLines } from "./pdf/grid";
+import { readFailure, readFailureTexts, type ReadFailure } from "./readFailures";
+import { ReadRefusal } from "./readRefusal";
+import { tagMusicVerdict } from "./music/log";
+import { pdfPagesToGrid } from "./pdf/grid";
 
 export const readerVersion = 44;
 
@@ -30,8 +28,7 @@ export const intakeTexts = {
   empty: "This file is empty. If it is in Dropbox, iCloud Drive or Google Drive, make it available offline and drop it again.",
   noText: (what: "picture" | "PDF") => `No text could be found in this ${what}.`,
   scannedHere: `This PDF is a scanned image. Scanned PDFs are read in Orvane on ${on}. Here, ask for the original file, or paste the names into the sheet.`,
-  password: "This file is password protected, so it cannot be read.",
-  unreadable: (message: string) => `This file could not be read (${message}).`,
+  password: readFailureTexts.password,
 };
 
 /** Why a kind cannot be read with what this context offers. */
@@ -42,7 +39,6 @@ export const browserOnlyMessages = {
   image: `A picture is read in Orvane on ${on}. Here, paste the names into the sheet instead.`,
 } as const;
 
-const workbookKinds: readonly FileKind[] = ["xlsx", "xls", "numbers"];
 
 
 function messageOf(e: unknown): string {
@@ -58,22 +54,6 @@ function refusal(kind: FileKind, ctx: ReadContext): string | undefined {
   if (kind === "numbers" && !ctx.numbersTabs) return browserOnlyMessages.numbers;
   if (kind === "image" && !ctx.recognizeText) return browserOnlyMessages.image;
   return undefined;
-}
-
-/** UTF-8 unless a UTF-16 byte-order mark says otherwise; one leading mark dropped. */
-export function decodeText(bytes: Uint8Array): string {
-  const encoding =
-    bytes[0] === 0xff && bytes[1] === 0xfe ? "utf-16le" : bytes[0] === 0xfe && bytes[1] === 0xff ? "utf-16be" : "utf-8";
-  return new TextDecoder(encoding).decode(bytes);
-}
-
-interface Source {
-  /** The whole grid the crew, date and episode readers look at. */
-  grid: string[][];
-  tabs: Tab[];
-  pages?: PageText[];
-  fromPicture?: boolean;
-  music?: MusicVerdict[];
 }
 
 async function pagesSource(pages: PageText[], fromPicture: boolean): Promise<Source> {
@@ -103,7 +83,7 @@ async function readSource(bytes: Uint8Array, kind: FileKind, name: string, ctx: 
       return pagesSource(pages, fromPicture);
     }
     case "csv": {
-      const grid = parseDelimited(decodeText(bytes));
+      const grid = readDelimited(bytes);
       return { grid, tabs: [{ name: "", rows: grid }] };
     }
     default: {
@@ -113,72 +93,10 @@ async function readSource(bytes: Uint8Array, kind: FileKind, name: string, ctx: 
   }
 }
 
-function splitLines(rows: readonly (readonly string[])[]): string[][] {
-  return rows.map((row) => row.flatMap((cell) => cell.split(/\r\n|\r|\n/)));
-}
-
-function addMissedPeople(read: IntakeRead, source: Source, ctx: ReadContext): void {
-  const finder = ctx.missed;
-  if (!finder) return;
-  const lines = source.pages ? pdfTextLines(source.pages) : undefined;
-  const lineRows = lines ? lines.rows : splitLines(source.grid);
-  const inLines = finder.findMissedPeople(lineRows, read, lines ? { pageOf: (i) => lines.page[i] } : {});
-  const inGrid = finder.findMissedPeople(source.grid, read, { bands: true });
-  const found = finder.mergeMissedPeople(inLines, inGrid);
-  if (!found.length) return;
-  for (const p of found) {
-    if (!p.sure) continue;
-    read.credits.push({
-      row: 0,
-      kind: "crew",
-      role: p.title ?? "",
-      name: p.name,
-      department: p.department ?? "",
-      departmentFrom: "title",
-      fromLine: true,
-      line: p.line,
-    });
-  }
-  read.missed = found.map(({ at: _at, ...kept }): MissedPerson => kept);
-  const marked = inLines.flatMap((p) => (p.at === undefined ? [] : [p.at]));
-  if (marked.length) read.layout = finder.layoutSample(lineRows, marked);
-  const unsure = found.filter((p) => !p.sure).map((p) => p.name);
-  if (unsure.length) read.unplaced = unsure;
-}
-
 /** Steps from the bytes to what the cache keeps. */
 async function readEntry(bytes: Uint8Array, kind: FileKind, name: string, ctx: ReadContext): Promise<CacheEntry> {
   const source = await readSource(bytes, kind, name, ctx);
-  let read: IntakeRead = emptyCrewRead();
-  let music = source.music ?? [];
-  if (kind !== "audio") {
-    music = readMusicTabs(source.tabs);
-    const musicTabs = new Set(music.map((v) => v.tab));
-    const crewTabs = source.tabs.filter((t) => !musicTabs.has(t.name));
-    if (workbookKinds.includes(kind)) {
-      const combined = readCrewTabs(crewTabs);
-      source.grid = combined.grid;
-      read = combined.read;
-    } else if (crewTabs.length === 0) {
-      source.grid = [];
-    } else {
-      read = withPlace(readCrewGrid(source.grid), placeInHeader(source.grid));
-    }
-    addMissedPeople(read, source, ctx);
-  }
-  const entry: CacheEntry = { read, day: callSheetDate(source.grid) };
-  if (music.length) entry.music = music;
-  if (source.fromPicture) entry.fromPicture = true;
-  const sheetEpisodes = findEpisodes(source.grid);
-  if (sheetEpisodes) entry.sheetEpisodes = sheetEpisodes;
-  const episodeDays = readEpisodeDays(source.grid);
-  if (episodeDays.length) entry.episodeDays = episodeDays;
-  const cueEpisodes = music.flatMap((v) => {
-    const n = v.kind === "cue sheet" ? episodeNumber(v.read.episode) : undefined;
-    return n === undefined ? [] : [n];
-  });
-  if (cueEpisodes.length) entry.cueEpisodes = cueEpisodes;
-  return entry;
+  return ctx.entry ? ctx.entry(source, kind) : entryOf(source, kind, ctx.missed);
 }
 
 /** A cache that fails reads as a miss, or as a store skipped. */
@@ -190,13 +108,7 @@ async function quietly<T>(op: () => Promise<T> | undefined): Promise<T | undefin
   }
 }
 
-type Outcome = { entry: CacheEntry; cached: boolean } | { error: string };
-
-function failureText(e: unknown): string {
-  if (isReadRefusal(e)) return e.message;
-  const message = messageOf(e);
-  return /password|encrypt/i.test(message) ? intakeTexts.password : intakeTexts.unreadable(message);
-}
+type Outcome = { entry: CacheEntry; cached: boolean } | ReadFailure;
 
 async function outcomeOf(bytes: Uint8Array, kind: FileKind, name: string, key: string, ctx: ReadContext): Promise<Outcome> {
   try {
@@ -206,7 +118,7 @@ async function outcomeOf(bytes: Uint8Array, kind: FileKind, name: string, key: s
     await quietly(() => ctx.cache?.set(key, entry));
     return { entry, cached: false };
   } catch (e) {
-    return { error: failureText(e) };
+    return readFailure(e);
   }
 }
 
@@ -268,10 +180,10 @@ export async function readIntakeFile(file: IntakeFile, ctx: ReadContext): Promis
   const refused = refusal(kind, ctx);
   if (refused) return { ...base, error: refused };
   const outcome = await sharedOutcome(bytes, kind, file.name, cacheKey(base.id), ctx);
-  if ("error" in outcome) return { ...base, error: outcome.error };
+  if ("error" in outcome) return { ...base, ...outcome };
   try {
     return finish(base, outcome.entry, outcome.cached);
   } catch (e) {
-    return { ...base, error: failureText(e) };
+    return { ...base, ...readFailure(e) };
   }
 }

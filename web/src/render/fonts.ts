@@ -157,6 +157,16 @@ function documentFonts(): FontFaceSet | undefined {
   return (globalThis as { fonts?: FontFaceSet }).fonts;
 }
 
+/** A face as a worker can make it again: the style sheet's source text, or the face's bytes. */
+export interface FaceSource {
+  family: string;
+  source: string | Uint8Array;
+  descriptors: FontFaceDescriptors;
+}
+
+// Faces the page made from the host's bytes, in the order they were added.
+const addedFaces: FaceSource[] = [];
+
 const pageEnvironment: FontEnvironment = {
   loadFontFamily: (family) => nativeBridge.loadFontFamily(family),
   isFontInstalled,
@@ -166,10 +176,46 @@ const pageEnvironment: FontEnvironment = {
     const face = new FontFace(family, bytes as Uint8Array<ArrayBuffer>, descriptors);
     await face.load();
     fonts.add(face);
+    addedFaces.push({ family, source: bytes, descriptors });
     forgetMeasuredWidths();
     return true;
   },
 };
+
+const unquote = (v: string) => v.trim().replace(/^["']|["']$/g, "");
+
+/**
+ * Every face the page can measure with besides the installed families: the
+ * style sheets' font faces (their addresses made whole) and the faces made
+ * from the host's bytes, so that a worker can measure exactly as the page does.
+ */
+export function pageFaceSources(): FaceSource[] {
+  const out: FaceSource[] = [];
+  if (typeof document === "undefined") return [...addedFaces];
+  for (const sheet of Array.from(document.styleSheets)) {
+    let rules: CSSRuleList;
+    try {
+      rules = sheet.cssRules;
+    } catch {
+      continue;
+    }
+    const base = sheet.href ?? document.baseURI;
+    for (const rule of Array.from(rules)) {
+      if (!(rule instanceof CSSFontFaceRule)) continue;
+      const st = rule.style;
+      const src = st.getPropertyValue("src").replace(/url\((["']?)([^"')]+)\1\)/g, (_, _q, u: string) => `url("${new URL(u, base).href}")`);
+      const descriptors: FontFaceDescriptors = {};
+      const weight = st.getPropertyValue("font-weight");
+      const style = st.getPropertyValue("font-style");
+      const range = st.getPropertyValue("unicode-range");
+      if (weight) descriptors.weight = weight;
+      if (style) descriptors.style = style;
+      if (range) descriptors.unicodeRange = range;
+      out.push({ family: unquote(st.getPropertyValue("font-family")), source: src, descriptors });
+    }
+  }
+  return [...out, ...addedFaces];
+}
 
 const pageLoader = createFontLoader(pageEnvironment);
 

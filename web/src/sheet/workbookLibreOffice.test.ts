@@ -6,7 +6,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
-import { parseDelimited } from "../reading/creditsGrid";
+import { parseDelimited } from "../reading/delimitedText";
 import { rollWorkbookBytes } from "./rollSheet";
 import { rollToRows } from "./workbookRows";
 

@@ -33,7 +33,9 @@ export const dialogs = {
   // One path, a list when `multiple`, or null when the user cancels.
   open: (options: OpenOptions = {}) => op<string | string[] | null>("dialog", "open", { ...options }),
   save: (options: SaveOptions = {}) => op<string | null>("dialog", "save", { ...options }),
-  message: (message: string, options: { title?: string; kind?: MessageKind } = {}) =>
+  // `detail`: the technical cause, under a disclosure below the message.
+  message: (message: string, options: { title?: string; kind?: MessageKind; detail?: string } = {}) =>
+
     op<null>("dialog", "message", { message, ...options }),
 };
 

@@ -26,9 +26,11 @@ function harness(backup: HostedBackup | null = null) {
   };
   const roll0 = blankRoll(newDefaultRollConfig());
   let blocked = false;
+  const failures: (string | null)[] = [];
   const auto = createAutosave({ id: "p1", name: "Film", roll: roll0 }, deps, {
     onStatus: (s) => statuses.push(s),
     onBackupBlocked: (b) => (blocked = b),
+    onFailure: (cause) => failures.push(cause),
   });
   let roll = roll0;
   const edit = () => {
@@ -40,7 +42,7 @@ function harness(backup: HostedBackup | null = null) {
     auto.update({ id: "p1", name: "Film", roll });
   };
   return {
-    auto, saves, revisions, statuses, edit, replace,
+    auto, saves, revisions, statuses, edit, replace, failures,
     failNext: (n = 1) => (failSaves = n),
     blocked: () => blocked,
     revisionIds: () => [...new Set(revisions.map((r) => r.revId))],
@@ -164,7 +166,10 @@ describe("autosave", () => {
     await at(1);
     expect(h.saves).toHaveLength(1);
     expect(h.statuses.at(-1)).toBe("saved");
+    // The cause is told while it lasts, and taken back by the save that worked.
+    expect(h.failures).toEqual(["write project: disk full", null]);
   });
+
 
   it("flushes run one after another and the second saves what changed meanwhile", async () => {
     let release: () => void = () => {};

@@ -38,6 +38,8 @@ export interface AutosaveState {
 export interface AutosaveEvents {
   onStatus(status: AutosaveStatus): void;
   onBackupBlocked(blocked: boolean): void;
+  /** Why the last save of the production failed (the host's text); null once one succeeds. */
+  onFailure?(cause: string | null): void;
 }
 
 type Timer = ReturnType<typeof setTimeout>;
@@ -167,9 +169,12 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     try {
       await deps.saveProduction({ id: state.id, name: state.name, updatedAt: deps.now(), roll: state.roll });
       saved = true;
-    } catch {
+      events.onFailure?.(null);
+    } catch (e) {
       dirty = true;
+      events.onFailure?.(e instanceof Error ? e.message : String(e));
       setStatus("error");
+
       if (!disposed) {
         timers.retry = setTimeout(() => {
           timers.retry = null;

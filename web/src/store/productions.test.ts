@@ -3,6 +3,7 @@ import { defaultRollConfig, type Roll } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
 import { migrateRoll } from "../model/migrate";
 import { newDocumentId, productionStore, type ProductionStoreDeps } from "./productions";
+import { DamagedFileError } from "./productionCheck";
 
 // The native store as the commands answer it: files by id, stamps from a clock,
 // the listing newest first.
@@ -115,7 +116,30 @@ describe("productions", () => {
     host.files.set("noroll", JSON.stringify({ id: "noroll", name: "X" }));
     await expect(store.readProduction("noroll")).rejects.toThrow("Not a valid production file.");
     host.files.set("text", "not json");
-    await expect(store.readProduction("text")).rejects.toThrow(SyntaxError);
+    await expect(store.readProduction("text")).rejects.toThrow(DamagedFileError);
+  });
+
+  it("refuses a damaged file, never reading it as an empty roll, and names the first wrong field", async () => {
+    const host = fakeHost();
+    const store = productionStore(host.deps);
+    host.files.set("typed", JSON.stringify({ id: "typed", name: 42, updatedAt: "yesterday", roll: "credits" }));
+    const refused = await store.readProduction("typed").then(() => null, (e: unknown) => e);
+    expect(refused).toBeInstanceOf(DamagedFileError);
+    expect((refused as DamagedFileError).message).toBe("This file is damaged and could not be opened.");
+    expect((refused as DamagedFileError).detail).toBe('wrong type: "name" is a number, not a string');
+    expect(host.invoke).not.toHaveBeenCalledWith("save_project", expect.anything());
+  });
+
+  it("lists the damaged files and moves one to the trash through the store commands", async () => {
+    const host = fakeHost();
+    const damaged = { file: "a.orvane", path: "/d/projects/a.orvane", id: "a", name: "", modified_at: 5, problem: "the file is empty", revisions: 2 };
+    host.invoke.mockImplementation(async (name: string) => (name === "list_damaged_projects" ? [damaged] : null) as never);
+    const store = productionStore(host.deps);
+    expect(await store.listDamagedProductions()).toEqual([
+      { file: "a.orvane", path: "/d/projects/a.orvane", id: "a", name: "", modifiedAt: 5, problem: "the file is empty", revisions: 2 },
+    ]);
+    await store.trashDamagedProduction("a.orvane");
+    expect(host.invoke).toHaveBeenLastCalledWith("trash_damaged_project", { file: "a.orvane" });
   });
 
   it("export then import gives the same roll under a new id", async () => {
@@ -156,17 +180,25 @@ describe("productions", () => {
     const store = productionStore(host.deps);
     host.userFiles.set("/home/u/Harbour.orvane", new TextEncoder().encode(JSON.stringify({ name: "Styles", styles: {} })));
     await expect(store.importProductionFile()).rejects.toThrow(new Error("Not a valid Orvane production file."));
-    host.userFiles.set("/home/u/Harbour.orvane", new TextEncoder().encode("[1, 2]"));
-    await expect(store.importProductionFile()).rejects.toThrow("Not a valid Orvane production file.");
-    host.userFiles.set("/home/u/Harbour.orvane", new TextEncoder().encode("{broken"));
-    await expect(store.importProductionFile()).rejects.toThrow(SyntaxError);
+    // Damaged: the plain words, with the cause as the detail.
+    for (const [text, detail] of [
+      ["[1, 2]", "wrong type: the document is an array, not an object"],
+      ["{broken", "not JSON: "],
+      ["", "the file is empty"],
+    ]) {
+      host.userFiles.set("/home/u/Harbour.orvane", new TextEncoder().encode(text));
+      const refused = await store.importProductionFile().then(() => null, (e: unknown) => e);
+      expect(refused).toBeInstanceOf(DamagedFileError);
+      expect((refused as DamagedFileError).detail.startsWith(detail)).toBe(true);
+    }
   });
 
   it.each([
     ["Given", "/x/file.orvane", "Given"],
     ["", "/x/Old Show.BRACKWEN", "Old Show"],
     [undefined, "/x/New.Orvane", "New"],
-    [7, "/x/notes.json", "Imported"],
+    [null, "/x/notes.json", "Imported"],
+
     ["", "/x/.orvane", "Imported"],
   ])("names an import %j from %s as %s", async (name, path, expected) => {
     const host = fakeHost();

@@ -9,6 +9,7 @@ import { dialogs } from "../shell/services";
 import { inlineRollPictures, storeInlinePictures } from "../render/pictures";
 import { migrateRoll } from "../model/migrate";
 import type { Roll } from "../model/roll";
+import { parseProductionText } from "./productionCheck";
 
 export const productionFileVersion = 3;
 
@@ -32,6 +33,22 @@ export interface ProductionSummary {
 // A summary as the native host lists it.
 interface ProjectMeta extends Omit<ProductionSummary, "updatedAt"> {
   updated_at: number;
+}
+
+/** A file of the production folder that cannot be opened, as home lists it. */
+export interface DamagedProduction {
+  file: string;
+  path: string;
+  id: string;
+  // The production's name where it could be read, else "".
+  name: string;
+  modifiedAt: number;
+  problem: string;
+  revisions: number;
+}
+
+interface DamagedMeta extends Omit<DamagedProduction, "modifiedAt"> {
+  modified_at: number;
 }
 
 export interface FileFilter {
@@ -75,10 +92,11 @@ function isRecord(v: unknown): v is Record<string, unknown> {
   return typeof v === "object" && v !== null && !Array.isArray(v);
 }
 
-// A production's JSON text as a record with a roll, else the refusal thrown.
+// A production's JSON text as a record with a roll, else the refusal thrown:
+// a damaged file's, or `refusal` for a file without a roll.
 function productionRecord(text: string, refusal: string): Record<string, unknown> {
-  const parsed: unknown = JSON.parse(text);
-  if (!isRecord(parsed) || parsed.roll === undefined || parsed.roll === null) throw new Error(refusal);
+  const parsed = parseProductionText(text);
+  if (!isRecord(parsed.roll)) throw new Error(refusal);
   return parsed;
 }
 
@@ -111,6 +129,16 @@ export function productionStore(deps: ProductionStoreDeps) {
       width: m.width,
       height: m.height,
     }));
+  }
+
+  async function listDamagedProductions(): Promise<DamagedProduction[]> {
+    const metas = await deps.invoke<DamagedMeta[]>("list_damaged_projects");
+    return metas.map(({ modified_at, ...m }) => ({ ...m, modifiedAt: modified_at }));
+  }
+
+  // Moves a damaged file to the user's trash; its revisions stay.
+  async function trashDamagedProduction(file: string): Promise<void> {
+    await deps.invoke<null>("trash_damaged_project", { file });
   }
 
   // Answers the time the native host stamped.
@@ -161,6 +189,8 @@ export function productionStore(deps: ProductionStoreDeps) {
 
   return {
     listProductions,
+    listDamagedProductions,
+    trashDamagedProduction,
     saveProduction,
     readProduction,
     deleteProduction,
@@ -189,7 +219,10 @@ export const defaultProductionDeps: ProductionStoreDeps = {
 
 export const {
   listProductions,
+  listDamagedProductions,
+  trashDamagedProduction,
   saveProduction,
+
   readProduction,
   deleteProduction,
   exportProductionFile,

@@ -2,7 +2,7 @@
 // columns between draggable gutters, the editor's keys, the version history and
 // the production settings. The open roll lives in the undo history; autosave
 // watches it, and leaving the editor, closing the window or quitting saves first.
-import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { removeBlockAction } from "../edit/pictures";
 import type { Block, LogoItem, Roll } from "../model/roll";
 import { newPictureBlock } from "../model/roll";
@@ -20,7 +20,7 @@ import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "
 import { CreditsOutline, type LintFocus } from "./outline/creditsOutline";
 import { ComplianceButton, ComplianceSheet, useChecklist } from "./compliance/ComplianceSheet";
 import { openFinishRoll } from "./outline/finishRow";
-import { useIdleFindings } from "./compliance/useOpenFindings";
+import { useIdleCounts } from "./compliance/useOpenFindings";
 import { restoredNote } from "./history/historyModel";
 import { useWordSet } from "./outline/spelling";
 import type { RevisionSummary } from "../store/revisions";
@@ -46,6 +46,8 @@ import {
 } from "./editorModel";
 import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
+import { saveFailureNotice } from "../store/saveFailure";
+
 import { useRollHistory } from "./useRollHistory";
 import { VersionHistoryDialog } from "./history/VersionHistoryDialog";
 import { ExportSheet } from "./export/ExportDialog";
@@ -92,15 +94,23 @@ function useToast(): [string | null, (text: string) => void] {
  * longer than a keystroke, so the layout and timeline follow a burst of typing
  * instead of holding up each key.
  */
-function useSettled(roll: Roll): Roll {
+function useSettled(roll: Roll, paused: boolean): Roll {
   const [settled, setSettled] = useState(roll);
   useEffect(() => {
-    if (roll === settled) return;
+    if (roll === settled || paused) return;
     const timer = setTimeout(() => startTransition(() => setSettled(roll)), derivePauseMs);
     return () => clearTimeout(timer);
-  }, [roll, settled]);
+  }, [roll, settled, paused]);
   return settled;
 }
+
+/** Its children as last drawn while `held`: the editor under the sheet mode stays as it was until the sheet closes. */
+const Held = memo(
+  function Held({ children }: { held: boolean; children: ReactNode }) {
+    return <>{children}</>;
+  },
+  (_, next) => next.held,
+);
 
 const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp"];
 
@@ -158,7 +168,9 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
-  const settled = useSettled(roll);
+  const [sheetOpen, setSheetOpen] = useState(false);
+  // Under the sheet mode nothing of the editor shows, so its layout waits for the sheet to close.
+  const settled = useSettled(roll, sheetOpen);
   const derived = useMemo(() => deriveEditor(settled), [settled]);
 
   const [selected, setSelected] = useState<string | null>(null);
@@ -169,14 +181,13 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
   const [columns, setColumns] = useState<ColumnLayout>(() => readColumns(localStorage));
   const [historyOpen, setHistoryOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const [sheetOpen, setSheetOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
   const [toast, showToast] = useToast();
   // The compliance sheet (open on a section, or on the first with findings) and the finding gone to last.
   const [compliance, setCompliance] = useState<{ section?: PanelSection } | null>(null);
   const [lint, setLint] = useState<LintFocus | null>(null);
   const words = useWordSet();
-  const findings = useIdleFindings(derived.roll, derived.timeline, words);
+  const findingCounts = useIdleCounts(derived.roll, derived.timeline, words);
   const openComplianceFromExport = useCallback((section: PanelSection) => {
     setExportOpen(false);
     setCompliance({ section });
@@ -336,6 +347,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
 
   return (
     <div className="app editor">
+      <Held held={sheetOpen}>
       <header className="topbar">
         <button type="button" className="tb-home" title="All productions" onClick={() => void goHome()}>
           <span className="tb-chev">‹</span> Productions
@@ -367,7 +379,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
         </div>
         <span className="tb-sep" />
         <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
-        <ComplianceButton findings={findings} onOpen={() => setCompliance({})} />
+        <ComplianceButton counts={findingCounts} onOpen={() => setCompliance({})} />
         <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
           {historyIcon(15)} Version history
         </button>
@@ -379,6 +391,11 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           Export
         </button>
       </header>
+      {autosave.failure && (
+        <div className="save-notice" role="alert">
+          {saveFailureNotice(autosave.failure, name)}
+        </div>
+      )}
       <div className="cols" style={{ gridTemplateColumns: gridColumns(columns) }}>
         {columns.leftOpen ? (
           <>
@@ -419,6 +436,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
         )}
       </div>
       {landing && <EditorLanding landing={landing} roll={roll} dispatch={dispatch} />}
+      </Held>
       {toast && (
         <div className="toast" role="status">
           {toast}

@@ -19,6 +19,8 @@ export const localAutosaveDeps: AutosaveDeps = {
 
 export interface AutosaveHandle {
   status: AutosaveStatus;
+  // The host's text for the last failed save; null while saves succeed.
+  failure: string | null;
   flush: () => Promise<void>;
   snapshot: (label: string | null) => Promise<void>;
   beforeRestore: (note: string) => Promise<void>;
@@ -29,6 +31,7 @@ export interface AutosaveHandle {
 export function useAutosave(id: string, name: string, roll: Roll, deps: AutosaveDeps = localAutosaveDeps): AutosaveHandle {
   const [status, setStatus] = useState<AutosaveStatus>("idle");
   const [backupBlocked, setBackupBlocked] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const latest = useRef({ id, name, roll });
   latest.current = { id, name, roll };
   const saver = useRef<Autosave | null>(null);
@@ -36,7 +39,11 @@ export function useAutosave(id: string, name: string, roll: Roll, deps: Autosave
   // One autosave per mount; StrictMode's second mount makes a fresh one that
   // starts from the same state, so neither saves before a real change.
   useEffect(() => {
-    const auto = createAutosave(latest.current, deps, { onStatus: setStatus, onBackupBlocked: setBackupBlocked });
+    const auto = createAutosave(latest.current, deps, {
+      onStatus: setStatus,
+      onBackupBlocked: setBackupBlocked,
+      onFailure: setFailure,
+    });
     saver.current = auto;
     const flushNow = () => void auto.flush();
     window.addEventListener("blur", flushNow);
@@ -59,5 +66,5 @@ export function useAutosave(id: string, name: string, roll: Roll, deps: Autosave
   const snapshot = useCallback((label: string | null) => saver.current?.snapshot(label) ?? Promise.resolve(), []);
   const beforeRestore = useCallback((note: string) => saver.current?.beforeRestore(note) ?? Promise.resolve(), []);
   const resumeBackup = useCallback((r: Roll) => saver.current?.resumeBackup(r), []);
-  return { status, flush, snapshot, beforeRestore, backupBlocked, resumeBackup };
+  return { status, failure, flush, snapshot, beforeRestore, backupBlocked, resumeBackup };
 }

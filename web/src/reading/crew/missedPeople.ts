@@ -3,6 +3,7 @@
 // (a known title and a certain name) are added as credits from their line; the
 // others are listed for review. Also the masked layout sample that may go out
 // with a problem report.
+import { holdsAddress } from "../../lexicon/cells";
 import { personScore, titleScore } from "../../lexicon/cellScores";
 import { departmentOf, hasTitleWord } from "../../lexicon/crewVocabulary";
 import { findTitle, lookupTitle } from "../../lexicon/titles";
@@ -201,7 +202,7 @@ function accountedFor(name: string, known: Known): boolean {
 }
 
 function isContactNeighbour(text: string): boolean {
-  return /[^\s@]+@[^\s@]+\.\S+/.test(text) || /\d{3}\D{0,2}\d{3}\D?\d{4}/.test(text) || streetAddress.test(text);
+  return holdsAddress(text) || /\d{3}\D{0,2}\d{3}\D?\d{4}/.test(text) || streetAddress.test(text);
 }
 
 const caps3 = /\p{Lu}{3}/u;

@@ -2,7 +2,7 @@
 // structure: vendor lines, cast rows with billing and characters, crew rows with
 // their titles, departments and the fall-backs for rows that do not line up.
 import { standardDepartments } from "../../model/departments";
-import { isEmailCell, isPhoneCell, isTimeCell, matchKey } from "../../lexicon/cells";
+import { emailAddresses, isEmailCell, isPhoneCell, isTimeCell, matchKey } from "../../lexicon/cells";
 import { characterScore, personScore, splitNames, titleScore } from "../../lexicon/cellScores";
 import { headerKind, isAgentContactHeader, isBillingHeader, isTailKind, creditedAs, departmentFromTitleWords, titleCase, hasServiceWord, departmentOf, headingDepartment } from "../../lexicon/crewVocabulary";
 import { lookupTitle } from "../../lexicon/titles";
@@ -469,7 +469,7 @@ function personalEmail(input: RowInput): string | undefined {
   for (const { c, t } of regionCells(input)) {
     const h = input.columns.headed.get(c)?.text;
     if (h && isAgentContactHeader(h)) continue;
-    for (const m of t.matchAll(/[^\s@<>(),;]+@[^\s@<>(),;]+\.[^\s@<>(),;]+/g)) found.push(m[0].toLowerCase());
+    for (const address of emailAddresses(t)) found.push(address.toLowerCase());
   }
   return found.length === 1 ? found[0] : undefined;
 }

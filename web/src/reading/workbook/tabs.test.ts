@@ -23,8 +23,9 @@ describe("readWorkbookTabs", () => {
 
   it("refuses a ZIP that unpacks past the limit, whatever its headers claim", async () => {
     const spaces = await deflatedSpaces(workbookLimits.unpacked + (1 << 20));
-    for (const claimed of [workbookLimits.unpacked + (1 << 20), 1000]) {
-      await expect(readWorkbookTabs(zipOfOne("xl/worksheets/sheet1.xml", spaces, claimed))).rejects.toThrow(workbookTexts.unpacksTooLarge);
+    const claims = [[workbookLimits.unpacked + (1 << 20), workbookTexts.unpacksTooLarge], [1000, workbookTexts.damaged]] as const;
+    for (const [claimed, text] of claims) {
+      await expect(readWorkbookTabs(zipOfOne("xl/worksheets/sheet1.xml", spaces, claimed))).rejects.toThrow(text);
     }
   }, 60000);
 

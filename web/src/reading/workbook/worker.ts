@@ -1,17 +1,8 @@
 // The worker that parses workbooks, so a crafted or huge file costs this
 // worker, never the page: one request at a time, the tabs or the failure back.
 import { readWorkbookTabs } from "./tabs";
-import { isReadRefusal } from "../readRefusal";
+import { serveRequests } from "../workerPool";
 
-interface Request {
-  bytes: ArrayBuffer;
-}
-
-self.onmessage = async (event: MessageEvent<Request>) => {
-  try {
-    const tabs = await readWorkbookTabs(new Uint8Array(event.data.bytes));
-    self.postMessage({ tabs });
-  } catch (e) {
-    self.postMessage({ error: e instanceof Error ? e.message : String(e), refused: isReadRefusal(e) });
-  }
-};
+serveRequests<{ bytes: ArrayBuffer }, Awaited<ReturnType<typeof readWorkbookTabs>>>(self, (request) =>
+  readWorkbookTabs(new Uint8Array(request.bytes)),
+);

@@ -5,12 +5,11 @@ import { useMemo, type ReactNode } from "react";
 import type { RollAction } from "../../edit/actionTypes";
 import type { Roll } from "../../model/roll";
 import { groupFindings, type FindingSection, type PanelSection } from "../../rules/compliance";
-import type { Finding } from "../../rules/finding";
 import { ChecklistCard } from "../../ui/ChecklistCard";
 import { shieldCheckIcon } from "../../ui/icons";
 import { SheetFrame } from "../../ui/SheetFrame";
 import { CompliancePanel, type FocusAt } from "./CompliancePanel";
-import { findingCounts, rollFindingsOf } from "./useOpenFindings";
+import { pageFindingsOf, pageWordSet, type FindingCounts } from "./useOpenFindings";
 
 const plural = (n: number, one: string) => `${n} ${one}${n === 1 ? "" : "s"}`;
 
@@ -20,8 +19,7 @@ export function complianceButtonTexts(n: number): { label: string; title: string
   return { label: `Compliance check, ${plural(n, "finding")}`, title: `Compliance check. ${plural(n, "issue")} to review.` };
 }
 
-export function ComplianceButton({ findings, onOpen }: { findings: readonly Finding[]; onOpen: () => void }) {
-  const counts = findingCounts(findings);
+export function ComplianceButton({ counts, onOpen }: { counts: FindingCounts; onOpen: () => void }) {
   const texts = complianceButtonTexts(counts.total);
   return (
     <button type="button" className="tb-btn tb-compliance" aria-label={texts.label} title={texts.title} onClick={onOpen}>
@@ -78,7 +76,9 @@ export interface Checklist {
  * opens the sheet on its section. No roll (the dialog is closed) costs nothing.
  */
 export function useChecklist(roll: Roll | null, verb: string, onOpen: (section: FindingSection) => void): Checklist {
-  const findings = useMemo(() => (roll ? rollFindingsOf(roll) : []), [roll]);
+  // Read here so that the word set arriving works the list out again.
+  const words = pageWordSet();
+  const findings = useMemo(() => (roll ? pageFindingsOf(roll, undefined, words) : []), [roll, words]);
   return useMemo(() => {
     const groups = groupFindings(findings);
     return { card: groups.length > 0 ? <ChecklistCard open={groups} verb={verb} onOpen={onOpen} /> : null, anyway: groups.length > 0 };

@@ -1,0 +1,49 @@
+// Shared by the window benchmarks: the resident memory of the application's
+// web process (every WebKit web process under the driver that started it), and
+// the figure printed beside its baseline and goal.
+import { readFileSync, readdirSync } from "node:fs";
+
+function children() {
+  const out = new Map();
+  for (const d of readdirSync("/proc")) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, "utf8");
+      const close = stat.lastIndexOf(")");
+      const comm = stat.slice(stat.indexOf("(") + 1, close);
+      const ppid = Number(stat.slice(close + 2).split(" ")[1]);
+      if (!out.has(ppid)) out.set(ppid, []);
+      out.get(ppid).push({ pid: Number(d), comm });
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return out;
+}
+
+/** Resident megabytes of the web processes descended from the app's driver. */
+export function webProcessMb(app) {
+  const tree = children();
+  let kb = 0;
+  const walk = (pid) => {
+    for (const c of tree.get(pid) ?? []) {
+      if (c.comm.startsWith("WebKitWebProc")) {
+        try {
+          const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${c.pid}/status`, "utf8"));
+          kb += m ? Number(m[1]) : 0;
+        } catch {
+          // it ended meanwhile
+        }
+      }
+      walk(c.pid);
+    }
+  };
+  walk(app.driver.pid);
+  return kb / 1024;
+}
+
+/** "name: figure (baseline B, +D over it; goal G)" with one decimal. */
+export function beside(name, figure, baseline, goal) {
+  const d = figure - baseline;
+  return `${name}: ${figure.toFixed(1)} (baseline ${baseline.toFixed(1)}, ${d >= 0 ? "+" : ""}${d.toFixed(1)} over it; goal ${goal})`;
+}

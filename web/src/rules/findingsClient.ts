@@ -1,0 +1,133 @@
+// The page's side of the findings worker: one roll at a time on the worker,
+// the newest roll waiting behind it (a newer one drops an older that had not
+// started). Where no worker can be made, or one fails, the page runs the rules.
+import type { Roll } from "../model/roll";
+import { pageFaceSources, type FaceSource } from "../render/fonts";
+import type { Finding } from "./finding";
+import type { FindingsReply, FindingsRequest, FindingsWant } from "./findingsWorker";
+import { findingCounts, findingsDigest, keepFindings, knownFindings, rollFindingsOf, type FindingCounts } from "./rollFindings";
+
+export interface WorkedFindings {
+  counts: FindingCounts;
+  findings?: Finding[];
+  digest?: string;
+}
+
+export interface FindingsClient {
+  /** The roll's counts (and findings or fingerprint when wanted); null when a newer roll took its place before it started. */
+  ask(roll: Roll, want?: FindingsWant): Promise<WorkedFindings | null>;
+  close(): void;
+}
+
+interface Ask {
+  roll: Roll;
+  want: FindingsWant;
+  resolve: (found: WorkedFindings | null) => void;
+}
+
+const faceKey = (f: FaceSource) =>
+  `${f.family}|${f.descriptors.weight ?? ""}|${f.descriptors.style ?? ""}|${f.descriptors.unicodeRange ?? ""}|${typeof f.source === "string" ? f.source : ""}`;
+
+function worked(found: Finding[], want: FindingsWant): WorkedFindings {
+  const counts = findingCounts(found);
+  if (want === "findings") return { counts, findings: found };
+  return want === "digest" ? { counts, digest: findingsDigest(found) } : { counts };
+}
+
+export function createFindingsClient(makeWorker: () => Worker, faces: () => FaceSource[] = pageFaceSources): FindingsClient {
+  let worker: Worker | null = null;
+  let running: (Ask & { id: number }) | null = null;
+  let waiting: Ask | null = null;
+  let next = 0;
+  const sentKeys = new Set<string>();
+  const sentBytes = new WeakSet<Uint8Array>();
+
+  const newFaces = () =>
+    faces().filter((f) => {
+      if (typeof f.source !== "string") {
+        if (sentBytes.has(f.source)) return false;
+        sentBytes.add(f.source);
+        return true;
+      }
+      const key = faceKey(f);
+      if (sentKeys.has(key)) return false;
+      sentKeys.add(key);
+      return true;
+    });
+
+  // On the page after all: the findings must still come.
+  const onPage = (ask: Ask) => ask.resolve(worked(rollFindingsOf(ask.roll), ask.want));
+
+  const fail = () => {
+    worker?.terminate();
+    worker = null;
+    sentKeys.clear();
+    const stranded = [running, waiting].filter((a): a is Ask & { id?: number } => a !== null);
+    running = waiting = null;
+    for (const a of stranded) onPage(a);
+  };
+
+  const start = (ask: Ask) => {
+    if (!worker) {
+      try {
+        worker = makeWorker();
+      } catch {
+        onPage(ask);
+        return;
+      }
+      worker.onmessage = (e: MessageEvent<FindingsReply>) => answer(e.data);
+      worker.onerror = (e: ErrorEvent) => {
+        e.preventDefault?.();
+        fail();
+      };
+    }
+    running = { ...ask, id: next++ };
+    const request: FindingsRequest = { id: running.id, roll: ask.roll, want: ask.want, faces: newFaces() };
+    worker.postMessage(request);
+  };
+
+  const answer = (reply: FindingsReply) => {
+    const done = running;
+    if (!done || done.id !== reply.id) return;
+    running = null;
+    if ("counts" in reply) {
+      if (reply.findings) keepFindings(done.roll, reply.findings);
+      done.resolve({ counts: reply.counts, findings: reply.findings, digest: reply.digest });
+    } else onPage(done);
+    const queued = waiting;
+    waiting = null;
+    if (queued) start(queued);
+  };
+
+  return {
+    ask(roll, want = "counts") {
+      const known = knownFindings(roll);
+      if (known) return Promise.resolve(worked(known, want));
+      return new Promise((resolve) => {
+        const ask = { roll, want, resolve };
+        if (!running) return start(ask);
+        waiting?.resolve(null);
+        waiting = ask;
+      });
+    },
+    close() {
+      worker?.terminate();
+      worker = null;
+      running?.resolve(null);
+      waiting?.resolve(null);
+      running = waiting = null;
+    },
+  };
+}
+
+let shared: Promise<FindingsClient | null> | null = null;
+
+/** The page's findings client, or null where workers cannot be made (the tests' Node and jsdom). */
+export function pageFindingsClient(): Promise<FindingsClient | null> {
+  if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return Promise.resolve(null);
+  shared ??= import("./findingsWorkerFactory").then(
+    (m) => createFindingsClient(m.makeFindingsWorker),
+    () => null,
+  );
+  return shared;
+}
