@@ -18,7 +18,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-void put(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
+// Byte by byte: GCC 12 at -O3 reads a range insert into a fresh vector as an overflow.
+void put(Bytes& b, std::string_view s) {
+  for (char c : s) b.push_back(static_cast<std::uint8_t>(c));
+}
 void be(Bytes& b, std::uint64_t v, int n) {
   for (int s = 8 * (n - 1); s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
 }
