@@ -88,12 +88,31 @@ TEST(WriteAtomic, RefusesPathsWithoutNameOrFolder) {
 
 #include "revisions/roll_skim.hpp"
 
+// The home screen's count must be the editor's: named people, not rows.
+TEST(RollSkim, CreditsAreNamedRowsAndTitledCardLines) {
+  const char* text = R"({"roll":{"blocks":[
+    {"type":"pairs","rows":[{"role":"Gaffer","name":"Ann Lee"},{"role":"Grip","name":" "},{"role":"Role","name":"Name"},{"name":"Bo Park"}]},
+    {"rows":[{"name":"Cy Dunn"}],"type":"names","heading":"THANKS"},
+    {"type":"card","label":"Directed by","lines":["Dee Fox","","New name"]},
+    {"type":"card","label":"","lines":["A TITLE"]},
+    {"type":"song","rows":[{"title":"Song","name":"x"}]},
+    {"type":"pairs","rows":[{"name":"Old"}],"rows":[{"name":"New"},{"name":"Newer"}]}
+  ]}})";
+  auto a = fsutil::skim_text(text);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->credits, 6u);
+  EXPECT_EQ(fsutil::skim_value(nlohmann::json::parse(text)).credits, 6u);
+  EXPECT_EQ(a->blocks, 6u);
+}
+
 TEST(RollSkim, OnePassReadAgreesWithTheParsedDocument) {
   const char* texts[] = {
       R"({"id":"p","name":"N","updatedAt":12,"roll":{"blocks":[{"rows":[1,[2],{"rows":[9,9]}]},{"rows":[]},"x"],"config":{"width":10,"height":20}}})",
       R"({"id":"first","id":"last","roll":{"blocks":[{"rows":[1,2]}],"blocks":[{"rows":[1]}]}})",
       R"({"roll":{"blocks":[{"rows":[1,2,3],"rows":[1]},{"rows":"no"}],"config":{"width":1.5,"height":-2}}})",
       R"({"label":"","savedAt":18446744073709551615,"updatedAt":-1,"name":5})",
+      R"({"note":"CAMERA added","note":7,"roll":{"note":"inner"}})",
+      R"({"note":"first","note":"CAMERA changed · 20 credits"})",
       R"({"label":null,"roll":[{"blocks":[1]}],"nested":{"roll":{"blocks":[1,2]}}})",
       R"({"roll":{"config":{"width":5},"config":7,"blocks":{"a":[1]}}})",
       R"([{"id":"not top"}])",
@@ -106,6 +125,7 @@ TEST(RollSkim, OnePassReadAgreesWithTheParsedDocument) {
     EXPECT_EQ(a->id, b.id) << t;
     EXPECT_EQ(a->name, b.name) << t;
     EXPECT_EQ(a->label, b.label) << t;
+    EXPECT_EQ(a->note, b.note) << t;
     EXPECT_EQ(a->updated_at, b.updated_at) << t;
     EXPECT_EQ(a->saved_at, b.saved_at) << t;
     EXPECT_EQ(a->blocks, b.blocks) << t;

@@ -21,7 +21,7 @@ Clock fixed(std::uint64_t t) {
 
 const char* kProduction = R"({"version":3,"name":"Night Shift","id":"p1","updatedAt":5,
   "roll":{"version":7,"config":{"width":3840,"height":2160,"fps":24},
-          "blocks":[{"type":"pairs","rows":[{"r":1},{"r":2}]},{"type":"names","rows":[{"r":3}]},{"type":"logo"}]}})";
+          "blocks":[{"type":"pairs","rows":[{"r":1,"name":"Ann"},{"r":2,"name":"Bo"}]},{"type":"names","rows":[{"r":3,"name":"Cy"}]},{"type":"logo"}]}})";
 
 }  // namespace
 
@@ -67,7 +67,7 @@ TEST(Projects, ListingSortsFilesIntoProductionsAndDamagedOnesAndDeletesNothing) 
     std::string damaged;  // the start of the problem told, when the file is damaged
   };
   const std::vector<Case> cases = {
-      {"good.orvane", R"({"id":"good","name":"Good","updatedAt":30,"roll":{"blocks":[{"rows":[1]}],"config":{"width":1920,"height":1080}}})",
+      {"good.orvane", R"({"id":"good","name":"Good","updatedAt":30,"roll":{"blocks":[{"type":"names","rows":[{"name":"Ann"}]}],"config":{"width":1920,"height":1080}}})",
        ProjectMeta{"good", "Good", 30, 1, 1, 1920, 1080}, ""},
       {"caps.ORVANE", R"({"id":"caps","updatedAt":99})", std::nullopt, ""},
       {"mixed.Orvane", R"({"id":"mixed","updatedAt":99})", std::nullopt, ""},
@@ -101,7 +101,7 @@ TEST(Projects, ListingSortsFilesIntoProductionsAndDamagedOnesAndDeletesNothing) 
        ProjectMeta{"nulls", "Untitled", 0, 0, 0, 0, 0}, ""},
       {"noroll.orvane", R"({"id":"noroll","name":"Bare","updatedAt":20})", ProjectMeta{"noroll", "Bare", 20, 0, 0, 0, 0}, ""},
       // A repeated key counts as the JSON reader reads it: the last one, wrong types of the earlier one forgotten.
-      {"twice.orvane", R"({"id":"first","id":"twice","updatedAt":1,"updatedAt":40,"roll":{"blocks":[1,2]},"roll":{"blocks":[{"rows":[1],"rows":[1,2,3]}]}})",
+      {"twice.orvane", R"({"id":"first","id":"twice","updatedAt":1,"updatedAt":40,"roll":{"blocks":[1,2]},"roll":{"blocks":[{"type":"names","rows":[{"name":"A"}],"rows":[{"name":"B"},{"name":"C"},{"name":"D"}]}]}})",
        ProjectMeta{"twice", "Untitled", 40, 1, 3, 0, 0}, ""},
       {"later.orvane", R"({"id":"later","roll":{"blocks":[]},"roll":{"blocks":[7]}})", std::nullopt,
        R"(wrong type: "roll.blocks[0]" is a number, not an object)"},

@@ -86,7 +86,7 @@ TEST(Revisions, SaveListReadRenameDelete) {
 
   auto list = revisions::list_revisions("p1");
   ASSERT_TRUE(list) << list.error();
-  EXPECT_EQ(*list, (std::vector<RevMeta>{{"r2", 1'700'000'060'000, std::nullopt, 0}, {"r1", 1'700'000'000'000, "First", 2}}));
+  EXPECT_EQ(*list, (std::vector<RevMeta>{{"r2", 1'700'000'060'000, std::nullopt, 0, std::nullopt}, {"r1", 1'700'000'000'000, "First", 2, std::nullopt}}));
 
   ASSERT_TRUE(revisions::rename_revision("p1", "r2", "Picture lock"));
   ASSERT_TRUE(revisions::rename_revision("p1", "r1", std::nullopt));

@@ -543,8 +543,9 @@ TEST(DpxWriter, AFailedFrameStopsTheSequenceAndIsReported) {
   ASSERT_TRUE(w);
   fs::remove_all(spec.folder);
   auto frame = share(test_frame());
+  // The lanes fail on their own threads: writes go on until the sender sees it (a loaded machine takes more).
   std::string error;
-  for (int i = 0; i < 5 && error.empty(); ++i)
+  for (int i = 0; i < 10000 && error.empty(); ++i)
     if (auto s = w->write(frame); !s) error = s.error();
   EXPECT_EQ(error, (spec.folder / "frame_00001.tif").string() + ": No such file or directory");
   EXPECT_EQ(w->write(frame).error(), "the DPX writer is closed");

@@ -57,7 +57,7 @@ json rev_file(const char* label, std::uint64_t saved_at) {
 TEST(StoreCommands, ProductionsAndRevisionsThroughTheTool) {
   TempHome home;
   json production = {{"version", 3}, {"id", "p1"}, {"name", "Harbour"}, {"updatedAt", 0},
-                     {"roll", {{"blocks", {{{"rows", {1, 2}}}}}, {"config", {{"width", 1920}, {"height", 1080}}}}}};
+                     {"roll", {{"blocks", {{{"type", "names"}, {"rows", {{{"name", "Ann"}}, {{"name", "Bo"}}}}}}}, {"config", {{"width", 1920}, {"height", 1080}}}}}};
   auto run = call_lines(home.dir.path, {
       call("save_project", {{"id", "p1"}, {"json", production.dump()}}),
       call("list_projects"),
@@ -82,7 +82,7 @@ TEST(StoreCommands, ProductionsAndRevisionsThroughTheTool) {
   production["updatedAt"] = stamp;
   EXPECT_EQ(run.answers[2], production.dump(2));
   std::uint64_t saved = run.answers[3].get<std::uint64_t>();
-  EXPECT_EQ(run.answers[5], (json{{{"rev_id", "r1"}, {"saved_at", saved}, {"label", "Lock"}, {"blocks", 1}}}));
+  EXPECT_EQ(run.answers[5], (json{{{"rev_id", "r1"}, {"saved_at", saved}, {"label", "Lock"}, {"blocks", 1}, {"note", nullptr}}}));
   EXPECT_EQ(json::parse(run.answers[6].get<std::string>())["label"], "Lock");
   EXPECT_EQ(run.answers[8].at(0)["label"], nullptr);
   EXPECT_EQ(run.answers[10], json::array());

@@ -140,7 +140,8 @@ export const standalone = [
           const r = await app.execute("return [...document.querySelectorAll('.hist-row')].map((e) => [e.querySelector('.hist-main').textContent, e.querySelector('.hist-sub').textContent])");
           return r.length >= 2 && r;
         });
-        assert.deepEqual(rows[0], ["just now", `${labels.length} blocks`], "the autosave is the newest version");
+        assert.equal(rows[0][0], "just now", "the autosave is the newest version");
+        assert.match(rows[0][1], /^CAST .*changed · \d+ credits?$/, `the autosave says what it changed: ${rows[0][1]}`);
         assert.equal(rows.at(-1)[0], "As made");
         await app.waitFor(() => app.execute("return !!document.querySelector('.hist-still')"));
         await painted(app);

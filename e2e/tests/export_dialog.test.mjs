@@ -141,7 +141,8 @@ export const standalone = [
         );
         assert.equal(done[0], "Harbour Lights.mov");
         assert.equal(done[1], "ProRes 4444 · 1280×720 · 24 fps");
-        assert.equal(done[2], `0m ${runtime}s`);
+        // The done view writes the runtime as the form and the editor do.
+        assert.equal(done[2], `0:${runtime}`);
         assert.equal(done[3], "Finished");
         await app.waitFor(() => app.execute("const i = document.querySelector('.exp-done .exp-frame img'); return !!i && i.naturalWidth > 0;"));
         await shot(app, "export-done");
@@ -182,6 +183,8 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('.export-dialog.exp-form')"), { timeout: 20000 });
         assert.equal(await app.execute("return window.__sawStopping"), true);
         assert.equal(await app.execute("return document.querySelector('.export-dialog .err')?.textContent ?? null"), null);
+        // The form says the render was cancelled, not nothing at all.
+        assert.equal(await app.execute("return document.querySelector('.export-dialog .exp-cancelled')?.textContent ?? null"), "Render cancelled.");
         assert.equal(await app.execute("return document.querySelector('.sheet-close').disabled"), false);
         assert.deepEqual(readdirSync(folder), ["Harbour Lights.mov"]);
         await shot(app, "export-cancelled");

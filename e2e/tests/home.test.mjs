@@ -68,7 +68,7 @@ export const tests = [
       const season = await el(app, "//button[.//span[text()='TV season']]");
       assert.equal(await app.cmd("GET", `/element/${season}/enabled`), false);
       await click(app, "//button[.//span[text()='Feature film']]");
-      await app.waitFor(() => el(app, `//figcaption[${text("4096 × 1716 · 2.40:1")}]`));
+      await app.waitFor(() => el(app, `//figcaption[${text("4096 × 1716 · 2.39:1")}]`));
       await app.screenshot("wizard-step-2");
       await click(app, `//button[${text("Next")}]`);
       const create = `//button[${text("Create production")}]`;

@@ -23,7 +23,8 @@ json to_json(const revisions::RevMeta& m) {
   return {{"rev_id", m.rev_id},
           {"saved_at", m.saved_at},
           {"label", m.label ? json(*m.label) : json(nullptr)},
-          {"blocks", m.blocks}};
+          {"blocks", m.blocks},
+          {"note", m.note ? json(*m.note) : json(nullptr)}};
 }
 
 template <class T>

@@ -65,6 +65,10 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
     char** argv = &first;
     if (!gtk_init_check(&argc, &argv)) return fail("cannot open the display");
     g_set_prgname("orvane");
+    // The pages are dark: native menus, dialogs and title bars follow them.
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+      g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    }
     pool_ = std::make_unique<commands::WorkerPool>();
     commands_.emplace(commands::CommandContext{state_, *pool_, this});
     for (const auto& s : services_) {

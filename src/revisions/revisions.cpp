@@ -30,7 +30,7 @@ fsutil::ListingCache<RevMeta>& cache() {
 }
 
 RevMeta meta_of(std::string rev_id, const fsutil::Skim& s) {
-  return RevMeta{std::move(rev_id), s.saved_at.value_or(0), s.label, s.blocks};
+  return RevMeta{std::move(rev_id), s.saved_at.value_or(0), s.label, s.blocks, s.note};
 }
 
 // The file name without its extension, or "" when it is not UTF-8.

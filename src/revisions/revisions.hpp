@@ -19,6 +19,7 @@ struct RevMeta {
   std::uint64_t saved_at = 0;
   std::optional<std::string> label;  // nullopt: unnamed
   std::uint64_t blocks = 0;
+  std::optional<std::string> note;  // what an unnamed revision changed
   bool operator==(const RevMeta&) const = default;
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 using json = nlohmann::json;
 
-enum class Role { top, roll, config, blocks, block, rows, other };
+enum class Role { top, roll, config, blocks, block, rows, row, lines, other };
 enum class Kind { null, boolean, number, string, object, array };
 
 const char* kind_name(Kind k) {
@@ -23,7 +23,29 @@ const char* kind_name(Kind k) {
   }
   return "";
 }
-enum class Tag { none, id, name, label, updated_at, saved_at, roll, blocks, config, width, height, rows };
+enum class Tag {
+  none, id, name, label, note, updated_at, saved_at, roll, blocks, config, width, height, rows, type, lines, row_name
+};
+
+// A credit, as the editor counts them: a named row of a `pairs` or `names`
+// block, or a named line of a card with a title; a blank name or the starter
+// template's stand-in names nobody.
+bool names_someone(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\n\r\f\v");
+  if (first == std::string_view::npos) return false;
+  const auto last = text.find_last_not_of(" \t\n\r\f\v");
+  const auto t = text.substr(first, last - first + 1);
+  return t != "Name" && t != "New name";
+}
+
+bool has_text(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") != std::string_view::npos; }
+
+std::uint64_t block_credits(std::string_view type, bool titled, std::uint64_t named_rows, std::uint64_t named_lines) {
+  if (type == "pairs" || type == "names") return named_rows;
+  if (type == "card" && titled) return named_lines;
+  return 0;
+}
+
 
 Tag classify(Role role, const std::string& k) {
   switch (role) {
@@ -31,6 +53,7 @@ Tag classify(Role role, const std::string& k) {
       if (k == "id") return Tag::id;
       if (k == "name") return Tag::name;
       if (k == "label") return Tag::label;
+      if (k == "note") return Tag::note;
       if (k == "updatedAt") return Tag::updated_at;
       if (k == "savedAt") return Tag::saved_at;
       if (k == "roll") return Tag::roll;
@@ -43,7 +66,13 @@ Tag classify(Role role, const std::string& k) {
       if (k == "width") return Tag::width;
       if (k == "height") return Tag::height;
       return Tag::none;
-    case Role::block: return k == "rows" ? Tag::rows : Tag::none;
+    case Role::block:
+      if (k == "rows") return Tag::rows;
+      if (k == "type") return Tag::type;
+      if (k == "label") return Tag::label;
+      if (k == "lines") return Tag::lines;
+      return Tag::none;
+    case Role::row: return k == "name" ? Tag::row_name : Tag::none;
     default: return Tag::none;
   }
 }
@@ -52,16 +81,28 @@ Tag classify(Role role, const std::string& k) {
 // earlier one gave, as the JSON reader does when it builds the document.
 struct Sax {
   struct Frame {
-    Role role;
+    Role role = Role::other;
     Tag tag = Tag::none;
-    std::uint64_t rows = 0;  // of a block
-    std::string path;        // of this value in the document, for `wrong`
+    std::string path;         // of this value in the document, for `wrong`
     std::uint64_t count = 0;  // entries so far, of an array
+    // Of a block: its type, whether its title has text, its named rows and lines.
+    std::string type;
+    bool titled = false;
+    std::uint64_t named_rows = 0, named_lines = 0;
+    // Of a row: whether its name names someone.
+    bool named = false;
   };
   std::vector<Frame> stack;
   Skim out;
 
   Frame* parent() { return stack.empty() ? nullptr : &stack.back(); }
+
+  void push(Role role) {
+    Frame f;
+    f.role = role;
+    if (role != Role::other) f.path = child_path();
+    stack.push_back(std::move(f));
+  }
 
   static const char* key_of(Tag t) {
     switch (t) {
@@ -133,10 +174,6 @@ struct Sax {
     Frame* p = parent();
     if (!p) return;
     if (p->role == Role::blocks) ++out.blocks;
-    if (p->role == Role::rows) {
-      ++stack[stack.size() - 2].rows;
-      ++out.credits;
-    }
   }
 
   void whole(std::optional<std::uint64_t> n) {
@@ -169,6 +206,14 @@ struct Sax {
       if (p->tag == Tag::id) out.id = std::move(v);
       else if (p->tag == Tag::name) out.name = std::move(v);
       else if (p->tag == Tag::label) out.label = std::move(v);
+      else if (p->tag == Tag::note) out.note = std::move(v);
+    } else if (p && p->role == Role::block) {
+      if (p->tag == Tag::type) p->type = v;
+      else if (p->tag == Tag::label) p->titled = has_text(v);
+    } else if (p && p->role == Role::row && p->tag == Tag::row_name) {
+      p->named = names_someone(v);
+    } else if (p && p->role == Role::lines && names_someone(v)) {
+      ++stack[stack.size() - 2].named_lines;
     }
     return true;
   }
@@ -181,8 +226,8 @@ struct Sax {
     else if (p->role == Role::top && p->tag == Tag::roll) role = Role::roll;
     else if (p->role == Role::roll && p->tag == Tag::config) role = Role::config;
     else if (p->role == Role::blocks) role = Role::block;
-    std::string path = role == Role::other ? std::string() : child_path();
-    stack.push_back({role, Tag::none, 0, std::move(path)});
+    else if (p->role == Role::rows) role = Role::row;
+    push(role);
     return true;
   }
   bool start_array(std::size_t) {
@@ -191,11 +236,17 @@ struct Sax {
     Role role = Role::other;
     if (p && p->role == Role::roll && p->tag == Tag::blocks) role = Role::blocks;
     else if (p && p->role == Role::block && p->tag == Tag::rows) role = Role::rows;
-    std::string path = role == Role::other ? std::string() : child_path();
-    stack.push_back({role, Tag::none, 0, std::move(path)});
+    else if (p && p->role == Role::block && p->tag == Tag::lines) role = Role::lines;
+    push(role);
     return true;
   }
-  bool end_object() { return stack.pop_back(), true; }
+  bool end_object() {
+    const Frame f = std::move(stack.back());
+    stack.pop_back();
+    if (f.role == Role::block) out.credits += block_credits(f.type, f.titled, f.named_rows, f.named_lines);
+    if (f.role == Role::row && f.named && stack.size() >= 2) ++stack[stack.size() - 2].named_rows;
+    return true;
+  }
   bool end_array() { return stack.pop_back(), true; }
 
   bool key(std::string& k) {
@@ -209,7 +260,11 @@ struct Sax {
     switch (f.tag) {
       case Tag::id: out.id.reset(); break;
       case Tag::name: out.name.reset(); break;
-      case Tag::label: out.label.reset(); break;
+      case Tag::label:
+        if (f.role == Role::top) out.label.reset();
+        else f.titled = false;
+        break;
+      case Tag::note: out.note.reset(); break;
       case Tag::updated_at: out.updated_at.reset(); break;
       case Tag::saved_at: out.saved_at.reset(); break;
       case Tag::roll: out.blocks = out.credits = out.width = out.height = 0; break;
@@ -217,10 +272,10 @@ struct Sax {
       case Tag::config: out.width = out.height = 0; break;
       case Tag::width: out.width = 0; break;
       case Tag::height: out.height = 0; break;
-      case Tag::rows:
-        out.credits -= f.rows;
-        f.rows = 0;
-        break;
+      case Tag::rows: f.named_rows = 0; break;
+      case Tag::lines: f.named_lines = 0; break;
+      case Tag::type: f.type.clear(); break;
+      case Tag::row_name: f.named = false; break;
       case Tag::none: break;
     }
     return true;
@@ -249,6 +304,27 @@ std::optional<std::string> text_of(const json& obj, const char* key) {
 std::optional<std::uint64_t> whole_at(const json& obj, const char* key) {
   auto it = obj.find(key);
   return it == obj.end() ? std::nullopt : whole_of(*it);
+}
+
+std::uint64_t value_credits(const json& block) {
+  auto count_named = [](const json& list, auto&& text_of_item) {
+    std::uint64_t n = 0;
+    if (list.is_array())
+      for (const auto& item : list)
+        if (auto t = text_of_item(item); t && names_someone(*t)) ++n;
+    return n;
+  };
+  auto rows = block.find("rows");
+  auto lines = block.find("lines");
+  const auto type = text_of(block, "type").value_or("");
+  const auto label = text_of(block, "label");
+  const std::uint64_t named_rows = rows == block.end() ? 0 : count_named(*rows, [](const json& r) {
+    return r.is_object() ? text_of(r, "name") : std::nullopt;
+  });
+  const std::uint64_t named_lines = lines == block.end() ? 0 : count_named(*lines, [](const json& l) {
+    return l.is_string() ? std::optional<std::string>(l.get<std::string>()) : std::nullopt;
+  });
+  return block_credits(type, label && has_text(*label), named_rows, named_lines);
 }
 
 Kind kind_of(const json& v) {
@@ -304,7 +380,6 @@ Result<Skim> skim_text(std::string_view text) {
   return std::move(sax.out);
 }
 
-
 Skim skim_value(const json& v) {
   Skim s;
   s.wrong = first_wrong(v);
@@ -312,17 +387,16 @@ Skim skim_value(const json& v) {
   s.id = text_of(v, "id");
   s.name = text_of(v, "name");
   s.label = text_of(v, "label");
+  s.note = text_of(v, "note");
   s.updated_at = whole_at(v, "updatedAt");
   s.saved_at = whole_at(v, "savedAt");
   auto roll = v.find("roll");
   if (roll == v.end() || !roll->is_object()) return s;
-
-
   if (auto blocks = roll->find("blocks"); blocks != roll->end() && blocks->is_array()) {
     s.blocks = blocks->size();
     for (const auto& b : *blocks) {
       if (!b.is_object()) continue;
-      if (auto rows = b.find("rows"); rows != b.end() && rows->is_array()) s.credits += rows->size();
+      s.credits += value_credits(b);
     }
   }
   if (auto config = roll->find("config"); config != roll->end() && config->is_object()) {

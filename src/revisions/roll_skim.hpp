@@ -15,9 +15,10 @@ namespace orvane::fsutil {
 struct Skim {
   // Top-level values: texts only when they are texts, stamps only when they
   // are non-negative whole numbers.
-  std::optional<std::string> id, name, label;
+  // `note`: what an unnamed revision changed, as its editor wrote it.
+  std::optional<std::string> id, name, label, note;
   std::optional<std::uint64_t> updated_at, saved_at;
-  // From `roll`: entries of `blocks`, rows of all blocks, `config` size.
+  // From `roll`: entries of `blocks`, its credits as the editor counts them, `config` size.
   std::uint64_t blocks = 0, credits = 0, width = 0, height = 0;
 
   // The first value, in the order of the text, whose type a production cannot

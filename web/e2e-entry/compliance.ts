@@ -126,7 +126,7 @@ async function workerAgreement() {
     }
     const [a, b, c] = rolls.slice(0, 3).map(([, r]) => structuredClone(r));
     const answers = await Promise.all([client.ask(a), client.ask(b), client.ask(c)]);
-    return { compared, stale: answers.map((x) => (x === null ? null : x.counts.all)) };
+    return { compared, stale: answers.map((x) => (x === null ? null : x.counts.total)) };
   } finally {
     client.close();
   }

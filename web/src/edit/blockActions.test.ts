@@ -81,7 +81,8 @@ const cases: Case[] = [
     name: "addBlock by type at an index",
     action: { type: "addBlock", blockType: "names", index: 1 },
     same: false,
-    check: (n) => expect(n.blocks[1]).toMatchObject({ type: "names", heading: "SECTION" }),
+    // A new section starts empty: its heading and its first row are hints, not text.
+    check: (n) => expect(n.blocks[1]).toMatchObject({ type: "names", heading: "", rows: [{ name: "" }] }),
   },
   { name: "duplicateBlock of an unknown block", action: { type: "duplicateBlock", id: "nope" }, same: true },
   {
@@ -145,7 +146,7 @@ const cases: Case[] = [
     name: "addRow",
     action: { type: "addRow", blockId: "b2" },
     same: false,
-    check: (n) => expect(rowsOf(n, "b2").at(-1)).toMatchObject({ name: "Name" }),
+    check: (n) => expect(rowsOf(n, "b2").at(-1)).toMatchObject({ name: "" }),
   },
   {
     name: "insertRows clamps the index and takes only role and name",
@@ -158,10 +159,10 @@ const cases: Case[] = [
     },
   },
   {
-    name: "insertRows into a names block changes nothing",
-    action: { type: "insertRows", blockId: "b2", index: 0, rows: [{ name: "x" }] },
+    name: "insertRows into a names block takes only the names",
+    action: { type: "insertRows", blockId: "b2", index: 0, rows: [{ role: "Grip", name: "x" }] },
     same: false,
-    check: (n, p) => expect(n.blocks).toBe(p.blocks),
+    check: (n) => expect(rowsOf(n, "b2")[0]).toEqual({ id: expect.any(String), name: "x" }),
   },
   { name: "removeRow", action: { type: "removeRow", blockId: "b1", rowId: "r2" }, same: false, check: (n) => expect(rowsOf(n, "b1")).toHaveLength(3) },
   {

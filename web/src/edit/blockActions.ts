@@ -4,7 +4,7 @@ import { sortNamesBySurname } from "../model/surnameSort";
 import { newId } from "../model/ids";
 import { clamp } from "../model/lanes";
 import { blockIndex, hasRows, insertAt, isValidIndex, mapBlocks, updateBlock, withBlockAt, withoutKeys } from "./edit";
-import { copyBlock, isPictureBlock, newBlock, newRow, type Block, type BlockType, type NameRow, type PairRow, type Roll } from "../model/roll";
+import { copyBlock, isPictureBlock, newBlock, newRow, type Block, type BlockType, type NameRow, type Roll } from "../model/roll";
 import { isMostlyCards, prefersCards } from "../model/splits";
 import type { BlockPatch } from "./actionTypes";
 
@@ -96,8 +96,10 @@ export function addRow(roll: Roll, blockId: string): Roll {
 
 export function insertRows(roll: Roll, blockId: string, index: number, rows: { role?: string; name?: string }[]): Roll {
   return updateRows(roll, blockId, (b) => {
-    if (b.type !== "pairs") return undefined;
-    const fresh: PairRow[] = (rows ?? []).map((r) => ({ id: newId("r"), role: r.role ?? "", name: r.name ?? "" }));
+    if (b.type !== "pairs" && b.type !== "names") return undefined;
+    const fresh: AnyRow[] = (rows ?? []).map((r) =>
+      b.type === "pairs" ? { id: newId("r"), role: r.role ?? "", name: r.name ?? "" } : { id: newId("r"), name: r.name ?? "" },
+    );
     return insertAt(b.rows, Number.isFinite(index) ? index : b.rows.length, fresh);
   });
 }

@@ -1,3 +1,4 @@
+import { buildTimeline } from "../layout/timeline";
 import { describe, expect, it } from "vitest";
 import { reduceRoll } from "./actions";
 import type { RollAction } from "./actionTypes";
@@ -255,6 +256,19 @@ describe("style, card, split and logo actions", () => {
     const roll = reduceRoll(fixture(), { type: "moveLogo", id: "b2", logoId: "l1", to: 4 });
     const next = reduceRoll(roll, { type: "replaceLogo", id: "b2", logoId: "l1", logo: logo("l9") });
     expect((block(next, "b2") as LogoBlock).logos[0]).toMatchObject({ id: "l9", slot: 4 });
+  });
+
+  it("setAllCards back to the scroll puts back only the blocks it made cards, and the runtime with them", () => {
+    const start = fixture();
+    const carded = new Set(start.blocks.filter((b) => b.card).map((b) => b.id));
+    expect(carded.size).toBeGreaterThan(0);
+    const all = reduceRoll(start, { type: "setAllCards", cards: true });
+    const back = reduceRoll(all, { type: "setAllCards", cards: false });
+    expect(back.blocks.filter((b) => b.card).map((b) => b.id)).toEqual([...carded]);
+    expect("madeCards" in back).toBe(false);
+    expect(buildTimeline(back).totalDuration).toBeCloseTo(buildTimeline(start).totalDuration, 6);
+    // Without the record (the switch never used) every block goes back in the scroll.
+    expect(reduceRoll(start, { type: "setAllCards", cards: false }).blocks.every((b) => !("card" in b))).toBe(true);
   });
 
   it("setAllCards returns the same roll when every block already plays as a card", () => {

@@ -20,13 +20,30 @@ export function holdAllCards(roll: Roll, seconds: number): Roll {
   return out;
 }
 
+/**
+ * Every section as a card, or back in the scroll. The blocks the first made
+ * cards are remembered, so that the second puts back just those and the roll's
+ * runtime comes back with them; the cards the roll had before stay cards. A roll
+ * without that record (the switch never used) puts every block back.
+ */
 export function setAllCards(roll: Roll, cards: boolean): Roll {
-  return mapBlocks(roll, (block) => {
-    if (cards) return block.card ? block : { ...block, card: {} };
-    if (!("card" in block)) return block;
+  if (cards) {
+    const made: string[] = [];
+    const next = mapBlocks(roll, (block) => {
+      if (block.card) return block;
+      made.push(block.id);
+      return { ...block, card: {} };
+    });
+    if (next === roll) return roll;
+    return { ...next, madeCards: [...new Set([...(roll.madeCards ?? []), ...made])] };
+  }
+  const made = roll.madeCards ? new Set(roll.madeCards) : null;
+  const next = mapBlocks(roll, (block) => {
+    if (!("card" in block) || (made && !made.has(block.id))) return block;
     const { card: _card, ...rest } = block;
     return rest as Block;
   });
+  return made ? withoutKeys(next, "madeCards") : next;
 }
 
 /** Whole seconds; any positive runtime keeps at least one second so the switch stays on. */

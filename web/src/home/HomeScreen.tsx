@@ -29,7 +29,8 @@ import {
   type HomeListEntry,
   type RollStatusLine,
 } from "./homeList";
-import { creditsSummary, durationLabel, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
+import { formatRuntime } from "../model/labels";
+import { creditsSummary, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
 import { pageStorage, readTrash, saveTrash, sweepTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
 import { rowPitch, rowWindow } from "./rowWindow";
@@ -469,7 +470,7 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
   const line = statusLine(item, { failed: ops.failed });
   const action = itemAction(item);
   const season = entry.kind === "season" ? entry : null;
-  const runs = timing ? durationLabel(timing.duration, timing.fps) : "—";
+  const runs = timing ? formatRuntime(timing.duration) : "—";
 
   useEffect(() => {
     // Nothing to draw for a production that is not on this computer.

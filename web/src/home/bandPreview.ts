@@ -72,7 +72,11 @@ export async function drawPreviewFrame(
   };
   const { roll } = await deps.read(id);
   check();
-  await deps.loadFonts(roll);
+  try {
+    await deps.loadFonts(roll);
+  } catch {
+    // A face that will not load is drawn in the fallback, as the editor draws it; the runtime is still known.
+  }
   check();
   const timeline = deps.timeline(roll);
   onTiming?.({ duration: timeline.totalDuration, fps: timeline.fps });

@@ -3,7 +3,6 @@ import {
   compactRelativeTime,
   creditsSummary,
   displayNameOf,
-  durationLabel,
   formatLabel,
   initialsOf,
   linkMatches,
@@ -61,16 +60,6 @@ describe("names", () => {
 
 describe("durations, resolutions and formats", () => {
   it.each([
-    [90.5, 23.976, "1:30:12"],
-    [0, 24, "0:00:00"],
-    [59.99, 25, "1:00:00"],
-    [125.5, 29.97, "2:05:15"],
-    [3, 0.2, "0:03:00"],
-  ])("durationLabel(%d, %d) = %s", (s, rate, label) => {
-    expect(durationLabel(s, rate)).toBe(label);
-  });
-
-  it.each([
     [4096, 1716, "4K"],
     [3840, 2160, "4K"],
     [1998, 1080, "2K"],
@@ -85,7 +74,8 @@ describe("durations, resolutions and formats", () => {
     expect(formatLabel(4096, 1716, 24)).toBe("4K · 24p");
     expect(formatLabel(1920, 1080, 23.976)).toBe("HD · 23.98p");
     expect(creditsSummary(1)).toBe("1 credit");
-    expect(creditsSummary(12, 90.5)).toBe("12 credits · 1:30:12");
+    // The editor's runtime format, never minutes, seconds and frames.
+    expect(creditsSummary(12, 90.5)).toBe("12 credits · 1:31");
     expect(seasonEpisodeLabel(2)).toBe("S2");
     expect(seasonEpisodeLabel(2, 5)).toBe("S2 E05");
   });

@@ -1,6 +1,7 @@
 // Small label functions shared by the home screen and other screens: relative
 // times, names and initials, season and episode marks, durations and formats.
 import { roundHalfUp } from "../layout/timeline";
+import { formatRuntime } from "../model/labels";
 
 const minute = 60_000;
 const shortDate = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" });
@@ -77,20 +78,10 @@ export function seasonEpisodeLabel(season: number, episode?: number | null): str
   return `S${season} E${String(episode).padStart(2, "0")}`;
 }
 
-/** Minutes, seconds and frames: "1:30:12". */
-export function durationLabel(seconds: number, rate: number): string {
-  const n = Math.max(1, roundHalfUp(rate));
-  const total = roundHalfUp(Math.max(0, seconds) * n);
-  const whole = Math.floor(total / n);
-  const frames = total - whole * n;
-  const two = (v: number) => String(v).padStart(2, "0");
-  return `${Math.floor(whole / 60)}:${two(whole % 60)}:${two(frames)}`;
-}
-
 /** "12 credits", with the duration when it is known. */
-export function creditsSummary(credits: number, duration?: number | null, rate = 24): string {
+export function creditsSummary(credits: number, duration?: number | null): string {
   const head = `${credits} credit${credits === 1 ? "" : "s"}`;
-  return duration === null || duration === undefined ? head : `${head} · ${durationLabel(duration, rate)}`;
+  return duration === null || duration === undefined ? head : `${head} · ${formatRuntime(duration)}`;
 }
 
 export function resolutionLabel(width: number, height: number): string {

@@ -72,11 +72,17 @@ const aspects: readonly [number, string][] = [
   [1, "1:1"],
 ];
 
-/** The first listed ratio within 0.02 of width ÷ height, else the ratio to two decimals. */
+/**
+ * The listed ratio nearest to width ÷ height when one is within 0.02, else the
+ * ratio to two decimals; the nearest, so that DCI Scope (2.387) reads 2.39:1 as
+ * the format list names it, and HD Scope (2.4) 2.40:1.
+ */
 export function aspectLabel(width: number, height: number): string {
   const r = width / height;
   if (!Number.isFinite(r) || r <= 0) return "—";
-  return aspects.find(([a]) => Math.abs(a - r) <= 0.02)?.[1] ?? `${r.toFixed(2)}:1`;
+  let best: readonly [number, string] | undefined;
+  for (const a of aspects) if (Math.abs(a[0] - r) <= 0.02 && (!best || Math.abs(a[0] - r) < Math.abs(best[0] - r))) best = a;
+  return best?.[1] ?? `${r.toFixed(2)}:1`;
 }
 
 /** The box of the aspect preview inside its 200 × 144 frame. */

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import type { RollAction } from "../edit/actionTypes";
 import type { IntakeAnswer } from "../model/nameKeys";
 import type { Roll } from "../model/roll";
-import { rollCredits } from "../reading/placement";
+import { creditTotal } from "../model/labels";
 import { rebuildFromReview, reviewQuestions, rollChangedBesidesSources, type ReviewRecord } from "../reading/rollFromReads";
 import { GlowEdge } from "./glow";
 import { LandingNote, type LandingCounts } from "./LandingNote";
@@ -47,7 +47,7 @@ export function EditorLanding({ landing, roll, dispatch, tv = false }: { landing
     baseline.current = next;
     dispatch({ type: "replaceRoll", roll: next });
     setReview({ ...review, choices });
-    setCounts((c) => ({ ...c, credits: rollCredits(next).length, sections: creditSections(next) }));
+    setCounts((c) => ({ ...c, credits: creditTotal(next), sections: creditSections(next) }));
     setAsking(false);
   };
 

@@ -40,6 +40,10 @@ describe("review texts", () => {
     expect(reviewEyebrow(counts({ files: 1, days: 1, people: 1 }))).toBe("1 file read · 1 person");
     expect(reviewEyebrow(counts({ days: 2, songs: 1, before: 2, recorded: true }))).toBe("3 files read · 2 shoot days · 5 people · 1 song · 2 checked before");
     expect(reviewEyebrow(counts({ before: 1 }))).toBe("3 files read · 5 people · 1 read before");
+    // A file that could not be read is not counted as read, nor its nobody as people.
+    expect(reviewEyebrow(counts({ files: 1, good: 0, people: 0 }))).toBe("1 file, not read");
+    expect(reviewEyebrow(counts({ files: 3, good: 0, people: 0 }))).toBe("3 files, none read");
+    expect(reviewEyebrow(counts({ files: 3, good: 2 }))).toBe("2 of 3 files read · 5 people");
   });
 
   it("the host's notice and the landing line", () => {

@@ -40,7 +40,9 @@ export interface ReviewCounts {
 }
 
 export function reviewEyebrow(c: ReviewCounts): string {
-  let out = `${count(c.files, "file")} read`;
+  // Files that could not be read are not counted as read: the heading says why.
+  if (c.good === 0) return c.files === 1 ? "1 file, not read" : `${count(c.files, "file")}, none read`;
+  let out = c.good < c.files ? `${num(c.good)} of ${count(c.files, "file")} read` : `${count(c.files, "file")} read`;
   if (c.days > 1) out += ` · ${num(c.days)} shoot days`;
   out += ` · ${people(c.people)}`;
   if (c.songs > 0) out += ` · ${count(c.songs, "song")}`;

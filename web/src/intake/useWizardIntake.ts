@@ -11,7 +11,7 @@ import { bytesForRead } from "../reading/fileSources";
 import type { IntakeReader } from "../reading/intakeReader";
 import type { FileRead, IntakeFile } from "../reading/intakeTypes";
 import { mergeReads, type MergedReads } from "../reading/mergeReads";
-import { rollCredits } from "../reading/placement";
+import { creditTotal } from "../model/labels";
 import { buildRollFromReads, defaultChoices, goodResults, reviewQuestions, type ReviewChoices, type ReviewRecord } from "../reading/rollFromReads";
 import { notPeopleKeys, type MissedDecision, type MissedEntry } from "../reading/crew/missedPeople";
 import { decidedReading, readingMissedEntries } from "../reading/reviewModel";
@@ -152,7 +152,7 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
     ready,
     made,
     failed: results.filter((r) => r.error),
-    credits: made ? rollCredits(made.roll).length : 0,
+    credits: made ? creditTotal(made.roll) : 0,
     sections: made ? creditSections(made.roll) : 0,
     songs: made ? songCount(made.roll) : 0,
     seconds,

@@ -203,3 +203,20 @@ export function spellSuggestions(words: WordSet, word: string, wanted = 6): stri
   const kept = ranked.slice(0, wanted);
   return /^[A-Z]/.test(word) ? kept.map((s) => s[0].toUpperCase() + s.slice(1)) : kept;
 }
+
+const wordRun = /\p{L}[\p{L}'’.-]*/gu;
+
+/** The first word of a text the dictionary rejects, with its best correction. */
+export function firstMisspelling(words: WordSet | null, text: string): { word: string; suggestion: string | null } | null {
+  if (!words) return null;
+  for (const m of text.matchAll(wordRun)) {
+    if (isMisspelt(words, m[0])) return { word: m[0], suggestion: spellSuggestions(words, m[0], 1)[0] ?? null };
+  }
+  return null;
+}
+
+/** The text with the first occurrence of a word replaced. */
+export function replaceWord(text: string, word: string, by: string): string {
+  const at = text.indexOf(word);
+  return at < 0 ? text : text.slice(0, at) + by + text.slice(at + word.length);
+}

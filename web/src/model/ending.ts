@@ -186,6 +186,24 @@ export function endingHints(roll: Pick<Roll, "blocks">): EndingHints {
   return { owner, year, places, vendors, otherVendors, animalTrainer };
 }
 
+/**
+ * Where a new section goes: before the run at the end of the roll made of the
+ * ending's blocks, text blocks (the legal lines) and logo grids, so that it
+ * never lands after the copyright line.
+ */
+export function closingIndex(roll: Pick<Roll, "blocks" | "ending">): number {
+  const ending = new Set(endingState(roll)?.blocks ?? []);
+  let at = roll.blocks.length;
+  while (at > 0) {
+    const b = roll.blocks[at - 1];
+    const closing = ending.has(b.id) || b.type === "text" || (b.type === "logo" && !b.picture);
+    if (!closing) break;
+    at--;
+  }
+  // A roll that is nothing but closing blocks takes new sections at its start.
+  return at;
+}
+
 // ---------------------------------------------------------------- answers
 
 export function endingState(roll: Pick<Roll, "ending">): EndingState | undefined {

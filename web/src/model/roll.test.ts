@@ -111,7 +111,7 @@ describe("factories", () => {
   });
 
   it("copyBlock gives new block, row and logo ids and keeps the rest", () => {
-    const pairs = newBlock("pairs");
+    const pairs = { ...newBlock("pairs"), rows: [{ id: "r1_old", role: "Role", name: "Name" }] };
     const copied = copyBlock(pairs);
     expect(copied.id).not.toBe(pairs.id);
     expect(copied.rows[0].id).not.toBe(pairs.rows[0].id);

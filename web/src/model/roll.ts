@@ -409,6 +409,8 @@ export interface Roll {
   styleTemplateName?: string;
   titlesKept?: Record<string, string>;
   namesKept?: string[];
+  /** Blocks that "Play every section as a card" made cards; putting the roll back in the scroll takes just these. */
+  madeCards?: string[];
   titlePreferences?: Record<string, string>;
   creditOrder?: string;
   sagAftra?: true;
@@ -532,9 +534,9 @@ export function newRow(type: BlockType): PairRow | NameRow | SongRow | undefined
 export function newRow(type: BlockType): PairRow | NameRow | SongRow | undefined {
   switch (type) {
     case "pairs":
-      return { id: newId("r"), role: "Role", name: placeholderName };
+      return { id: newId("r"), role: "", name: "" };
     case "names":
-      return { id: newId("r"), name: placeholderName };
+      return { id: newId("r"), name: "" };
     case "song":
       return { id: newId("r"), title: "Song Title", details: "", writtenBy: "", performedBy: "" };
     default:
@@ -547,9 +549,9 @@ export function newBlock(type: BlockType): Block {
   const id = newId("b");
   switch (type) {
     case "pairs":
-      return { id, type, heading: "SECTION", rows: [newRow("pairs")] };
+      return { id, type, heading: "", rows: [newRow("pairs")] };
     case "names":
-      return { id, type, heading: "SECTION", rows: [newRow("names")] };
+      return { id, type, heading: "", rows: [newRow("names")] };
     case "card":
       return { id, type, heading: "", label: "Directed by", lines: ["NAME"] };
     case "song":

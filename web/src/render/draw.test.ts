@@ -223,7 +223,7 @@ describe("opacity, culling and focus", () => {
   });
 
   test("a scroll starts below the frame and past its end shows only the background", () => {
-    const names = newBlock("names");
+    const names = { ...newBlock("names"), heading: "THANKS", rows: [{ id: "r1", name: "Ann Lee" }] };
     const t = buildTimeline(roll([names]));
     const first = new Recorder();
     drawFrame(asCtx(first), t, 0);

@@ -5,6 +5,7 @@
 import type { RollAction } from "../edit/actionTypes";
 import { dayPlayerList, type DayPlayerEntry } from "../edit/dayPlayers";
 import type { IntakeAnswer } from "../model/nameKeys";
+import { clipText } from "../model/labels";
 import { isPlaceholderName, type Block, type PairRow, type Roll } from "../model/roll";
 import type { Finding, Severity } from "./finding";
 import { isBlank } from "./text";
@@ -16,7 +17,7 @@ export function findingSection(finding: Pick<Finding, "rule">): FindingSection {
   const r = finding.rule;
   if (r === "file-question" || r === "name-consistency" || r === "revision-spelling") return "questions";
   if (r === "initial-name" || r === "placeholder-name" || r === "empty-field" || r === "not-sorted") return "names";
-  if (r === "role-title" || r === "role-plural") return "titles";
+  if (r === "role-title" || r === "role-plural" || r === "role-spelling") return "titles";
   if (/^(?:dga|wga|sag|pga|iatse)-/.test(r)) return "guilds";
   return "roll";
 }
@@ -115,19 +116,21 @@ export function findingAnswers(finding: Finding): FindingAnswer[] {
       },
     ];
   }
-  if (fix && "role" in fix && finding.blockId !== undefined && finding.rowId !== undefined) {
-    const out: FindingAnswer[] = [
-      {
+  // A misspelt role with nothing close in the dictionary offers only keeping it.
+  if (((fix && "role" in fix) || finding.keep) && finding.blockId !== undefined && finding.rowId !== undefined) {
+    const out: FindingAnswer[] = [];
+    if (fix && "role" in fix) {
+      out.push({
         kind: "button",
-        label: `Use “${fix.role}”`,
+        label: `Use “${clipText(fix.role)}”`,
         action: { type: "updateRow", blockId: finding.blockId, rowId: finding.rowId, patch: { role: fix.role }, step: true },
-      },
-    ];
+      });
+    }
     const keep = finding.keep;
     if (keep) {
       out.push({
         kind: "button",
-        label: `Keep “${keep.role}”`,
+        label: `Keep “${clipText(keep.role)}”`,
         marked: true,
         action: { type: "keepTitle", rowId: finding.rowId, role: keep.role },
       });

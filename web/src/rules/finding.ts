@@ -77,7 +77,7 @@ export const citations = {
   pga: { source: "PGA Producers Mark rules", docUrl: docs.pga },
   order: { source: "Conventional feature order (2,350 films, checked against 88 in 2026)" },
   titles: { source: "Standard credit titles (convention)" },
-  legal: { source: "Convention: released rolls (docs/CREDIT_SAMPLES.md)" },
+  legal: { source: "Convention: released rolls" },
   humane: { source: "American Humane, end credit disclaimer", docUrl: docs.humane },
 } satisfies Record<string, RuleSource>;
 

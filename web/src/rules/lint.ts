@@ -4,7 +4,7 @@
 import { sharedMeasurer } from "../layout/measure";
 import type { Timeline } from "../layout/timeline";
 import type { LayoutResult } from "../layout/types";
-import { blockLabel } from "../model/labels";
+import { blockLabel, clipQuoted, clipText } from "../model/labels";
 import type { Block, Roll } from "../model/roll";
 import { blockFindings, legalFindings, titleFindings } from "./contentRules";
 import { dgaCardFindings } from "./dgaCard";
@@ -89,12 +89,12 @@ function firstLine(lines: readonly string[]): string | undefined {
 }
 
 function sectionName(block: Block): string {
-  if (!isBlank(block.heading)) return block.heading.trim();
+  if (!isBlank(block.heading)) return clipText(block.heading.trim());
   if (block.type === "card") {
     const label = !isBlank(block.label) ? block.label.trim() : firstLine(block.lines);
-    return `Card: ${label ?? "untitled"}`;
+    return `Card: ${label === undefined ? "untitled" : clipText(label)}`;
   }
-  if (block.type === "text") return `Text: ${firstLine(block.lines) ?? "empty"}`;
+  if (block.type === "text") return `Text: ${clipText(firstLine(block.lines) ?? "empty")}`;
   return blockLabel(block) || "Untitled section";
 }
 
@@ -106,11 +106,11 @@ function rowLabel(block: Block, rowId: string, section: string): string {
   let description: string;
   if (block.type === "song") {
     const title = block.rows[index].title.trim();
-    description = title !== "" ? title : "untitled";
+    description = title !== "" ? clipText(title) : "untitled";
   } else {
     const row = block.rows[index] as { role?: string; name: string };
     description = [row.role ?? "", row.name ?? ""]
-      .map((s) => s.trim())
+      .map((s) => clipText(s.trim()))
       .filter((s) => s !== "")
       .join(", ");
   }
@@ -144,8 +144,12 @@ export function locateFindings(roll: Roll, findings: readonly Finding[], asked =
     const had = located.get(f);
     if (had && had.block === block && had.asked === asked) return had.out;
     const where = block ? locationLabel(block, f.rowId) : undefined;
-    const ask = asked && !f.ask ? findingAsk(f) : undefined;
-    const out = where === undefined && ask === undefined ? f : { ...f, ...(where !== undefined ? { where } : {}), ...(ask !== undefined ? { ask } : {}) };
+    const ask = asked ? clipQuoted(f.ask ?? findingAsk(f)) : undefined;
+    const message = clipQuoted(f.message);
+    const changed = where !== undefined || (ask !== undefined && ask !== f.ask) || message !== f.message;
+    const out = !changed
+      ? f
+      : { ...f, message, ...(where !== undefined ? { where } : {}), ...(ask !== undefined ? { ask } : {}) };
     located.set(f, { block, asked, out });
     return out;
   });

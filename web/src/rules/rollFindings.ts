@@ -1,12 +1,15 @@
 // The credit rules' findings of a whole roll over its own layout and timeline,
 // kept per roll object. The page and the findings worker both run this one
-// function, so either gives the same findings for the same roll.
+// function, so either gives the same findings for the same roll; the page adds
+// the misspelt roles from its own word set, which the worker does not load.
 import { layoutDoc } from "../layout/engine";
 import { rollLayoutDoc } from "../layout/blocks";
 import { buildTimeline, type Timeline } from "../layout/timeline";
+import type { WordSet } from "../lexicon/spell";
 import type { Roll } from "../model/roll";
 import type { Finding } from "./finding";
-import { lintRoll } from "./lint";
+import { lintRoll, locateFindings } from "./lint";
+import { spellingFindings } from "./spelling";
 
 const results = new WeakMap<Roll, Finding[]>();
 
@@ -30,13 +33,56 @@ export function keepFindings(roll: Roll, found: Finding[]): void {
   results.set(roll, found);
 }
 
+const spelt = new WeakMap<Roll, { words: WordSet | null; found: Finding[] }>();
+
+/** The roll's misspelt roles as findings, kept per roll object and word set. */
+export function spellingOf(roll: Roll, words: WordSet | null): Finding[] {
+  const had = spelt.get(roll);
+  if (had && had.words === words) return had.found;
+  const found = spellingFindings(roll, words);
+  spelt.set(roll, { words, found });
+  return found;
+}
+
+const withSpelt = new WeakMap<Finding[], { words: WordSet | null; roll: Roll; all: Finding[] }>();
+
+/** The rules' findings with the misspelt roles added, one per row that no title finding already covers. */
+export function withSpelling(roll: Roll, found: Finding[], words: WordSet | null): Finding[] {
+  const misspelt = spellingOf(roll, words);
+  if (misspelt.length === 0) return found;
+  const had = withSpelt.get(found);
+  if (had && had.words === words && had.roll === roll) return had.all;
+  const titled = new Set(found.filter((f) => f.rule === "role-title" || f.rule === "role-plural").map((f) => f.rowId));
+  const extra = misspelt.filter((f) => !titled.has(f.rowId));
+  const all = extra.length === 0 ? found : [...found, ...locateFindings(roll, extra, true)];
+  withSpelt.set(found, { words, roll, all });
+  return all;
+}
+
+// The spell checker's word set on the page once the editor has it; none before then.
+let pageWords: WordSet | null = null;
+
+export function setPageWords(words: WordSet | null): void {
+  pageWords = words;
+}
+
+export function pageWordSet(): WordSet | null {
+  return pageWords;
+}
+
+/** Every finding of a roll on the page: the rules' and the misspelt roles of the editor's word set. */
+export function pageFindingsOf(roll: Roll, timeline?: Timeline, words: WordSet | null = pageWords): Finding[] {
+  return withSpelling(roll, rollFindingsOf(roll, timeline), words);
+}
+
 export interface FindingCounts {
   error: number;
   warning: number;
-  /** Errors and warnings: what the top bar counts. */
+  /**
+   * Every finding listed, notes included: the one count the top bar's badge, the
+   * compliance sheet's sections and a dialog's checklist add up to.
+   */
   total: number;
-  /** Every finding, notes included. */
-  all: number;
 }
 
 export function findingCounts(findings: readonly Finding[]): FindingCounts {
@@ -46,7 +92,7 @@ export function findingCounts(findings: readonly Finding[]): FindingCounts {
     if (f.severity === "error") error++;
     else if (f.severity === "warning") warning++;
   }
-  return { error, warning, total: error + warning, all: findings.length };
+  return { error, warning, total: findings.length };
 }
 
 /** A short fingerprint of the findings, equal for equal lists: compares two runs without handing either over. */

@@ -367,7 +367,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     if (editing && !keyIndex.has(editing.key)) setEditing(null);
   }, [editing, keyIndex]);
 
-  // A row added by Enter (or a "+" button) opens for editing as soon as it is there.
+  // A row added by a "+" button or the menu opens for editing as soon as it is there.
   useEffect(() => {
     const want = editNext.current;
     if (!want) return;
@@ -450,15 +450,10 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     const cell = cells.grid[r][e.c];
     const address = cells.addresses[r][e.c];
     if (value !== null && address && value !== cell.value) change((roll) => applyEdits(roll, [{ ...address, value }]));
-    const row = rows[r];
-    if (move === "down") {
-      const lastOfBlock = rows[r + 1]?.blockId !== row.blockId;
-      if (lastOfBlock && row.kind === "credit" && (row.blockType === "pairs" || row.blockType === "names") && row.rowId) {
-        addRowAndEdit(row.blockId, undefined, e.c);
-        return;
-      }
-      select(moveCell({ r, c: e.c }, "down", rows.length));
-    } else if (move === "up") select(moveCell({ r, c: e.c }, "up", rows.length));
+    // Enter only moves down, also from a section's last credit: a row left blank would
+    // print as an empty credit. New rows come from the section's "+" line.
+    if (move === "down") select(moveCell({ r, c: e.c }, "down", rows.length));
+    else if (move === "up") select(moveCell({ r, c: e.c }, "up", rows.length));
     else if (move === "next" || move === "prev") select(nextEditable(cells, { r, c: e.c }, move === "prev"));
     // Leaving the field gives the focus back only when it goes nowhere or stays in the sheet.
     if (move === null && leftTo instanceof HTMLElement && !leftTo.closest(".sheet-mode")) return;

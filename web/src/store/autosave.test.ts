@@ -5,7 +5,7 @@ import { createAutosave, type AutosaveDeps, type AutosaveStatus, type HostedBack
 // A fake bridge: records what reaches the stores, with switchable failures.
 function harness(backup: HostedBackup | null = null) {
   const saves: { id: string; name: string; roll: Roll }[] = [];
-  const revisions: { revId: string; label: string | null; roll: Roll }[] = [];
+  const revisions: { revId: string; label: string | null; roll: Roll; note?: string }[] = [];
   const statuses: AutosaveStatus[] = [];
   let failSaves = 0;
   let ids = 0;
@@ -17,8 +17,8 @@ function harness(backup: HostedBackup | null = null) {
       }
       saves.push({ id: p.id, name: p.name, roll: p.roll });
     },
-    saveRevision: async (_pid, revId, label, roll) => {
-      revisions.push({ revId, label, roll });
+    saveRevision: async (_pid, revId, label, roll, note) => {
+      revisions.push({ revId, label, roll, note });
     },
     newId: () => `rev${++ids}`,
     now: () => Date.now(),
@@ -37,8 +37,12 @@ function harness(backup: HostedBackup | null = null) {
     roll = { ...roll, fitTo: (roll.fitTo ?? 0) + 1 };
     auto.update({ id: "p1", name: "Film", roll });
   };
+  const replace = (next: Roll) => {
+    roll = next;
+    auto.update({ id: "p1", name: "Film", roll });
+  };
   return {
-    auto, saves, revisions, statuses, edit, failures,
+    auto, saves, revisions, statuses, edit, replace, failures,
     failNext: (n = 1) => (failSaves = n),
     blocked: () => blocked,
     revisionIds: () => [...new Set(revisions.map((r) => r.revId))],
@@ -55,6 +59,26 @@ describe("autosave", () => {
     vi.setSystemTime(new Date("2024-05-01T10:00:00Z"));
   });
   afterEach(() => vi.useRealTimers());
+
+  it("a restore is one new version named for it; the replaced roll is the version before, not a copy", async () => {
+    const h = harness();
+    h.edit();
+    await at(900);
+    expect(h.revisionIds()).toEqual(["rev1"]);
+    expect(h.revisions[0].note).toMatch(/credits?$/);
+    const restored = blankRoll(newDefaultRollConfig());
+    await h.auto.beforeRestore("Restored the version of 9:05");
+    h.replace(restored);
+    await at(900);
+    expect(h.revisionIds()).toEqual(["rev1", "rev2"]);
+    expect(h.revisions.at(-1)).toMatchObject({ revId: "rev2", roll: restored, note: "Restored the version of 9:05" });
+  });
+
+  it("a restore before anything of the session is stored keeps the replaced roll first", async () => {
+    const h = harness();
+    await h.auto.beforeRestore("Restored the version of 9:05");
+    expect(h.revisions.map((r) => r.note)).toEqual(["Before the restore"]);
+  });
 
   it("opening and closing without an edit writes nothing, also on blur-style flushes", async () => {
     const h = harness();

@@ -3,6 +3,7 @@
 // revision while it is younger than five minutes), then, for a production with
 // a hosted copy, a backup at most once a minute. Nothing is written until
 // something changed; flushes run one after another, never side by side.
+import { changeNote } from "../model/changeNote";
 import type { Roll } from "../model/roll";
 import type { Production } from "./productions";
 
@@ -22,7 +23,7 @@ export interface HostedBackup {
 
 export interface AutosaveDeps {
   saveProduction(p: Production): Promise<unknown>;
-  saveRevision(projectId: string, revId: string, label: string | null, roll: Roll): Promise<unknown>;
+  saveRevision(projectId: string, revId: string, label: string | null, roll: Roll, note?: string): Promise<unknown>;
   newId(): string;
   now(): number;
   backup: HostedBackup | null;
@@ -48,7 +49,14 @@ export interface Autosave {
   update(state: AutosaveState): void;
   /** Saves now when something changed; resolves when the production, the revision and the backup's start are done. */
   flush(): Promise<void>;
-  snapshot(label: string | null): Promise<void>;
+  snapshot(label: string | null, note?: string): Promise<void>;
+  /**
+   * Before a restore: saves what is waiting, so that the roll being replaced is
+   * already the newest version, and makes the next save a version of its own
+   * under this note. A restore is then one entry, not a copy of the old roll and
+   * the restored one side by side.
+   */
+  beforeRestore(note: string): Promise<void>;
   resumeBackup(roll: Roll): void;
   /** Clears every timer; a change still waiting is saved first. */
   dispose(): Promise<void>;
@@ -59,6 +67,10 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
   let dirty = false;
   let status: AutosaveStatus = "idle";
   let revision: { revId: string; at: number } | null = null;
+  // The roll of the version before the current one, which the current one's note is written against.
+  let noteBase: Roll = initial.roll;
+  let lastWritten: Roll | null = null;
+  let nextNote: string | null = null;
   let backupStartedAt = 0;
   let backupBlocked = false;
   let resumedRoll: Roll | null = null;
@@ -98,12 +110,19 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     }, debounceMs);
   }
 
+  let revisionNote: string | null = null;
+
   async function writeRevision(state: AutosaveState) {
     const now = deps.now();
-    if (!revision || now - revision.at >= revisionWindowMs) revision = { revId: deps.newId(), at: now };
-    else revision = { revId: revision.revId, at: now };
+    if (!revision || now - revision.at >= revisionWindowMs) {
+      revision = { revId: deps.newId(), at: now };
+      if (lastWritten) noteBase = lastWritten;
+      revisionNote = nextNote;
+      nextNote = null;
+    } else revision = { revId: revision.revId, at: now };
     try {
-      await deps.saveRevision(state.id, revision.revId, null, state.roll);
+      await deps.saveRevision(state.id, revision.revId, null, state.roll, revisionNote ?? changeNote(noteBase, state.roll));
+      lastWritten = state.roll;
     } catch {
       // The next save writes the revision again.
     }
@@ -186,13 +205,14 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     return queued;
   }
 
-  async function snapshot(label: string | null) {
+  async function snapshot(label: string | null, note?: string) {
     const state = latest;
     const revId = deps.newId();
     const at = deps.now();
     revision = null;
     try {
-      await deps.saveRevision(state.id, revId, label, state.roll);
+      await deps.saveRevision(state.id, revId, label, state.roll, note ?? changeNote(lastWritten ?? noteBase, state.roll));
+      lastWritten = state.roll;
     } catch {
       return;
     }
@@ -200,6 +220,14 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     if (trimmed !== "" && deps.backup) {
       await deps.backup.mirrorRevision(state.id, revId, trimmed, at, state.roll).catch(() => undefined);
     }
+  }
+
+  async function beforeRestore(note: string) {
+    await flush();
+    // Nothing of this session is stored yet: keep the roll being replaced as a version first.
+    if (lastWritten !== latest.roll) await snapshot(null, "Before the restore");
+    revision = null;
+    nextNote = note;
   }
 
   function resumeBackup(roll: Roll) {
@@ -216,5 +244,5 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     for (const name of Object.keys(timers) as (keyof typeof timers)[]) clear(name);
   }
 
-  return { update, flush, snapshot, resumeBackup, dispose };
+  return { update, flush, snapshot, beforeRestore, resumeBackup, dispose };
 }

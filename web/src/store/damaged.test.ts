@@ -9,7 +9,7 @@ const rollOf = (tag: string) => ({ version: 7, blocks: [], tag }) as unknown as 
 function deps(revisions: { revId: string; savedAt: number }[], trash: () => Promise<void> = async () => {}) {
   const log: string[] = [];
   const d: RestoreDeps = {
-    listRevisions: async () => revisions.map((r) => ({ ...r, label: null, blocks: 0 })),
+    listRevisions: async () => revisions.map((r) => ({ ...r, label: null, blocks: 0, note: null })),
     readRevision: async (_id, revId) => ({ revId, savedAt: 0, label: null, roll: rollOf(revId) }),
     trashDamagedProduction: vi.fn(async (file: string) => {
       log.push(`trash ${file}`);

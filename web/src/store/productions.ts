@@ -2,6 +2,7 @@
 // read, listed and deleted through the store commands, and exported to or
 // imported from a file of the user's choice. Pictures live in the picture
 // store while a production is open and travel inline in exported files.
+import { cleanFileName } from "../model/fileNames";
 import { invoke as hostInvoke } from "../shell/invoke";
 import { nativeBridge } from "../shell/nativeBridge";
 import { dialogs } from "../shell/services";
@@ -163,7 +164,7 @@ export function productionStore(deps: ProductionStoreDeps) {
   async function exportProductionFile(p: Production): Promise<string | null> {
     const path = await deps.dialogs.save({
       title: "Export production to a file",
-      defaultPath: `${p.name || "credits"}.orvane`,
+      defaultPath: `${cleanFileName(p.name, "credits")}.orvane`,
       filters: [productionFilter],
     });
     if (!path) return null;

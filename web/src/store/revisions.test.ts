@@ -48,7 +48,7 @@ describe("revisions", () => {
     expect([snap.revId, snap.savedAt, snap.label, snap.roll.version]).toEqual(["r1", 77, null, 7]);
     files.set("p/odd", JSON.stringify([1]));
     expect(await store.readRevision("p", "odd")).toMatchObject({ revId: "odd", savedAt: 0, label: null });
-    expect(await store.listRevisions("p")).toEqual([{ revId: "r1", savedAt: 77, label: null, blocks: 2 }]);
+    expect(await store.listRevisions("p")).toEqual([{ revId: "r1", savedAt: 77, label: null, blocks: 2, note: null }]);
   });
 
   it("mirrors a named version under its trimmed label, and removes the hosted copy when the name is cleared", async () => {

@@ -11,6 +11,8 @@ export interface RevisionSummary {
   savedAt: number;
   label: string | null;
   blocks: number;
+  /** What an unnamed version changed; null for versions saved before notes were kept. */
+  note: string | null;
 }
 
 export interface RevisionSnapshot {
@@ -25,6 +27,7 @@ interface RevMeta {
   saved_at: number;
   label: string | null;
   blocks: number;
+  note?: string | null;
 }
 
 // The hosted copy of a production's revisions.
@@ -54,12 +57,13 @@ async function ignoreFailure(work: () => Promise<unknown>): Promise<void> {
 export function revisionStore(deps: RevisionStoreDeps) {
   async function listRevisions(projectId: string): Promise<RevisionSummary[]> {
     const metas = await deps.invoke<RevMeta[]>("list_revisions", { projectId });
-    return metas.map((m) => ({ revId: m.rev_id, savedAt: m.saved_at, label: m.label, blocks: m.blocks }));
+    return metas.map((m) => ({ revId: m.rev_id, savedAt: m.saved_at, label: m.label, blocks: m.blocks, note: m.note ?? null }));
   }
 
   // Answers the time the native host stamped.
-  function saveRevision(projectId: string, revId: string, label: string | null, roll: Roll): Promise<number> {
-    return deps.invoke<number>("save_revision", { projectId, revId, json: JSON.stringify({ label: label ?? null, roll }) });
+  function saveRevision(projectId: string, revId: string, label: string | null, roll: Roll, note?: string): Promise<number> {
+    const record = note ? { label: label ?? null, note, roll } : { label: label ?? null, roll };
+    return deps.invoke<number>("save_revision", { projectId, revId, json: JSON.stringify(record) });
   }
 
   async function readRevision(projectId: string, revId: string): Promise<RevisionSnapshot> {

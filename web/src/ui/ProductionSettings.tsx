@@ -50,7 +50,8 @@ export function ProductionSettings({
         <p className="settings-hint">
           A card holds still and fades, instead of crawling past. A section too tall for one card is played as however
           many it needs, repeating its heading. Sections you have already set by hand keep their own timings. Fade and
-          hold come from the card settings on each section, or the Card hold under the preview.
+          hold come from the card settings on each section, or the Card hold under the preview. Putting them back in
+          the scroll leaves the sections that were cards before as cards, so the runtime comes back too.
         </p>
       </section>
       <section className="settings-sec" aria-labelledby="settings-file">

@@ -21,6 +21,9 @@ import { CreditsOutline, type LintFocus } from "./outline/creditsOutline";
 import { ComplianceButton, ComplianceSheet, useChecklist } from "./compliance/ComplianceSheet";
 import { openFinishRoll } from "./outline/finishRow";
 import { useIdleCounts } from "./compliance/useOpenFindings";
+import { restoredNote } from "./history/historyModel";
+import { useWordSet } from "./outline/spelling";
+import type { RevisionSummary } from "../store/revisions";
 import type { PanelSection } from "../rules/compliance";
 import { deriveEditor } from "./derived";
 import {
@@ -183,7 +186,8 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
   // The compliance sheet (open on a section, or on the first with findings) and the finding gone to last.
   const [compliance, setCompliance] = useState<{ section?: PanelSection } | null>(null);
   const [lint, setLint] = useState<LintFocus | null>(null);
-  const findingCounts = useIdleCounts(derived.roll, derived.timeline);
+  const words = useWordSet();
+  const findingCounts = useIdleCounts(derived.roll, derived.timeline, words);
   const openComplianceFromExport = useCallback((section: PanelSection) => {
     setExportOpen(false);
     setCompliance({ section });
@@ -311,8 +315,8 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
     onExitToHome();
   };
 
-  const restore = async (restored: Roll) => {
-    await autosave.snapshot(null);
+  const restore = async (restored: Roll, from: RevisionSummary) => {
+    await autosave.beforeRestore(restoredNote(from, Date.now()));
     const current = rollRef.current;
     dispatch({ type: "replaceRoll", roll: keepLocalIntake(current, restored) });
     setHistoryOpen(false);
@@ -443,7 +447,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
         <VersionHistoryDialog
           projectId={project.id}
           onClose={() => setHistoryOpen(false)}
-          onRestore={(r) => void restore(r)}
+          onRestore={(r, from) => void restore(r, from)}
           onSaveNamed={async (label) => {
             await autosave.snapshot(label);
             showToast("Version saved");

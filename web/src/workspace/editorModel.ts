@@ -104,8 +104,13 @@ export interface KeyPress {
   repeat: boolean;
 }
 
-/** What the target of a key press is, as the editor's guards need it. */
-export type KeyTarget = "field" | "select" | "other";
+/**
+ * What the target of a key press is, as the editor's guards need it: a field
+ * whose text is the roll's (the outline's and panels' fields, which write the roll
+ * on every keystroke, so the roll's undo is their undo), another text field, a
+ * select, or anything else.
+ */
+export type KeyTarget = "rollField" | "field" | "select" | "other";
 
 /** The full-window overlays that take the keyboard from the editor. */
 export const keyboardOverlays = ".lib-overlay, .sheet-mode, .intake-overlay, .as-overlay, .sfv-overlay, .pr-overlay, .vs-overlay";
@@ -124,6 +129,7 @@ export function editorKeyAction(e: KeyPress, target: KeyTarget, overlayOpen: boo
   }
   if (target === "field") return null;
   const k = e.key.toLowerCase();
+  if (target === "rollField" && k === "f") return null;
   if (k === "f") return "fullscreen";
   if (k === "z") return e.shiftKey ? "redo" : "undo";
   if (k === "y") return "redo";
@@ -137,12 +143,19 @@ export function deleteKeyApplies(e: KeyPress, target: KeyTarget, overlayOpen: bo
   return target === "other" && hasSelection;
 }
 
+// The editor's columns hold the fields that write the roll; the top bar's name and the search do not.
+const rollFieldAreas = ".cols";
+const textInputTypes = new Set(["text", "search", "number", ""]);
+
 export function keyTargetOf(target: EventTarget | null): KeyTarget {
   const el = target as HTMLElement | null;
   if (!el || typeof el.tagName !== "string") return "other";
   const tag = el.tagName.toLowerCase();
   if (tag === "select") return "select";
-  if (tag === "input" || tag === "textarea" || el.isContentEditable) return "field";
+  if (tag === "input" || tag === "textarea" || el.isContentEditable) {
+    const typed = tag === "textarea" || el.isContentEditable || textInputTypes.has((el as HTMLInputElement).type);
+    return typed && el.closest(rollFieldAreas) && !el.closest(".search-row") ? "rollField" : "field";
+  }
   return "other";
 }
 

@@ -23,6 +23,7 @@ export interface AutosaveHandle {
   failure: string | null;
   flush: () => Promise<void>;
   snapshot: (label: string | null) => Promise<void>;
+  beforeRestore: (note: string) => Promise<void>;
   backupBlocked: boolean;
   resumeBackup: (roll: Roll) => void;
 }
@@ -63,7 +64,7 @@ export function useAutosave(id: string, name: string, roll: Roll, deps: Autosave
 
   const flush = useCallback(() => saver.current?.flush() ?? Promise.resolve(), []);
   const snapshot = useCallback((label: string | null) => saver.current?.snapshot(label) ?? Promise.resolve(), []);
+  const beforeRestore = useCallback((note: string) => saver.current?.beforeRestore(note) ?? Promise.resolve(), []);
   const resumeBackup = useCallback((r: Roll) => saver.current?.resumeBackup(r), []);
-  return { status, failure, flush, snapshot, backupBlocked, resumeBackup };
-
+  return { status, failure, flush, snapshot, beforeRestore, backupBlocked, resumeBackup };
 }

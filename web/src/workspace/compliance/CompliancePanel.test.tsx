@@ -9,7 +9,8 @@ import { ChecklistCard } from "../../ui/ChecklistCard";
 import { click, mount, type Mounted } from "../../ui/testRender";
 import { CompliancePanel } from "./CompliancePanel";
 import { complianceButtonTexts, ComplianceButton, useChecklist } from "./ComplianceSheet";
-import { findingCounts, rollFindingsOf, useIdleCounts } from "./useOpenFindings";
+import type { WordSet } from "../../lexicon/spell";
+import { findingCounts, rollFindingsOf, useIdleCounts, useRollFindings } from "./useOpenFindings";
 
 const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
 
@@ -267,23 +268,23 @@ describe("checklist card and badge", () => {
     expect(mounted.container.querySelector(".start")?.textContent).toBe("Export");
   });
 
-  test("the badge counts errors and warnings, red when any is an error", () => {
+  test("the badge counts every finding listed, notes too, red when any is an error", () => {
     expect(complianceButtonTexts(0)).toEqual({ label: "Compliance check", title: "Compliance check" });
     expect(complianceButtonTexts(1)).toEqual({ label: "Compliance check, 1 finding", title: "Compliance check. 1 issue to review." });
     expect(complianceButtonTexts(3).title).toBe("Compliance check. 3 issues to review.");
     const f = (severity: "error" | "warning" | "info") => ({ rule: "x", severity, message: "" });
     mounted = mount(<ComplianceButton counts={findingCounts([f("warning"), f("info"), f("warning")])} onOpen={() => {}} />);
-    expect(mounted.container.querySelector(".lint-count")?.outerHTML).toBe('<span class="lint-count c-warn">2</span>');
+    expect(mounted.container.querySelector(".lint-count")?.outerHTML).toBe('<span class="lint-count c-warn">3</span>');
     mounted.rerender(<ComplianceButton counts={findingCounts([f("warning"), f("error")])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")?.className).toBe("lint-count c-error");
-    mounted.rerender(<ComplianceButton counts={findingCounts([f("info")])} onOpen={() => {}} />);
+    mounted.rerender(<ComplianceButton counts={findingCounts([])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")).toBeNull();
     expect(mounted.container.querySelector("button")?.getAttribute("aria-label")).toBe("Compliance check");
   });
 });
 
 function Count({ roll }: { roll: Roll }) {
-  return <output>{useIdleCounts(roll).all}</output>;
+  return <output>{useIdleCounts(roll, undefined, null).total}</output>;
 }
 
 test("the editor's findings follow the roll once the page is idle, a newer roll replacing a pending run", async () => {
@@ -304,4 +305,34 @@ test("the editor's findings follow the roll once the page is idle, a newer roll 
   // The replaced run does not come back over the newer roll's.
   await act(() => new Promise((r) => setTimeout(r, 50)));
   expect(shown()).toBe("0");
+});
+
+function BadgeAndSheet({ roll, words }: { roll: Roll; words: WordSet | null }) {
+  const counts = useIdleCounts(roll, undefined, words);
+  const listed = useRollFindings(roll).length;
+  const checklist = useChecklist(roll, "export", () => {});
+  return (
+    <>
+      <output>{`${counts.total}/${listed}`}</output>
+      {checklist.card}
+    </>
+  );
+}
+
+test("a misspelt role is a finding on the badge, in the sheet and on a dialog's checklist alike", async () => {
+  const words: WordSet = new Set(["camera", "operator", "director", "mara"]);
+  const crew: Block = { id: "bcrew", type: "pairs", heading: "CAMERA", rows: [{ id: "rs1", role: "Camra Operator", name: "Ann Lee" }] };
+  const roll = rollOf([cast, crew, director, legal], { creditOrder: "feature" });
+  const rules = rollFindingsOf(roll).length;
+  mounted = mount(<BadgeAndSheet roll={roll} words={null} />);
+  const shown = () => mounted!.container.querySelector("output")?.textContent;
+  const until = async (text: string) => {
+    for (let i = 0; i < 500 && shown() !== text; i++) await act(() => new Promise((r) => setTimeout(r, 10)));
+    expect(shown()).toBe(text);
+  };
+  await until(`${rules}/${rules}`);
+  expect(mounted.container.textContent).toContain(`${rules} to check`);
+  mounted.rerender(<BadgeAndSheet roll={roll} words={words} />);
+  await until(`${rules + 1}/${rules + 1}`);
+  expect(mounted.container.textContent).toContain(`${rules + 1} to check`);
 });

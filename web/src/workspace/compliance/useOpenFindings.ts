@@ -1,19 +1,33 @@
 // The credit rules' findings for a roll over its own layout and timeline, kept
 // per roll object so that the top bar's badge, the compliance sheet and the
 // checklist card of a dialog share one run; their counts by severity and the
-// open findings grouped for the checklist.
+// open findings grouped for the checklist. The misspelt roles of the editor's
+// word set are findings like the rules' own, on every screen.
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { Timeline } from "../../layout/timeline";
+import type { WordSet } from "../../lexicon/spell";
 import type { Roll } from "../../model/roll";
 import { groupFindings, type FindingGroup } from "../../rules/compliance";
 import type { Finding } from "../../rules/finding";
 import { pageFindingsClient } from "../../rules/findingsClient";
-import { findingCounts, knownFindings, rollFindingsOf, type FindingCounts } from "../../rules/rollFindings";
+import {
+  findingCounts,
+  knownFindings,
+  pageFindingsOf,
+  pageWordSet,
+  rollFindingsOf,
+  setPageWords,
+  spellingOf,
+  withSpelling,
+  type FindingCounts,
+} from "../../rules/rollFindings";
 
-export { rollFindingsOf };
+export { rollFindingsOf, pageFindingsOf, pageWordSet };
 
+/** Every finding of the roll, misspelt roles included. */
 export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
-  return useMemo(() => rollFindingsOf(roll, timeline), [roll, timeline]);
+  const words = pageWordSet();
+  return useMemo(() => pageFindingsOf(roll, timeline, words), [roll, timeline, words]);
 }
 
 function whenIdle(run: () => void, afterMs: number): () => void {
@@ -41,10 +55,10 @@ export function lintPauseMs(lastRunMs: number): number {
   return lastRunMs > 100 ? Math.min(5000, Math.round(lastRunMs * 2)) : 0;
 }
 
-const noCounts: FindingCounts = { error: 0, warning: 0, total: 0, all: 0 };
-const countsOf = (roll: Roll) => {
+const noCounts: FindingCounts = { error: 0, warning: 0, total: 0 };
+const countsOf = (roll: Roll, words: WordSet | null) => {
   const known = knownFindings(roll);
-  return known ? findingCounts(known) : undefined;
+  return known ? findingCounts(withSpelling(roll, known, words)) : undefined;
 };
 
 /**
@@ -52,24 +66,29 @@ const countsOf = (roll: Roll) => {
  * without one, when the page is next idle), so that laying a large roll out for
  * the rules never holds up a keystroke; until then, those of the roll before
  * (none at first). A newer roll cancels the pending run; on the page, a roll
- * whose check is slow waits for a longer pause in the editing.
+ * whose check is slow waits for a longer pause in the editing. The worker has
+ * no word set: with misspelt roles, it hands its findings over and the page
+ * adds them, so that the badge counts what the sheet lists.
  */
-export function useIdleCounts(roll: Roll, timeline?: Timeline): FindingCounts {
-  const [shown, setShown] = useState<FindingCounts>(() => countsOf(roll) ?? noCounts);
+export function useIdleCounts(roll: Roll, timeline: Timeline | undefined, words: WordSet | null): FindingCounts {
+  // The sheet and a dialog's checklist read the same word set.
+  setPageWords(words);
+  const [shown, setShown] = useState<FindingCounts>(() => countsOf(roll, words) ?? noCounts);
   const lastRun = useRef(0);
   useEffect(() => {
-    const had = countsOf(roll);
+    const had = countsOf(roll, words);
     if (had) {
       setShown(had);
       return;
     }
     let live = true;
     let cancelIdle = () => {};
+    const misspelt = spellingOf(roll, words).length > 0;
     // Without a worker the page runs the rules itself when it is next idle.
     const pageRun = () =>
       whenIdle(() => {
         const t0 = performance.now();
-        const found = rollFindingsOf(roll, timeline);
+        const found = withSpelling(roll, rollFindingsOf(roll, timeline), words);
         lastRun.current = performance.now() - t0;
         findingsRuns.value++;
         setShown(findingCounts(found));
@@ -80,17 +99,17 @@ export function useIdleCounts(roll: Roll, timeline?: Timeline): FindingCounts {
         cancelIdle = pageRun();
         return;
       }
-      void client.ask(roll).then((found) => {
-        if (!live || !found) return;
+      void client.ask(roll, misspelt ? "findings" : "counts").then((got) => {
+        if (!live || !got) return;
         findingsRuns.value++;
-        setShown(found.counts);
+        setShown(misspelt && got.findings ? findingCounts(withSpelling(roll, got.findings, words)) : got.counts);
       });
     });
     return () => {
       live = false;
       cancelIdle();
     };
-  }, [roll, timeline]);
+  }, [roll, timeline, words]);
   return shown;
 }
 

@@ -18,7 +18,6 @@ import {
   checkStartTimecode,
   cleanExportName,
   defaultStartTimecode,
-  doneDuration,
   existingOutputsText,
   exportFormatGroups,
   exportFormats,
@@ -28,6 +27,8 @@ import {
   lastComponent,
   outDirKey,
   progressFigures,
+  renderCancelledText,
+  renderFailureText,
   renderName,
   stopText,
   storedFormat,
@@ -125,6 +126,8 @@ export function ExportDialog({
   const [stopPoint, setStopPoint] = useState<{ frame: number; total: number } | null>(null);
   const [result, setResult] = useState<string[] | null>(null);
   const [folderError, setFolderError] = useState<string | null>(null);
+  // Said under the form after a cancelled render, until the next one starts.
+  const [cancelled, setCancelled] = useState(false);
 
   const renderingRef = useRef(false);
   const cancelRef = useRef(false);
@@ -168,6 +171,7 @@ export function ExportDialog({
     setStopPoint(null);
     setExisting(null);
     setError(null);
+    setCancelled(false);
     setShown(idle);
     setRendering(true);
     onBusy?.(true);
@@ -187,8 +191,10 @@ export function ExportDialog({
       delivered = outputs.map((o) => o.path);
       setResult(delivered);
     } catch (e) {
-      if (!(e instanceof Error && e.name === "RenderCancelled")) {
-        setError(messageOf(e));
+      if (e instanceof Error && e.name === "RenderCancelled") {
+        setCancelled(true);
+      } else {
+        setError(renderFailureText(messageOf(e)));
         const l = last as RenderProgress | null;
         if (l && l.phase !== "encoder") setStopPoint({ frame: l.frame, total: l.total });
       }
@@ -283,7 +289,7 @@ export function ExportDialog({
           {chosen.label} · {width}×{height} · {fps} fps
         </div>
         <div className="exp-done-line">
-          {doneDuration(duration)}
+          {formatRuntime(duration)}
           {result.length > 1 ? ` · ${result.length} files` : ""}
         </div>
         <div className="exp-finished">Finished</div>
@@ -416,6 +422,11 @@ export function ExportDialog({
             </button>
           </div>
         </div>
+      )}
+      {cancelled && !error && (
+        <p className="exp-cancelled" role="status">
+          {renderCancelledText}
+        </p>
       )}
       {error && (
         <div className="exp-failed">

@@ -1,7 +1,9 @@
+import { maxNameBytes } from "../../model/fileNames";
 import { describe, expect, it } from "vitest";
 import {
   checkStartTimecode,
   cleanExportName,
+  renderFailureText,
   existingOutputsText,
   exportFormatGroups,
   exportFormats,
@@ -45,6 +47,21 @@ describe("cleanExportName", () => {
     ["..hidden.name", "hidden.name"],
     ["Final v2.1", "Final v2.1"],
   ])("%j → %j", (text, clean) => expect(cleanExportName(text)).toBe(clean));
+
+  it("cuts a long name to whole characters within the byte limit every folder takes", () => {
+    const long = cleanExportName(`${"Tidewater ".repeat(30)}End`);
+    expect(new TextEncoder().encode(long).length).toBeLessThanOrEqual(maxNameBytes);
+    expect(long.endsWith(" ")).toBe(false);
+    const wide = cleanExportName("é".repeat(300));
+    expect(wide).toBe("é".repeat(maxNameBytes / 2));
+  });
+
+  it("a name the folder refuses reads as a sentence, not the encoder's log", () => {
+    expect(renderFailureText("[out#0] Error opening output /tmp/x.mov: File name too long")).toBe(
+      "The folder would not take a file name this long. Shorten the file name and export again.",
+    );
+    expect(renderFailureText("The disk is full.")).toBe("The disk is full.");
+  });
 
   it("a blank field renders under the cleaned production name", () => {
     expect(renderName("   ", "Tidewater: Part 1")).toBe("Tidewater Part 1");

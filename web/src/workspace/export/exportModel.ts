@@ -2,6 +2,7 @@
 // the stored choices, name cleaning, the start-timecode check, the frame-size
 // limits of the formats, the existing-outputs question and the progress
 // figures (bar percentage and time left).
+import { cleanFileName } from "../../model/fileNames";
 import type { RenderProgress } from "../../render/renderRoll";
 
 export type ExportFormatGroup = "master" | "sequence" | "review";
@@ -58,16 +59,23 @@ export function storedOutDir(store: Store): string | null {
   return dir ? dir : null;
 }
 
-/** A file name with nothing a file system or a shell would trip over. */
+/** A file name with nothing a file system or a shell would trip over, cut to a length every folder takes. */
 export function cleanExportName(text: string): string {
-  const out = text
-    .trim()
-    .replace(/[/\\:*?"<>|]+/g, " ")
-    .replace(/\s+/g, " ")
-    .replace(/^\.+/, "")
-    .trim();
-  return out || fallbackName;
+  return cleanFileName(text, fallbackName);
 }
+
+/**
+ * A failed render's message for the user: a name the folder refused becomes a
+ * plain sentence instead of the writer's or encoder's log.
+ */
+export function renderFailureText(message: string): string {
+  if (/file name too long|ENAMETOOLONG/i.test(message)) {
+    return "The folder would not take a file name this long. Shorten the file name and export again.";
+  }
+  return message;
+}
+
+export const renderCancelledText = "Render cancelled.";
 
 /** The name a render goes out under: the field, else the production's name. */
 export function renderName(field: string, projectName: string): string {
@@ -155,12 +163,6 @@ export function progressFigures(p: RenderProgress | null, clock: ClockStart | nu
     timeLeft = timeLeftText(perFrame * (p.total - p.frame));
   }
   return { percent, timeLeft };
-}
-
-/** The done view's length: "0m 08s". */
-export function doneDuration(seconds: number): string {
-  const s = Math.max(0, Math.round(seconds));
-  return `${Math.floor(s / 60)}m ${String(s % 60).padStart(2, "0")}s`;
 }
 
 export interface Approval {

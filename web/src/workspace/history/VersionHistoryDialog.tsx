@@ -20,7 +20,7 @@ const storeAccess: RevisionAccess = { listRevisions, readRevision, deleteRevisio
 export interface VersionHistoryProps {
   projectId: string;
   onClose: () => void;
-  onRestore: (roll: Roll) => void;
+  onRestore: (roll: Roll, from: RevisionSummary) => void;
   onSaveNamed: (label: string) => Promise<void> | void;
   access?: RevisionAccess;
 }
@@ -163,7 +163,7 @@ export function VersionHistoryDialog({ projectId, onClose, onRestore, onSaveName
               </form>
             ) : (
               <div className="hist-actions">
-                <button type="button" className="btn-primary" disabled={!preview || unreadable} onClick={() => preview && onRestore(preview)}>
+                <button type="button" className="btn-primary" disabled={!preview || unreadable || !selectedRev} onClick={() => preview && selectedRev && onRestore(preview, selectedRev)}>
                   Restore this version
                 </button>
                 {selectedRev && (

@@ -16,9 +16,24 @@ export function revisionAge(stamp: number | null | undefined, now: number): stri
   return `${monthShort[d.getMonth()]} ${d.getDate()}, ${d.getHours()}:${String(d.getMinutes()).padStart(2, "0")}`;
 }
 
-/** A named revision: its name over its age; an unnamed one: its age over its size. */
+/**
+ * A named revision: its name over its age; an unnamed one: its age over what it
+ * changed (its size, for versions saved before that was kept).
+ */
 export function revisionLines(rev: RevisionSummary, now: number): [string, string] {
   const age = revisionAge(rev.savedAt, now);
   if (rev.label !== null && rev.label !== "") return [rev.label, age];
-  return [age, `${rev.blocks} blocks`];
+  return [age, rev.note ?? `${rev.blocks} blocks`];
+}
+
+function clockTime(stamp: number, now: number): string {
+  const d = new Date(stamp);
+  const time = `${d.getHours()}:${String(d.getMinutes()).padStart(2, "0")}`;
+  return new Date(now).toDateString() === d.toDateString() ? time : `${monthShort[d.getMonth()]} ${d.getDate()}, ${time}`;
+}
+
+/** The note of the version a restore makes: which version came back, by its name or the time it was saved. */
+export function restoredNote(from: RevisionSummary, now: number): string {
+  if (from.label) return `Restored “${from.label}”`;
+  return `Restored the version of ${clockTime(from.savedAt, now)}`;
 }

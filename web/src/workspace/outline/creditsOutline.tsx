@@ -22,6 +22,7 @@ import { CSS } from "@dnd-kit/utilities";
 import type { RollAction } from "../../edit/actionTypes";
 import { duplicateMenuItem, sortNamesMenuItem, splitMenuItems, type BlockMenuEntry } from "../../edit/menus";
 import { removeBlockAction } from "../../edit/pictures";
+import { closingIndex } from "../../model/ending";
 import { blockLabel } from "../../model/labels";
 import { blockPhase, phaseFill, phaseInk } from "../../model/phases";
 import { blockTypeLabels, isPictureBlock, newPictureBlock, type Block, type BlockType, type Roll } from "../../model/roll";
@@ -594,7 +595,7 @@ export function CreditsOutline(props: OutlineProps) {
       <div className="add-row">
         <span className="add-label">Add block:</span>
         {addTypes.map((t) => (
-          <button key={t} type="button" className="chip" onClick={() => dispatch({ type: "addBlock", blockType: t })}>
+          <button key={t} type="button" className="chip" onClick={() => dispatch({ type: "addBlock", blockType: t, index: closingIndex(roll) })}>
             + {blockTypeLabels[t]}
           </button>
         ))}

@@ -2,7 +2,7 @@
 // and its remove button. Rows are dragged within the block to reorder, or out
 // of it onto another section to move there; Ctrl+X on a grip holds the credit
 // as a cut and Ctrl+V on another grip pastes the held credit above it.
-import { memo, useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { memo, useCallback, useContext, useEffect, useRef, useState, type ClipboardEvent as ReactClipboardEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { DndContext, DragOverlay, PointerSensor, KeyboardSensor, closestCenter, useSensor, useSensors, type DragEndEvent, type DragMoveEvent, type DragStartEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
@@ -10,7 +10,8 @@ import type { RollAction } from "../../edit/actionTypes";
 import type { Block, NameRow, PairRow, Roll, SongRow } from "../../model/roll";
 import { focusField } from "../events";
 import { HitMarksContext } from "./hitMarks";
-import { SpellMark } from "./spelling";
+import { fieldPasteAction, pastedCredits, type PasteField } from "./fieldPaste";
+import { replaceWord, SpellMark, spellFixKey, useMisspelling } from "./spelling";
 import { cutCreditStore, useHeldCut } from "./cutCredit";
 import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { creditText, mayReceive, pasteAboveAction, rowMoveAction, rowZoneAt, type RowTarget } from "./outlineModel";
@@ -82,6 +83,16 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
     }
   };
 
+  const role = "role" in row ? row.role : "";
+  const misspelt = useMisspelling(role);
+  const pasteLines = (e: ReactClipboardEvent<HTMLInputElement>, field: PasteField) => {
+    const credits = pastedCredits(e.clipboardData.getData("text/plain"), field, blockType === "pairs");
+    if (!credits) return;
+    e.preventDefault();
+    const action = fieldPasteAction(ctx.getRoll(), blockId, row.id, credits);
+    if (action) ctx.dispatch(action);
+  };
+
   const style = { transform: CSS.Translate.toString(transform), transition, opacity: isDragging ? 0.35 : undefined };
   const name = "name" in row ? row.name : "";
   return (
@@ -117,28 +128,49 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
         <>
           {blockType === "pairs" && (
             <>
-              <input className={`ti pair-role${hit("role")}`} placeholder="Role" value={(row as PairRow).role}
-                onChange={(e) => update({ role: e.target.value })} onFocus={focusRef("role")} onBlur={blur} />
-              <SpellMark text={(row as PairRow).role} onFix={(role) => update({ role })} />
+              <input className={`ti pair-role${hit("role")}`} placeholder="Role" value={role} title={role || undefined}
+                onChange={(e) => update({ role: e.target.value })} onFocus={focusRef("role")} onBlur={blur}
+                onPaste={(e) => pasteLines(e, "role")}
+                onKeyDown={(e) => {
+                  if (e.key === spellFixKey.key && e.altKey && misspelt?.suggestion) {
+                    e.preventDefault();
+                    update({ role: replaceWord(role, misspelt.word, misspelt.suggestion) });
+                  }
+                }} />
+              <SpellMark text={role} found={misspelt} onFix={(next) => update({ role: next })} />
             </>
           )}
           <input
             className={`ti pair-name${isInitialed(name) ? " initialed" : ""}${hit("name")}`}
             placeholder="Name"
-            title={isInitialed(name) ? "Written with an initial. Add the full name." : undefined}
+            title={isInitialed(name) ? "Written with an initial. Add the full name." : name || undefined}
             value={name}
             onChange={(e) => update({ name: e.target.value })}
             onFocus={focusRef("name")}
             onBlur={blur}
+            onPaste={(e) => pasteLines(e, "name")}
+            onKeyDown={(e) => {
+              if (e.key === "Tab" && !e.shiftKey && !e.altKey && !e.ctrlKey && focusNextRow(e.currentTarget)) e.preventDefault();
+            }}
           />
         </>
       )}
-      <button type="button" className="erow-x" title="Remove" onClick={() => ctx.dispatch({ type: "removeRow", blockId, rowId: row.id })}>
+      <button type="button" className="erow-x" title="Remove" tabIndex={-1} onClick={() => ctx.dispatch({ type: "removeRow", blockId, rowId: row.id })}>
         ✕
       </button>
     </div>
   );
 });
+
+/** Tab from a name goes to the first field of the next credit, past its grip; false on the last. */
+function focusNextRow(from: HTMLElement): boolean {
+  const next = from.closest(".erow")?.nextElementSibling;
+  const field = next?.querySelector<HTMLInputElement>("input");
+  if (!field) return false;
+  field.focus();
+  field.select();
+  return true;
+}
 
 function holdCut(roll: Roll, blockId: string, rowId: string) {
   const block = roll.blocks.find((b) => b.id === blockId);

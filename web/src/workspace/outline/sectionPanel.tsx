@@ -286,6 +286,23 @@ function CardOptions({ roll, block, pages, dispatch }: { roll: Roll; block: Bloc
   );
 }
 
+/** Why the heading is or is not drawn; a heading hidden by the department rule says so and can be shown at once. */
+function HeadingSource({ roll, block, dispatch }: { roll: Roll; block: Block; dispatch: (a: RollAction) => void }) {
+  const source = headingSource(block, roll.layout);
+  if (source !== "hidden: a department") return <span className="val-readout inherit">{source}</span>;
+  return (
+    <>
+      <span className="val-readout inherit" title={departmentRuleNote}>{source}</span>
+      <span className="panel-note heading-rule">{departmentRuleNote}</span>
+      <button type="button" className="btn-quiet" onClick={() => dispatch({ type: "setBlockMeta", id: block.id, patch: { showHeading: true } })}>
+        Show it
+      </button>
+    </>
+  );
+}
+
+export const departmentRuleNote = "Section headings are set to \u201cExcept departments\u201d in Global Styles \u203a Layout, and this heading names a department.";
+
 function HeadingSwitch({ roll, block, dispatch }: { roll: Roll; block: Block; dispatch: (a: RollAction) => void }) {
   if (block.heading.trim() === "") return null;
   return (
@@ -294,7 +311,7 @@ function HeadingSwitch({ roll, block, dispatch }: { roll: Roll; block: Block; di
         title="Draw this heading in the credits. Unticked leaves it off the screen and keeps the word for the outline, the department color and the compliance notes."
         onChange={(on) => dispatch({ type: "setBlockMeta", id: block.id, patch: { showHeading: on } })} />
       {block.showHeading === undefined ? (
-        <span className="val-readout inherit">{headingSource(block, roll.layout)}</span>
+        <HeadingSource block={block} roll={roll} dispatch={dispatch} />
       ) : (
         <button type="button" className="btn-quiet" title="Follow the production's heading switch again"
           onClick={() => dispatch({ type: "setBlockMeta", id: block.id, patch: { showHeading: undefined } })}>

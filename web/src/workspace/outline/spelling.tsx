@@ -2,32 +2,23 @@
 // down through a context, and the mark beside a role that holds a word the
 // dictionary lacks, with the first correction one press away.
 import { createContext, useContext, useMemo } from "react";
-import { isMisspelt, spellSuggestions, type WordSet } from "../../lexicon/spell";
+import { firstMisspelling, replaceWord, type WordSet } from "../../lexicon/spell";
+export { firstMisspelling, replaceWord };
 export { useWordSet } from "../../ui/useWordSet";
-
-const wordRun = /\p{L}[\p{L}'’.-]*/gu;
 
 export const WordSetContext = createContext<WordSet | null>(null);
 
 
-/** The first word of a text the dictionary rejects, with its best correction. */
-export function firstMisspelling(words: WordSet | null, text: string): { word: string; suggestion: string | null } | null {
-  if (!words) return null;
-  for (const m of text.matchAll(wordRun)) {
-    if (isMisspelt(words, m[0])) return { word: m[0], suggestion: spellSuggestions(words, m[0], 1)[0] ?? null };
-  }
-  return null;
-}
+/** The key that takes the role's spelling suggestion from the field itself. */
+export const spellFixKey = { key: "Enter", altKey: true, label: "Alt+Enter" };
 
-/** The text with the first occurrence of a word replaced. */
-export function replaceWord(text: string, word: string, by: string): string {
-  const at = text.indexOf(word);
-  return at < 0 ? text : text.slice(0, at) + by + text.slice(at + word.length);
-}
-
-export function SpellMark({ text, onFix }: { text: string; onFix: (next: string) => void }) {
+export function useMisspelling(text: string): { word: string; suggestion: string | null } | null {
   const words = useContext(WordSetContext);
-  const found = useMemo(() => firstMisspelling(words, text), [words, text]);
+  return useMemo(() => firstMisspelling(words, text), [words, text]);
+}
+
+/** The suggestion chip; out of the Tab order, so that Tab from the role goes on to the name. */
+export function SpellMark({ text, found, onFix }: { text: string; found: { word: string; suggestion: string | null } | null; onFix: (next: string) => void }) {
   if (!found) return null;
   const { word, suggestion } = found;
   if (!suggestion) {
@@ -40,8 +31,9 @@ export function SpellMark({ text, onFix }: { text: string; onFix: (next: string)
   return (
     <button
       type="button"
+      tabIndex={-1}
       className="spell-mark spell-fix"
-      title={`Not in the dictionary: ${word}. Write ${suggestion} instead.`}
+      title={`Not in the dictionary: ${word}. Write ${suggestion} instead (${spellFixKey.label} in the field).`}
       onClick={() => onFix(replaceWord(text, word, suggestion))}
     >
       {suggestion}?

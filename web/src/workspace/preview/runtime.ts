@@ -1,16 +1,11 @@
 // The runtime bar's rules: the runtime text, the speed, gap and hold levers
 // with their limits, and the actions each button sends.
 import type { RollAction } from "../../edit/actionTypes";
+import { formatRuntime } from "../../model/labels";
 import type { RollConfig } from "../../model/roll";
 import { maxScrollSpeed, nudgeScrollSpeed, scrollSpeedStep } from "../../model/speed";
 
-export function formatRuntime(seconds: number): string {
-  const s = Number.isFinite(seconds) ? Math.max(0, Math.round(seconds)) : 0;
-  const h = Math.floor(s / 3600);
-  const m = Math.floor(s / 60) % 60;
-  const ss = String(s % 60).padStart(2, "0");
-  return h > 0 ? `${h}:${String(m).padStart(2, "0")}:${ss}` : `${m}:${ss}`;
-}
+export { formatRuntime };
 
 export interface RuntimeMetrics {
   stepPx: number;
