@@ -11,7 +11,19 @@ import type { Finding } from "./finding";
 import { lintRoll, lintRollCounted, locateFindings } from "./lint";
 import { spellingFindings } from "./spelling";
 
-const results = new WeakMap<Roll, Finding[]>();
+// Only the latest rolls' findings are kept: the undo history holds a hundred
+// rolls, and the list of a large roll's findings alone is megabytes.
+const keptRolls = 3;
+const recent: { roll: Roll; found: Finding[] }[] = [];
+const results = {
+  get: (roll: Roll) => recent.find((r) => r.roll === roll)?.found,
+  set(roll: Roll, found: Finding[]) {
+    const at = recent.findIndex((r) => r.roll === roll);
+    if (at >= 0) recent.splice(at, 1);
+    recent.unshift({ roll, found });
+    recent.length = Math.min(recent.length, keptRolls);
+  },
+};
 
 /** The findings of a roll; a timeline already built for this very roll saves building another. */
 export function rollFindingsOf(roll: Roll, timeline?: Timeline): Finding[] {
