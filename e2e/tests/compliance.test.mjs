@@ -114,14 +114,18 @@ export const standalone = [
     },
   },
   {
-    name: "the findings worker gives the page's findings on the starter rolls, a roll of wide names and a roll of 5,000 names; a newer roll drops a waiting one",
+    name: "the findings worker gives the page's findings, counts and timeline on the starter rolls, a roll of wide names and a roll of 5,000 names; a newer roll drops a waiting one",
     async run() {
       const app = await App.launch();
       try {
         await app.setScriptTimeout(300000);
         await loadBundle(app, "compliance", "orvaneCompliance");
         const { compared, stale } = await probe(app, "workerAgreement");
-        for (const c of compared) assert.equal(c.worker, c.page, `${c.name}: the worker's findings differ from the page's`);
+        for (const c of compared) {
+          assert.equal(c.worker, c.page, `${c.name}: the worker's findings differ from the page's`);
+          assert.equal(c.workerCounts, c.pageCounts, `${c.name}: the worker's counts differ from the page's findings`);
+          assert.ok(c.sameTimeline, `${c.name}: the worker's timeline differs from the page's`);
+        }
         assert.ok(compared.every((c) => c.count > 0), "every roll has findings to compare");
         const wide = compared.find((c) => c.name === "wide names");
         assert.ok(wide.safeArea > 0 && wide.safeArea < 40, `only the widest names run past title safe: ${wide.safeArea}`);

@@ -5,7 +5,8 @@
 import { blankRoll, newRollConfig, type Block, type Roll } from "../src/model/roll";
 import { buildNewRoll } from "../src/model/templates";
 import { ensureFonts, rollFontFamilies } from "../src/render/fonts";
-import { findingsDigest } from "../src/rules/rollFindings";
+import { findingCounts, findingsDigest } from "../src/rules/rollFindings";
+import { buildTimeline } from "../src/layout/timeline";
 import { createFindingsClient } from "../src/rules/findingsClient";
 import { makeFindingsWorker } from "../src/rules/findingsWorkerFactory";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
@@ -102,8 +103,9 @@ function withMadeUpNames(roll: Roll): Roll {
 
 // The findings of each roll from the page and from the worker (of a copy, so
 // the page's own answer is not reused), as text; the large roll's many findings
-// by their fingerprint. Then three rolls asked at once, of which the middle one
-// is dropped for the newest.
+// by their fingerprint; the counts the top bar asks for, and the timeline the
+// layout worker lays out, each beside the page's. Then three rolls asked at
+// once, of which the middle one is dropped for the newest.
 async function workerAgreement() {
   useCanvasMeasuring();
   const rolls = agreementRolls();
@@ -116,10 +118,15 @@ async function workerAgreement() {
       const large = name === "large";
       const page = rollFindingsOf(roll);
       const worker = await client.ask(structuredClone(roll), large ? "digest" : "findings");
+      const counted = await client.ask(structuredClone(roll), "counts");
+      const timeline = await client.timeline(structuredClone(roll));
       compared.push({
         name,
         page: large ? findingsDigest(page) : JSON.stringify(page),
         worker: large ? worker?.digest : JSON.stringify(worker?.findings),
+        pageCounts: JSON.stringify(findingCounts(page)),
+        workerCounts: JSON.stringify(counted?.counts),
+        sameTimeline: JSON.stringify(timeline) === JSON.stringify(buildTimeline(roll)),
         count: page.length,
         safeArea: page.filter((f) => f.rule === "safe-area").length,
       });

@@ -1,6 +1,7 @@
 // The page's side of the findings worker: one roll at a time on the worker,
 // the newest roll waiting behind it (a newer one drops an older that had not
 // started). Where no worker can be made, or one fails, the page runs the rules.
+import { buildTimeline, type Timeline } from "../layout/timeline";
 import type { Roll } from "../model/roll";
 import { pageFaceSources, type FaceSource } from "../render/fonts";
 import type { Finding } from "./finding";
@@ -28,13 +29,17 @@ export interface WorkedFindings {
 export interface FindingsClient {
   /** The roll's counts (and findings or fingerprint when wanted); null when a newer roll took its place before it started. */
   ask(roll: Roll, want?: FindingsWant): Promise<WorkedFindings | null>;
+  /** The roll's timeline, laid out off the page; null when a newer roll took its place before it started. */
+  timeline(roll: Roll): Promise<Timeline | null>;
   close(): void;
 }
 
+type Want = FindingsWant | "timeline";
+
 interface Ask {
   roll: Roll;
-  want: FindingsWant;
-  resolve: (found: WorkedFindings | null) => void;
+  want: Want;
+  resolve: (found: WorkedFindings | Timeline | null) => void;
 }
 
 const faceKey = (f: FaceSource) =>
@@ -72,7 +77,7 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
     });
 
   // On the page after all: the findings must still come.
-  const onPage = (ask: Ask) => ask.resolve(worked(ask.roll, ask.want)!);
+  const onPage = (ask: Ask) => ask.resolve(ask.want === "timeline" ? buildTimeline(ask.roll) : worked(ask.roll, ask.want)!);
 
   const fail = () => {
     worker?.terminate();
@@ -106,7 +111,8 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
     const done = running;
     if (!done || done.id !== reply.id) return;
     running = null;
-    if ("counts" in reply) {
+    if ("timeline" in reply) done.resolve(reply.timeline);
+    else if ("counts" in reply) {
       if (reply.findings) keepFindings(done.roll, reply.findings);
       if (reply.titledRows) keepCounts(done.roll, { counts: reply.counts, titledRows: reply.titledRows });
       done.resolve({ counts: reply.counts, titledRows: reply.titledRows, findings: reply.findings, digest: reply.digest });
@@ -116,17 +122,21 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
     if (queued) start(queued);
   };
 
+  const queue = <T>(roll: Roll, want: Want) =>
+    new Promise<T | null>((resolve) => {
+      const ask: Ask = { roll, want, resolve: resolve as Ask["resolve"] };
+      if (!running) return start(ask);
+      waiting?.resolve(null);
+      waiting = ask;
+    });
+
   return {
     ask(roll, want = "counts") {
       const known = worked(roll, want, true);
       if (known) return Promise.resolve(known);
-      return new Promise((resolve) => {
-        const ask = { roll, want, resolve };
-        if (!running) return start(ask);
-        waiting?.resolve(null);
-        waiting = ask;
-      });
+      return queue<WorkedFindings>(roll, want);
     },
+    timeline: (roll) => queue<Timeline>(roll, "timeline"),
     close() {
       worker?.terminate();
       worker = null;
@@ -138,6 +148,21 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
 }
 
 let shared: Promise<FindingsClient | null> | null = null;
+let layouts: Promise<FindingsClient | null> | null = null;
+
+/**
+ * The page's layout client: a worker of its own running the same module, so
+ * that a roll's timeline never waits behind the slower credit rules. Null
+ * where workers cannot be made.
+ */
+export function pageLayoutClient(): Promise<FindingsClient | null> {
+  if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return Promise.resolve(null);
+  layouts ??= import("./findingsWorkerFactory").then(
+    (m) => createFindingsClient(() => m.makeFindingsWorker("layout")),
+    () => null,
+  );
+  return layouts;
+}
 
 /** The page's findings client, or null where workers cannot be made (the tests' Node and jsdom). */
 export function pageFindingsClient(): Promise<FindingsClient | null> {

@@ -2,6 +2,7 @@
 // through the same function the page runs, measuring with the page's own font
 // faces, which the page hands over before the first roll that needs them.
 import { forgetMeasuredWidths, setMeasureContext, type MeasureContext } from "../layout/measure";
+import { buildTimeline, type Timeline } from "../layout/timeline";
 import type { Roll } from "../model/roll";
 import type { FaceSource } from "../render/fonts";
 import { findingCounts, findingsDigest, rollCountsOf, rollFindingsOf, type FindingCounts } from "./rollFindings";
@@ -17,13 +18,15 @@ export type FindingsWant = "counts" | "findings" | "digest";
 export interface FindingsRequest {
   id: number;
   roll: Roll;
-  want: FindingsWant;
+  /** Or the roll's timeline alone, laid out here as the page would. */
+  want: FindingsWant | "timeline";
   /** Faces the worker has not had yet. */
   faces: FaceSource[];
 }
 
 export type FindingsReply =
   | { id: number; counts: FindingCounts; titledRows?: string[]; findings?: Finding[]; digest?: string }
+  | { id: number; timeline: Timeline }
   | { id: number; error: string };
 
 interface WorkerScope {
@@ -57,6 +60,10 @@ scope.onmessage = (e) => {
   queue = queue.then(async () => {
     try {
       await addFaces(faces);
+      if (want === "timeline") {
+        scope.postMessage({ id, timeline: buildTimeline(roll) });
+        return;
+      }
       if (want === "counts") {
         scope.postMessage({ id, ...rollCountsOf(roll) });
         return;

@@ -25,7 +25,7 @@ import { restoredNote } from "./history/historyModel";
 import { useWordSet } from "./outline/spelling";
 import type { RevisionSummary } from "../store/revisions";
 import type { PanelSection } from "../rules/compliance";
-import { deriveEditor } from "./derived";
+import { useDerived } from "./derived";
 import {
   deleteKeyApplies,
   deletedNotice,
@@ -171,7 +171,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
   const [sheetOpen, setSheetOpen] = useState(false);
   // Under the sheet mode nothing of the editor shows, so its layout waits for the sheet to close.
   const settled = useSettled(roll, sheetOpen);
-  const derived = useMemo(() => deriveEditor(settled), [settled]);
+  const derived = useDerived(settled);
 
   const [selected, setSelected] = useState<string | null>(null);
   const [seek, setSeek] = useState<{ time: number; n: number } | null>(null);

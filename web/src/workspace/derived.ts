@@ -1,8 +1,10 @@
 // What the editor derives from the roll on every change: the timeline (which
-// lays the whole roll out), the card pages of each block, the credit map and
-// the runtime bar's inputs.
+// lays the whole roll out, on the layout worker where there is one), the card
+// pages of each block, the credit map and the runtime bar's inputs.
+import { useEffect, useMemo, useState } from "react";
 import { buildTimeline, type Timeline } from "../layout/timeline";
 import type { Roll } from "../model/roll";
+import { pageLayoutClient } from "../rules/findingsClient";
 
 export interface CardPages {
   count: number;
@@ -57,9 +59,8 @@ export function creditMapOf(roll: Roll): Map<string, CreditEntry> {
 /** Runs of the derivation, for the editor benchmark. */
 export const deriveRuns = { value: 0 };
 
-export function deriveEditor(roll: Roll): EditorDerived {
+export function deriveEditor(roll: Roll, timeline: Timeline = buildTimeline(roll)): EditorDerived {
   deriveRuns.value++;
-  const timeline = buildTimeline(roll);
   return {
     roll,
     timeline,
@@ -73,4 +74,31 @@ export function deriveEditor(roll: Roll): EditorDerived {
       fit: { seconds: roll.fitTo ?? null, missSeconds: timeline.fit?.missSeconds ?? 0 },
     },
   };
+}
+
+const offPage = typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined";
+
+/**
+ * The derived values of the settled roll. The timeline of each roll after the
+ * first is laid out on the layout worker, so the page is not held while a large
+ * roll is laid out; the last values stand until the new ones come, and a newer
+ * roll drops one still waiting. Where no worker can be made, on the page.
+ */
+export function useDerived(settled: Roll): EditorDerived {
+  const [worked, setWorked] = useState<EditorDerived | null>(null);
+  const hasWorked = worked !== null;
+  const onPage = useMemo(() => (offPage && hasWorked ? null : deriveEditor(settled)), [settled, hasWorked]);
+  useEffect(() => {
+    if (!offPage) return;
+    let live = true;
+    void pageLayoutClient()
+      .then((client) => client?.timeline(settled))
+      .then((timeline) => {
+        if (live && timeline) setWorked(deriveEditor(settled, timeline));
+      });
+    return () => {
+      live = false;
+    };
+  }, [settled]);
+  return onPage ?? worked!;
 }
