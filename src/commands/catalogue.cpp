@@ -62,6 +62,7 @@ constexpr CommandSpec kCatalogue[] = {
     {"proxy_dir", Runs::main, cmd_proxy_dir},
     {"read_legal_acceptance", Runs::main, cmd_read_legal_acceptance},
     {"write_legal_acceptance", Runs::main, cmd_write_legal_acceptance},
+    {"oauth_listen", Runs::main, cmd_oauth_listen},
     {"secret_read", Runs::task, cmd_secret_read},
     {"secret_write", Runs::task, cmd_secret_write},
 };

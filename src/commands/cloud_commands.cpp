@@ -4,6 +4,7 @@
 #include "cloud/links.hpp"
 #include "cloud/session_secrets.hpp"
 #include "commands/args.hpp"
+#include "oauth/loopback.hpp"
 
 namespace orvane::commands {
 namespace {
@@ -60,6 +61,21 @@ Result<Reply> cmd_secret_write(const CommandCall& c, CommandContext&) {
   auto persistent = cloud::secret_write(*key, *value);
   if (!persistent) return fail(persistent.error());
   return json_reply({{"persistent", *persistent}});
+}
+
+Result<Reply> cmd_oauth_listen(const CommandCall& c, CommandContext& ctx) {
+  auto state = arg_text(c, "state");
+  if (!state) return fail(state.error());
+  // Without a state any request could end the sign-in.
+  if (state->empty()) return fail("oauth listener: the sign-in has no state");
+  AppHandle* app = ctx.app;
+  auto port = oauth::listen(*state, [app](const oauth::Callback& cb) {
+    if (!app) return;
+    app->emit("main", "oauth://callback",
+              {{"code", cb.code ? json(*cb.code) : json(nullptr)}, {"error", cb.error ? json(*cb.error) : json(nullptr)}});
+  });
+  if (!port) return fail(port.error());
+  return json_reply(json(*port));
 }
 
 }  // namespace orvane::commands
