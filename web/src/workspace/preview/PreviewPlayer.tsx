@@ -212,7 +212,10 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
     const canvas = canvasRef.current;
     const tl = tlRef.current;
     if (!canvas || !tl) return;
-    const ctx = canvas.getContext("2d");
+    // Kept on the processor: where the web view draws in software, a canvas
+    // drawn through GL costs several times more to show each frame, and this
+    // draws exactly as the render's read-back canvas does.
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
     if (!ctx) return;
     const p = propsRef.current;
     const st = stateRef.current;
@@ -999,7 +1002,7 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
             onDragLeave={() => setDropHint(null)}
             onDrop={(e) => void onDrop(e)}
           >
-            <canvas className="pv-canvas" ref={canvasRef} style={{ width: W * s, height: H * s }} />
+            <canvas className={`pv-canvas${playing ? " playing" : ""}`} ref={canvasRef} style={{ width: W * s, height: H * s }} />
             {ghost && <GhostView ghost={ghost} s={s} pictures={pictures} />}
             {ghost?.snapV !== undefined && <div className="pv-snap-v" style={{ left: ghost.snapV * s }} />}
             {ghost?.snapH !== undefined && <div className="pv-snap-h" style={{ top: ghost.snapH * s }} />}
