@@ -39,7 +39,7 @@ import {
   laneId,
   mayReceive,
   outlineEntries,
-  pictureDropRoll,
+  pictureDropAction,
   pictureInsertIndex,
   pictureOfSplit,
   sharedCardSummary,
@@ -546,8 +546,8 @@ export function CreditsOutline(props: OutlineProps) {
     setPictureDrag(null);
     const id = String(e.active.id);
     if (drag) {
-      const next = drag.target ? pictureDropRoll(roll, id, drag.target) : null;
-      if (next) dispatch({ type: "replaceRoll", roll: next });
+      const action = drag.target ? pictureDropAction(roll, id, drag.target) : null;
+      if (action) dispatch(action);
       return;
     }
     const action = blockDropAction(roll, id, e.over ? String(e.over.id) : null);
