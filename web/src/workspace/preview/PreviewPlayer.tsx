@@ -20,10 +20,17 @@ export type { PreviewPlayerProps } from "./playerCore";
 export function PreviewPlayer(props: PreviewPlayerProps) {
   const core = usePlayerCore(props);
   const loop = usePlaybackLoop(core);
-  const { commitEditor, hoverAt, onPointerDown, onPointerMove, onPointerUp, onWheel, onDragOver, onDrop } = useFrameGestures(core, loop);
+  const {
+    commitEditor, hoverAt, onPointerDown, onPointerMove, onPointerUp, onWheel, onDragOver, onDrop,
+  } = useFrameGestures(core, loop);
   const { kick, setRate, seek, pause } = loop;
-  const { roll, dispatch, fullscreen, timeline, W, H, scale, panning, rate, selected, setSelected, editing, setEditing, ghost, setGhost, dropHint, setDropHint, cursor, pictures } = core;
-  const { stageRef, viewportRef, transportRef, canvasRef, gestureRef, movedPictureRef, tRef, tlRef, scrubbingRef } = core;
+  const {
+    roll, dispatch, fullscreen, timeline, W, H, scale, panning, rate, selected, setSelected, editing, setEditing,
+    ghost, setGhost, dropHint, setDropHint, cursor, pictures,
+  } = core;
+  const {
+    stageRef, viewportRef, transportRef, canvasRef, gestureRef, movedPictureRef, tRef, tlRef, scrubbingRef,
+  } = core;
   const { tcRef, frameRef, fillRef, headRef, railRef, whereNameRef, wherePageRef } = core;
 
   // ------------------------------------------------------------ view

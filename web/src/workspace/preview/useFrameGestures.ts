@@ -59,7 +59,11 @@ function pictureTime(timeline: Timeline, d: ShowPictureDetail): number | null {
 }
 
 export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
-  const { roll, dispatch, rollRef, timeline, propsRef, tlRef, tRef, rateRef, movedPictureRef, scaleRef, hoverRef, viewportRef, canvasRef, setFocus, selected, setSelected, editing, setEditing, ghost, setGhost, setDropHint, setCursor, W, H, panning, gestureRef, dropHintRef } = core;
+  const {
+    roll, dispatch, rollRef, timeline, propsRef, tlRef, tRef, rateRef, movedPictureRef, scaleRef, hoverRef,
+    viewportRef, canvasRef, setFocus, selected, setSelected, editing, setEditing, ghost, setGhost, setDropHint,
+    setCursor, W, H, panning, gestureRef, dropHintRef,
+  } = core;
   const { kick, dirty, setRate, seek, pause } = loop;
 
   // ------------------------------------------------------------ frame geometry at the playhead

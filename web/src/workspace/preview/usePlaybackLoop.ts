@@ -31,7 +31,13 @@ import {
 export const frameCounter = { drawn: 0, drawMs: 0, tickMs: 0 };
 
 export function usePlaybackLoop(core: PlayerCore) {
-  const { roll, dispatch, zoom, rollRef, timeline, propsRef, tlRef, indexRef, tRef, rateRef, anchorRef, scrubbingRef, picturesRef, dirtyRef, lastFrameRef, rafRef, shownRef, playedRef, movedPictureRef, scaleRef, hoverRef, stageRef, viewportRef, transportRef, canvasRef, tcRef, frameRef, fillRef, headRef, railRef, whereNameRef, wherePageRef, setRateState, stage, setStage, dpr, setDpr, setFocus, selected, pictures, setPictures, fit, scale, backing, focusBlock, stateRef, dropHintRef, fullscreen, props } = core;
+  const {
+    roll, dispatch, zoom, rollRef, timeline, propsRef, tlRef, indexRef, tRef, rateRef, anchorRef, scrubbingRef,
+    picturesRef, dirtyRef, lastFrameRef, rafRef, shownRef, playedRef, movedPictureRef, scaleRef, hoverRef,
+    stageRef, viewportRef, transportRef, canvasRef, tcRef, frameRef, fillRef, headRef, railRef, whereNameRef,
+    wherePageRef, setRateState, stage, setStage, dpr, setDpr, setFocus, selected, pictures, setPictures, fit,
+    scale, backing, focusBlock, stateRef, dropHintRef, fullscreen, props,
+  } = core;
 
   // ------------------------------------------------------------ the loop
 
