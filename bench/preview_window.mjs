@@ -9,6 +9,7 @@
 // figure that counts. Two more bare pages split that limit: the backing at the
 // shown size (no scaling) and a canvas kept on the processor.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/preview_window.mjs
+import { loadavg } from "node:os";
 import { App } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
 
@@ -33,7 +34,8 @@ try {
           `${drawn.toFixed(1)} frames drawn/s, ${(r.frames / r.elapsed).toFixed(1)} animation frames/s, ` +
           `missed ${r.missed} of ${r.expected} (${pct(r)} %) over ${r.elapsed.toFixed(1)} s; drawing ${r.drawMs.toFixed(1)} ms a frame (whole tick ${r.tickMs.toFixed(1)} ms); ` +
           `paused ${r.idleFrames} animation frames/s; timeline built in ${r.buildMs.toFixed(0)} ms\n` +
-          `    bare canvas page ${limit.fps.toFixed(1)} frames/s (missed ${pct(limit)} %); player/bare ${(drawn / limit.fps).toFixed(2)}`,
+          `    bare canvas page ${limit.fps.toFixed(1)} frames/s (missed ${pct(limit)} %); player/bare ${(drawn / limit.fps).toFixed(2)}; ` +
+          `load ${loadavg()[0].toFixed(1)}`,
       );
     }
     const [bw, bh, sw, sh] = shown;
