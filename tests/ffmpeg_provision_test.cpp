@@ -11,51 +11,13 @@
 #include "exports/provision.hpp"
 #include "disk/paths.hpp"
 #include "loopback_server.hpp"
+#include "zip_fixture.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::uint32_t crc32(const std::string& data) {
-  std::uint32_t c = 0xffffffffu;
-  for (unsigned char b : data) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-void le(std::string& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-
-// A zip archive of stored (uncompressed) members.
-std::string zip(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string body, central;
-  for (const auto& [name, data] : members) {
-    std::uint32_t offset = static_cast<std::uint32_t>(body.size()), crc = crc32(data);
-    auto common = [&](std::string& out) {
-      le(out, 20, 2), le(out, 0, 2), le(out, 0, 2), le(out, 0, 2), le(out, 0x21, 2);
-      le(out, crc, 4), le(out, static_cast<std::uint32_t>(data.size()), 4), le(out, static_cast<std::uint32_t>(data.size()), 4);
-      le(out, static_cast<std::uint32_t>(name.size()), 2), le(out, 0, 2);
-    };
-    le(body, 0x04034b50, 4);
-    common(body);
-    body += name + data;
-    le(central, 0x02014b50, 4);
-    le(central, 0x031e, 2);
-    common(central);
-    le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0100755u << 16, 4), le(central, offset, 4);
-    central += name;
-  }
-  std::string out = body + central;
-  le(out, 0x06054b50, 4), le(out, 0, 2), le(out, 0, 2);
-  le(out, static_cast<std::uint32_t>(members.size()), 2), le(out, static_cast<std::uint32_t>(members.size()), 2);
-  le(out, static_cast<std::uint32_t>(central.size()), 4), le(out, static_cast<std::uint32_t>(body.size()), 4), le(out, 0, 2);
-  return out;
-}
 
 std::string sha256(const std::string& data) {
   unsigned char md[32];
@@ -87,7 +49,7 @@ struct Provision {
 }  // namespace
 
 TEST(EncoderProvision, InstallsFromThePinnedDownloadOnce) {
-  std::string archive = zip({{"README", "x"}, {"ffmpeg", kGoodEncoder}});
+  std::string archive = zip_archive({{"README", "x"}, {"ffmpeg", kGoodEncoder}});
   LoopbackServer server(archive);
   Provision p(server.url(), sha256(archive));
   EXPECT_FALSE(ffmpeg::ffmpeg_ready(p.state, p.config));
@@ -142,15 +104,15 @@ TEST(EncoderProvision, FailuresInstallNothing) {
     int status;
     std::string error;
   };
-  const std::string good = zip({{"ffmpeg", kGoodEncoder}});
+  const std::string good = zip_archive({{"ffmpeg", kGoodEncoder}});
   const Case cases[] = {
       {good + "altered", sha256(good), 200,
        "The encoder download did not match its checksum, so it was not installed."},
       {good, "", 404,
        "The encoder could not be downloaded. The first export needs an internet connection; check it and try again."},
-      {zip({{"ffprobe", kGoodEncoder}}), "", 200, "The encoder download could not be unpacked."},
+      {zip_archive({{"ffprobe", kGoodEncoder}}), "", 200, "The encoder download could not be unpacked."},
       {"not a zip", "", 200, "The encoder download could not be unpacked."},
-      {zip({{"ffmpeg", "#!/bin/sh\nexit 1\n"}}), "", 200, "The downloaded encoder does not run on this computer."},
+      {zip_archive({{"ffmpeg", "#!/bin/sh\nexit 1\n"}}), "", 200, "The downloaded encoder does not run on this computer."},
   };
   for (const auto& c : cases) {
     LoopbackServer server(c.archive);
@@ -171,7 +133,7 @@ TEST(EncoderProvision, FailuresInstallNothing) {
 }
 
 TEST(EncoderProvision, CancelStopsARunningDownload) {
-  std::string archive = zip({{"ffmpeg", kGoodEncoder}});
+  std::string archive = zip_archive({{"ffmpeg", kGoodEncoder}});
   LoopbackServer server(archive);
   server.stall = true;
   Provision p(server.url(), sha256(archive));
@@ -187,7 +149,7 @@ TEST(EncoderProvision, CancelStopsARunningDownload) {
 }
 
 TEST(EncoderProvision, InstalledCopyThatNoLongerRunsIsRemoved) {
-  std::string archive = zip({{"ffmpeg", kGoodEncoder}});
+  std::string archive = zip_archive({{"ffmpeg", kGoodEncoder}});
   LoopbackServer server(archive);
   Provision p(server.url(), sha256(archive));
   ASSERT_TRUE(ffmpeg::ensure_ffmpeg_path(p.state, p.config));

@@ -14,6 +14,7 @@ export const floors = [
   "timecode", //         SMPTE timecode
   "process", //          child processes
   "net", //              https fetches (libcurl)
+  "zip", //              ZIP entries (libarchive)
   "find", //             name search in folders
   "power", //            keep-awake (logind over GDBus)
   "fonts", //            installed fonts (fontconfig, FreeType)
