@@ -32,8 +32,8 @@ const std::string kGoodEncoder = "#!/bin/sh\n[ \"$1\" = -version ] && echo 'test
 
 struct Provision {
   PrivateHome home;
-  ffmpeg::ProvisionState state;
-  ffmpeg::ProvisionConfig config;
+  exports::ProvisionState state;
+  exports::ProvisionConfig config;
   Provision(const std::string& url, const std::string& digest) {
     config.source = {url, digest, true};
     config.system_encoder.clear();
@@ -52,11 +52,11 @@ TEST(EncoderProvision, InstallsFromThePinnedDownloadOnce) {
   std::string archive = zip_archive({{"README", "x"}, {"ffmpeg", kGoodEncoder}});
   LoopbackServer server(archive);
   Provision p(server.url(), sha256(archive));
-  EXPECT_FALSE(ffmpeg::ffmpeg_ready(p.state, p.config));
+  EXPECT_FALSE(exports::ffmpeg_ready(p.state, p.config));
 
   // A second caller waits for the first installation and finds its result.
-  auto first = std::async(std::launch::async, [&] { return ffmpeg::ensure_ffmpeg_path(p.state, p.config); });
-  auto second = std::async(std::launch::async, [&] { return ffmpeg::ensure_ffmpeg_path(p.state, p.config); });
+  auto first = std::async(std::launch::async, [&] { return exports::ensure_ffmpeg_path(p.state, p.config); });
+  auto second = std::async(std::launch::async, [&] { return exports::ensure_ffmpeg_path(p.state, p.config); });
   auto a = first.get(), b = second.get();
   ASSERT_TRUE(a) << a.error();
   ASSERT_TRUE(b) << b.error();
@@ -69,14 +69,14 @@ TEST(EncoderProvision, InstallsFromThePinnedDownloadOnce) {
   pin >> text;
   EXPECT_EQ(text, sha256(archive));
   EXPECT_TRUE(p.no_install_dir());
-  EXPECT_TRUE(ffmpeg::ffmpeg_ready(p.state, p.config));
+  EXPECT_TRUE(exports::ffmpeg_ready(p.state, p.config));
 
   // A pin followed by a line break is accepted; a missing pin means no encoder.
   std::ofstream(paths::ffmpeg_pin_file()) << sha256(archive) << "\n";
-  EXPECT_TRUE(ffmpeg::ffmpeg_ready(p.state, p.config));
+  EXPECT_TRUE(exports::ffmpeg_ready(p.state, p.config));
   fs::remove(paths::ffmpeg_pin_file());
-  EXPECT_FALSE(ffmpeg::ffmpeg_ready(p.state, p.config));
-  EXPECT_TRUE(ffmpeg::ensure_ffmpeg_path(p.state, p.config));
+  EXPECT_FALSE(exports::ffmpeg_ready(p.state, p.config));
+  EXPECT_TRUE(exports::ensure_ffmpeg_path(p.state, p.config));
   EXPECT_EQ(server.requests.load(), 2);
 }
 
@@ -85,15 +85,15 @@ TEST(EncoderProvision, OverrideAndSystemEncoder) {
   auto fake = p.home.path() / "not-executable";
   std::ofstream(fake) << "never run";
   setenv("BW_FFMPEG", fake.c_str(), 1);
-  EXPECT_TRUE(ffmpeg::ffmpeg_ready(p.state, p.config));
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(p.state, p.config), fake);
+  EXPECT_TRUE(exports::ffmpeg_ready(p.state, p.config));
+  EXPECT_EQ(exports::ensure_ffmpeg_path(p.state, p.config), fake);
   setenv("BW_FFMPEG", (p.home.path() / "missing").c_str(), 1);
-  EXPECT_FALSE(ffmpeg::ffmpeg_ready(p.state, p.config));
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(p.state, p.config).error(),
+  EXPECT_FALSE(exports::ffmpeg_ready(p.state, p.config));
+  EXPECT_EQ(exports::ensure_ffmpeg_path(p.state, p.config).error(),
             "The encoder is not installed. Install the ffmpeg package and try again.");
   p.config.system_encoder = "/usr/bin/ffmpeg";
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(p.state, p.config), fs::path("/usr/bin/ffmpeg"));
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(ffmpeg::process_provision(), ffmpeg::compiled_provision()),
+  EXPECT_EQ(exports::ensure_ffmpeg_path(p.state, p.config), fs::path("/usr/bin/ffmpeg"));
+  EXPECT_EQ(exports::ensure_ffmpeg_path(exports::process_provision(), exports::compiled_provision()),
             fs::path("/usr/bin/ffmpeg"));
 }
 
@@ -118,7 +118,7 @@ TEST(EncoderProvision, FailuresInstallNothing) {
     LoopbackServer server(c.archive);
     server.status = c.status;
     Provision p(server.url(), c.digest.empty() ? sha256(c.archive) : c.digest);
-    auto r = ffmpeg::ensure_ffmpeg_path(p.state, p.config);
+    auto r = exports::ensure_ffmpeg_path(p.state, p.config);
     ASSERT_FALSE(r) << c.error;
     EXPECT_EQ(r.error(), c.error);
     EXPECT_FALSE(fs::exists(paths::ffmpeg_file()));
@@ -128,7 +128,7 @@ TEST(EncoderProvision, FailuresInstallNothing) {
   // Only HTTPS leaves the machine.
   Provision remote("http://example.invalid/ffmpeg.zip", std::string(64, 'a'));
   remote.config.source.allow_loopback_http = false;
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(remote.state, remote.config).error(),
+  EXPECT_EQ(exports::ensure_ffmpeg_path(remote.state, remote.config).error(),
             "The encoder is not installed. Install the ffmpeg package and try again.");
 }
 
@@ -137,25 +137,25 @@ TEST(EncoderProvision, CancelStopsARunningDownload) {
   LoopbackServer server(archive);
   server.stall = true;
   Provision p(server.url(), sha256(archive));
-  auto running = std::async(std::launch::async, [&] { return ffmpeg::ensure_ffmpeg_path(p.state, p.config); });
+  auto running = std::async(std::launch::async, [&] { return exports::ensure_ffmpeg_path(p.state, p.config); });
   while (server.requests.load() == 0) std::this_thread::sleep_for(10ms);
-  ffmpeg::cancel_ffmpeg_download(p.state);
+  exports::cancel_ffmpeg_download(p.state);
   ASSERT_EQ(running.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(running.get().error(), "The encoder download was canceled.");
   EXPECT_TRUE(p.no_install_dir());
   EXPECT_FALSE(fs::exists(paths::ffmpeg_file()));
   server.stall = false;
-  ffmpeg::cancel_ffmpeg_download(p.state);  // nothing running: nothing happens
+  exports::cancel_ffmpeg_download(p.state);  // nothing running: nothing happens
 }
 
 TEST(EncoderProvision, InstalledCopyThatNoLongerRunsIsRemoved) {
   std::string archive = zip_archive({{"ffmpeg", kGoodEncoder}});
   LoopbackServer server(archive);
   Provision p(server.url(), sha256(archive));
-  ASSERT_TRUE(ffmpeg::ensure_ffmpeg_path(p.state, p.config));
-  ffmpeg::ProvisionState fresh;  // as a new process would
+  ASSERT_TRUE(exports::ensure_ffmpeg_path(p.state, p.config));
+  exports::ProvisionState fresh;  // as a new process would
   write_script(paths::ffmpeg_file(), "exit 1");
-  EXPECT_FALSE(ffmpeg::ffmpeg_ready(fresh, p.config));
+  EXPECT_FALSE(exports::ffmpeg_ready(fresh, p.config));
   EXPECT_FALSE(fs::exists(paths::ffmpeg_file()));
   EXPECT_FALSE(fs::exists(paths::ffmpeg_pin_file()));
 }

@@ -101,7 +101,7 @@ TEST(Numbers, CommandCasesGiveTheirTextsAndLeaveNothing) {
   fails_with("Numbers did not produce an export.", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> { return Converted{true, false, ""}; });
   fails_with(g + "The converted workbook has no cells.", b64(kNumbersDoc), writes(kEmptyWorkbook));
   fails_with(g + "launch soffice: No such file or directory", b64(kNumbersDoc), [](const fs::path& d, const fs::path& o, std::chrono::seconds l) {
-    return platform::numbers::convert_with_soffice(d, o, l, "/nonexistent/soffice");
+    return numbers::convert_with_soffice(d, o, l, "/nonexistent/soffice");
   });
   // A converter that hangs is stopped at the limit.
   fails_with(g + "The conversion took longer than 1 second and was stopped.", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> {
@@ -134,7 +134,7 @@ TEST(Numbers, BoundedRunKillsTheWholeGroupAtTheLimit) {
 
 // LibreOffice itself, on an .ods it made from a small CSV; two at once.
 TEST(Numbers, LibreOfficeConvertsASpreadsheetItMade) {
-  if (!fs::exists(platform::numbers::kSoffice)) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!fs::exists(numbers::kSoffice)) GTEST_SKIP() << "LibreOffice is not installed";
   // The font tests of this binary point fontconfig at web fonts only, which LibreOffice cannot use.
   struct SystemFonts {
     std::string kept = ::getenv("FONTCONFIG_FILE") ? ::getenv("FONTCONFIG_FILE") : "";
@@ -151,7 +151,7 @@ TEST(Numbers, LibreOfficeConvertsASpreadsheetItMade) {
   std::thread threads[2];
   for (int i = 0; i < 2; ++i) {
     threads[i] = std::thread([&, i] {
-      results[i] = platform::numbers::convert_with_soffice(ods, outs[i].path, std::chrono::seconds(120));
+      results[i] = numbers::convert_with_soffice(ods, outs[i].path, std::chrono::seconds(120));
     });
   }
   for (auto& t : threads) t.join();

@@ -20,7 +20,7 @@
 #include "process/spawn.hpp"
 #include "zip/zip_read.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 namespace fs = std::filesystem;
 
 namespace {
@@ -213,4 +213,4 @@ void cancel_ffmpeg_download(ProvisionState& state) {
   }
 }
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports
