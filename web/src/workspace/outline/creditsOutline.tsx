@@ -368,6 +368,7 @@ function pictureTargetAt(roll: Roll, draggedId: string, x: number, y: number): P
 
 interface ListState {
   roll: Roll;
+  cardPages: Record<string, CardPages>;
   view: ViewState;
   shared: SharedProps;
 }
@@ -559,7 +560,7 @@ export function CreditsOutline(props: OutlineProps) {
   }, []);
 
   const view: ViewState = { expanded: searching ? searchSet : expanded, toggle, selectedBlockId, lintBlockId: props.lintBlockId ?? null, pictureDrag, draggingId };
-  const listState: ListState = { roll, view, shared };
+  const listState: ListState = { roll, cardPages: props.cardPages, view, shared };
   const [store] = useState(() => listStore(listState));
   useLayoutEffect(() => {
     store.set(listState);
@@ -585,7 +586,7 @@ export function CreditsOutline(props: OutlineProps) {
   };
 
   return (
-    <OutlineRollContext.Provider value={{ roll, cardPages: props.cardPages }}>
+    <OutlineRollContext.Provider value={store}>
     <HitMarksContext.Provider value={marks ?? noMarks}>
     <WordSetContext.Provider value={words}>
     <div className="outline">
