@@ -58,12 +58,12 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 double encoder_alone(const std::string& format, std::uint32_t w, std::uint32_t h, const std::vector<Frame>& frames,
                      std::size_t count, const fs::path& dir) {
   Timecode tc{1, 0, 0, 0, false};
-  auto args = ffmpeg::input_args(w, h, 24, 1);
-  auto out = ffmpeg::output_args({format, "alone", tc, 24, 1, ffmpeg::delivery_path(dir, "alone", format)});
+  auto args = exports::input_args(w, h, 24, 1);
+  auto out = exports::output_args({format, "alone", tc, 24, 1, exports::delivery_path(dir, "alone", format)});
   if (!out) return -1;
   args.insert(args.end(), out->begin(), out->end());
   auto t0 = std::chrono::steady_clock::now();
-  auto enc = ffmpeg::Encoder::start("/usr/bin/ffmpeg", args);
+  auto enc = exports::Encoder::start("/usr/bin/ffmpeg", args);
   if (!enc) return -1;
   for (std::size_t i = 0; i < count; ++i) {
     if (enc->write(frames[i % frames.size()])) return -1;
@@ -75,7 +75,7 @@ double encoder_alone(const std::string& format, std::uint32_t w, std::uint32_t h
 }
 
 // (b) The same frames through begin, write and finish.
-double through_session(ffmpeg::ExportState& state, const std::string& format, std::uint32_t w, std::uint32_t h,
+double through_session(exports::ExportState& state, const std::string& format, std::uint32_t w, std::uint32_t h,
                        const std::vector<Frame>& frames, std::size_t count, const fs::path& dir) {
   auto t0 = std::chrono::steady_clock::now();
   auto begun = state.begin({dir, "session", w, h, 24, 1, {format}, "01:00:00:00", static_cast<std::uint32_t>(count)});
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   fs::path root = ::mkdtemp(tmpl.data());
   setenv("HOME", root.c_str(), 1);
   setenv("XDG_DATA_HOME", (root / ".local" / "share").c_str(), 1);
-  ffmpeg::ExportState state;
+  exports::ExportState state;
 
   std::printf("%-10s %-10s %7s %12s %12s %7s\n", "size", "format", "frames", "alone fps", "session fps", "ratio");
   for (auto [w, h] : sizes) {

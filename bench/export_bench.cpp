@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
 
-  ffmpeg::ExportState state;
-  ffmpeg::BeginRequest req;
+  exports::ExportState state;
+  exports::BeginRequest req;
   req.out_dir = home / "out";
   req.basename = "bench";
   req.width = width;

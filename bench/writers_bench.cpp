@@ -65,8 +65,8 @@ std::vector<std::vector<std::uint8_t>> make_frames(const Options& o, int count) 
 // Seconds for one session of `formats` fed every frame, or a negative figure.
 double through_session(const Options& o, const std::vector<std::vector<std::uint8_t>>& frames,
                        const std::vector<std::string>& formats, const std::string& name) {
-  ffmpeg::ExportState state;
-  ffmpeg::BeginRequest req;
+  exports::ExportState state;
+  exports::BeginRequest req;
   req.out_dir = o.dir;
   req.basename = name;
   req.width = o.width;

@@ -12,17 +12,17 @@ namespace {
 struct Render {
   PrivateHome home;
   fs::path out = home.path() / "Renders";
-  ffmpeg::ExportState state{quiet()};
+  exports::ExportState state{quiet()};
 
-  static ffmpeg::ExportOptions quiet() {
-    ffmpeg::ExportOptions o;
+  static exports::ExportOptions quiet() {
+    exports::ExportOptions o;
     o.watchdog = false;
     return o;
   }
 
   std::vector<std::string> run(const std::string& format, std::uint32_t w, std::uint32_t h, std::uint32_t num,
                                std::uint32_t den, std::optional<std::string> tc, std::uint32_t frames = 3) {
-    ffmpeg::BeginRequest r{out, "end credits", w, h, num, den, {format}, tc, frames};
+    exports::BeginRequest r{out, "end credits", w, h, num, den, {format}, tc, frames};
     auto begun = state.begin(r);
     EXPECT_TRUE(begun) << (begun ? "" : begun.error());
     if (!begun) return {};

@@ -11,51 +11,13 @@
 #include "exports/provision.hpp"
 #include "disk/paths.hpp"
 #include "loopback_server.hpp"
+#include "zip_fixture.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::uint32_t crc32(const std::string& data) {
-  std::uint32_t c = 0xffffffffu;
-  for (unsigned char b : data) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-void le(std::string& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-
-// A zip archive of stored (uncompressed) members.
-std::string zip(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string body, central;
-  for (const auto& [name, data] : members) {
-    std::uint32_t offset = static_cast<std::uint32_t>(body.size()), crc = crc32(data);
-    auto common = [&](std::string& out) {
-      le(out, 20, 2), le(out, 0, 2), le(out, 0, 2), le(out, 0, 2), le(out, 0x21, 2);
-      le(out, crc, 4), le(out, static_cast<std::uint32_t>(data.size()), 4), le(out, static_cast<std::uint32_t>(data.size()), 4);
-      le(out, static_cast<std::uint32_t>(name.size()), 2), le(out, 0, 2);
-    };
-    le(body, 0x04034b50, 4);
-    common(body);
-    body += name + data;
-    le(central, 0x02014b50, 4);
-    le(central, 0x031e, 2);
-    common(central);
-    le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0100755u << 16, 4), le(central, offset, 4);
-    central += name;
-  }
-  std::string out = body + central;
-  le(out, 0x06054b50, 4), le(out, 0, 2), le(out, 0, 2);
-  le(out, static_cast<std::uint32_t>(members.size()), 2), le(out, static_cast<std::uint32_t>(members.size()), 2);
-  le(out, static_cast<std::uint32_t>(central.size()), 4), le(out, static_cast<std::uint32_t>(body.size()), 4), le(out, 0, 2);
-  return out;
-}
 
 std::string sha256(const std::string& data) {
   unsigned char md[32];
@@ -70,8 +32,8 @@ const std::string kGoodEncoder = "#!/bin/sh\n[ \"$1\" = -version ] && echo 'test
 
 struct Provision {
   PrivateHome home;
-  ffmpeg::ProvisionState state;
-  ffmpeg::ProvisionConfig config;
+  exports::ProvisionState state;
+  exports::ProvisionConfig config;
   Provision(const std::string& url, const std::string& digest) {
     config.source = {url, digest, true};
     config.system_encoder.clear();
@@ -87,14 +49,14 @@ struct Provision {
 }  // namespace
 
 TEST(EncoderProvision, InstallsFromThePinnedDownloadOnce) {
-  std::string archive = zip({{"README", "x"}, {"ffmpeg", kGoodEncoder}});
+  std::string archive = zip_archive({{"README", "x"}, {"ffmpeg", kGoodEncoder}});
   LoopbackServer server(archive);
   Provision p(server.url(), sha256(archive));
-  EXPECT_FALSE(ffmpeg::ffmpeg_ready(p.state, p.config));
+  EXPECT_FALSE(exports::ffmpeg_ready(p.state, p.config));
 
   // A second caller waits for the first installation and finds its result.
-  auto first = std::async(std::launch::async, [&] { return ffmpeg::ensure_ffmpeg_path(p.state, p.config); });
-  auto second = std::async(std::launch::async, [&] { return ffmpeg::ensure_ffmpeg_path(p.state, p.config); });
+  auto first = std::async(std::launch::async, [&] { return exports::ensure_ffmpeg_path(p.state, p.config); });
+  auto second = std::async(std::launch::async, [&] { return exports::ensure_ffmpeg_path(p.state, p.config); });
   auto a = first.get(), b = second.get();
   ASSERT_TRUE(a) << a.error();
   ASSERT_TRUE(b) << b.error();
@@ -107,14 +69,14 @@ TEST(EncoderProvision, InstallsFromThePinnedDownloadOnce) {
   pin >> text;
   EXPECT_EQ(text, sha256(archive));
   EXPECT_TRUE(p.no_install_dir());
-  EXPECT_TRUE(ffmpeg::ffmpeg_ready(p.state, p.config));
+  EXPECT_TRUE(exports::ffmpeg_ready(p.state, p.config));
 
   // A pin followed by a line break is accepted; a missing pin means no encoder.
   std::ofstream(paths::ffmpeg_pin_file()) << sha256(archive) << "\n";
-  EXPECT_TRUE(ffmpeg::ffmpeg_ready(p.state, p.config));
+  EXPECT_TRUE(exports::ffmpeg_ready(p.state, p.config));
   fs::remove(paths::ffmpeg_pin_file());
-  EXPECT_FALSE(ffmpeg::ffmpeg_ready(p.state, p.config));
-  EXPECT_TRUE(ffmpeg::ensure_ffmpeg_path(p.state, p.config));
+  EXPECT_FALSE(exports::ffmpeg_ready(p.state, p.config));
+  EXPECT_TRUE(exports::ensure_ffmpeg_path(p.state, p.config));
   EXPECT_EQ(server.requests.load(), 2);
 }
 
@@ -123,15 +85,15 @@ TEST(EncoderProvision, OverrideAndSystemEncoder) {
   auto fake = p.home.path() / "not-executable";
   std::ofstream(fake) << "never run";
   setenv("BW_FFMPEG", fake.c_str(), 1);
-  EXPECT_TRUE(ffmpeg::ffmpeg_ready(p.state, p.config));
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(p.state, p.config), fake);
+  EXPECT_TRUE(exports::ffmpeg_ready(p.state, p.config));
+  EXPECT_EQ(exports::ensure_ffmpeg_path(p.state, p.config), fake);
   setenv("BW_FFMPEG", (p.home.path() / "missing").c_str(), 1);
-  EXPECT_FALSE(ffmpeg::ffmpeg_ready(p.state, p.config));
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(p.state, p.config).error(),
+  EXPECT_FALSE(exports::ffmpeg_ready(p.state, p.config));
+  EXPECT_EQ(exports::ensure_ffmpeg_path(p.state, p.config).error(),
             "The encoder is not installed. Install the ffmpeg package and try again.");
   p.config.system_encoder = "/usr/bin/ffmpeg";
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(p.state, p.config), fs::path("/usr/bin/ffmpeg"));
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(ffmpeg::process_provision(), ffmpeg::compiled_provision()),
+  EXPECT_EQ(exports::ensure_ffmpeg_path(p.state, p.config), fs::path("/usr/bin/ffmpeg"));
+  EXPECT_EQ(exports::ensure_ffmpeg_path(exports::process_provision(), exports::compiled_provision()),
             fs::path("/usr/bin/ffmpeg"));
 }
 
@@ -142,21 +104,21 @@ TEST(EncoderProvision, FailuresInstallNothing) {
     int status;
     std::string error;
   };
-  const std::string good = zip({{"ffmpeg", kGoodEncoder}});
+  const std::string good = zip_archive({{"ffmpeg", kGoodEncoder}});
   const Case cases[] = {
       {good + "altered", sha256(good), 200,
        "The encoder download did not match its checksum, so it was not installed."},
       {good, "", 404,
        "The encoder could not be downloaded. The first export needs an internet connection; check it and try again."},
-      {zip({{"ffprobe", kGoodEncoder}}), "", 200, "The encoder download could not be unpacked."},
+      {zip_archive({{"ffprobe", kGoodEncoder}}), "", 200, "The encoder download could not be unpacked."},
       {"not a zip", "", 200, "The encoder download could not be unpacked."},
-      {zip({{"ffmpeg", "#!/bin/sh\nexit 1\n"}}), "", 200, "The downloaded encoder does not run on this computer."},
+      {zip_archive({{"ffmpeg", "#!/bin/sh\nexit 1\n"}}), "", 200, "The downloaded encoder does not run on this computer."},
   };
   for (const auto& c : cases) {
     LoopbackServer server(c.archive);
     server.status = c.status;
     Provision p(server.url(), c.digest.empty() ? sha256(c.archive) : c.digest);
-    auto r = ffmpeg::ensure_ffmpeg_path(p.state, p.config);
+    auto r = exports::ensure_ffmpeg_path(p.state, p.config);
     ASSERT_FALSE(r) << c.error;
     EXPECT_EQ(r.error(), c.error);
     EXPECT_FALSE(fs::exists(paths::ffmpeg_file()));
@@ -166,34 +128,34 @@ TEST(EncoderProvision, FailuresInstallNothing) {
   // Only HTTPS leaves the machine.
   Provision remote("http://example.invalid/ffmpeg.zip", std::string(64, 'a'));
   remote.config.source.allow_loopback_http = false;
-  EXPECT_EQ(ffmpeg::ensure_ffmpeg_path(remote.state, remote.config).error(),
+  EXPECT_EQ(exports::ensure_ffmpeg_path(remote.state, remote.config).error(),
             "The encoder is not installed. Install the ffmpeg package and try again.");
 }
 
 TEST(EncoderProvision, CancelStopsARunningDownload) {
-  std::string archive = zip({{"ffmpeg", kGoodEncoder}});
+  std::string archive = zip_archive({{"ffmpeg", kGoodEncoder}});
   LoopbackServer server(archive);
   server.stall = true;
   Provision p(server.url(), sha256(archive));
-  auto running = std::async(std::launch::async, [&] { return ffmpeg::ensure_ffmpeg_path(p.state, p.config); });
+  auto running = std::async(std::launch::async, [&] { return exports::ensure_ffmpeg_path(p.state, p.config); });
   while (server.requests.load() == 0) std::this_thread::sleep_for(10ms);
-  ffmpeg::cancel_ffmpeg_download(p.state);
+  exports::cancel_ffmpeg_download(p.state);
   ASSERT_EQ(running.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(running.get().error(), "The encoder download was canceled.");
   EXPECT_TRUE(p.no_install_dir());
   EXPECT_FALSE(fs::exists(paths::ffmpeg_file()));
   server.stall = false;
-  ffmpeg::cancel_ffmpeg_download(p.state);  // nothing running: nothing happens
+  exports::cancel_ffmpeg_download(p.state);  // nothing running: nothing happens
 }
 
 TEST(EncoderProvision, InstalledCopyThatNoLongerRunsIsRemoved) {
-  std::string archive = zip({{"ffmpeg", kGoodEncoder}});
+  std::string archive = zip_archive({{"ffmpeg", kGoodEncoder}});
   LoopbackServer server(archive);
   Provision p(server.url(), sha256(archive));
-  ASSERT_TRUE(ffmpeg::ensure_ffmpeg_path(p.state, p.config));
-  ffmpeg::ProvisionState fresh;  // as a new process would
+  ASSERT_TRUE(exports::ensure_ffmpeg_path(p.state, p.config));
+  exports::ProvisionState fresh;  // as a new process would
   write_script(paths::ffmpeg_file(), "exit 1");
-  EXPECT_FALSE(ffmpeg::ffmpeg_ready(fresh, p.config));
+  EXPECT_FALSE(exports::ffmpeg_ready(fresh, p.config));
   EXPECT_FALSE(fs::exists(paths::ffmpeg_file()));
   EXPECT_FALSE(fs::exists(paths::ffmpeg_pin_file()));
 }

@@ -14,8 +14,8 @@
 using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
-using ffmpeg::BeginRequest;
-using ffmpeg::ExportState;
+using exports::BeginRequest;
+using exports::ExportState;
 
 namespace {
 
@@ -29,7 +29,7 @@ struct WriterLog {
   std::vector<prores_avf::Spec> prores_specs;
 };
 
-class FakeWriter : public ffmpeg::FrameWriter {
+class FakeWriter : public exports::FrameWriter {
  public:
   FakeWriter(WriterLog& log, fs::path out) : log_(log), out_(std::move(out)) {}
   Status write(FrameBytes frame) override {
@@ -50,13 +50,13 @@ class FakeWriter : public ffmpeg::FrameWriter {
   fs::path out_;
 };
 
-ffmpeg::WriterSlots fake_slots(WriterLog& log) {
-  return {[&log](const dpx::SequenceSpec& spec) -> Result<ffmpeg::WriterPtr> {
+exports::WriterSlots fake_slots(WriterLog& log) {
+  return {[&log](const dpx::SequenceSpec& spec) -> Result<exports::WriterPtr> {
             log.sequence_specs.push_back(spec);
             fs::create_directories(spec.folder);
             return std::make_unique<FakeWriter>(log, spec.folder / "frame_00001.dpx");
           },
-          [&log](const prores_avf::Spec& spec) -> Result<ffmpeg::WriterPtr> {
+          [&log](const prores_avf::Spec& spec) -> Result<exports::WriterPtr> {
             log.prores_specs.push_back(spec);
             return std::make_unique<FakeWriter>(log, spec.file);
           }};
@@ -64,7 +64,7 @@ ffmpeg::WriterSlots fake_slots(WriterLog& log) {
 
 struct FakeClock {
   std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
-  ffmpeg::Clock fn() {
+  exports::Clock fn() {
     return [this] { return t; };
   }
 };
@@ -81,8 +81,8 @@ struct Fixture {
 
   explicit Fixture(bool writers = true) {
     fs::create_directories(home.path() / "Desktop");
-    ffmpeg::ExportOptions o;
-    o.writers = writers ? fake_slots(log) : ffmpeg::WriterSlots{};
+    exports::ExportOptions o;
+    o.writers = writers ? fake_slots(log) : exports::WriterSlots{};
     o.encoder = [this]() -> Result<fs::path> {
       ++encoder_asks;
       return encoder;
@@ -353,7 +353,7 @@ TEST(ExportSession, EncoderDeathMidStreamGivesItsLastWords) {
   std::uint32_t failed_at = 0;
   ASSERT_EQ(std::sscanf(error.c_str(), "ffmpeg stopped during frame %u:", &failed_at), 1) << error;
   EXPECT_LE(failed_at, i - 2);
-  EXPECT_GE(failed_at + ffmpeg::FrameFeeder::kDepth, i - 2);
+  EXPECT_GE(failed_at + exports::FrameFeeder::kDepth, i - 2);
   EXPECT_EQ(error, "ffmpeg stopped during frame " + std::to_string(failed_at) + ":\n" + want_tail);
   EXPECT_EQ(f.state->write(begun->session, i - 1, frame(512)).error(), error);
   EXPECT_EQ(f.state->finish(begun->session).error(), error);
@@ -379,14 +379,14 @@ TEST(ExportSession, EncoderThatStopsReadingCannotHoldOffAbort) {
   auto begun = f.state->begin(f.request({"h264"}, 1024, 512));  // 2 MiB: more than the pipe holds
   ASSERT_TRUE(begun);
   pid_t pid = f.state->active->encoder->pid();
-  ffmpeg::FrameFeeder& feeder = *f.state->active->feeder;
+  exports::FrameFeeder& feeder = *f.state->active->feeder;
   auto data = frame(1024 * 512 * 4);
   // One frame stuck in the pipe and the queue full: the next write waits.
   ASSERT_TRUE(f.state->write(begun->session, 0, data));
   feeder.wait_taken(1);
-  for (std::uint32_t i = 1; i <= ffmpeg::FrameFeeder::kDepth; ++i) ASSERT_TRUE(f.state->write(begun->session, i, data));
+  for (std::uint32_t i = 1; i <= exports::FrameFeeder::kDepth; ++i) ASSERT_TRUE(f.state->write(begun->session, i, data));
   auto writing = std::async(std::launch::async,
-                            [&] { return f.state->write(begun->session, ffmpeg::FrameFeeder::kDepth + 1, data); });
+                            [&] { return f.state->write(begun->session, exports::FrameFeeder::kDepth + 1, data); });
   feeder.wait_push_blocked();
   EXPECT_EQ(writing.wait_for(0s), std::future_status::timeout);
   // The encoder would hold the pipe for 30 s; the abort must not wait for it.
@@ -404,8 +404,8 @@ TEST(ExportSession, EncoderThatStopsReadingCannotHoldOffAbort) {
 TEST(ExportSession, FolderDeliveryReplacesTheOldOneAsAWhole) {
   TempDir dir;
   auto delivery = dir.path / "end_dpx";
-  auto partial = ffmpeg::partial_dir(delivery);
-  auto aside = ffmpeg::set_aside_path(delivery);
+  auto partial = exports::partial_dir(delivery);
+  auto aside = exports::set_aside_path(delivery);
   auto prepare = [&] {
     fs::remove_all(delivery);
     fs::remove_all(partial);
@@ -417,30 +417,30 @@ TEST(ExportSession, FolderDeliveryReplacesTheOldOneAsAWhole) {
     std::ofstream(aside / "stale") << "stale";
   };
   // With the atomic swap, and with the two-rename way on file systems without it.
-  ffmpeg::MoveOps no_exchange = ffmpeg::system_move_ops();
+  exports::MoveOps no_exchange = exports::system_move_ops();
   no_exchange.exchange = [](const fs::path&, const fs::path&) { return EINVAL; };
-  for (const auto& ops : {ffmpeg::system_move_ops(), no_exchange}) {
+  for (const auto& ops : {exports::system_move_ops(), no_exchange}) {
     prepare();
-    ASSERT_TRUE(ffmpeg::move_into_place(partial, delivery, ops));
+    ASSERT_TRUE(exports::move_into_place(partial, delivery, ops));
     EXPECT_EQ(names_in(delivery), std::vector<std::string>{"new_frame"});
     EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"end_dpx"});
   }
   // The new folder cannot be moved in: the old one is back under its name.
   prepare();
-  ffmpeg::MoveOps second_fails = no_exchange;
+  exports::MoveOps second_fails = no_exchange;
   int calls = 0;
   second_fails.rename = [&](const fs::path& a, const fs::path& b) {
     if (++calls == 2) return EACCES;
     return ::rename(a.c_str(), b.c_str()) == 0 ? 0 : errno;
   };
-  auto moved = ffmpeg::move_into_place(partial, delivery, second_fails);
+  auto moved = exports::move_into_place(partial, delivery, second_fails);
   ASSERT_FALSE(moved);
   EXPECT_EQ(moved.error(), "Permission denied");
   EXPECT_EQ(names_in(delivery), std::vector<std::string>{"old_frame"});
   // A file replaces a file in one rename.
   std::ofstream(dir.path / ".a.partial.mov") << "new";
   std::ofstream(dir.path / "a.mov") << "old";
-  ASSERT_TRUE(ffmpeg::move_into_place(dir.path / ".a.partial.mov", dir.path / "a.mov"));
+  ASSERT_TRUE(exports::move_into_place(dir.path / ".a.partial.mov", dir.path / "a.mov"));
   std::ifstream in(dir.path / "a.mov");
   std::string text;
   in >> text;
@@ -504,7 +504,7 @@ TEST(ExportSession, FramesSentAsSlicesAreWholeAgainInOrder) {
     // Every slice from its own thread, last slice first.
     std::vector<std::future<Status>> sent;
     for (std::uint32_t k = n; k-- > 0;) {
-      auto r = ffmpeg::slice_range(bytes.size(), k, n);
+      auto r = exports::slice_range(bytes.size(), k, n);
       std::span<const std::uint8_t> part(frames.back().data() + r.offset, r.size);
       sent.push_back(std::async(std::launch::async, [&, k, part] { return f.state->write_slice(s, i, k, n, part); }));
     }

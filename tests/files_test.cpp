@@ -207,14 +207,14 @@ TEST(FindNamedFiles, FindsExactNamesOutsideHiddenFoldersWithinItsCaps) {
   for (int i = 0; i < 45; ++i) put(h.home / ("many/" + std::to_string(i)) / "cue.pdf");
   EXPECT_EQ(files::find_named_files("cue.pdf")->size(), 40u);
   put(h / "a/b/c/d/deep.txt");
-  platform::find::SearchLimits shallow;
+  find::SearchLimits shallow;
   shallow.depth = 3;
-  EXPECT_TRUE(platform::find::find_by_name(h.home, "deep.txt", shallow).empty());
+  EXPECT_TRUE(find::find_by_name(h.home, "deep.txt", shallow).empty());
   shallow.depth = 4;
-  EXPECT_EQ(platform::find::find_by_name(h.home, "deep.txt", shallow).size(), 1u);
-  platform::find::SearchLimits few;
+  EXPECT_EQ(find::find_by_name(h.home, "deep.txt", shallow).size(), 1u);
+  find::SearchLimits few;
   few.entries = 3;
-  EXPECT_TRUE(platform::find::find_by_name(h.home, "deep.txt", few).empty());
+  EXPECT_TRUE(find::find_by_name(h.home, "deep.txt", few).empty());
 }
 
 TEST(ExportDir, NamesFoldersAndTheFenceWithRenderRoots) {

@@ -16,7 +16,7 @@
 #include "test_support.hpp"
 
 using namespace orvane;
-namespace pf = orvane::platform::fonts;
+namespace pf = orvane::fonts;
 
 namespace {
 

@@ -12,48 +12,24 @@
 
 #include "base/base64.hpp"
 #include "numbers/numbers.hpp"
-#include "numbers/zip_read.hpp"
 #include "numbers/soffice.hpp"
 #include "process/spawn.hpp"
+#include "zip/zip_read.hpp"
 #include "test_support.hpp"
+#include "zip_fixture.hpp"
 
 namespace orvane {
 namespace {
 namespace fs = std::filesystem;
 using numbers::Converted;
 
-void put16(std::string& s, unsigned v) { s.push_back(char(v & 0xff)), s.push_back(char(v >> 8)); }
-void put32(std::string& s, unsigned v) { put16(s, v & 0xffff), put16(s, v >> 16); }
-
-// A stored (uncompressed) ZIP of the given entries; CRCs are not checked by the readers here.
-std::string stored_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string out, central;
-  for (const auto& [name, data] : entries) {
-    unsigned offset = unsigned(out.size());
-    put32(out, 0x04034b50), put16(out, 20), put16(out, 0), put16(out, 0), put16(out, 0), put16(out, 33);
-    put32(out, 0), put32(out, unsigned(data.size())), put32(out, unsigned(data.size()));
-    put16(out, unsigned(name.size())), put16(out, 0);
-    out += name + data;
-    put32(central, 0x02014b50), put16(central, 20), put16(central, 20), put16(central, 0), put16(central, 0);
-    put16(central, 0), put16(central, 33), put32(central, 0), put32(central, unsigned(data.size()));
-    put32(central, unsigned(data.size())), put16(central, unsigned(name.size())), put16(central, 0), put16(central, 0);
-    put16(central, 0), put16(central, 0), put32(central, 0), put32(central, offset);
-    central += name;
-  }
-  unsigned at = unsigned(out.size());
-  out += central;
-  put32(out, 0x06054b50), put16(out, 0), put16(out, 0), put16(out, unsigned(entries.size()));
-  put16(out, unsigned(entries.size())), put32(out, unsigned(central.size())), put32(out, at), put16(out, 0);
-  return out;
-}
-
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-const std::string kNumbersDoc = stored_zip({{"Index/Document.iwa", "doc"}, {"Metadata/Properties.plist", "p"}});
-const std::string kWorkbook = stored_zip({{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", "<sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData>"}});
-const std::string kEmptyWorkbook = stored_zip({{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", "<sheetData/>"}});
+const std::string kNumbersDoc = testing::zip_archive({{"Index/Document.iwa", "doc"}, {"Metadata/Properties.plist", "p"}});
+const std::string kWorkbook = testing::zip_archive({{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", "<sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData>"}});
+const std::string kEmptyWorkbook = testing::zip_archive({{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", "<sheetData/>"}});
 
 std::string b64(const std::string& s) { return base64::encode(bytes_of(s)); }
 
@@ -77,9 +53,9 @@ TEST(Numbers, ZipEntriesAndDocumentCheck) {
   EXPECT_FALSE(numbers::is_numbers_document(bytes_of(std::string("PK\x03\x04 truncated", 15))));
   EXPECT_TRUE(numbers::workbook_has_cells(bytes_of(kWorkbook)));
   EXPECT_FALSE(numbers::workbook_has_cells(bytes_of(kEmptyWorkbook)));
-  auto entries = numbers::zip_entries(bytes_of(kWorkbook));
+  auto entries = zip::entry_names(bytes_of(kWorkbook));
   ASSERT_EQ(entries.size(), 2u);
-  auto sheet = numbers::zip_entry_bytes(bytes_of(kWorkbook), entries[1], 1 << 20);
+  auto sheet = zip::entry_bytes(bytes_of(kWorkbook), entries[1], 1 << 20);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(std::string(sheet->begin(), sheet->end()).substr(0, 11), "<sheetData>");
 }
@@ -125,7 +101,7 @@ TEST(Numbers, CommandCasesGiveTheirTextsAndLeaveNothing) {
   fails_with("Numbers did not produce an export.", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> { return Converted{true, false, ""}; });
   fails_with(g + "The converted workbook has no cells.", b64(kNumbersDoc), writes(kEmptyWorkbook));
   fails_with(g + "launch soffice: No such file or directory", b64(kNumbersDoc), [](const fs::path& d, const fs::path& o, std::chrono::seconds l) {
-    return platform::numbers::convert_with_soffice(d, o, l, "/nonexistent/soffice");
+    return numbers::convert_with_soffice(d, o, l, "/nonexistent/soffice");
   });
   // A converter that hangs is stopped at the limit.
   fails_with(g + "The conversion took longer than 1 second and was stopped.", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> {
@@ -158,7 +134,7 @@ TEST(Numbers, BoundedRunKillsTheWholeGroupAtTheLimit) {
 
 // LibreOffice itself, on an .ods it made from a small CSV; two at once.
 TEST(Numbers, LibreOfficeConvertsASpreadsheetItMade) {
-  if (!fs::exists(platform::numbers::kSoffice)) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!fs::exists(numbers::kSoffice)) GTEST_SKIP() << "LibreOffice is not installed";
   // The font tests of this binary point fontconfig at web fonts only, which LibreOffice cannot use.
   struct SystemFonts {
     std::string kept = ::getenv("FONTCONFIG_FILE") ? ::getenv("FONTCONFIG_FILE") : "";
@@ -175,7 +151,7 @@ TEST(Numbers, LibreOfficeConvertsASpreadsheetItMade) {
   std::thread threads[2];
   for (int i = 0; i < 2; ++i) {
     threads[i] = std::thread([&, i] {
-      results[i] = platform::numbers::convert_with_soffice(ods, outs[i].path, std::chrono::seconds(120));
+      results[i] = numbers::convert_with_soffice(ods, outs[i].path, std::chrono::seconds(120));
     });
   }
   for (auto& t : threads) t.join();

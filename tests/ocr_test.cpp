@@ -299,7 +299,7 @@ TEST(Ocr, RefusalsHaveTheirTexts) {
     EXPECT_EQ(c.got.error(), c.error) << c.label;
   }
   // At the caps themselves nothing is refused.
-  auto count = platform::ocr::pdf_page_count(image_pdf(std::vector<PdfPage>(200)));
+  auto count = ocr::pdf_page_count(image_pdf(std::vector<PdfPage>(200)));
   ASSERT_TRUE(count) << count.error();
   EXPECT_EQ(*count, 200);
   auto at_cap = read(png_header_only(20000, 5000), false);

@@ -4,7 +4,7 @@
 #include "host/permission_gate.hpp"
 
 using namespace orvane;
-using namespace orvane::platform::shell;
+using namespace orvane::host;
 
 namespace {
 

@@ -43,7 +43,7 @@ struct FakeBuilder : ShellBuilder {
   Status refuse;
   explicit FakeBuilder(std::vector<std::string>& l, Status r = {}) : log(l), refuse(std::move(r)) {}
   ManagedState& state() override {
-    log.push_back(st.try_get<ffmpeg::ExportState>() ? "register splash" : "register export");
+    log.push_back(st.try_get<exports::ExportState>() ? "register splash" : "register export");
     return st;
   }
   void add_service(Service s) override {
@@ -63,7 +63,7 @@ struct FakeBuilder : ShellBuilder {
 };
 
 // A running session's writer that counts how often it is stopped.
-struct RecordingWriter : ffmpeg::FrameWriter {
+struct RecordingWriter : exports::FrameWriter {
   int* stops;
   explicit RecordingWriter(int* s) : stops(s) {}
   Status write(FrameBytes) override { return {}; }
@@ -140,10 +140,10 @@ TEST(Hooks, PageLoadActsOnlyOnAFinishedSplashLoad) {
 TEST(Hooks, StoppingEventsAbortTheRunningExportAndNothingElse) {
   for (auto stopping : {RunEvent::exit, RunEvent::main_page_left}) {
     ManagedState st;
-    auto& exports = st.manage<ffmpeg::ExportState>();
+    auto& exports = st.manage<exports::ExportState>();
     FakeApp app(st);
     int stops = 0;
-    exports.active = std::make_unique<ffmpeg::ActiveExport>();
+    exports.active = std::make_unique<exports::ActiveExport>();
     exports.active->prores.push_back(std::make_unique<RecordingWriter>(&stops));
     for (auto e : {RunEvent::ready, RunEvent::exit_requested, RunEvent::window, RunEvent::other}) run_event_hook(app, e);
     EXPECT_EQ(stops, 0);

@@ -4,7 +4,7 @@
 #include "host/shell_ops.hpp"
 
 using namespace orvane;
-using namespace orvane::platform::shell;
+using namespace orvane::host;
 using commands::json;
 
 namespace {
@@ -45,8 +45,8 @@ struct FakeShell : ShellControl {
   Status menu_set_text(std::uint64_t, const std::string&) override { return {}; }
   Status menu_set_enabled(std::uint64_t, bool) override { return {}; }
   Status menu_popup(std::uint64_t, const std::string&) override { return {}; }
-  std::unique_ptr<platform::updater::Updater> up;
-  platform::updater::Updater* updater() override { return up.get(); }
+  std::unique_ptr<updates::Updater> up;
+  updates::Updater* updater() override { return up.get(); }
   void spawn(std::function<void()> job) override { job(); }
   void emit(std::string_view window, std::string_view event, const json& payload) override {
     log.push_back(std::string(window) + " " + std::string(event) + " " + payload.dump());
@@ -138,7 +138,7 @@ TEST(ShellOps, UpdaterOperationsAnswerFromTheServiceAndReportDownloadEventsOnThe
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "plugin:updater|check is not supported on Linux.");
 
-  shell.up = std::make_unique<platform::updater::Updater>(platform::updater::UpdaterSettings{});
+  shell.up = std::make_unique<updates::Updater>(updates::UpdaterSettings{});
   shell.up->settings.running_version = "0.1.4";
   auto r = run(shell, "plugin:updater|check", json::object());
   ASSERT_TRUE(r) << r.error();

@@ -14,7 +14,7 @@
 using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
-namespace up = orvane::platform::updater;
+namespace up = orvane::updates;
 
 namespace {
 

@@ -14,6 +14,7 @@ export const floors = [
   "timecode", //         SMPTE timecode
   "process", //          child processes
   "net", //              https fetches (libcurl)
+  "zip", //              ZIP entries (libarchive)
   "oauth", //            the loopback listener of a sign-in in the browser
   "find", //             name search in folders
   "contacts", //         e-mail addresses from the vCard folder

@@ -12,8 +12,8 @@
 namespace orvane::commands {
 namespace {
 
-Result<ffmpeg::ExportState*> exports(CommandContext& ctx) {
-  auto* s = ctx.state.try_get<ffmpeg::ExportState>();
+Result<exports::ExportState*> exports(CommandContext& ctx) {
+  auto* s = ctx.state.try_get<exports::ExportState>();
   if (!s) return fail("the export registry is not available");
   return s;
 }
@@ -35,7 +35,7 @@ std::optional<U> header_number(const CommandCall& call, std::string_view name) {
 }  // namespace
 
 Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
-  ffmpeg::BeginRequest r;
+  exports::BeginRequest r;
   auto texts = arg_each(call, {"outDir", "basename"}, arg_text);
   if (!texts) return fail(texts.error());
   auto numbers = arg_each(call, {"width", "height", "fpsNum", "fpsDen"}, arg_u32);
@@ -107,25 +107,25 @@ Result<Reply> cmd_existing_exports(const CommandCall& call, CommandContext&) {
   if (!names) return fail(names.error());
   auto format = arg_text(call, "format");
   if (!format) return fail(format.error());
-  return json_reply(ffmpeg::existing_exports(*out_dir, *names, *format));
+  return json_reply(exports::existing_exports(*out_dir, *names, *format));
 }
 
 Result<Reply> cmd_output_dir(const CommandCall&, CommandContext&) {
-  return answer(ffmpeg::output_dir());
+  return answer(exports::output_dir());
 }
 
 Result<Reply> cmd_ffmpeg_ready(const CommandCall&, CommandContext&) {
-  return json_reply(ffmpeg::ffmpeg_ready(ffmpeg::process_provision(), ffmpeg::compiled_provision()));
+  return json_reply(exports::ffmpeg_ready(exports::process_provision(), exports::compiled_provision()));
 }
 
 Result<Reply> cmd_ensure_ffmpeg(const CommandCall&, CommandContext&) {
-  auto path = ffmpeg::ensure_ffmpeg_path();
+  auto path = exports::ensure_ffmpeg_path();
   if (!path) return fail(path.error());
-  return json_reply(ffmpeg::path_text(*path));
+  return json_reply(exports::path_text(*path));
 }
 
 Result<Reply> cmd_cancel_ffmpeg_download(const CommandCall&, CommandContext&) {
-  ffmpeg::cancel_ffmpeg_download(ffmpeg::process_provision());
+  exports::cancel_ffmpeg_download(exports::process_provision());
   return json_reply(nullptr);
 }
 

@@ -10,7 +10,7 @@ Result<Reply> cmd_numbers_bytes_to_xlsx(const CommandCall& call, CommandContext&
   auto b64 = arg_text(call, "b64");
   if (!b64) return fail(b64.error());
   auto converter = [](const auto& doc, const auto& dir, auto limit) {
-    return platform::numbers::convert_with_soffice(doc, dir, limit);
+    return numbers::convert_with_soffice(doc, dir, limit);
   };
   return answer(numbers::numbers_bytes_to_xlsx(*b64, converter));
 }

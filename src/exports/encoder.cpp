@@ -9,7 +9,7 @@
 
 #include "process/spawn.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 namespace {
 
@@ -94,4 +94,4 @@ void Encoder::join_reader() {
   if (err_.valid()) err_.wait();
 }
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

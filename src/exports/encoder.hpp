@@ -14,7 +14,7 @@
 #include "exports/encoder_args.hpp"
 #include "base/result.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 class Encoder {
  public:
@@ -48,4 +48,4 @@ class Encoder {
   std::future<std::optional<std::string>> err_;
 };
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

@@ -6,7 +6,7 @@
 
 #include "exports/names.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 namespace fs = std::filesystem;
 
 namespace {
@@ -154,4 +154,4 @@ std::string tail_lines(std::string_view text, std::size_t count) {
   return out;
 }
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

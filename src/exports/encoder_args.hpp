@@ -11,7 +11,7 @@
 #include "base/result.hpp"
 #include "timecode/timecode.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 using Args = std::vector<std::string>;
 
@@ -43,4 +43,4 @@ std::string sequence_pattern(const std::filesystem::path& folder, bool has_timec
 // The last 12 lines of the encoder's error output.
 std::string tail_lines(std::string_view text, std::size_t count = 12);
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

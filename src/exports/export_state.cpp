@@ -18,7 +18,7 @@
 #include "process/spawn.hpp"
 #include "timecode/timecode.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 namespace fs = std::filesystem;
 using std::chrono::steady_clock;
 
@@ -461,4 +461,4 @@ void ExportState::abort_if_idle() {
   if (s) s->stop();
 }
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

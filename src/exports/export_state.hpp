@@ -26,7 +26,7 @@
 #include "base/result.hpp"
 #include "power/awake.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 enum class Route { prores, sequence, encoder };
 
@@ -179,4 +179,4 @@ struct ExportState {
   std::jthread watchdog_;
 };
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

@@ -1,6 +1,6 @@
 #include "exports/frame_feeder.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 FrameFeeder::FrameFeeder(Deliver deliver, std::size_t depth)
     : deliver_(std::move(deliver)), depth_(depth < 1 ? 1 : depth), thread_([this] { run(); }) {}
@@ -80,4 +80,4 @@ void FrameFeeder::cancel() {
   stop_thread();
 }
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

@@ -16,7 +16,7 @@
 #include "exports/writer_slots.hpp"
 #include "base/result.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 class FrameFeeder {
  public:
@@ -62,4 +62,4 @@ class FrameFeeder {
 
 };
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

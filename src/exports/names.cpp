@@ -8,7 +8,7 @@
 #include "disk/ensure_dir.hpp"
 #include "disk/paths.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 namespace fs = std::filesystem;
 
 namespace {
@@ -100,4 +100,4 @@ Result<std::string> output_dir() {
   return path_text(*dir);
 }
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

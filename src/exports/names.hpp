@@ -8,7 +8,7 @@
 
 #include "base/result.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 std::filesystem::path delivery_path(const std::filesystem::path& out_dir, std::string_view basename,
                                     std::string_view format);
@@ -33,4 +33,4 @@ Result<std::string> output_dir();
 std::string path_text(const std::filesystem::path& p);
 std::string lossy_utf8(std::string_view bytes);
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

@@ -18,13 +18,15 @@
 #include "disk/paths.hpp"
 #include "net/fetch.hpp"
 #include "process/spawn.hpp"
+#include "zip/zip_read.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUnzip = "/usr/bin/unzip";
+// A static encoder is some 80 MB; an entry far past that is not one.
+constexpr std::uint64_t kEncoderCap = std::uint64_t{1} << 30;
 constexpr const char* kCanceled = "The encoder download was canceled.";
 constexpr const char* kNoDownload =
     "The encoder could not be downloaded. The first export needs an internet connection; check it and try again.";
@@ -123,11 +125,9 @@ Result<fs::path> install(ProvisionState& state, const ProvisionConfig& config) {
     auto digest = sha256_file(archive);
     if (!digest) return fail(digest.error());
     if (*digest != source.sha256) return fail("The encoder download did not match its checksum, so it was not installed.");
-    auto unzip = process::run_quiet(kUnzip, {"-o", "-j", "-q", archive.string(), "ffmpeg", "-d", tmp.string()});
-    if (!unzip) return fail("unzip: " + unzip.error());
     fs::path extracted = tmp / "ffmpeg";
     std::error_code e;
-    if (!process::exited_ok(*unzip) || !fs::is_regular_file(extracted, e)) {
+    if (!zip::extract_entry(archive, "ffmpeg", extracted, kEncoderCap) || !fs::is_regular_file(extracted, e)) {
       return fail("The encoder download could not be unpacked.");
     }
     fs::permissions(extracted, fs::perms(0755), fs::perm_options::replace, e);
@@ -213,4 +213,4 @@ void cancel_ffmpeg_download(ProvisionState& state) {
   }
 }
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

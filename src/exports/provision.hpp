@@ -10,7 +10,7 @@
 
 #include "base/result.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 struct EncoderSource {
   std::string url;     // empty: no download location is configured
@@ -55,4 +55,4 @@ Result<std::filesystem::path> ensure_ffmpeg_path();
 bool ffmpeg_ready(ProvisionState& state, const ProvisionConfig& config);
 void cancel_ffmpeg_download(ProvisionState& state);
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

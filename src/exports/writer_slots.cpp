@@ -3,7 +3,7 @@
 #include "sequences/writer.hpp"
 #include "prores/prores_writer.hpp"
 
-namespace orvane::ffmpeg {
+namespace orvane::exports {
 
 namespace {
 
@@ -33,4 +33,4 @@ WriterSlots default_writer_slots() {
   return {start<dpx::DpxWriter, dpx::SequenceSpec>, start<prores_avf::ProResWriter, prores_avf::Spec>};
 }
 
-}  // namespace orvane::ffmpeg
+}  // namespace orvane::exports

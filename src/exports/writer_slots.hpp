@@ -13,7 +13,7 @@
 
 namespace orvane {
 
-namespace ffmpeg {
+namespace exports {
 
 // A started writer with its own thread. Dropping it cancels and waits.
 class FrameWriter {
@@ -36,5 +36,5 @@ struct WriterSlots {
 // The writers this build has.
 WriterSlots default_writer_slots();
 
-}  // namespace ffmpeg
+}  // namespace exports
 }  // namespace orvane

@@ -95,7 +95,7 @@ Status write_file(const std::string& path, const std::string& b64) {
 Result<std::vector<std::string>> find_named_files(const std::string& name) {
   auto first = name.find_first_not_of(" \t\n\r\f\v");
   if (first == std::string::npos || name.find('/') != std::string::npos) return std::vector<std::string>{};
-  return platform::find::find_by_name(paths::home(), name, platform::find::SearchLimits{});
+  return find::find_by_name(paths::home(), name, find::SearchLimits{});
 }
 
 }  // namespace orvane::files

@@ -6,7 +6,7 @@
 
 #include <deque>
 
-namespace orvane::platform::find {
+namespace orvane::find {
 
 std::vector<std::string> find_by_name(const std::filesystem::path& root, const std::string& name,
                                       const SearchLimits& limits) {
@@ -46,4 +46,4 @@ std::vector<std::string> find_by_name(const std::filesystem::path& root, const s
   return found;
 }
 
-}  // namespace orvane::platform::find
+}  // namespace orvane::find

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::platform::find {
+namespace orvane::find {
 
 struct SearchLimits {
   int depth = 12;                          // folders below the root
@@ -21,4 +21,4 @@ struct SearchLimits {
 std::vector<std::string> find_by_name(const std::filesystem::path& root, const std::string& name,
                                       const SearchLimits& limits);
 
-}  // namespace orvane::platform::find
+}  // namespace orvane::find

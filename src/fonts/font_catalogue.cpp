@@ -16,7 +16,7 @@
 
 #include "fonts/sfnt.hpp"
 
-namespace orvane::platform::fonts {
+namespace orvane::fonts {
 namespace {
 
 struct PatternFree { void operator()(FcPattern* p) const { FcPatternDestroy(p); } };
@@ -174,4 +174,4 @@ Result<LoadedFace> load_face(const FaceHandle& face) {
   return LoadedFace{face.weight, face.slant, std::move(*bytes)};
 }
 
-}  // namespace orvane::platform::fonts
+}  // namespace orvane::fonts

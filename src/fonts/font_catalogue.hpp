@@ -8,7 +8,7 @@
 
 #include "base/result.hpp"
 
-namespace orvane::platform::fonts {
+namespace orvane::fonts {
 
 enum class Slant { normal, italic, oblique };
 
@@ -40,4 +40,4 @@ Result<std::vector<FaceHandle>> select_family(std::string_view family);
 // variable font cannot be handed over alone and fails.
 Result<LoadedFace> load_face(const FaceHandle& face);
 
-}  // namespace orvane::platform::fonts
+}  // namespace orvane::fonts

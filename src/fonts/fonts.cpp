@@ -41,8 +41,8 @@ std::string quoted(std::string_view s) {
 }  // namespace
 
 const Catalogue& system_catalogue() {
-  static const Catalogue c{platform::fonts::family_names, platform::fonts::select_family,
-                           platform::fonts::load_face};
+  static const Catalogue c{fonts::family_names, fonts::select_family,
+                           fonts::load_face};
   return c;
 }
 
@@ -81,7 +81,7 @@ Result<std::vector<FontFaceData>> load_font_family(std::string_view family, cons
     auto face = catalogue.load_face(handle);
     if (!face) continue;
     std::uint32_t weight = face_weight(face->weight);
-    bool italic = face->slant != platform::fonts::Slant::normal;
+    bool italic = face->slant != fonts::Slant::normal;
     if (!taken.emplace(weight, italic).second) continue;
     out.push_back({weight, italic, base64::encode(face->bytes)});
   }

@@ -23,8 +23,8 @@ struct FontFaceData {
 // The catalogue the commands read; tests hand in their own.
 struct Catalogue {
   std::function<Result<std::vector<std::string>>()> family_names;
-  std::function<Result<std::vector<platform::fonts::FaceHandle>>(std::string_view)> select_family;
-  std::function<Result<platform::fonts::LoadedFace>(const platform::fonts::FaceHandle&)> load_face;
+  std::function<Result<std::vector<fonts::FaceHandle>>(std::string_view)> select_family;
+  std::function<Result<fonts::LoadedFace>(const fonts::FaceHandle&)> load_face;
 };
 
 const Catalogue& system_catalogue();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace orvane::platform::fonts {
+namespace orvane::fonts {
 namespace {
 
 std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
@@ -62,4 +62,4 @@ Result<std::vector<std::uint8_t>> face_from_collection(std::span<const std::uint
   return out;
 }
 
-}  // namespace orvane::platform::fonts
+}  // namespace orvane::fonts

@@ -7,7 +7,7 @@
 
 #include "base/result.hpp"
 
-namespace orvane::platform::fonts {
+namespace orvane::fonts {
 
 bool is_collection(std::span<const std::uint8_t> bytes);
 
@@ -15,4 +15,4 @@ bool is_collection(std::span<const std::uint8_t> bytes);
 // it names, each copied and 4-byte aligned.
 Result<std::vector<std::uint8_t>> face_from_collection(std::span<const std::uint8_t> bytes, std::uint32_t index);
 
-}  // namespace orvane::platform::fonts
+}  // namespace orvane::fonts

@@ -13,7 +13,7 @@ Result<AppContext> default_context() {
 }
 
 void run_app(int argc, char** argv) {
-  run([&] { return platform::shell::make_gtk_shell(argc, argv); }, default_context,
+  run([&] { return host::make_gtk_shell(argc, argv); }, default_context,
       [] { rename_migration::migrate_app_dir(); });
 }
 

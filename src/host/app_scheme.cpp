@@ -5,7 +5,7 @@
 
 #include "host/scheme_reply.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 constexpr std::string_view kIpcPrefix = "/ipc/";
 
@@ -35,4 +35,4 @@ void AppScheme::handle(WebKitURISchemeRequest* req) {
   });
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -7,7 +7,7 @@
 #include "host/command_channel.hpp"
 #include "host/shell.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 class AppScheme {
  public:
@@ -26,4 +26,4 @@ class AppScheme {
   CommandChannel& channel_;
 };
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

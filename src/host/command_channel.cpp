@@ -9,7 +9,7 @@
 #include "host/permission_gate.hpp"
 #include "host/scheme_reply.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 namespace {
 
 using commands::Bytes;
@@ -157,4 +157,4 @@ void CommandChannel::handle(WebKitURISchemeRequest* req, std::string name) {
   }
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -11,7 +11,7 @@
 #include "host/shell_ops.hpp"
 #include "host/shell.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 class CommandChannel {
  public:
@@ -32,4 +32,4 @@ class CommandChannel {
   const run::CommandHandler& handler_;
 };
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

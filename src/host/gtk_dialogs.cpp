@@ -5,7 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 namespace {
 
 using commands::json;
@@ -191,4 +191,4 @@ void reveal_paths(const std::vector<std::string>& paths, commands::Answer answer
   g_object_unref(bus);
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

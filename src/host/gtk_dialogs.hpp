@@ -9,7 +9,7 @@
 
 #include "host/shell_ops.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 // `parent` may be null: the dialog then stands alone.
 void show_file_dialog(GtkWindow* parent, FileDialog d, commands::Answer answer);
@@ -18,4 +18,4 @@ void show_message_dialog(GtkWindow* parent, MessageDialog d, commands::Answer an
 Status open_link(const std::string& url);
 void reveal_paths(const std::vector<std::string>& paths, commands::Answer answer);
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

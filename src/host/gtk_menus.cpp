@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 namespace {
 
@@ -215,4 +215,4 @@ void MenuTable::on_item_gone(GtkWidget* item, gpointer self) {
   for (auto& [rid, node] : static_cast<MenuTable*>(self)->menus_) std::erase(node.widgets, item);
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

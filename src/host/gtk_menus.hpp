@@ -13,7 +13,7 @@
 #include "host/gtk_windows.hpp"
 #include "host/shell_ops.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 class MenuTable {
  public:
@@ -50,4 +50,4 @@ class MenuTable {
   GtkAccelGroup* accels_ = nullptr;
 };
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

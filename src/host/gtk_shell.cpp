@@ -23,7 +23,7 @@
 #include "host/shell_ops.hpp"
 #include "host/run.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 namespace {
 
 using commands::json;
@@ -73,7 +73,7 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
     commands_.emplace(commands::CommandContext{state_, *pool_, this});
     for (const auto& s : services_) {
       if (s.kind == run::ServiceKind::updater) {
-        updater_ = std::make_unique<updater::Updater>(updater::compiled_updater(context_->config));
+        updater_ = std::make_unique<updates::Updater>(updates::compiled_updater(context_->config));
       }
     }
     channel_.emplace(*context_, *pool_, *commands_, windows_, *this, handler_);
@@ -193,7 +193,7 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   [[noreturn]] void exit_app(int code) override { exit_process(code, false); }
   [[noreturn]] void restart_app() override { exit_process(0, true); }
   std::string app_version() const override { return context_->config.version_text; }
-  updater::Updater* updater() override { return updater_.get(); }
+  updates::Updater* updater() override { return updater_.get(); }
   void spawn(std::function<void()> job) override { pool_->spawn(std::move(job)); }
 
   Status set_size(const std::string& label, int width, int height) override {
@@ -206,7 +206,7 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   Status center(const std::string& label) override {
     Window* w = windows_.live(label);
     if (!w) return no_window(label);
-    return shell::center(*w);
+    return host::center(*w);
   }
 
   Status set_fullscreen(const std::string& label, bool on) override {
@@ -238,13 +238,13 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   Status start_dragging(const std::string& label) override {
     Window* w = windows_.live(label);
     if (!w) return no_window(label);
-    return shell::start_dragging(*w);
+    return host::start_dragging(*w);
   }
 
   Status toggle_maximize(const std::string& label) override {
     Window* w = windows_.live(label);
     if (!w) return no_window(label);
-    shell::toggle_maximize(*w);
+    host::toggle_maximize(*w);
     return {};
   }
 
@@ -420,7 +420,7 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
 
   std::vector<char*> argv_;
   std::filesystem::path program_;
-  std::unique_ptr<updater::Updater> updater_;
+  std::unique_ptr<updates::Updater> updater_;
   bool automation_ = false;
   bool exiting_ = false;
   ManagedState state_;
@@ -449,4 +449,4 @@ std::unique_ptr<run::ShellBuilder> make_gtk_shell(int argc, char** argv) {
   return std::make_unique<GtkShell>(argc, argv);
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -6,8 +6,8 @@
 
 #include "host/shell.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 std::unique_ptr<run::ShellBuilder> make_gtk_shell(int argc, char** argv);
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

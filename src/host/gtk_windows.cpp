@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 Status WindowTable::create(const config::WindowConfig& cfg, WebKitWebContext* context,
                            WebKitUserContentManager* content, bool automation) {
@@ -212,4 +212,4 @@ GdkMonitor* monitor_for(Window& w) {
   return gdk_display_get_primary_monitor(display);
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -14,7 +14,7 @@
 #include "base/result.hpp"
 #include "splash/splash.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 struct Window {
   std::string label;
@@ -75,4 +75,4 @@ void toggle_maximize(Window& w);
 std::optional<splash::Monitor> monitor_of(GdkMonitor* m);
 GdkMonitor* monitor_for(Window& w);
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

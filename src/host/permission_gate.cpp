@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 namespace {
 
 bool grant_fits(const config::Grant& g, const CallSite& site) {
@@ -94,4 +94,4 @@ Status check_open_url(const config::PermissionTable& table, const std::vector<co
   return {};
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -10,7 +10,7 @@
 #include "config/permissions.hpp"
 #include "base/result.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 // Glob over the whole text: `*` matches any run (also "/"), case matters.
 bool glob_match(std::string_view pattern, std::string_view text);
@@ -35,4 +35,4 @@ std::string not_allowed(std::string_view name);
 Status check_open_url(const config::PermissionTable& table, const std::vector<config::Grant>& grants,
                       std::string_view url, const std::optional<std::string>& with_app);
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -73,7 +73,7 @@ Status setup_hook(AppShell& app) {
 
 void run_event_hook(AppShell& app, RunEvent event) {
   if (event != RunEvent::exit && event != RunEvent::main_page_left) return;
-  if (auto* exports = app.state().try_get<ffmpeg::ExportState>()) exports->abort_any();
+  if (auto* exports = app.state().try_get<exports::ExportState>()) exports->abort_any();
 }
 
 void run(const BuilderFactory& make_builder, const ContextFactory& make_context, const Migration& migrate) {
@@ -81,7 +81,7 @@ void run(const BuilderFactory& make_builder, const ContextFactory& make_context,
   ::signal(SIGPIPE, SIG_IGN);
   migrate();
   std::unique_ptr<ShellBuilder> shell = make_builder();
-  shell->state().manage<ffmpeg::ExportState>();
+  shell->state().manage<exports::ExportState>();
   auto& launch = shell->state().manage<splash::Splash>();
   launch.page_ready_held = std::getenv(std::string(splash::kHoldReadyVariable).c_str()) != nullptr;
   if (const char* s = std::getenv(std::string(splash::kWatchdogVariable).c_str()); s && std::atoi(s) > 0) {

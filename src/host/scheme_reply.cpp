@@ -2,7 +2,7 @@
 
 #include <libsoup/soup.h>
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 void finish(WebKitURISchemeRequest* req, int status, const char* reason, const std::string& type,
             std::vector<std::uint8_t> body, const std::optional<std::string>& csp) {
@@ -27,4 +27,4 @@ void finish(WebKitURISchemeRequest* req, int status, const char* reason, const s
 
 std::vector<std::uint8_t> text_bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 // Hands a finished response to WebKit; must run on the main thread.
 void finish(WebKitURISchemeRequest* req, int status, const char* reason, const std::string& type,
@@ -30,4 +30,4 @@ void on_main(F fn) {
                              job, [](gpointer p) { delete static_cast<F*>(p); });
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

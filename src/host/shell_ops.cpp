@@ -9,7 +9,7 @@
 #include "commands/args.hpp"
 #include "host/permission_gate.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 namespace {
 
 using commands::CommandCall;
@@ -293,14 +293,14 @@ constexpr const char* kDownloadEvent = "updater://download";
 
 template <class F>
 void with_updater(Ctx& c, F f) {
-  updater::Updater* u = c.shell.updater();
+  updates::Updater* u = c.shell.updater();
   if (!u) return reply(c, fail(fmt::format("{} is not supported on Linux.", c.op.name)));
   c.shell.spawn([u, f, answer = std::move(c.answer)]() mutable { answer(f(*u)); });
 }
 
 void updater_check(Ctx& c) {
-  with_updater(c, [](updater::Updater& u) -> Result<Reply> {
-    auto found = updater::check(u);
+  with_updater(c, [](updates::Updater& u) -> Result<Reply> {
+    auto found = updates::check(u);
     if (!found) return fail(found.error());
     if (!*found) return commands::json_reply(nullptr);
     return commands::json_reply(json{{"version", **found}, {"currentVersion", u.settings.running_version}});
@@ -311,9 +311,9 @@ void updater_download(Ctx& c) {
   auto channel = commands::arg_opt_u32(c.call, "channel");
   if (!channel) return reply(c, fail(channel.error()));
   ShellControl* shell = &c.shell;
-  with_updater(c, [shell, window = c.op.window, id = channel->value_or(0)](updater::Updater& u) -> Result<Reply> {
-    auto done = updater::download(u, [&](const updater::DownloadEvent& e) {
-      using Kind = updater::DownloadEvent::Kind;
+  with_updater(c, [shell, window = c.op.window, id = channel->value_or(0)](updates::Updater& u) -> Result<Reply> {
+    auto done = updates::download(u, [&](const updates::DownloadEvent& e) {
+      using Kind = updates::DownloadEvent::Kind;
       json data = json::object();
       std::string kind = "Finished";
       if (e.kind == Kind::started) {
@@ -331,8 +331,8 @@ void updater_download(Ctx& c) {
 }
 
 void updater_install(Ctx& c) {
-  with_updater(c, [](updater::Updater& u) -> Result<Reply> {
-    auto done = updater::install(u);
+  with_updater(c, [](updates::Updater& u) -> Result<Reply> {
+    auto done = updates::install(u);
     if (!done) return fail(done.error());
     return commands::json_reply(nullptr);
   });
@@ -459,4 +459,4 @@ std::optional<std::string> gtk_accelerator(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -13,7 +13,7 @@
 #include "config/permissions.hpp"
 #include "updates/updater.hpp"
 
-namespace orvane::platform::shell {
+namespace orvane::host {
 
 struct FileFilter {
   std::string name;
@@ -101,7 +101,7 @@ class ShellControl {
   virtual Status menu_popup(std::uint64_t rid, const std::string& window) = 0;
 
   // The updater service; none when it was not registered.
-  virtual updater::Updater* updater() = 0;
+  virtual updates::Updater* updater() = 0;
   // Long operations run here, off the main thread.
   virtual void spawn(std::function<void()> job) = 0;
   virtual void emit(std::string_view window, std::string_view event, const commands::json& payload) = 0;
@@ -121,4 +121,4 @@ void run_shell_op(ShellControl& shell, const config::PermissionTable& table, OpC
 // text names no key.
 std::optional<std::string> gtk_accelerator(std::string_view text);
 
-}  // namespace orvane::platform::shell
+}  // namespace orvane::host

@@ -13,7 +13,7 @@
 
 #include "files/fence.hpp"
 #include "base/base64.hpp"
-#include "numbers/zip_read.hpp"
+#include "zip/zip_read.hpp"
 
 namespace orvane::numbers {
 namespace fs = std::filesystem;
@@ -76,17 +76,17 @@ fs::path temp_path(std::string_view prefix, std::string_view extension, const fs
 
 bool is_numbers_document(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4 || bytes[0] != 'P' || bytes[1] != 'K') return false;
-  for (const auto& e : zip_entries(bytes)) {
-    if (e.name.starts_with("Index/") || e.name == "Index.zip" || e.name == "index.xml" || e.name == "index.xml.gz") return true;
+  for (const auto& name : zip::entry_names(bytes)) {
+    if (name.starts_with("Index/") || name == "Index.zip" || name == "index.xml" || name == "index.xml.gz") return true;
   }
   return false;
 }
 
 bool workbook_has_cells(std::span<const std::uint8_t> xlsx) {
   constexpr std::uint64_t kSheetCap = std::uint64_t{256} << 20;
-  for (const auto& e : zip_entries(xlsx)) {
-    if (!e.name.starts_with("xl/worksheets/") || !e.name.ends_with(".xml")) continue;
-    auto xml = zip_entry_bytes(xlsx, e, kSheetCap);
+  for (const auto& name : zip::entry_names(xlsx)) {
+    if (!name.starts_with("xl/worksheets/") || !name.ends_with(".xml")) continue;
+    auto xml = zip::entry_bytes(xlsx, name, kSheetCap);
     if (!xml) continue;
     std::string_view text(reinterpret_cast<const char*>(xml->data()), xml->size());
     // A cell with a value: <v> for numbers and shared strings, <is> for inline text.

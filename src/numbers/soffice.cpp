@@ -6,7 +6,7 @@
 
 #include "process/spawn.hpp"
 
-namespace orvane::platform::numbers {
+namespace orvane::numbers {
 namespace fs = std::filesystem;
 namespace {
 
@@ -54,4 +54,4 @@ Result<orvane::numbers::Converted> convert_with_soffice(const fs::path& document
   return orvane::numbers::Converted{process::exited_ok(run->status), run->timed_out, run->err};
 }
 
-}  // namespace orvane::platform::numbers
+}  // namespace orvane::numbers

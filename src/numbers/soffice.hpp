@@ -8,7 +8,7 @@
 
 #include "numbers/numbers.hpp"
 
-namespace orvane::platform::numbers {
+namespace orvane::numbers {
 
 inline const std::filesystem::path kSoffice = "/usr/bin/soffice";
 
@@ -23,4 +23,4 @@ Result<orvane::numbers::Converted> convert_with_soffice(const std::filesystem::p
                                                         std::chrono::seconds limit,
                                                         const std::filesystem::path& program = kSoffice);
 
-}  // namespace orvane::platform::numbers
+}  // namespace orvane::numbers

@@ -12,7 +12,7 @@
 #include "ocr/phrases.hpp"
 #include "ocr/texts.hpp"
 
-namespace orvane::platform::ocr {
+namespace orvane::ocr {
 namespace {
 
 using orvane::ocr::kFailed;
@@ -87,4 +87,4 @@ Result<PageText> recognize_image(const Pixels& image, double width, double heigh
   return page;
 }
 
-}  // namespace orvane::platform::ocr
+}  // namespace orvane::ocr

@@ -6,7 +6,7 @@
 #include "base/result.hpp"
 #include "ocr/page_text.hpp"
 
-namespace orvane::platform::ocr {
+namespace orvane::ocr {
 
 // Rows of 8-bit samples: 1 (grey), 3 (RGB) or 4 (RGBA) per pixel.
 struct Pixels {
@@ -21,4 +21,4 @@ struct Pixels {
 // engine is made once per thread and only ever used by that thread.
 Result<orvane::ocr::PageText> recognize_image(const Pixels& image, double width, double height);
 
-}  // namespace orvane::platform::ocr
+}  // namespace orvane::ocr

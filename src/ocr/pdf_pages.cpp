@@ -15,7 +15,7 @@
 #include "ocr/engine.hpp"
 #include "ocr/readers.hpp"
 
-namespace orvane::platform::ocr {
+namespace orvane::ocr {
 namespace {
 
 namespace o = orvane::ocr;
@@ -89,4 +89,4 @@ Result<std::vector<o::PageText>> recognize_pdf_pages(Bytes pdf, int first, int c
   return out;
 }
 
-}  // namespace orvane::platform::ocr
+}  // namespace orvane::ocr

@@ -10,7 +10,7 @@
 #include "ocr/engine.hpp"
 #include "ocr/readers.hpp"
 
-namespace orvane::platform::ocr {
+namespace orvane::ocr {
 namespace {
 
 namespace o = orvane::ocr;
@@ -75,4 +75,4 @@ Result<o::PageText> recognize_picture(Bytes picture) {
   return recognize_image(px, px.width, px.height);
 }
 
-}  // namespace orvane::platform::ocr
+}  // namespace orvane::ocr

@@ -9,7 +9,7 @@
 #include "base/result.hpp"
 #include "ocr/page_text.hpp"
 
-namespace orvane::platform::ocr {
+namespace orvane::ocr {
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -25,4 +25,4 @@ Result<std::vector<orvane::ocr::PageText>> recognize_pdf_pages(Bytes pdf, int fi
 // in pixels. Refused above the pixel cap before its pixels are allocated.
 Result<orvane::ocr::PageText> recognize_picture(Bytes picture);
 
-}  // namespace orvane::platform::ocr
+}  // namespace orvane::ocr

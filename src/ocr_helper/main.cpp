@@ -27,7 +27,7 @@
 
 using nlohmann::json;
 namespace o = orvane::ocr;
-namespace po = orvane::platform::ocr;
+namespace po = orvane::ocr;
 
 namespace {
 

@@ -34,8 +34,8 @@ bool Holds::active() const {
 }
 
 Holds& process_holds() {
-  static Holds holds({[] { return platform::power::inhibit_idle_sleep("Rendering a credit roll"); },
-                      [](int fd) { platform::power::release_inhibitor(fd); }});
+  static Holds holds({[] { return power::inhibit_idle_sleep("Rendering a credit roll"); },
+                      [](int fd) { power::release_inhibitor(fd); }});
   return holds;
 }
 

@@ -4,7 +4,7 @@
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 
-namespace orvane::platform::power {
+namespace orvane::power {
 
 std::optional<int> inhibit_idle_sleep(const char* why) {
   GError* error = nullptr;
@@ -34,4 +34,4 @@ std::optional<int> inhibit_idle_sleep(const char* why) {
 
 void release_inhibitor(int fd) { ::close(fd); }
 
-}  // namespace orvane::platform::power
+}  // namespace orvane::power

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace orvane::platform::trash {
+namespace orvane::projects {
 
 Status move_to_trash(const std::filesystem::path& file) {
   GFile* f = g_file_new_for_path(file.c_str());
@@ -17,4 +17,4 @@ Status move_to_trash(const std::filesystem::path& file) {
   return fail(why);
 }
 
-}  // namespace orvane::platform::trash
+}  // namespace orvane::projects

@@ -5,9 +5,9 @@
 
 #include "base/result.hpp"
 
-namespace orvane::platform::trash {
+namespace orvane::projects {
 
 // The error is GIO's text for the cause.
 Status move_to_trash(const std::filesystem::path& file);
 
-}  // namespace orvane::platform::trash
+}  // namespace orvane::projects

@@ -149,7 +149,7 @@ Status trash_damaged_project(std::string_view file) {
   fs::path path = *dir / std::string(file);
   if (!fs::is_regular_file(path)) return fail("move to trash: " + std::string(file) + " is gone");
   if (!read_file_entry(path)->damage) return fail("move to trash: " + std::string(file) + " is not damaged");
-  if (auto moved = platform::trash::move_to_trash(path); !moved) return fail("move to trash: " + moved.error());
+  if (auto moved = projects::move_to_trash(path); !moved) return fail("move to trash: " + moved.error());
   return {};
 }
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace orvane::platform::updater {
+namespace orvane::updates {
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,4 +65,4 @@ Status unpack(std::string_view bytes, const fs::path& into) {
   return {};
 }
 
-}  // namespace orvane::platform::updater
+}  // namespace orvane::updates

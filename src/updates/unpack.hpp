@@ -7,8 +7,8 @@
 
 #include "base/result.hpp"
 
-namespace orvane::platform::updater {
+namespace orvane::updates {
 
 Status unpack(std::string_view archive, const std::filesystem::path& into);
 
-}  // namespace orvane::platform::updater
+}  // namespace orvane::updates

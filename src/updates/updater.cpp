@@ -9,7 +9,7 @@
 #include "updates/unpack.hpp"
 #include "updates/install.hpp"
 
-namespace orvane::platform::updater {
+namespace orvane::updates {
 namespace fs = std::filesystem;
 
 namespace {
@@ -146,4 +146,4 @@ Status install(Updater& u) {
   return done;
 }
 
-}  // namespace orvane::platform::updater
+}  // namespace orvane::updates

@@ -16,7 +16,7 @@
 #include "net/fetch.hpp"
 #include "updates/release.hpp"
 
-namespace orvane::platform::updater {
+namespace orvane::updates {
 
 struct UpdaterSettings {
   std::string feed_url;         // empty: this build has no release feed, so no update
@@ -61,4 +61,4 @@ void cancel_download(Updater& updater);
 // swaps the two. Nothing is touched when any step before the swap fails.
 Status install(Updater& updater);
 
-}  // namespace orvane::platform::updater
+}  // namespace orvane::updates

@@ -111,7 +111,7 @@ struct Tool {
   commands::CommandContext ctx{state, pool, nullptr};
 
   Tool() {
-    state.manage<ffmpeg::ExportState>();
+    state.manage<exports::ExportState>();
     state.manage<splash::Splash>();
   }
   // As the application's exit path: a render in progress leaves nothing behind.
@@ -120,7 +120,7 @@ struct Tool {
   std::mutex ending;
   void abort_exports() {
     std::lock_guard lock(ending);
-    if (auto* e = state.try_get<ffmpeg::ExportState>()) e->abort_any();
+    if (auto* e = state.try_get<exports::ExportState>()) e->abort_any();
   }
 
   Result<commands::Reply> call(commands::CommandCall call) {
@@ -168,7 +168,7 @@ void watch_termination(Tool& tool) {
     if (sigwait(&set, &sig) == 0) {
       // Held until the end, so the main thread cannot be midway through the same stop.
       std::lock_guard lock(tool.ending);
-      if (auto* e = tool.state.try_get<ffmpeg::ExportState>()) e->abort_any();
+      if (auto* e = tool.state.try_get<exports::ExportState>()) e->abort_any();
       std::fflush(stdout);
       ::_exit(128 + sig);
     }

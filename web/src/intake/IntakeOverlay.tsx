@@ -10,7 +10,7 @@ import { missingDepartments, type MergedReads } from "../reading/mergeReads";
 import { notPeopleKeys, type MissedDecision } from "../reading/crew/missedPeople";
 import type { IntakeAnswer } from "../model/nameKeys";
 import { standardTitle } from "../lexicon/titles";
-import type { PersonToPlace } from "../reading/placement";
+import type { PersonToPlace } from "../reading/placementCompare";
 import {
   applyReview,
   asksAboutSongs,

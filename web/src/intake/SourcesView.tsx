@@ -9,7 +9,7 @@ import type { Roll } from "../model/roll";
 import type { SourceFile, SourceNote, SourcesRecord } from "../model/sources";
 import { chooseFileBytes, locateSourceFile } from "../reading/fileSources";
 import { loadDocumentLibraries, numbersToXlsx, pdfWorkerUrl } from "../reading/intakeReader";
-import { rollCredits } from "../reading/placement";
+import { rollCredits } from "../reading/placementCompare";
 import { recognizeText } from "../reading/recognize";
 import { noteKindLabel, sourceNoteKinds } from "../reading/sources/find";
 import { addSourceNote, creditSources, removeSourceNote, type CreditSourceView } from "../reading/sources/records";

@@ -26,6 +26,7 @@ import {
   type TextBlock,
 } from "./roll";
 import { defaultScrollSpeed } from "./speed";
+import { episodeSections, featureDepartments, times } from "./templateSections";
 
 // ---------------------------------------------------------------- shared texts
 
@@ -118,10 +119,6 @@ function closingText(lines: readonly string[]): TextBlock {
   return { id: newId("b"), type: "text", heading: "", lines: [...lines] };
 }
 
-function times<T>(n: number, value: T): T[] {
-  return Array.from({ length: n }, () => value);
-}
-
 // ---------------------------------------------------------------- templates
 
 interface TemplateResult {
@@ -132,65 +129,6 @@ interface TemplateResult {
   openingCredits: OpeningCredits;
   picture?: TemplatePicture;
 }
-
-const featureDepartments: readonly [string, readonly string[]][] = [
-  ["ART DEPARTMENT", ["Art Director", "Assistant Art Director", "Set Designer", "Graphic Designer", "Art Department Coordinator"]],
-  [
-    "CAMERA",
-    [
-      "Camera Operator",
-      "First Assistant Camera",
-      "Second Assistant Camera",
-      "Loader",
-      "Digital Imaging Technician",
-      "Steadicam Operator",
-      "Still Photographer",
-      "Video Assist",
-    ],
-  ],
-  ["PRODUCTION SOUND", ["Production Sound Mixer", "Boom Operator", "Sound Utility"]],
-  ["CONTINUITY", ["Script Supervisor"]],
-  ["SET DECORATION", ["Set Decorator", "Lead Set Dresser", "Set Dressers"]],
-  ["PROPERTY", ["Property Master", "Assistant Property Master", "Props Assistant"]],
-  ["ELECTRIC", ["Gaffer", "Best Boy Electric", "Electricians", "Rigging Gaffer"]],
-  ["GRIP", ["Key Grip", "Best Boy Grip", "Dolly Grip", "Grips"]],
-  ["COSTUME", ["Costume Supervisor", "Key Costumer", "Set Costumers", "Costumers"]],
-  ["MAKEUP", ["Makeup Department Head", "Key Makeup Artist", "Makeup Artists"]],
-  ["HAIR", ["Hair Department Head", "Key Hairstylist", "Hairstylists"]],
-  ["SPECIAL EFFECTS", ["Special Effects Supervisor", "Special Effects Technicians"]],
-  ["ACCOUNTING", ["Production Accountant", "Assistant Accountant", "Payroll Accountant"]],
-  [
-    "PRODUCTION OFFICE",
-    [
-      "Second Second Assistant Director",
-      "Production Supervisor",
-      "Production Coordinator",
-      "Assistant Production Coordinator",
-      "Production Secretary",
-      "Key Production Assistant",
-      "Set Production Assistants",
-      "Production Assistants",
-      "Unit Publicist",
-    ],
-  ],
-  ["CASTING", ["Casting Associate", "Extras Casting"]],
-  ["LOCATIONS", ["Location Manager", "Assistant Location Manager", "Location Scout", "Location Assistants"]],
-  ["CONSTRUCTION", ["Construction Coordinator", "Construction Foreman"]],
-  ["TRANSPORTATION", ["Transportation Coordinator", "Transportation Captain", "Drivers"]],
-  ["CRAFT SERVICE & CATERING", ["Craft Service", "Catering"]],
-  ["SET SAFETY", ["Set Medic"]],
-  ["POST PRODUCTION", ["Post Production Supervisor", "Post Production Coordinator"]],
-  ["EDITORIAL", ["First Assistant Editor", "Assistant Editor", "Visual Effects Editor"]],
-  [
-    "SOUND POST",
-    ["Supervising Sound Editor", "Sound Designer", "Dialogue Editor", "Sound Effects Editor", "Re-Recording Mixer"],
-  ],
-  ["ADR & FOLEY", ["ADR Editor", "ADR Mixer", "Foley Artist", "Foley Mixer", "Foley Editor"]],
-  ["COLOR & FINISHING", ["Colorist", "DI Producer"]],
-  ["VISUAL EFFECTS", ["Visual Effects Supervisor", "Visual Effects Producer", "Compositors"]],
-  ["TITLE DESIGN", ["Main Title Design", "End Title Design"]],
-  ["MUSIC", ["Music Supervisor", "Music Editor", "Orchestrator", "Score Mixer"]],
-];
 
 function groupsLayout(): RollLayout {
   return { ...newDefaultLayout(), showHeadings: "groups" };
@@ -432,130 +370,6 @@ function episodeTemplate(openingCredits: OpeningCredits, sections: Block[]): Tem
     openingCredits,
   };
 }
-
-const episodeSections: readonly [string, readonly string[]][] = [
-  ["PRODUCERS", ["Executive Producer", "Co-Executive Producer", "Producer", "Co-Producer", "Associate Producer"]],
-  ["WRITERS", ["Executive Story Editor", "Story Editor", "Staff Writer"]],
-  ["GUEST STARRING", times(2, "Character")],
-  ["CO-STARRING", times(4, "Character")],
-  ["PRODUCTION", ["Unit Production Manager", "First Assistant Director", "Second Assistant Director"]],
-  ["STUNTS", ["Stunt Coordinator", "Stunt Performers"]],
-  [
-    "ART DEPARTMENT",
-    [
-      "Production Designer",
-      "Art Director",
-      "Assistant Art Director",
-      "Set Designer",
-      "Graphic Designer",
-      "Art Department Coordinator",
-    ],
-  ],
-  ["CONTINUITY", ["Script Supervisor"]],
-  [
-    "SET DECORATION",
-    [
-      "Set Decorator",
-      "Assistant Set Decorator",
-      "Set Dec Coordinator",
-      "Lead Set Dresser",
-      "On-Set Dresser",
-      "Set Dressers",
-    ],
-  ],
-  ["PROPERTY", ["Property Master", "Assistant Property Master", "On-Set Property Master", "Props Assistant"]],
-  [
-    "COSTUME",
-    [
-      "Costume Designer",
-      "Assistant Costume Designer",
-      "Costume Supervisor",
-      "Key Costumer",
-      "Set Costumers",
-      "Truck Costumer",
-      "Ager/Dyer",
-      "Tailor",
-    ],
-  ],
-  [
-    "CAMERA",
-    [
-      "Director of Photography",
-      "A Camera Operator",
-      "A Camera First Assistant",
-      "A Camera Second Assistant",
-      "B Camera Operator",
-      "B Camera First Assistant",
-      "B Camera Second Assistant",
-      "Loader",
-      "Digital Imaging Technician",
-      "Still Photographer",
-    ],
-  ],
-  ["MAKEUP", ["Makeup Department Head", "Key Makeup Artist", "Makeup Artists"]],
-  ["HAIR", ["Hair Department Head", "Key Hairstylist", "Hairstylists"]],
-  [
-    "PRODUCTION OFFICE",
-    [
-      "Production Supervisor",
-      "Production Coordinator",
-      "Assistant Production Coordinator",
-      "Production Secretary",
-      "Script Coordinator",
-      "Writers' Assistant",
-      "Travel Coordinator",
-      "Office Production Assistants",
-      "Set Production Assistants",
-    ],
-  ],
-  [
-    "LOCATIONS",
-    [
-      "Location Manager",
-      "Key Assistant Location Manager",
-      "Assistant Location Managers",
-      "Location Coordinator",
-      "Location Scouts",
-      "Location Assistants",
-    ],
-  ],
-  ["PRODUCTION SOUND", ["Production Sound Mixer", "Boom Operator", "Sound Utility", "Video Playback"]],
-  ["ELECTRIC", ["Gaffer", "Best Boy Electric", "Lighting Technicians", "Rigging Gaffer", "Dimmer Board Operator"]],
-  ["GRIP", ["Key Grip", "Best Boy Grip", "Dolly Grips", "Company Grips", "Rigging Key Grip", "Rigging Grips"]],
-  ["CONSTRUCTION", ["Construction Coordinator", "Foreman", "Key Carpenter", "Standby Scenic", "Greens Foreman"]],
-  ["SPECIAL EFFECTS", ["Special Effects Coordinator", "Special Effects Technicians"]],
-  [
-    "ACCOUNTING",
-    [
-      "Production Accountant",
-      "First Assistant Accountant",
-      "Second Assistant Accountant",
-      "Payroll Accountant",
-      "Accounting Clerk",
-    ],
-  ],
-  [
-    "TRANSPORTATION",
-    [
-      "Transportation Coordinator",
-      "Transportation Captain",
-      "Transportation Co-Captain",
-      "Picture Car Coordinator",
-      "Drivers",
-    ],
-  ],
-  ["SET SAFETY", ["Set Medic"]],
-  ["CASTING", ["Casting by", "Casting Associate", "Casting Assistant", "Extras Casting", "Stand-Ins"]],
-  ["CRAFT SERVICE & CATERING", ["Key Craft Service", "Catering", "Chef"]],
-  ["POST PRODUCTION", ["Post Production Supervisor", "Post Production Coordinator", "Post Production Assistant"]],
-  ["EDITORIAL", ["Editor", "Assistant Editors", "Visual Effects Editor"]],
-  ["VISUAL EFFECTS", ["Visual Effects Supervisor", "Visual Effects Producer", "Compositors"]],
-  ["MUSIC", ["Music by", "Music Supervisor", "Music Editor", "Music Coordinator"]],
-  ["COLOR & FINISHING", ["Colorist", "Dailies Colorist", "Online Editor", "Finishing Producer"]],
-  ["SOUND POST", ["Supervising Sound Editor", "Sound Designer", "Dialogue Editor", "Re-Recording Mixer"]],
-  ["ADR & FOLEY", ["ADR Supervisor", "ADR Editor", "Foley Artist", "Foley Editor", "Foley Mixer"]],
-  ["TITLE DESIGN", ["Main Title Design", "End Title Design"]],
-];
 
 function fullEpisode(openingCredits: OpeningCredits = "start"): TemplateResult {
   return episodeTemplate(openingCredits, [

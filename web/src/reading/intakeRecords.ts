@@ -6,7 +6,8 @@ import { nameKey, questionKey, withinEdits, type IntakeAnswer } from "../model/n
 import type { AskedQuestion, IntakeRecord, PlacedEntry } from "../model/sources";
 import type { Roll } from "../model/roll";
 import { canonicalTitle, type MergedPerson } from "./mergeReads";
-import { blockSection, rollCredits, type PersonToPlace, type RollCredit } from "./placement";
+import { blockSection } from "./placementRanks";
+import { rollCredits, type PersonToPlace, type RollCredit } from "./placementCompare";
 import { readAddresses, type ReadResult } from "./sources/records";
 
 export interface Learned {

@@ -2,7 +2,10 @@ import { describe, expect, it } from "vitest";
 import { newRollConfig, type Block, type CardBlock, type PairsBlock, type Roll } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
 import { person } from "./testPeople";
-import { applyPlacement, compareWithRoll, insertIndex, planPlacement, rollCredits, type PersonToPlace } from "./placement";
+import { applyPlacement } from "./placementApply";
+import { compareWithRoll, rollCredits, type PersonToPlace } from "./placementCompare";
+import { insertIndex } from "./placementRanks";
+import { planPlacement } from "./placement";
 import { isVendorText, vendorKey } from "./vfxVendors";
 import { noVendorWords } from "./noVendorWords";
 

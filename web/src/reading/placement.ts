@@ -1,65 +1,24 @@
-// What a roll gains from the people read in files: who is new, already credited
-// or credited differently, where every new person goes (an existing section
+// Where every new person read from files goes in the roll: an existing section
 // after the rows of the same title, a new section by department order, a head
-// card, a unit or a visual-effects vendor section), and that plan applied.
+// card, a unit or a visual-effects vendor section. The comparison with the roll
+// is in placementCompare.ts, the ranks in placementRanks.ts, and applying the
+// plan in placementApply.ts.
 
-import { nameKey, initialInName, initialMatch, withinEdits } from "../model/nameKeys";
-import {
-  animatedDepartmentFor,
-  animatedDepartmentOrder,
-  documentaryDepartmentFor,
-  documentaryDepartmentOrder,
-  documentaryRenames,
-  standardDepartments,
-} from "../model/departments";
+import { nameKey } from "../model/nameKeys";
+import { animatedDepartmentFor, documentaryDepartmentFor, documentaryRenames, standardDepartments } from "../model/departments";
 import { newId } from "../model/ids";
-import { importedSectionSpacing, inlineLayoutFor, spaceProductionSections } from "../model/lists";
-import { isPlaceholderName, newCardSettings, type Block, type CardBlock, type PairRow, type PairsBlock, type Roll } from "../model/roll";
-import { blockGroups, isMostlyCards, prefersCards } from "../model/splits";
+import { isPlaceholderName, type Block, type CardBlock, type PairRow, type Roll } from "../model/roll";
+import { isMostlyCards } from "../model/splits";
 import { surnameKey, type Collator } from "../model/surnameSort";
-import { departmentOf, headingDepartment } from "../lexicon/crewVocabulary";
 import { personScore } from "../lexicon/cellScores";
 import { headCreditLabels } from "../lexicon/titlesHead";
-import {
-  expandTitleAbbreviations,
-  findTitle,
-  headCreditTable,
-  lookupTitle,
-  pluralTitle,
-  sameLabel,
-  standardTitle,
-  titleKey,
-  titleLexicon,
-  titleRank as lexiconPosition,
-} from "../lexicon/titles";
-import { canonicalTitle, notSortedHeading, type MergedPerson } from "./mergeReads";
+import { expandTitleAbbreviations, headCreditTable, lookupTitle, pluralTitle, sameLabel, standardTitle } from "../lexicon/titles";
+import { canonicalTitle, notSortedHeading } from "./mergeReads";
 import { departmentTitle, tidyTitle, vendorRoles } from "./placementRoles";
 import { isVendorText, vendorKey, vendorSectionRole, vendorText } from "./vfxVendors";
+import type { PersonToPlace, RollCredit } from "./placementCompare";
+import { blockSection, carriedKey, departmentOrder, insertIndex, personSection, sectionRank, titleDepartment, titleRank, type DayInfo, type Ranks, type WorkRow } from "./placementRanks";
 
-export { sortNamesBySurname } from "../model/surnameSort";
-
-export interface RollCredit {
-  blockId: string;
-  rowId?: string;
-  heading: string;
-  role: string;
-  name: string;
-  cast: boolean;
-}
-
-export interface Comparison {
-  new: PersonToPlace[];
-  different: { person: PersonToPlace; credit: RollCredit; what: "title" | "spelling" | "both" }[];
-  already: { person: PersonToPlace; credit: RollCredit }[];
-  notInFiles: RollCredit[];
-}
-
-/** A merged person on its way into the roll, with what learning changed. */
-export interface PersonToPlace extends MergedPerson {
-  section?: string;
-  titleLearned?: boolean;
-  read?: { role: string; department: string };
-}
 
 export interface PlacementRequest {
   add: PersonToPlace[];
@@ -70,11 +29,6 @@ export interface PlacementOptions {
   headCards?: string;
   standardTitles?: boolean;
   collator?: Collator;
-}
-
-export interface DayInfo {
-  days: number;
-  of?: number;
 }
 
 export interface PlannedRow {
@@ -104,285 +58,6 @@ export interface PlacementPlan {
   placed: PlacedRecord[];
 }
 
-// ---------------------------------------------------------------- roll credits
-
-const castWord = /\bcast\b/i;
-
-// A starter template's "Name" stands for nobody.
-const hasName = (name: string | undefined) => (name ?? "").trim() !== "" && !isPlaceholderName(name ?? "");
-
-/** Every credit of the roll in block and row order; pairs titles carried down. */
-export function rollCredits(roll: Pick<Roll, "blocks">): RollCredit[] {
-  const out: RollCredit[] = [];
-  for (const block of roll.blocks) {
-    const cast = castWord.test(block.heading ?? "");
-    if (block.type === "pairs") {
-      let carried = "";
-      for (const row of block.rows) {
-        if ((row.role ?? "").trim() !== "") carried = row.role;
-        if (!hasName(row.name)) continue;
-        out.push({ blockId: block.id, rowId: row.id, heading: block.heading, role: carried, name: row.name, cast });
-      }
-    } else if (block.type === "names") {
-      for (const row of block.rows) {
-        if (!hasName(row.name)) continue;
-        out.push({ blockId: block.id, rowId: row.id, heading: block.heading, role: "", name: row.name, cast });
-      }
-    } else if (block.type === "card" && (block.label ?? "").trim() !== "") {
-      for (const line of block.lines) {
-        if (!hasName(line)) continue;
-        out.push({ blockId: block.id, heading: block.heading, role: block.label, name: line, cast: false });
-      }
-    }
-  }
-  return out;
-}
-
-// ---------------------------------------------------------------- titles
-
-const bareTitle = (t: string) => t.replace(/:.*$/, "").replace(/\s*\([^)]*\)\s*$/, "").trim();
-const labelNorm = (t: string) => t.trim().toLowerCase().replace(/s$/, "");
-const headLabels = new Set(headCreditTable.flatMap((r) => [r.label, r.plural ?? r.label]).map(labelNorm));
-
-function headForms(title: string): string[] {
-  return headCreditLabels(title).flatMap((l) => [l.label, l.plural ?? l.label]).map(labelNorm);
-}
-
-/** Whether two titles name the same credit. */
-export function rolesMatch(a: string, b: string): boolean {
-  if ((a ?? "").trim() === "" || (b ?? "").trim() === "") return true;
-  if (canonicalTitle(a) === canonicalTitle(b)) return true;
-  const ba = bareTitle(a);
-  const bb = bareTitle(b);
-  if (ba !== "" && bb !== "" && canonicalTitle(ba) === canonicalTitle(bb)) return true;
-  for (const [x, y] of [[a, b], [b, a]]) {
-    if (!headLabels.has(labelNorm(x))) continue;
-    if (labelNorm(x) === labelNorm(y) || headForms(y).includes(labelNorm(x))) return true;
-  }
-  return false;
-}
-
-function titleDepartment(role: string): string | null {
-  const m = lookupTitle(role);
-  return m && !m.regional ? m.entry.department : null;
-}
-
-function creditDepartment(credit: RollCredit): string | null {
-  return headingDepartment(credit.heading) ?? titleDepartment(credit.role);
-}
-
-// ---------------------------------------------------------------- comparison
-
-/** Sorts people into new, already credited, credited differently; and credits nobody names. */
-export function compareWithRoll(people: readonly PersonToPlace[], roll: Pick<Roll, "blocks">): Comparison {
-  const credits = rollCredits(roll).map((credit) => ({ credit, key: nameKey(credit.name), used: false }));
-  const out: Comparison = { new: [], different: [], already: [], notInFiles: [] };
-  const near = (p: PersonToPlace, c: (typeof credits)[number]) =>
-    rolesMatch(p.role, c.credit.role) ||
-    (p.department !== "" && (creditDepartment(c.credit) === p.department));
-  for (const person of people) {
-    const key = nameKey(person.name);
-    const cast = person.kind === "cast";
-    const same = credits.filter((c) => !c.used && c.key === key && c.credit.cast === cast);
-    if (same.length > 0) {
-      const hit = same.find((c) => c.credit.rowId === undefined || rolesMatch(person.role, c.credit.role));
-      const c = hit ?? same[0];
-      c.used = true;
-      if (hit) out.already.push({ person, credit: c.credit });
-      else out.different.push({ person, credit: c.credit, what: "title" });
-      continue;
-    }
-    if (!cast) {
-      const castSide = credits.find((c) => c.key === key && c.credit.cast);
-      if (castSide) {
-        castSide.used = true;
-        out.already.push({ person, credit: castSide.credit });
-        continue;
-      }
-    }
-    const edits = key.length >= 9 ? 2 : 1;
-    const spelled = credits.find(
-      (c) => !c.used && c.credit.cast === cast && c.key !== "" && withinEdits(key, c.key, edits) && near(person, c),
-    );
-    if (spelled) {
-      spelled.used = true;
-      out.different.push({ person, credit: spelled.credit, what: rolesMatch(person.role, spelled.credit.role) ? "spelling" : "both" });
-      continue;
-    }
-    const initials = credits.filter(
-      (c) => !c.used && c.credit.cast === cast && initialInName(c.credit.name) !== null && initialMatch(c.key, key) && near(person, c),
-    );
-    if (initials.length === 1 && people.filter((o) => o.kind === person.kind && initialMatch(initials[0].key, nameKey(o.name))).length === 1) {
-      const c = initials[0];
-      c.used = true;
-      out.different.push({ person, credit: c.credit, what: rolesMatch(person.role, c.credit.role) ? "spelling" : "both" });
-      continue;
-    }
-    out.new.push(person);
-  }
-  out.notInFiles = credits.filter((c) => !c.used).map((c) => c.credit);
-  return out;
-}
-
-// ---------------------------------------------------------------- ranks
-
-const rankStopWords = new Set([
-  "and", "of", "the", "to", "a", "key", "head", "additional", "assistant", "assistants", "technician", "technicians",
-  "operator", "operators", "coordinator", "manager", "supervisor", "department", "chief", "senior", "junior", "lead",
-  "set", "production",
-]);
-const lexiconWords = titleLexicon.map((entry) => ({
-  entry,
-  words: new Set(titleKey(entry.title).split(" ").filter((w) => w !== "" && !rankStopWords.has(w))),
-}));
-const rankMemo = new Map<string, number | null>();
-
-/** Where a title sits in the lexicon's order, so rows of one section follow it; null when unknown. */
-export function titleRank(title: string, department = ""): number | null {
-  const memoKey = `${title}\u0001${department}`;
-  if (rankMemo.has(memoKey)) return rankMemo.get(memoKey)!;
-  const t = title.replace(/^local\s+/i, "").trim();
-  let rank: number | null = null;
-  const found = t === "" ? null : findTitle(t);
-  if (found) {
-    rank = lexiconPosition(found.entry) + (found.form?.title.startsWith("Additional") ? 0.5 : 0);
-  } else if (t !== "") {
-    const words = titleKey(t).split(" ").filter((w) => w !== "" && !rankStopWords.has(w));
-    let best = 1;
-    let bestEntry: (typeof lexiconWords)[number]["entry"] | undefined;
-    for (const { entry, words: ew } of lexiconWords) {
-      let shared = 0;
-      for (const w of words) if (ew.has(w)) shared++;
-      if (shared > best || (shared === best && bestEntry && bestEntry.department !== department && entry.department === department)) {
-        if (shared >= 2) {
-          best = shared;
-          bestEntry = entry;
-        }
-      }
-    }
-    if (bestEntry) rank = lexiconPosition(bestEntry);
-  }
-  if (rankMemo.size > 20000) rankMemo.clear();
-  rankMemo.set(memoKey, rank);
-  return rank;
-}
-
-interface WorkRow {
-  id: string;
-  role: string;
-  name: string;
-  carried: string;
-  planned: boolean;
-  day?: DayInfo;
-  personId?: string;
-  learned?: boolean;
-  dayPlayer?: boolean;
-  firstSeen?: number;
-}
-
-const canonicalMemo = new Map<string, string>();
-
-function carriedKey(title: string, section: string): string {
-  if (title === "") return "";
-  if (section === "EQUIPMENT & SERVICES") return titleKey(title);
-  let key = canonicalMemo.get(title);
-  if (key === undefined) {
-    if (canonicalMemo.size > 20000) canonicalMemo.clear();
-    key = canonicalTitle(title);
-    canonicalMemo.set(title, key);
-  }
-  return key;
-}
-
-/** Where a row of `title` goes in a section's rows: after that title's rows, else by title rank, else last. */
-export function insertIndex(rows: readonly { role: string; carried?: string }[], title: string, section = ""): number {
-  const want = carriedKey(title, section);
-  let carried = "";
-  let last = -1;
-  let carriedAs = "";
-  for (let i = 0; i < rows.length; i++) {
-    const r = rows[i];
-    const next = r.carried ?? ((r.role ?? "").trim() !== "" ? r.role : carried);
-    if (next !== carried) {
-      carried = next;
-      carriedAs = carriedKey(carried, section);
-    }
-    if (carried !== "" && carriedAs === want) last = i;
-  }
-  if (last >= 0) return last + 1;
-  const mine = titleRank(title);
-  if (mine !== null) {
-    carried = "";
-    let theirs: number | null = null;
-    for (let i = 0; i < rows.length; i++) {
-      const r = rows[i];
-      const next = r.carried ?? ((r.role ?? "").trim() !== "" ? r.role : carried);
-      if (next !== carried) {
-        carried = next;
-        theirs = carried === "" ? null : titleRank(carried);
-      }
-      if (theirs !== null && theirs > mine) return i;
-    }
-  }
-  return rows.length;
-}
-
-// ---------------------------------------------------------------- sections
-
-type PictureKind = Roll["picture"];
-
-function departmentOrder(picture: PictureKind): readonly string[] {
-  if (picture === "animated") return animatedDepartmentOrder;
-  if (picture === "documentary") return documentaryDepartmentOrder;
-  return standardDepartments;
-}
-
-const recreationCast = /\b(?:recreations?|re-?enactments?|reconstructions?|drama|dramati[sz]ations?)\b.*\bcast\b/i;
-
-/** The section an existing block stands for. */
-export function blockSection(block: Pick<Block, "heading">, picture?: PictureKind): string {
-  const heading = (block.heading ?? "").trim();
-  const upper = heading.toUpperCase();
-  if (recreationCast.test(heading) || (picture === "documentary" && upper === "CAST")) return "RECREATIONS CAST";
-  if (castWord.test(heading) || upper === "FEATURING") return "CAST";
-  if (departmentOrder(picture).includes(upper) || /^visual effects by\b/i.test(heading) || standardDepartments.includes(upper)) {
-    return upper;
-  }
-  return departmentOf(heading) ?? "";
-}
-
-/** The section a person belongs in, before units, vendors and learned sections. */
-export function personSection(person: Pick<MergedPerson, "kind" | "department" | "role">): string {
-  if (person.kind === "cast") return "CAST";
-  if (person.department === "" && /^voice actors?\b/i.test(person.role.trim())) return "DUBBING";
-  if (person.department === "PRODUCTION") {
-    const d = titleDepartment(person.role);
-    if (d !== null && d !== "PRODUCTION") return "PRODUCTION OFFICE";
-  }
-  return person.department || notSortedHeading;
-}
-
-interface Ranks {
-  order: readonly string[];
-  vendors: string[];
-  units: string[];
-}
-
-function sectionRank(section: string, ranks: Ranks): number {
-  const at = ranks.order.indexOf(section);
-  if (at >= 0) return at;
-  if (section.startsWith("VISUAL EFFECTS BY ")) {
-    const i = ranks.vendors.indexOf(section);
-    return ranks.order.indexOf("VISUAL EFFECTS") + 0.5 + 0.0001 * (i < 0 ? ranks.vendors.length : i);
-  }
-  if (section.endsWith(" UNIT")) {
-    const i = ranks.units.indexOf(section);
-    return ranks.order.indexOf("POST PRODUCTION") - 0.5 + 0.001 * (i < 0 ? ranks.units.length : i);
-  }
-  if (section === notSortedHeading) return 3000;
-  return 1000;
-}
-
 // ---------------------------------------------------------------- plan
 
 interface WorkSection {
@@ -403,7 +78,7 @@ interface Placing {
 
 const realPartExclusions = /^(?:as\s+)?\(?\s*(?:self|himself|herself|themselves|interviewee|subject|featured|talent|interview)\s*\)?$/i;
 
-function plainRoll(roll: Roll, tv: boolean): boolean {
+export function plainRoll(roll: Roll, tv: boolean): boolean {
   return !tv && roll.picture === undefined && !isMostlyCards(roll.blocks, false);
 }
 
@@ -833,89 +508,4 @@ function newSectionPlural(title: string): string | null {
     return head + last + (upper ? "S" : "s");
   }
   return null;
-}
-
-// ---------------------------------------------------------------- apply
-
-/** The roll with the plan applied, as one new roll. */
-export function applyPlacement(roll: Roll, plan: PlacementPlan, tv: boolean): Roll {
-  const cards = isMostlyCards(roll.blocks, prefersCards(roll, false));
-  const plain = plainRoll(roll, tv);
-  const setsBy = new Map<string, PlacementPlan["sets"]>();
-  for (const s of plan.sets) setsBy.set(s.blockId, [...(setsBy.get(s.blockId) ?? []), s]);
-  const runsBy = new Map<string, PlacementPlan["runs"]>();
-  for (const r of plan.runs) runsBy.set(r.blockId, [...(runsBy.get(r.blockId) ?? []), r]);
-  const cardsBy = new Map(plan.cards.filter((c) => !c.create).map((c) => [c.blockId, c]));
-
-  let blocks: Block[] = roll.blocks.map((block) => {
-    if (block.type === "card") {
-      const c = cardsBy.get(block.id);
-      return c ? { ...block, label: c.label, lines: [...c.lines] } : block;
-    }
-    if (block.type !== "pairs" && block.type !== "names") return block;
-    const sets = setsBy.get(block.id) ?? [];
-    const runs = runsBy.get(block.id) ?? [];
-    if (sets.length === 0 && runs.length === 0) return block;
-    if (block.type === "names") {
-      let rows = block.rows.map((r) => {
-        const s = sets.find((x) => x.rowId === r.id && x.field === "name");
-        return s ? { ...r, name: s.value } : r;
-      });
-      for (const run of runs) rows = insertRun(rows, run.afterRowId, run.rows.map((r) => ({ id: r.id, name: r.name })));
-      return { ...block, rows };
-    }
-    let rows: PairRow[] = block.rows.map((r) => {
-      let out = r;
-      for (const s of sets) if (s.rowId === r.id) out = { ...out, [s.field]: s.value };
-      return out;
-    });
-    for (const run of runs) rows = insertRun(rows, run.afterRowId, run.rows.map(pairRow));
-    return { ...block, rows };
-  });
-
-  const fresh = new Set<string>();
-  for (const s of plan.sections) {
-    const rows = s.rows.map(pairRow);
-    const block: PairsBlock = {
-      id: s.id, type: "pairs", heading: s.heading, rows, byCredit: true, ...inlineLayoutFor(rows),
-      ...(cards ? { card: newCardSettings() } : {}),
-      ...(plain ? importedSectionSpacing(s.heading, !!s.unit, true) : s.unit ? importedSectionSpacing(s.heading, true, false) : {}),
-    };
-    blocks = insertBlock(blocks, block, s.afterBlockId);
-    fresh.add(s.id);
-  }
-  for (const c of plan.cards.filter((x) => x.create)) {
-    const block: CardBlock = { id: c.blockId, type: "card", heading: "", showHeading: false, spaceBefore: 0, label: c.label, lines: [...c.lines], card: newCardSettings() };
-    blocks = insertBlock(blocks, block, c.afterBlockId);
-  }
-  const productionIds = blocks.filter((b) => b.heading.trim().toUpperCase() === "PRODUCTION").map((b) => b.id);
-  blocks = spaceProductionSections(blocks, fresh.size > 0 ? [...fresh, ...productionIds] : productionIds, plain);
-  return { ...roll, blocks };
-}
-
-function pairRow(r: PlannedRow): PairRow {
-  const row: PairRow = { id: r.id, role: r.role, name: r.name };
-  if (r.day) row.day = r.day;
-  return row;
-}
-
-function insertRun<T extends { id: string }>(rows: readonly T[], after: string | null, add: readonly T[]): T[] {
-  if (after === null) return [...add, ...rows];
-  const at = rows.findIndex((r) => r.id === after);
-  if (at < 0) return [...rows, ...add];
-  return [...rows.slice(0, at + 1), ...add, ...rows.slice(at + 1)];
-}
-
-function insertBlock(blocks: readonly Block[], block: Block, after: string | null): Block[] {
-  if (after === null) return [block, ...blocks];
-  const at = blocks.findIndex((b) => b.id === after);
-  if (at < 0) return [...blocks, block];
-  // After the whole split group the block heads.
-  let end = 0;
-  let index = 0;
-  for (const group of blockGroups(blocks)) {
-    if (index <= at && at < index + group.length) end = index + group.length;
-    index += group.length;
-  }
-  return [...blocks.slice(0, end), block, ...blocks.slice(end)];
 }

@@ -10,10 +10,11 @@ import type { FileRead } from "./intakeTypes";
 import { applyMissedDecisions, missedEntries, type MissedDecision, type MissedEntry, type MissedResult } from "./crew/missedPeople";
 import { mergeReads as mergeAgain } from "./mergeReads";
 import { nameKey } from "../model/nameKeys";
-import { rollCredits } from "./placement";
+import { rollCredits } from "./placementCompare";
 import { applyLearned, learnFromRoll } from "./intakeRecords";
 import { applyAnswers, type MergedReads } from "./mergeReads";
-import { compareWithRoll, personSection, type Comparison, type PersonToPlace } from "./placement";
+import { compareWithRoll, type Comparison, type PersonToPlace } from "./placementCompare";
+import { personSection } from "./placementRanks";
 import { buildRollFromReads, goodResults, type BuildOptions, type BuiltRoll } from "./rollFromReads";
 import { mergeSongs, songsFromMusic, songTitleKey, type SongPlan } from "./music/songs";
 

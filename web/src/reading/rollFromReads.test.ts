@@ -4,7 +4,7 @@ import { buildNewRoll } from "../model/templates";
 import type { CreditRead } from "./crew/read";
 import type { FileRead } from "./intakeTypes";
 import { mergeReads } from "./mergeReads";
-import { rollCredits } from "./placement";
+import { rollCredits } from "./placementCompare";
 import { buildRollFromReads, defaultChoices, rebuildFromReview, rollChangedBesidesSources, type ReviewRecord } from "./rollFromReads";
 
 const crew = (role: string, name: string, department: string): CreditRead => ({ row: 1, kind: "crew", role, name, department, departmentFrom: "title" });

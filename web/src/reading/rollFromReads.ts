@@ -10,7 +10,9 @@ import { addSourceClips, type IntakeRecord, type SourcesRecord } from "../model/
 import type { FileRead } from "./intakeTypes";
 import { applyAnswers, type MergedPerson, type MergedReads } from "./mergeReads";
 import { applyLearned, learnFromRoll, recordIntake } from "./intakeRecords";
-import { applyPlacement, compareWithRoll, planPlacement, type PlacementRequest } from "./placement";
+import { applyPlacement } from "./placementApply";
+import { compareWithRoll } from "./placementCompare";
+import { planPlacement, type PlacementRequest } from "./placement";
 import { recordSources } from "./sources/records";
 import { mergeSongs, musicTodos, songsFromMusic, songsLeftOff, updateMusicNotes, type MusicNotesRecord, type SongPlan } from "./music/songs";
 

@@ -3,31 +3,27 @@
 // the "+ section" form, mouse and key selection, typing to edit, the cell
 // editor with title suggestions, the clipboard, the fill handle, the find bar
 // and the right-button menu. Only the rows in view are drawn.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import type { BlockType, Roll } from "../model";
-import { applyActions, type RollAction } from "../edit";
+import type { RollAction } from "../edit";
 import { phaseFill, phaseInk } from "../model/phases";
-import { isDepartmentHeading, standardDepartments } from "../model/departments";
 import { spellSuggestions, type WordSet } from "../lexicon/spell";
-import { suggestTitles } from "../lexicon/titles";
-import { RoleSuggestList, useRoleSuggestions } from "../ui/useRoleSuggestions";
+import { creditRefs, cutOfRows, cutOfSelection, gripRows, headingOf, menuChange, moveAboveAction, pasteChange, startColumn } from "./gridEdits";
+import { AddSectionForm, Cell, CellEditor, FindBar, GridHead, GridMenu } from "./gridParts";
 import {
   addRows,
   addSection,
   copySelection,
   deleteBlocks,
   deleteCells,
-  deleteRows,
   editActions,
   fillDown,
-  findCells,
   moveCell,
   moveRowsAction,
   nextEditable,
   parseTsv,
   pasteCells,
-  replaceAll,
   sectionCountLabel,
   selectAll,
   selectColumn,
@@ -36,7 +32,6 @@ import {
   spellingRuns,
   type CellPos,
   type Move,
-  type SheetCells,
   type SheetEdit,
   type SheetGridRow,
   type SheetSelection,
@@ -51,7 +46,6 @@ export interface SheetGridProps {
   findOpen: boolean;
   setFindOpen: (open: boolean) => void;
   findSlot: HTMLElement | null;
-  /** Computes the next roll from the latest one; one gesture's changes land as one undo step. */
   /** Hands the actions of a gesture, worked out on the latest roll, to the sheet's one undo step. */
   change: (make: (roll: Roll) => RollAction[]) => void;
   undo: () => void;
@@ -78,249 +72,8 @@ interface Editing {
   seed: string | null;
 }
 
-const emptyTip = "Double click or press Enter to edit. Typing replaces.";
 const editableTarget = (el: EventTarget | null) => el instanceof HTMLElement && (el.tagName === "TEXTAREA" || (el.tagName === "INPUT" && !el.classList.contains("sg-typer")) || el.isContentEditable);
-const suggestFor = (typed: string, heading: string) => suggestTitles(typed, 5, isDepartmentHeading(heading) ? heading.trim().toUpperCase() : undefined);
 const typed = (values: string) => values.split(/[\t\n]/).map((v) => v.trim()).filter(Boolean).join("\u0001");
-
-function headingOf(rows: readonly SheetGridRow[], r: number): string {
-  const blockId = rows[r]?.blockId;
-  for (let i = r; i >= 0 && rows[i].blockId === blockId; i--) if (rows[i].kind === "section") return rows[i].role;
-  return "";
-}
-
-// ------------------------------------------------------------ one cell
-
-interface CellProps {
-  r: number;
-  c: number;
-  value: string;
-  editable: boolean;
-  field: string | undefined;
-  words: WordSet | null;
-  selected: boolean;
-  active: boolean;
-  fillHandle: boolean;
-  sub: boolean;
-}
-
-const Cell = memo(function Cell({ r, c, value, editable, field, words, selected, active, fillHandle, sub }: CellProps) {
-  const cls = ["sg-cell", c === 0 ? "sg-role" : "sg-name", selected && "sel", active && "active", editable ? "editable" : "fixed", sub && c === 0 && "sub"].filter(Boolean).join(" ");
-  const runs = useMemo(() => spellingRuns(words, field, editable, value), [words, field, editable, value]);
-  return (
-    <div className={cls} data-r={r} data-c={c} title={editable && value === "" ? emptyTip : undefined}>
-      {value === "" ? (
-        editable ? <span className="sg-empty">—</span> : null
-      ) : (
-        <span className="sg-text">{runs.map((run, i) => (run.misspelt ? <span key={i} className="sg-misspelt">{run.text}</span> : run.text))}</span>
-      )}
-      {fillHandle && <span className="sg-fill" data-fill="1" title="Drag down to fill" />}
-    </div>
-  );
-});
-
-// ------------------------------------------------------------ the cell editor
-
-function CellEditor({ initial, roleOf, onDone }: { initial: string; roleOf: string | null; onDone: (value: string | null, move: "down" | "up" | "next" | "prev" | null, leftFocus: EventTarget | null) => void }) {
-  const [text, setText] = useState(initial);
-  const ref = useRef<HTMLInputElement>(null);
-  const done = useRef(false);
-  const finish = (value: string | null, move: "down" | "up" | "next" | "prev" | null, to: EventTarget | null = null) => {
-    if (done.current) return;
-    done.current = true;
-    onDone(value, move, to);
-  };
-  const suggestions = useRoleSuggestions(
-    (title) => {
-      setText(title);
-      ref.current?.focus();
-    },
-    roleOf ?? "",
-    roleOf === null ? () => [] : suggestFor,
-  );
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    el.focus({ preventScroll: true });
-    el.setSelectionRange(el.value.length, el.value.length);
-    if (roleOf !== null && initial) suggestions.input.onInput({ currentTarget: el });
-    // Opening only.
-  }, []);
-  return (
-    <>
-      <input
-        ref={ref}
-        className="sg-edit"
-        spellCheck={false}
-        value={text}
-        onChange={(e) => setText(e.target.value)}
-        onInput={suggestions.input.onInput}
-        onKeyDown={(e) => {
-          suggestions.input.onKeyDown(e);
-          if (e.defaultPrevented) return;
-          e.stopPropagation();
-          if (e.key === "Enter") {
-            e.preventDefault();
-            finish(text, e.shiftKey ? "up" : "down");
-          } else if (e.key === "Tab") {
-            e.preventDefault();
-            finish(text, e.shiftKey ? "prev" : "next");
-          } else if (e.key === "Escape") {
-            e.preventDefault();
-            finish(null, null);
-          }
-        }}
-        onBlur={(e) => {
-          suggestions.input.onBlur();
-          finish(text, null, e.relatedTarget);
-        }}
-      />
-      <RoleSuggestList list={suggestions.list} />
-    </>
-  );
-}
-
-// ------------------------------------------------------------ the find bar
-
-function FindBar({ cells, sel, goTo, onReplace, onClose }: { cells: SheetCells; sel: SheetSelection | null; goTo: (p: CellPos) => void; onReplace: (patches: SheetEdit[]) => void; onClose: () => void }) {
-  const [query, setQuery] = useState("");
-  const [replacement, setReplacement] = useState("");
-  const [index, setIndex] = useState(0);
-  const matches = useMemo(() => findCells(cells, query), [cells, query]);
-  const current = Math.min(index, Math.max(0, matches.length - 1));
-  const ref = useRef<HTMLInputElement>(null);
-  useEffect(() => ref.current?.focus(), []);
-  const rect = sel ? selectionRect(sel) : null;
-  const inSelection = rect !== null && (rect.bottom > rect.top || rect.right > rect.left);
-  const step = (by: number) => {
-    if (matches.length === 0) return;
-    const next = (current + by + matches.length) % matches.length;
-    setIndex(next);
-    goTo(matches[next]);
-  };
-  const blank = query.trim() === "";
-  return (
-    <div className="sg-find" role="search" onKeyDown={(e) => e.stopPropagation()}>
-      <input
-        ref={ref}
-        className="ti sg-find-q"
-        aria-label="Find"
-        placeholder="Find"
-        spellCheck={false}
-        value={query}
-        onChange={(e) => {
-          setQuery(e.target.value);
-          setIndex(0);
-          const first = findCells(cells, e.target.value)[0];
-          if (first) goTo(first);
-        }}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") {
-            e.preventDefault();
-            step(e.shiftKey ? -1 : 1);
-          } else if (e.key === "Escape") {
-            e.preventDefault();
-            onClose();
-          }
-        }}
-      />
-      <input
-        className="ti sg-find-r"
-        aria-label="Replace with"
-        placeholder="Replace with"
-        spellCheck={false}
-        value={replacement}
-        onChange={(e) => setReplacement(e.target.value)}
-        onKeyDown={(e) => e.key === "Escape" && (e.preventDefault(), onClose())}
-      />
-      <span className="sg-find-count" role="status">
-        {blank ? "" : matches.length === 0 ? "none" : `${current + 1} of ${matches.length}`}
-      </span>
-      <button type="button" className="sg-find-step" aria-label="Previous match" disabled={matches.length === 0} onClick={() => step(-1)}>
-        ‹
-      </button>
-      <button type="button" className="sg-find-step" aria-label="Next match" disabled={matches.length === 0} onClick={() => step(1)}>
-        ›
-      </button>
-      <button
-        type="button"
-        className="sm-btn"
-        title={inSelection ? "Replace inside the selection" : "Replace everywhere in this sheet"}
-        disabled={matches.length === 0 || blank}
-        onClick={() => onReplace(replaceAll(cells, query, replacement, inSelection ? sel! : undefined))}
-      >
-        Replace all
-      </button>
-      <button type="button" className="sm-btn" onClick={onClose}>
-        Done
-      </button>
-    </div>
-  );
-}
-
-// ------------------------------------------------------------ the "+ section" form
-
-function AddSectionForm({ onAdd, startOpen }: { onAdd: (name: string) => void; startOpen: boolean }) {
-  const [open, setOpen] = useState(startOpen);
-  const [name, setName] = useState("");
-  const typedKey = name.trim().toLowerCase();
-  const picks = typedKey ? standardDepartments.filter((d) => d.toLowerCase().includes(typedKey) && d.toLowerCase() !== typedKey).slice(0, 5) : [];
-  const add = (n: string) => {
-    if (!n.trim()) return;
-    onAdd(n);
-    setName("");
-    setOpen(false);
-  };
-  if (!open) {
-    return (
-      <button type="button" className="sg-add-section" onClick={() => setOpen(true)}>
-        + section
-      </button>
-    );
-  }
-  return (
-    <form
-      className="sg-section-form"
-      onSubmit={(e) => {
-        e.preventDefault();
-        add(name);
-      }}
-    >
-      <input
-        className="ti"
-        autoFocus
-        aria-label="Type a department name"
-        placeholder="Type a department name"
-        spellCheck={false}
-        value={name}
-        onChange={(e) => setName(e.target.value)}
-        onKeyDown={(e) => {
-          e.stopPropagation();
-          if (e.key === "Escape") {
-            e.preventDefault();
-            setName("");
-            setOpen(false);
-          }
-        }}
-      />
-      <button type="submit" className="sm-btn primary" disabled={!name.trim()}>
-        Add
-      </button>
-      <button type="button" className="sm-btn" onClick={() => (setName(""), setOpen(false))}>
-        Cancel
-      </button>
-      {picks.length > 0 && (
-        <div className="sg-section-picks">
-          {picks.map((p) => (
-            <button key={p} type="button" className="chip" onClick={() => add(p)}>
-              {p}
-            </button>
-          ))}
-        </div>
-      )}
-    </form>
-  );
-}
 
 // ------------------------------------------------------------ the grid
 
@@ -361,6 +114,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
   const select = useCallback((anchor: CellPos, focus: CellPos = anchor) => {
     setSel({ anchor: { key: rows[anchor.r]?.key ?? "", ...anchor }, focus: { key: rows[focus.r]?.key ?? "", ...focus } });
   }, [rows]);
+  const selectRange = (s: SheetSelection) => select(s.anchor, s.focus);
   const extend = (focus: CellPos) => sel && setSel({ anchor: sel.anchor, focus: pos(focus) });
 
   // The editor follows its row; it stops when the row is gone.
@@ -486,32 +240,13 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     const pasted = /[\t\n\r]/.test(text) ? parseTsv(text) : [[text]];
     const { patches, spill } = pasteCells(cells, rows, s, pasted);
     if (!patches.length && !spill) return;
-    change((roll) => {
-      const edits = editActions(roll, patches);
-      // The new rows are laid among the rows as edited.
-      return spill ? [...edits, ...addRows(applyActions(roll, edits), spill.blockId, spill.afterRowId, spill.rows).actions] : edits;
-    });
+    change(pasteChange(patches, spill));
     // moveAbove is stable for the grid's rows.
   }, [cells, rows, canEdit, cut, change]);
 
   function moveAbove(moving: readonly RowRef[], blockId: string, rowId: string | undefined) {
-    const ids = new Set(moving.map((m) => m.rowId));
-    const credits = rows.filter((x) => x.blockId === blockId && x.kind === "credit" && !x.sub && x.rowId);
-    const at = rowId === undefined ? -1 : credits.findIndex((x) => x.rowId === rowId);
-    let after: string | undefined;
-    for (let i = at - 1; i >= 0; i--) {
-      if (!ids.has(credits[i].rowId!)) {
-        after = credits[i].rowId;
-        break;
-      }
-    }
-    change(() => [moveRowsAction([...ids], blockId, after, false)]);
+    change(() => [moveAboveAction(rows, moving, blockId, rowId)]);
   }
-
-  const cutRows = (list: RowRef[], type: BlockType, text: string) => {
-    setCut({ rows: list, type, text });
-    void navigator.clipboard?.writeText(text).catch(() => undefined);
-  };
 
   // ---------------------------------------------------------- the clipboard
 
@@ -526,12 +261,9 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     const text = copySelection(cells, selection);
     e.clipboardData.setData("text/plain", text);
     if (!canEdit) return;
-    const r = selectionRect(selection);
-    const picked = rows.slice(r.top, r.bottom + 1);
-    const creditsOnly = r.left === 0 && r.right === 1 && picked.every((x) => x.kind === "credit" && x.rowId && !x.sub);
-    if (creditsOnly && picked.every((x) => compatible(picked[0].blockType, x.blockType))) {
-      setCut({ rows: picked.map((x) => ({ blockId: x.blockId, rowId: x.rowId! })), type: picked[0].blockType, text });
-    } else deleteSelection();
+    const held = cutOfSelection(rows, selectionRect(selection), text);
+    if (held) setCut(held);
+    else deleteSelection();
   };
   const onPaste = (e: React.ClipboardEvent) => {
     if (editing || !selection || editableTarget(e.target)) return;
@@ -718,11 +450,8 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     if (grip) {
       e.preventDefault();
       const r = Number(grip.dataset.move);
-      const row = rows[r];
-      const inSel = rect && r >= rect.top && r <= rect.bottom && rect.bottom > rect.top;
-      const picked = (inSel ? rows.slice(rect!.top, rect!.bottom + 1) : [row]).filter((x) => x.kind === "credit" && x.rowId && !x.sub && compatible(row.blockType, x.blockType));
-      if (!inSel) select({ r, c: 0 }, { r, c: 1 });
-      const drag = { rows: picked.map((x) => ({ blockId: x.blockId, rowId: x.rowId! })), type: row.blockType };
+      const { inSelection, ...drag } = gripRows(rows, r, rect);
+      if (!inSelection) select({ r, c: 0 }, { r, c: 1 });
       moveRef.current = drag;
       setMoving(drag);
       drag0(e.clientY);
@@ -750,41 +479,25 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
   };
 
   const runAct = (act: MenuAct) => {
+    const edit = menuChange(act);
+    if (edit) return change(edit);
     switch (act.do) {
       case "addRow":
-        return addRowAndEdit(act.blockId, undefined, rows.find((x) => x.blockId === act.blockId)?.blockType === "names" ? 1 : 0);
-      case "addFive":
-        return change((roll) => addRows(roll, act.blockId, act.afterRowId, Array.from({ length: 5 }, () => ({ role: "", name: "" }))).actions);
+        return addRowAndEdit(act.blockId, undefined, startColumn(rows, act.blockId));
       case "insert":
-        return addRowAndEdit(act.blockId, act.afterRowId, rows.find((x) => x.blockId === act.blockId)?.blockType === "names" ? 1 : 0, "top");
-      case "sort":
-        return change(() => [{ type: "sortBlockNames", id: act.blockId }]);
+        return addRowAndEdit(act.blockId, act.afterRowId, startColumn(rows, act.blockId), "top");
       case "pasteTop":
         if (cut) moveAbove(cut.rows, act.blockId, undefined);
         return setCut(null);
       case "pasteAbove":
         if (cut) moveAbove(cut.rows, act.blockId, act.rowId);
         return setCut(null);
-      case "removeSection":
-      case "deleteBlock":
-        return change(() => deleteBlocks([act.blockId]));
-      case "spell": {
-        const at = act.text.indexOf(act.word);
-        const value = at < 0 ? act.text : act.text.slice(0, at) + act.by + act.text.slice(at + act.word.length);
-        return change((roll) => editActions(roll, [{ ...act.address, value }]));
-      }
       case "cut": {
-        const text = act.rows
-          .map((ref) => rows.find((x) => x.rowId === ref.rowId && !x.sub))
-          .map((x) => (x ? `${x.role}\t${x.name}` : ""))
-          .join("\n");
-        const type = rows.find((x) => x.rowId === act.rows[0]?.rowId)?.blockType ?? "pairs";
-        return cutRows(act.rows, type, text);
+        const held = cutOfRows(rows, act.rows);
+        setCut(held);
+        void navigator.clipboard?.writeText(held.text).catch(() => undefined);
+        return;
       }
-      case "moveTo":
-        return change(() => [moveRowsAction(act.rows.map((x) => x.rowId), act.toBlockId, undefined, true)]);
-      case "deleteRows":
-        return change(() => deleteRows(act.rows));
     }
   };
 
@@ -800,10 +513,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
       current = { anchor: p, focus: p };
     }
     const r = current ? selectionRect(current) : { top: p.r, bottom: p.r };
-    const selectedRows = rows
-      .slice(r.top, r.bottom + 1)
-      .filter((x) => x.kind === "credit" && x.rowId && !x.sub)
-      .map((x) => ({ blockId: x.blockId, rowId: x.rowId! }));
+    const selectedRows = creditRefs(rows.slice(r.top, r.bottom + 1));
     const entries = sheetMenu({
       rows,
       cells,
@@ -818,23 +528,6 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     });
     if (entries.length) setMenu({ x: e.clientX, y: e.clientY, entries });
   };
-
-  // A click outside or Escape closes the menu.
-  useEffect(() => {
-    if (!menu) return;
-    const close = (e: Event) => {
-      if (e instanceof KeyboardEvent && e.key !== "Escape") return;
-      if (e instanceof MouseEvent && (e.target as HTMLElement).closest?.(".sg-menu")) return;
-      e.stopPropagation();
-      setMenu(null);
-    };
-    window.addEventListener("mousedown", close, true);
-    window.addEventListener("keydown", close, true);
-    return () => {
-      window.removeEventListener("mousedown", close, true);
-      window.removeEventListener("keydown", close, true);
-    };
-  }, [menu]);
 
   // ---------------------------------------------------------- drawing
 
@@ -957,25 +650,11 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     <div className="sg" ref={tableRef} style={gridStyle} onKeyDown={onKey} onCopy={onCopy} onCut={onCut} onPaste={onPaste} onMouseDown={onMouseDown} onContextMenu={onContextMenu}>
       {findBar}
       <div className="sg-scroll" ref={scroller} onScroll={onScroll}>
-        <div className="sg-head">
-          <button type="button" className="sg-corner" title="Select all" aria-label="Select all" onClick={() => { const all = selectAll(rows.length); select(all.anchor, all.focus); }} />
-          <div className="sg-colhead sg-wrap-role" onMouseDown={(e) => { if ((e.target as HTMLElement).dataset.grip) return; e.preventDefault(); const col = selectColumn(0, rows.length); select(col.anchor, col.focus); }}>
-            Role
-            <span
-              className="sg-grip"
-              data-grip="1"
-              title="Drag to resize"
-              onMouseDown={(e) => {
-                e.preventDefault();
-                e.stopPropagation();
-                drag.current = { mode: "width", y: e.clientY };
-              }}
-            />
-          </div>
-          <div className="sg-colhead sg-wrap-name" onMouseDown={(e) => { e.preventDefault(); const col = selectColumn(1, rows.length); select(col.anchor, col.focus); }}>
-            Name
-          </div>
-        </div>
+        <GridHead
+          onSelectAll={() => selectRange(selectAll(rows.length))}
+          onSelectColumn={(c) => selectRange(selectColumn(c, rows.length))}
+          onGrip={(y) => (drag.current = { mode: "width", y })}
+        />
         {rows.length === 0 ? (
           <div className="sg-empty-sheet">
             <p className="sg-empty-title">No credits yet.</p>
@@ -1008,33 +687,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
           </>
         )}
       </div>
-      {menu &&
-        createPortal(
-          <div className="bmenu-pop dark sg-menu" role="menu" style={{ left: Math.min(menu.x, window.innerWidth - 260), top: Math.min(menu.y, window.innerHeight - 40 - menu.entries.length * 30) }}>
-            {menu.entries.map((entry, i) =>
-              entry.note ? (
-                <div key={i} className="sg-menu-note">
-                  {entry.label}
-                </div>
-              ) : (
-                <button
-                  key={i}
-                  type="button"
-                  role="menuitem"
-                  className="bmenu-item"
-                  disabled={entry.disabled}
-                  onClick={() => {
-                    setMenu(null);
-                    if (entry.act) runAct(entry.act);
-                  }}
-                >
-                  {entry.label}
-                </button>
-              ),
-            )}
-          </div>,
-          document.body,
-        )}
+      {menu && <GridMenu x={menu.x} y={menu.y} entries={menu.entries} onPick={(act) => runAct(act)} onClose={() => setMenu(null)} />}
     </div>
   );
 }

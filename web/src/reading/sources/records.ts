@@ -16,7 +16,8 @@ import {
 } from "../../model/sources";
 import type { Roll } from "../../model/roll";
 import { canonicalTitle, type MergedPerson } from "../mergeReads";
-import { rollCredits, type PlacedRecord } from "../placement";
+import { rollCredits } from "../placementCompare";
+import { type PlacedRecord } from "../placement";
 
 export { addSourceClips, emptySources };
 
