@@ -33,6 +33,9 @@ import { formatRuntime } from "../model/labels";
 import { creditsSummary, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
 import { pageStorage, readTrash, saveTrash, sweepTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
+import { AccountChip } from "./AccountChip";
+import { LegalSheet } from "../ui/signin/LegalSheet";
+import type { LegalWhich } from "../ui/signin/legalDocs";
 import { rowPitch, rowWindow } from "./rowWindow";
 import type { HomeScreenProps } from "./types";
 import "./home.css";
@@ -53,6 +56,7 @@ export function HomeScreen(props: HomeScreenProps) {
   const [trash, setTrash] = useState(() => readTrash(pageStorage()));
   const [view, setView] = useState<"live" | "trash">("live");
   const [wizard, setWizard] = useState(false);
+  const [legal, setLegal] = useState<LegalWhich | null>(null);
   const [timing, setTiming] = useState<{ key: string; t: PreviewTiming } | null>(null);
   const [previewDone, setPreviewDone] = useState<string | null>(null);
   const [blurIn] = useState(() => !titleShown);
@@ -178,6 +182,7 @@ export function HomeScreen(props: HomeScreenProps) {
             <span>Trash, {trashCount} deleted</span>
           </button>
         )}
+        <AccountChip />
       </aside>
 
       <main className="home-main">
@@ -241,8 +246,19 @@ export function HomeScreen(props: HomeScreenProps) {
             <span className="home-empty-text">Build it here, or collect the names online.</span>
           </button>
         )}
+
+        <footer className="home-foot">
+          <button type="button" className="linky quiet" onClick={() => setLegal("terms")}>
+            Terms of Service
+          </button>
+          <span aria-hidden="true">·</span>
+          <button type="button" className="linky quiet" onClick={() => setLegal("privacy")}>
+            Privacy Policy
+          </button>
+        </footer>
       </main>
 
+      {legal && <LegalSheet which={legal} onClose={() => setLegal(null)} />}
       {wizard && (
         <NewProductionWizard
           onCancel={() => setWizard(false)}
