@@ -1,6 +1,7 @@
 // The catalogue of named commands: one row per command, with where it runs and
 // the wrapper that decodes its arguments and calls its module.
 #include "commands/asset_commands.hpp"
+#include "commands/cloud_commands.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/export_commands.hpp"
 #include "commands/file_commands.hpp"
@@ -56,6 +57,13 @@ constexpr CommandSpec kCatalogue[] = {
     {"cancel_ffmpeg_download", Runs::main, cmd_cancel_ffmpeg_download},
     {"numbers_bytes_to_xlsx", Runs::task, cmd_numbers_bytes_to_xlsx},
     {"recognize_text", Runs::task, nullptr, cmd_recognize_text},
+    {"read_cloud_link", Runs::main, cmd_read_cloud_link},
+    {"write_cloud_link", Runs::main, cmd_write_cloud_link},
+    {"proxy_dir", Runs::main, cmd_proxy_dir},
+    {"read_legal_acceptance", Runs::main, cmd_read_legal_acceptance},
+    {"write_legal_acceptance", Runs::main, cmd_write_legal_acceptance},
+    {"secret_read", Runs::task, cmd_secret_read},
+    {"secret_write", Runs::task, cmd_secret_write},
 };
 }  // namespace
 

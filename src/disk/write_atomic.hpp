@@ -28,6 +28,12 @@ std::error_code write_atomic(const std::filesystem::path& target, std::span<cons
 std::error_code write_atomic(const std::filesystem::path& target, std::string_view text,
                              const FailureSeam& seam = {});
 
+// The same for a file only its owner may read: the temporary is made with mode
+// 0600, so the renamed file is 0600 whatever mode the file it replaces had.
+// `failed` receives the step that failed.
+std::error_code write_atomic_private(const std::filesystem::path& target, std::string_view text,
+                                     WriteStep* failed = nullptr, const FailureSeam& seam = {});
+
 // "no file name" and other errors as the caller's text: the system's message.
 std::string describe(const std::error_code& ec);
 

@@ -49,21 +49,8 @@ export {
 } from "./legal";
 export { useSession } from "./session";
 
-export interface CloudLink {
-  projectId?: string;
-  pendingOnline?: boolean;
-  account?: string;
-  docRev?: number;
-}
-
-export async function readCloudLinkRaw(_localId: string): Promise<CloudLink | null> {
-  return null;
-}
-
-export async function loadCloudLink(localId: string): Promise<CloudLink | null> {
-  const link = await readCloudLinkRaw(localId);
-  return link?.projectId ? link : null;
-}
+export type { CloudLink } from "./links";
+export { linkedEvent, loadCloudLink, readCloudLinkRaw } from "./links";
 
 export async function autoPutOnline(_production: Production): Promise<void> {}
 

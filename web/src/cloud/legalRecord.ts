@@ -17,17 +17,33 @@ export interface LegalAcceptance {
 
 const storageKey = "ov.legal";
 
-function parse(text: string | null): LegalAcceptance {
-  if (!text) return { accounts: {} };
+// An entry counts only with both versions as texts; the rest is filled in.
+function entryOf(value: unknown): LegalAcceptanceEntry | null {
+  if (!value || typeof value !== "object") return null;
+  const e = value as Record<string, unknown>;
+  if (typeof e.terms !== "string" || typeof e.privacy !== "string") return null;
+  return {
+    terms: e.terms,
+    privacy: e.privacy,
+    acceptedAt: typeof e.acceptedAt === "number" ? e.acceptedAt : 0,
+    appVersion: typeof e.appVersion === "string" ? e.appVersion : "",
+  };
+}
+
+export function parseLegalAcceptance(text: string | null): LegalAcceptance {
+  const record: LegalAcceptance = { accounts: {} };
+  if (!text) return record;
   try {
-    const value = JSON.parse(text) as { accounts?: unknown };
-    const accounts = value?.accounts;
-    return accounts && typeof accounts === "object" && !Array.isArray(accounts)
-      ? { accounts: accounts as Record<string, LegalAcceptanceEntry> }
-      : { accounts: {} };
+    const accounts = (JSON.parse(text) as { accounts?: unknown })?.accounts;
+    if (!accounts || typeof accounts !== "object" || Array.isArray(accounts)) return record;
+    for (const [id, value] of Object.entries(accounts)) {
+      const entry = entryOf(value);
+      if (entry) record.accounts[id] = entry;
+    }
   } catch {
-    return { accounts: {} };
+    // an unreadable record is nothing accepted
   }
+  return record;
 }
 
 export async function loadLegalAcceptance(): Promise<LegalAcceptance> {
@@ -35,7 +51,7 @@ export async function loadLegalAcceptance(): Promise<LegalAcceptance> {
     const text = inDesktopShell()
       ? await invoke<string | null>("read_legal_acceptance")
       : globalThis.localStorage.getItem(storageKey);
-    return parse(text);
+    return parseLegalAcceptance(text);
   } catch {
     return { accounts: {} };
   }

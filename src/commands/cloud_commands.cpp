@@ -1,0 +1,65 @@
+#include "commands/cloud_commands.hpp"
+
+#include "cloud/legal.hpp"
+#include "cloud/links.hpp"
+#include "cloud/session_secrets.hpp"
+#include "commands/args.hpp"
+
+namespace orvane::commands {
+namespace {
+
+Result<Reply> answer_text(const Result<std::optional<std::string>>& r) {
+  if (!r) return fail(r.error());
+  return json_reply(*r ? json(**r) : json(nullptr));
+}
+
+}  // namespace
+
+Result<Reply> cmd_read_cloud_link(const CommandCall& c, CommandContext&) {
+  auto id = arg_text(c, "projectId");
+  if (!id) return fail(id.error());
+  return answer_text(cloud::read_link(*id));
+}
+
+Result<Reply> cmd_write_cloud_link(const CommandCall& c, CommandContext&) {
+  auto a = arg_each(c, {"projectId", "json"}, arg_text);
+  if (!a) return fail(a.error());
+  const auto& [id, text] = *a;
+  return answer(cloud::write_link(id, text));
+}
+
+Result<Reply> cmd_proxy_dir(const CommandCall&, CommandContext&) {
+  auto dir = cloud::proxy_dir();
+  if (!dir) return fail(dir.error());
+  return json_reply(json(dir->string()));
+}
+
+Result<Reply> cmd_read_legal_acceptance(const CommandCall&, CommandContext&) {
+  return answer_text(cloud::read_legal());
+}
+
+Result<Reply> cmd_write_legal_acceptance(const CommandCall& c, CommandContext&) {
+  auto text = arg_text(c, "json");
+  if (!text) return fail(text.error());
+  return answer(cloud::write_legal(*text));
+}
+
+Result<Reply> cmd_secret_read(const CommandCall& c, CommandContext&) {
+  auto key = arg_text(c, "key");
+  if (!key) return fail(key.error());
+  auto r = cloud::secret_read(*key);
+  if (!r) return fail(r.error());
+  return json_reply({{"value", r->value ? json(*r->value) : json(nullptr)}, {"persistent", r->persistent}});
+}
+
+Result<Reply> cmd_secret_write(const CommandCall& c, CommandContext&) {
+  auto key = arg_text(c, "key");
+  if (!key) return fail(key.error());
+  auto value = arg_opt_text(c, "value");
+  if (!value) return fail(value.error());
+  auto persistent = cloud::secret_write(*key, *value);
+  if (!persistent) return fail(persistent.error());
+  return json_reply({{"persistent", *persistent}});
+}
+
+}  // namespace orvane::commands

@@ -1,0 +1,114 @@
+// The signed-in session's keyring commands through orvane-call, one process per
+// run of the application: a real gnome-keyring in a private session bus, and no
+// keyring at all.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_support.hpp"
+#include "temp_home.hpp"
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace orvane;
+
+namespace {
+
+const std::string kTool = std::string(ORVANE_BINARY_DIR) + "/orvane-call";
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    auto end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// Unlocks (or first creates) the login keyring under `home` in a bus of its
+// own, then runs the calls; the bus and the keyring end with the run.
+std::vector<std::string> run_with_keyring(const fs::path& home, const std::string& calls) {
+  const std::string script =
+      "eval \"$(printf pw | gnome-keyring-daemon --unlock --components=secrets)\" >/dev/null && exec \"$0\" -";
+  auto r = run_program({"env", "-u", "DISPLAY", "-u", "XDG_RUNTIME_DIR", "HOME=" + home.string(),
+                        "XDG_DATA_HOME=" + (home / "data").string(), "dbus-run-session", "--", "bash", "-c", script,
+                        kTool},
+                       calls);
+  return lines_of(r.out);
+}
+
+// No bus at all, and no display to start one from.
+std::vector<std::string> run_without_keyring(const fs::path& home, const std::string& calls) {
+  auto r = run_program({"env", "-u", "DISPLAY", "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
+                        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string(), kTool, "-"},
+                       calls);
+  return lines_of(r.out);
+}
+
+bool any_file_holds(const fs::path& root, const std::string& text) {
+  if (!fs::exists(root)) return false;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file() && slurp_file(e.path()).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+const std::string kSession = R"({"access_token":"eyJ.access","refresh_token":"r3fr3sh-9d1c","user":{"id":"u1"}})";
+
+std::string write_call(const std::string& value) {
+  return "secret_write " + json{{"key", "sb-auth-token"}, {"value", value}}.dump() + "\n";
+}
+
+const std::string kRead = "secret_read {\"key\":\"sb-auth-token\"}\n";
+const std::string kRemove = "secret_write {\"key\":\"sb-auth-token\",\"value\":null}\n";
+
+}  // namespace
+
+TEST(SessionKeyring, KeepsTheSessionAcrossRestartsUntilSignOut) {
+  TempDir home;
+  auto first = run_with_keyring(home.path, write_call(kSession) + kRead);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(json::parse(first[0]), json({{"persistent", true}}));
+  EXPECT_EQ(json::parse(first[1]), json({{"persistent", true}, {"value", kSession}}));
+
+  // The next start reads it back; signing out removes it for good.
+  auto second = run_with_keyring(home.path, kRead + kRemove + kRead);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(json::parse(second[0]), json({{"persistent", true}, {"value", kSession}}));
+  EXPECT_EQ(json::parse(second[1]), json({{"persistent", true}}));
+  EXPECT_EQ(json::parse(second[2]), json({{"persistent", true}, {"value", nullptr}}));
+  auto third = run_with_keyring(home.path, kRead);
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_EQ(json::parse(third[0]), json({{"persistent", true}, {"value", nullptr}}));
+}
+
+TEST(SessionKeyring, NeverLeavesTheRefreshTokenReadableOnDisk) {
+  TempDir home;
+  auto out = run_with_keyring(home.path, write_call(kSession));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(json::parse(out[0]), json({{"persistent", true}}));
+  EXPECT_TRUE(fs::exists(home.path / "data" / "keyrings"));
+  EXPECT_FALSE(any_file_holds(home.path, "r3fr3sh-9d1c"));
+}
+
+TEST(SessionKeyring, WithoutAKeyringKeepsTheSessionForThisRunOnly) {
+  TempDir home;
+  auto run = run_without_keyring(home.path, write_call(kSession) + kRead + kRemove + kRead + write_call("again") + kRead);
+  ASSERT_EQ(run.size(), 6u);
+  EXPECT_EQ(json::parse(run[0]), json({{"persistent", false}}));
+  EXPECT_EQ(json::parse(run[1]), json({{"persistent", false}, {"value", kSession}}));
+  EXPECT_EQ(json::parse(run[2]), json({{"persistent", false}}));
+  EXPECT_EQ(json::parse(run[3]), json({{"persistent", false}, {"value", nullptr}}));
+  EXPECT_EQ(json::parse(run[5]), json({{"persistent", false}, {"value", "again"}}));
+  EXPECT_FALSE(any_file_holds(home.path, "r3fr3sh-9d1c"));
+
+  auto next = run_without_keyring(home.path, kRead);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(json::parse(next[0]), json({{"persistent", false}, {"value", nullptr}}));
+}
