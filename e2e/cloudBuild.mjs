@@ -13,7 +13,7 @@ import { root } from "./harness.mjs";
 export const buildDir = join(root, "build-cloud");
 export const certDir = join(buildDir, "backend-cert");
 export const binary = join(buildDir, "orvane");
-export const publishableKey = "sb_publishable_WindowTestsOfSigningIn0000000000";
+export const publishableKey = "sb_publishable_WindowTestsOfSigningIn000000000";
 
 const offset = createHash("sha256").update(root).digest().readUInt16BE(0) % 4000;
 export const backendPort = 41000 + 2 * offset;

@@ -177,6 +177,11 @@ export const standalone = [
         assert.equal(await app.execute("return document.querySelector('.home-chip').title"), `Signed in as google.${email}`);
         await atRest(app);
         await app.screenshot("home-signed-in-google");
+      } catch (e) {
+        // What the window showed when it went wrong, beside the error.
+        await app?.screenshot("signin-failed").catch(() => {});
+        const shown = await app?.execute("return (document.querySelector('.signin-side') ?? document.body).innerText").catch(() => "");
+        throw new Error(`${e.message}\nthe window read: ${String(shown).slice(0, 600)}`, { cause: e });
       } finally {
         await app?.close();
         await b.stop();
