@@ -5,6 +5,7 @@ import { useState } from "react";
 import { appVersion, checkForUpdates, restartToUpdate, useUpdateState, type UpdateState } from "../store/updates";
 import { busyRestartTip, useBusy } from "../ui/useBusy";
 import { useFocusTrap } from "../ui/useFocusTrap";
+import { LegalLinks } from "../ui/signin/LegalLinks";
 import { LegalSheet } from "../ui/signin/LegalSheet";
 import type { LegalWhich } from "../ui/signin/legalDocs";
 import { updateStatusText } from "./updateTexts";
@@ -72,13 +73,7 @@ function AboutCard({ onClose, onLegal }: { onClose: () => void; onLegal: (which:
           <UpdateAction state={state} />
         </div>
         <div className="about-links">
-          <button type="button" className="linky quiet" onClick={() => onLegal("terms")}>
-            Terms of Service
-          </button>
-          <span aria-hidden="true">·</span>
-          <button type="button" className="linky quiet" onClick={() => onLegal("privacy")}>
-            Privacy Policy
-          </button>
+          <LegalLinks onOpen={onLegal} />
         </div>
       </div>
     </div>

@@ -34,6 +34,7 @@ import { creditsSummary, formatLabel, longRelativeTime, resolutionLabel } from "
 import { pageStorage, readTrash, saveTrash, sweepTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
 import { AccountChip } from "./AccountChip";
+import { LegalLinks } from "../ui/signin/LegalLinks";
 import { LegalSheet } from "../ui/signin/LegalSheet";
 import type { LegalWhich } from "../ui/signin/legalDocs";
 import { rowPitch, rowWindow } from "./rowWindow";
@@ -248,13 +249,7 @@ export function HomeScreen(props: HomeScreenProps) {
         )}
 
         <footer className="home-foot">
-          <button type="button" className="linky quiet" onClick={() => setLegal("terms")}>
-            Terms of Service
-          </button>
-          <span aria-hidden="true">·</span>
-          <button type="button" className="linky quiet" onClick={() => setLegal("privacy")}>
-            Privacy Policy
-          </button>
+          <LegalLinks onOpen={setLegal} />
         </footer>
       </main>
 

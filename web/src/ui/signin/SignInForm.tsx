@@ -16,7 +16,7 @@ import {
   verifyTotpCode,
 } from "../../cloud";
 import { passwordStep } from "../../cloud/passwordStep";
-import { legalPageUrl, siteHost } from "./legalDocs";
+import { legalPageUrl, siteHost, type LegalWhich } from "./legalDocs";
 
 export interface SignInFormProps {
   onDone: () => void;
@@ -40,6 +40,15 @@ function GoogleMark() {
       <path fill="#FBBC05" d="M10.6 28.7c-.5-1.4-.8-3-.8-4.7s.3-3.2.8-4.7l-7.9-6.2C1 16.6 0 20.2 0 24s1 7.4 2.7 10.7l7.9-6z" />
       <path fill="#34A853" d="M24 48c6.5 0 11.9-2.1 15.9-5.8l-7.2-5.6c-2.1 1.4-4.9 2.3-8.7 2.3-6.2 0-11.5-4.1-13.4-9.8l-7.9 6C6.6 42.6 14.6 48 24 48z" />
     </svg>
+  );
+}
+
+// A legal document's page on the site, opened in the browser.
+function PageLink({ which, title }: { which: LegalWhich; title: string }) {
+  return (
+    <button type="button" className="linky" onClick={() => void openUrl(legalPageUrl(which)).catch(() => {})}>
+      {title}
+    </button>
   );
 }
 
@@ -237,14 +246,8 @@ export function SignInForm({ onDone, onHold = () => {}, say, resumeFactor = fals
                 else setNudged(false);
               }}
             />
-            <label htmlFor="signin-agree">I agree to the</label>{" "}
-            <button type="button" className="linky" onClick={() => void openUrl(legalPageUrl("terms")).catch(() => {})}>
-              Terms of Service
-            </button>{" "}
-            <label htmlFor="signin-agree">and the</label>{" "}
-            <button type="button" className="linky" onClick={() => void openUrl(legalPageUrl("privacy")).catch(() => {})}>
-              Privacy Policy
-            </button>
+            <label htmlFor="signin-agree">I agree to the</label> <PageLink which="terms" title="Terms of Service" />{" "}
+            <label htmlFor="signin-agree">and the</label> <PageLink which="privacy" title="Privacy Policy" />
           </div>
           <button
             type="submit"
