@@ -14,7 +14,9 @@ export const floors = [
   "timecode", //         SMPTE timecode
   "process", //          child processes
   "net", //              https fetches (libcurl)
+  "oauth", //            the loopback listener of a sign-in in the browser
   "find", //             name search in folders
+  "contacts", //         e-mail addresses from the vCard folder
   "power", //            keep-awake (logind over GDBus)
   "fonts", //            installed fonts (fontconfig, FreeType)
   "frames", //           one frame shared by the writers, the feed to a writer thread

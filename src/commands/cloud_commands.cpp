@@ -4,6 +4,9 @@
 #include "cloud/links.hpp"
 #include "cloud/session_secrets.hpp"
 #include "commands/args.hpp"
+#include "contacts/contacts.hpp"
+#include "disk/paths.hpp"
+#include "oauth/loopback.hpp"
 
 namespace orvane::commands {
 namespace {
@@ -60,6 +63,31 @@ Result<Reply> cmd_secret_write(const CommandCall& c, CommandContext&) {
   auto persistent = cloud::secret_write(*key, *value);
   if (!persistent) return fail(persistent.error());
   return json_reply({{"persistent", *persistent}});
+}
+
+Result<Reply> cmd_oauth_listen(const CommandCall& c, CommandContext& ctx) {
+  auto state = arg_text(c, "state");
+  if (!state) return fail(state.error());
+  // Without a state any request could end the sign-in.
+  if (state->empty()) return fail("oauth listener: the sign-in has no state");
+  AppHandle* app = ctx.app;
+  auto port = oauth::listen(*state, [app](const oauth::Callback& cb) {
+    if (!app) return;
+    app->emit("main", "oauth://callback",
+              {{"code", cb.code ? json(*cb.code) : json(nullptr)}, {"error", cb.error ? json(*cb.error) : json(nullptr)}});
+  });
+  if (!port) return fail(port.error());
+  return json_reply(json(*port));
+}
+
+Result<Reply> cmd_contacts_access(const CommandCall&, CommandContext&) {
+  return json_reply(json(contacts::access(paths::contacts_dir())));
+}
+
+Result<Reply> cmd_contact_addresses(const CommandCall& c, CommandContext&) {
+  auto names = arg_text_list(c, "names");
+  if (!names) return fail(names.error());
+  return answer(contacts::addresses(paths::contacts_dir(), *names));
 }
 
 }  // namespace orvane::commands
