@@ -58,6 +58,14 @@ async function agree(app) {
   }
 }
 
+// The chip names who is signed in: the profile's name once it is read.
+async function chipShows(app, b, email) {
+  const [profile] = await b.sql("select display_name from public.profiles where email = $1", [email]);
+  const who = profile?.display_name || email;
+  await app.waitFor(async () => (await app.execute("return document.querySelector('.home-chip')?.title")) === `Signed in as ${who}`);
+  return who;
+}
+
 async function signOut(app) {
   await clickOn(app, ".home-chip");
   await clickOn(app, ".home-account-menu button", "Sign out");
@@ -146,9 +154,7 @@ export const standalone = [
 
         // The chip's menu.
         assert.equal(await app.execute("return document.querySelector('.home-chip').textContent"), "N");
-        const [profile] = await b.sql("select display_name from public.profiles where email = $1", [email]);
-        const who = profile?.display_name || email;
-        assert.equal(await app.execute("return document.querySelector('.home-chip').title"), `Signed in as ${who}`);
+        const who = await chipShows(app, b, email);
         await clickOn(app, ".home-chip");
         const menu = await app.waitFor(() => app.execute("return document.querySelector('.home-account-menu')?.innerText ?? null"));
         for (const want of [who, `Your account on 127.0.0.1:${sitePort}`, "Report a problem", "Sign out", "Orvane "]) {
@@ -189,20 +195,22 @@ export const standalone = [
   {
     name: "signing in with Google through the default browser and the loopback listener",
     run: () =>
-      withCloudApp(async (app) => {
+      withCloudApp(async (app, b) => {
         // The system's browser is curl, which follows the stand-in's consent to the loopback listener.
         const email = `google.${Date.now()}@example.test`;
         await typeInto(app, ".signin-field input[type=email]", email);
         await agree(app);
         await clickOn(app, ".signin-google", "Continue with Google");
         const outcome = await app.waitFor(() =>
-          app.execute(`if (document.querySelector('.home-chip')) return 'home';
+          app.execute(`if (document.body.innerText.includes('Send me product news.')) return 'news';
             return document.querySelector('.signin-error')?.textContent ?? null;`), { timeout: 60000 });
         if (/oauth_listen not found/.test(outcome)) throw new Skip("this build's host has no loopback sign-in listener yet");
-        assert.equal(outcome, "home");
-        const [profile] = await b.sql("select display_name from public.profiles where email = $1", [email]);
-        const who = profile?.display_name || email;
-        assert.equal(await app.execute("return document.querySelector('.home-chip').title"), `Signed in as ${who}`);
+        // A new account: the news question once, then home.
+        assert.equal(outcome, "news");
+        await app.screenshot("signin-google-news");
+        await clickOn(app, ".signin-submit", "Continue");
+        await onHome(app);
+        const who = await chipShows(app, b, email);
         await atRest(app);
         await app.screenshot("home-signed-in-google");
       }),
