@@ -1,8 +1,9 @@
 // The decoration beside the sign-in form: one invented film's end credits
-// rolling endlessly over a film grain. The roll is a compositor animation of
-// one transform and the grain a small canvas redrawn 12 times a second, so
-// the stage costs little; with reduced motion asked for, neither moves.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+// rolling endlessly over a film grain. Both change together on one clock at
+// the grain's 12 frames a second (the roll in whole pixels), so the page is
+// painted 12 times a second at most, even where it is painted in software;
+// with reduced motion asked for, neither moves.
+import { useEffect, useRef, useState } from "react";
 import { crawlSpeed, lookFonts, nextFilmIndex, stageFilmKey, stageFilms, type StageCredit, type StageFilm } from "./stageFilms";
 
 const fontWaitMs = 1500;
@@ -62,81 +63,103 @@ function Copy({ film, hidden }: { film: StageFilm; hidden?: boolean }) {
 }
 
 // Eight frames of grey noise made once, then only copied onto the canvas.
-function useGrain(canvas: React.RefObject<HTMLCanvasElement | null>, still: boolean) {
+function makeGrain(el: HTMLCanvasElement, stage: HTMLElement, frameCount: number) {
+  const ctx = el.getContext?.("2d");
+  let frames: ImageData[] = [];
+  let n = 0;
+  const build = () => {
+    if (!ctx) return;
+    const w = Math.max(1, Math.round(stage.clientWidth / grainScale));
+    const h = Math.max(1, Math.round(stage.clientHeight / grainScale));
+    if (el.width === w && el.height === h && frames.length) return;
+    el.width = w;
+    el.height = h;
+    frames = Array.from({ length: frameCount }, () => {
+      const img = ctx.createImageData(w, h);
+      for (let p = 0; p < img.data.length; p += 4) {
+        const v = (Math.random() * 256) | 0;
+        img.data[p] = img.data[p + 1] = img.data[p + 2] = v;
+        img.data[p + 3] = grainAlpha;
+      }
+      return img;
+    });
+    ctx.putImageData(frames[0], 0, 0);
+  };
+  build();
+  return {
+    build,
+    next() {
+      if (!ctx || frames.length < 2) return;
+      n = (n + 1) % frames.length;
+      ctx.putImageData(frames[n], 0, 0);
+    },
+  };
+}
+
+// The roll: one copy's height, travelled at the crawl speed and drawn in whole
+// pixels; a new height keeps the phase.
+function makeCrawl(track: HTMLElement, copy: HTMLElement) {
+  let height = 0;
+  let speed = 0;
+  let offset = 0;
+  let drawn = -1;
+  const measure = () => {
+    const h = copy.offsetHeight;
+    if (h === 0 || h === height) return;
+    const name = copy.querySelector(".stage-name");
+    speed = crawlSpeed(name ? parseFloat(getComputedStyle(name).fontSize) : null);
+    offset = height ? (offset / height) * h : 0;
+    height = h;
+  };
+  measure();
+  return {
+    measure,
+    advance(seconds: number) {
+      if (!height) return;
+      offset = (offset + speed * seconds) % height;
+      const px = Math.round(offset);
+      if (px === drawn) return;
+      drawn = px;
+      track.style.transform = `translateY(${-px}px)`;
+    },
+  };
+}
+
+// One clock for both: each tick moves the roll and shows the next grain frame,
+// so they cost one paint, not one each, and never one at the display's rate.
+function useStageMotion(
+  stage: React.RefObject<HTMLElement | null>,
+  track: React.RefObject<HTMLDivElement | null>,
+  grain: React.RefObject<HTMLCanvasElement | null>,
+  ready: boolean,
+  still: boolean,
+) {
   useEffect(() => {
-    const el = canvas.current;
-    const stage = el?.parentElement;
-    const ctx = el?.getContext?.("2d");
-    if (!el || !stage || !ctx) return;
-    let frames: ImageData[] = [];
-    const build = () => {
-      const w = Math.max(1, Math.round(stage.clientWidth / grainScale));
-      const h = Math.max(1, Math.round(stage.clientHeight / grainScale));
-      if (el.width === w && el.height === h && frames.length) return;
-      el.width = w;
-      el.height = h;
-      frames = Array.from({ length: still ? 1 : grainFrames }, () => {
-        const img = ctx.createImageData(w, h);
-        for (let p = 0; p < img.data.length; p += 4) {
-          const v = (Math.random() * 256) | 0;
-          img.data[p] = img.data[p + 1] = img.data[p + 2] = v;
-          img.data[p + 3] = grainAlpha;
-        }
-        return img;
-      });
-      ctx.putImageData(frames[0], 0, 0);
-    };
-    build();
-    const resize = typeof ResizeObserver === "function" ? new ResizeObserver(build) : null;
-    resize?.observe(stage);
-    let n = 0;
-    const timer = still
-      ? undefined
-      : setInterval(() => {
-          if (document.hidden || frames.length === 0) return;
-          n = (n + 1) % frames.length;
-          ctx.putImageData(frames[n], 0, 0);
-        }, 1000 / grainFps);
+    const box = stage.current;
+    const canvas = grain.current;
+    const roll = track.current;
+    const copy = roll?.firstElementChild as HTMLElement | null;
+    if (!box || !canvas) return;
+    const noise = makeGrain(canvas, box, still ? 1 : grainFrames);
+    const crawl = ready && !still && roll && copy ? makeCrawl(roll, copy) : null;
+    const resize = typeof ResizeObserver === "function" ? new ResizeObserver(() => (noise.build(), crawl?.measure())) : null;
+    resize?.observe(box);
+    if (copy) resize?.observe(copy);
+    if (still) return () => resize?.disconnect();
+    let last = performance.now();
+    const timer = setInterval(() => {
+      const now = performance.now();
+      const seconds = Math.min((now - last) / 1000, 0.25);
+      last = now;
+      if (document.hidden) return;
+      crawl?.advance(seconds);
+      noise.next();
+    }, 1000 / grainFps);
     return () => {
       clearInterval(timer);
       resize?.disconnect();
     };
-  }, [canvas, still]);
-}
-
-// The roll moves up by one copy's height, endlessly; a new height keeps the phase.
-function useCrawl(track: React.RefObject<HTMLDivElement | null>, ready: boolean, still: boolean) {
-  useLayoutEffect(() => {
-    const el = track.current;
-    const copy = el?.firstElementChild as HTMLElement | null;
-    if (!el || !copy || !ready || still || typeof el.animate !== "function") return;
-    let anim: Animation | null = null;
-    let height = 0;
-    let duration = 0;
-    const run = () => {
-      const h = copy.offsetHeight;
-      if (h === 0 || h === height) return;
-      const name = copy.querySelector(".stage-name");
-      const px = name ? parseFloat(getComputedStyle(name).fontSize) : null;
-      const phase = anim && duration ? ((Number(anim.currentTime) || 0) % duration) / duration : 0;
-      duration = (h / crawlSpeed(px)) * 1000;
-      anim?.cancel();
-      height = h;
-      anim = el.animate([{ transform: "translateY(0)" }, { transform: `translateY(${-h}px)` }], {
-        duration,
-        iterations: Infinity,
-        easing: "linear",
-      });
-      anim.currentTime = phase * duration;
-    };
-    run();
-    const resize = typeof ResizeObserver === "function" ? new ResizeObserver(run) : null;
-    resize?.observe(copy);
-    return () => {
-      resize?.disconnect();
-      anim?.cancel();
-    };
-  }, [track, ready, still]);
+  }, [stage, track, grain, ready, still]);
 }
 
 export function SignInStage() {
@@ -146,6 +169,7 @@ export function SignInStage() {
   const [still] = useState(reducedMotion);
   const track = useRef<HTMLDivElement | null>(null);
   const grain = useRef<HTMLCanvasElement | null>(null);
+  const stage = useRef<HTMLElement | null>(null);
 
   useEffect(() => {
     try {
@@ -167,11 +191,10 @@ export function SignInStage() {
     };
   }, [film.look]);
 
-  useCrawl(track, ready, still);
-  useGrain(grain, still);
+  useStageMotion(stage, track, grain, ready, still);
 
   return (
-    <aside className={`signin-stage look-${film.look}${ready ? " ready" : ""}${still ? " still" : ""}`} aria-label={film.title}>
+    <aside ref={stage} className={`signin-stage look-${film.look}${ready ? " ready" : ""}${still ? " still" : ""}`} aria-label={film.title}>
       <div className="stage-frame">
         <div ref={track} className="stage-track">
           <Copy film={film} />
