@@ -1,11 +1,11 @@
 // The sign-in stage's processor cost while the account gate is up, in the
-// build configured against the local backend (node e2e/cloudBuild.mjs): the
+// program built against the local backend (build/orvane-local-cloud): the
 // share of one core the app's processes use over 10 s with the credits rolling
 // and the grain running, beside the same gate with reduced motion asked for
 // (the stage still) and the shipped build idle at home.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/signin_window.mjs
 import { App } from "../e2e/harness.mjs";
-import { backendPort, binary, certDir, prepareCertificates, publishableKey, sitePort } from "../e2e/cloudBuild.mjs";
+import { backendPort, binary, certDir, prepareCertificates, publishableKey, sitePort } from "../e2e/localCloud.mjs";
 import { start } from "../backend/local/index.mjs";
 import { beside, processCpuSeconds } from "./webProcess.mjs";
 

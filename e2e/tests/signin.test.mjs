@@ -1,4 +1,4 @@
-// Signing in as a new user does it, in the build configured against the local
+// Signing in as a new user does it, in the program built against the local
 // backend: the gate at start, an account made with a mailed code read from the
 // backend's mailbox, the product-news question, home with the account chip and
 // its menu, the legal sheet from the footer, then a second factor (signed out,
@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { App, Skip, root } from "../harness.mjs";
 import { atRest, clickOn, keys } from "../input.mjs";
-import { backendPort, binary, certDir, prepareCertificates, publishableKey, sitePort } from "../cloudBuild.mjs";
+import { backendPort, binary, certDir, prepareCertificates, publishableKey, sitePort } from "../localCloud.mjs";
 
 const backendModule = (name) => import(pathToFileURL(join(root, "backend/local", name)).href);
 
@@ -86,7 +86,7 @@ function fakeBrowser(home, ca) {
 
 // The backend on the build's own ports and the app against it, with a fake default browser; `steps` drive it.
 async function withCloudApp(steps) {
-  assert.ok(existsSync(binary), `no build against the local backend: run node e2e/cloudBuild.mjs (${binary})`);
+  if (!existsSync(binary)) throw new Skip(`no program built against the local backend (${binary}; a tests-on build makes it)`);
   await prepareCertificates();
   const b = await startBackend();
   let app;
