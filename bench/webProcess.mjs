@@ -1,6 +1,7 @@
 // Shared by the window benchmarks: the resident memory of the application's
-// web process (every WebKit web process under the driver that started it), and
-// the figure printed beside its baseline and goal.
+// web process (every WebKit web process under the driver that started it), the
+// processor time of the app's processes, and the figure printed beside its
+// baseline and goal.
 import { readFileSync, readdirSync } from "node:fs";
 
 function children() {
@@ -40,6 +41,27 @@ export function webProcessMb(app) {
   };
   walk(app.driver.pid);
   return kb / 1024;
+}
+
+/** Processor seconds (user and system) used so far by every process descended from the app's driver. */
+export function processCpuSeconds(app) {
+  const tree = children();
+  let ticks = 0;
+  const walk = (pid) => {
+    for (const c of tree.get(pid) ?? []) {
+      try {
+        const stat = readFileSync(`/proc/${c.pid}/stat`, "utf8");
+        const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        ticks += Number(fields[11]) + Number(fields[12]);
+      } catch {
+        // it ended meanwhile
+      }
+      walk(c.pid);
+    }
+  };
+  walk(app.driver.pid);
+  // The kernel counts in clock ticks of 1/100 s on Linux.
+  return ticks / 100;
 }
 
 /** "name: figure (baseline B, +D over it; goal G)" with one decimal. */

@@ -57,7 +57,8 @@ export class App {
   // data); the caller then removes it. `files`: texts to put under the home
   // folder before the start, by relative path (settings the toolkit reads at
   // start-up, for example).
-  static async launch({ args = [], env = {}, ready = true, home: given, files = {} } = {}) {
+  // `binary`: another build of the program (one configured against the local backend).
+  static async launch({ args = [], env = {}, ready = true, home: given, files = {}, binary = appBinary } = {}) {
     const home = given ?? mkdtempSync(join(tmpdir(), "orvane-e2e-"));
     for (const [rel, text] of Object.entries(files)) {
       mkdirSync(dirname(join(home, rel)), { recursive: true });
@@ -84,7 +85,7 @@ export class App {
     }
     const caps = {
       capabilities: {
-        alwaysMatch: { "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation", ...args] } },
+        alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } },
       },
     };
     const r = await fetch(`${base}/session`, { method: "POST", body: JSON.stringify(caps) });

@@ -27,6 +27,8 @@ export default defineConfig({
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "tools/**/*.test.js"],
     globals: true,
+    // The certificate authority of the local backend that the cloud tests start.
+    globalSetup: ["tools/backendCerts.mjs"],
     // Bounds, not speed checks: a busy machine runs a test many times slower than a quiet one.
     testTimeout: 60_000,
     hookTimeout: 60_000,

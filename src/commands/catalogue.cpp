@@ -63,6 +63,8 @@ constexpr CommandSpec kCatalogue[] = {
     {"read_legal_acceptance", Runs::main, cmd_read_legal_acceptance},
     {"write_legal_acceptance", Runs::main, cmd_write_legal_acceptance},
     {"oauth_listen", Runs::main, cmd_oauth_listen},
+    {"contacts_access", Runs::task, cmd_contacts_access},
+    {"contact_addresses", Runs::task, cmd_contact_addresses},
     {"secret_read", Runs::task, cmd_secret_read},
     {"secret_write", Runs::task, cmd_secret_write},
 };

@@ -4,6 +4,8 @@
 #include "cloud/links.hpp"
 #include "cloud/session_secrets.hpp"
 #include "commands/args.hpp"
+#include "contacts/contacts.hpp"
+#include "disk/paths.hpp"
 #include "oauth/loopback.hpp"
 
 namespace orvane::commands {
@@ -76,6 +78,16 @@ Result<Reply> cmd_oauth_listen(const CommandCall& c, CommandContext& ctx) {
   });
   if (!port) return fail(port.error());
   return json_reply(json(*port));
+}
+
+Result<Reply> cmd_contacts_access(const CommandCall&, CommandContext&) {
+  return json_reply(json(contacts::access(paths::contacts_dir())));
+}
+
+Result<Reply> cmd_contact_addresses(const CommandCall& c, CommandContext&) {
+  auto names = arg_text_list(c, "names");
+  if (!names) return fail(names.error());
+  return answer(contacts::addresses(paths::contacts_dir(), *names));
 }
 
 }  // namespace orvane::commands

@@ -1,5 +1,5 @@
 // Commands of the hosted service's local side: cloud links, the legal record,
-// the folder of review renders, the sign-in's loopback listener and the session kept in the desktop keyring.
+// the folder of review renders, the sign-in's loopback listener, contacts and the session kept in the desktop keyring.
 #pragma once
 #include "commands/dispatch.hpp"
 
@@ -11,6 +11,8 @@ Result<Reply> cmd_proxy_dir(const CommandCall&, CommandContext&);
 Result<Reply> cmd_read_legal_acceptance(const CommandCall&, CommandContext&);
 Result<Reply> cmd_write_legal_acceptance(const CommandCall&, CommandContext&);
 Result<Reply> cmd_oauth_listen(const CommandCall&, CommandContext&);
+Result<Reply> cmd_contacts_access(const CommandCall&, CommandContext&);
+Result<Reply> cmd_contact_addresses(const CommandCall&, CommandContext&);
 Result<Reply> cmd_secret_read(const CommandCall&, CommandContext&);
 Result<Reply> cmd_secret_write(const CommandCall&, CommandContext&);
 

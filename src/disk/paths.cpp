@@ -49,6 +49,7 @@ fs::path proxies_dir() { return cloud_dir() / "proxies"; }
 fs::path legal_file() { return data_root() / "legal.json"; }
 fs::path ffmpeg_file() { return data_root() / "ffmpeg"; }
 fs::path ffmpeg_pin_file() { return data_root() / "ffmpeg.pin"; }
+fs::path contacts_dir() { return xdg_data_home() / "contacts"; }
 
 fs::path desktop_dir() {
   // user-dirs.dirs lines look like: XDG_DESKTOP_DIR="$HOME/Desktop"

@@ -21,6 +21,8 @@ std::filesystem::path proxies_dir();
 std::filesystem::path legal_file();
 std::filesystem::path ffmpeg_file();
 std::filesystem::path ffmpeg_pin_file();
+// The user's vCard folder as khard and vdirsyncer keep it: $XDG_DATA_HOME/contacts.
+std::filesystem::path contacts_dir();
 
 // The XDG desktop folder (user-dirs.dirs), else ~/Desktop.
 std::filesystem::path desktop_dir();

@@ -1,11 +1,14 @@
 // The About sheet: the icon with its lighting strip, the name and version,
-// the update status in words and the one update action that fits it.
+// the update status in words, the one update action that fits it, and the
+// two legal documents, each opened over the sheet.
+import { useState } from "react";
 import { appVersion, checkForUpdates, restartToUpdate, useUpdateState, type UpdateState } from "../store/updates";
-import { useBusy } from "../ui/useBusy";
+import { busyRestartTip, useBusy } from "../ui/useBusy";
 import { useFocusTrap } from "../ui/useFocusTrap";
+import { LegalLinks } from "../ui/signin/LegalLinks";
+import { LegalSheet } from "../ui/signin/LegalSheet";
+import type { LegalWhich } from "../ui/signin/legalDocs";
 import { updateStatusText } from "./updateTexts";
-
-export const busyRestartTip = "Finishing the render or the read first";
 
 // "Restart now", usable only while nothing holds the busy gate.
 export function RestartNowButton() {
@@ -41,6 +44,12 @@ function UpdateAction({ state }: { state: UpdateState }) {
 }
 
 export function AboutSheet({ onClose }: { onClose: () => void }) {
+  const [legal, setLegal] = useState<LegalWhich | null>(null);
+  if (legal) return <LegalSheet which={legal} onClose={() => setLegal(null)} />;
+  return <AboutCard onClose={onClose} onLegal={setLegal} />;
+}
+
+function AboutCard({ onClose, onLegal }: { onClose: () => void; onLegal: (which: LegalWhich) => void }) {
   const state = useUpdateState();
   const trap = useFocusTrap(onClose);
   return (
@@ -62,6 +71,9 @@ export function AboutSheet({ onClose }: { onClose: () => void }) {
         </div>
         <div className="about-action">
           <UpdateAction state={state} />
+        </div>
+        <div className="about-links">
+          <LegalLinks onOpen={onLegal} />
         </div>
       </div>
     </div>

@@ -3,7 +3,8 @@
 // the screen; and carries out the production operations they ask for.
 import { useEffect, useRef, useState } from "react";
 import * as cloud from "../cloud";
-import { AccountGate, LegalGate } from "../cloud/gates";
+import { AccountGate } from "../ui/signin/AccountGate";
+import { LegalGate } from "../ui/signin/LegalGate";
 import { HomeScreen } from "../home/HomeScreen";
 import type { LandingInfo } from "../home/types";
 import type { Production, ProductionSummary } from "../store/productions";
@@ -92,7 +93,8 @@ export function AppRoot({ deps = frameDeps }: AppRootProps) {
     if (sessionLoading) return;
     const mine = ++legalAsk.current;
     setLegal(null);
-    cloud.hasAcceptedLegal(userId).then(
+    // A build without the hosted service has nobody to agree with: it starts at home.
+    (cloud.cloudConfigured ? cloud.hasAcceptedLegal(userId) : Promise.resolve(true)).then(
       (ok) => mine === legalAsk.current && setLegal(ok),
       () => mine === legalAsk.current && setLegal(false),
     );

@@ -1,44 +1,53 @@
 // The hosted service as the rest of the interface sees it. A build without a
 // backend key has every cloud feature absent: no client, no session, no links,
 // nothing put online; the screens take their no-cloud paths from
-// `cloudConfigured`. The client and the session functions fill this module in.
-import { useMemo } from "react";
+// `cloudConfigured`.
 import type { Production } from "../store/productions";
 import type { Roll } from "../model/roll";
-import { backendPublishableKey } from "./config";
+import { noCloudMessage } from "./client";
 
 export { backendUrl, backendPublishableKey, logoLibraryBase, siteBase } from "./config";
-
-export const cloudConfigured: boolean = backendPublishableKey !== "";
-
-export const noCloudMessage = "This build has no cloud configured.";
-
-export interface Session {
-  access_token: string;
-  user: { id: string; email?: string };
-}
-
-export interface BackendClient {
-  auth: { getSession(): Promise<{ data: { session: Session | null } }> };
-}
-
-export function backendClient(): BackendClient | null {
-  return null;
-}
-
-export function useSession(): { session: Session | null; loading: boolean } {
-  return useMemo(() => ({ session: null, loading: false }), []);
-}
-
-export async function needsSecondFactor(): Promise<boolean> {
-  return false;
-}
-
-// Without the service there are no legal documents to agree to in this build,
-// so the legal gate is passed.
-export async function hasAcceptedLegal(_account: string | null): Promise<boolean> {
-  return true;
-}
+export {
+  backendClient,
+  cloudConfigured,
+  currentUserId,
+  fetchAllPages,
+  getSessionOrOffline,
+  getSiteBase,
+  noCloudMessage,
+  notifySite,
+  openUrl,
+  readStoredSession,
+  removeStoredSession,
+  revealItemInDir,
+  type Session,
+  type SiteNotice,
+} from "./client";
+export {
+  accountProfile,
+  googleSignIn,
+  isNewAccount,
+  needsSecondFactor,
+  optInNewsletter,
+  passwordMinLength,
+  passwordSignIn,
+  passwordSignUp,
+  sendSignInCode,
+  signOutAccount,
+  verifiedTotpFactor,
+  verifySignInCode,
+  verifyTotpCode,
+  type AccountProfile,
+} from "./auth";
+export {
+  hasAcceptedLegal,
+  legalEffective,
+  legalVersions,
+  recordLegalAcceptance,
+  reportLegalAcceptance,
+  setPendingAcceptance,
+} from "./legal";
+export { useSession } from "./session";
 
 export type { CloudLink } from "./links";
 export { linkedEvent, loadCloudLink, readCloudLinkRaw } from "./links";

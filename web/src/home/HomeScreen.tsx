@@ -33,6 +33,10 @@ import { formatRuntime } from "../model/labels";
 import { creditsSummary, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
 import { pageStorage, readTrash, saveTrash, sweepTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
+import { AccountChip } from "./AccountChip";
+import { LegalLinks } from "../ui/signin/LegalLinks";
+import { LegalSheet } from "../ui/signin/LegalSheet";
+import type { LegalWhich } from "../ui/signin/legalDocs";
 import { rowPitch, rowWindow } from "./rowWindow";
 import type { HomeScreenProps } from "./types";
 import "./home.css";
@@ -53,6 +57,7 @@ export function HomeScreen(props: HomeScreenProps) {
   const [trash, setTrash] = useState(() => readTrash(pageStorage()));
   const [view, setView] = useState<"live" | "trash">("live");
   const [wizard, setWizard] = useState(false);
+  const [legal, setLegal] = useState<LegalWhich | null>(null);
   const [timing, setTiming] = useState<{ key: string; t: PreviewTiming } | null>(null);
   const [previewDone, setPreviewDone] = useState<string | null>(null);
   const [blurIn] = useState(() => !titleShown);
@@ -178,6 +183,7 @@ export function HomeScreen(props: HomeScreenProps) {
             <span>Trash, {trashCount} deleted</span>
           </button>
         )}
+        <AccountChip />
       </aside>
 
       <main className="home-main">
@@ -241,8 +247,13 @@ export function HomeScreen(props: HomeScreenProps) {
             <span className="home-empty-text">Build it here, or collect the names online.</span>
           </button>
         )}
+
+        <footer className="home-foot">
+          <LegalLinks onOpen={setLegal} />
+        </footer>
       </main>
 
+      {legal && <LegalSheet which={legal} onClose={() => setLegal(null)} />}
       {wizard && (
         <NewProductionWizard
           onCancel={() => setWizard(false)}

@@ -6,3 +6,6 @@ import { isBusy, subscribeBusy } from "../shell/busy";
 export function useBusy(): boolean {
   return useSyncExternalStore(subscribeBusy, isBusy, isBusy);
 }
+
+// The tooltip of every button that restarts the application while the gate is held.
+export const busyRestartTip = "Finishing the render or the read first";
