@@ -1,10 +1,10 @@
 #include "commands/cloud_commands.hpp"
 
+#include "assets/assets.hpp"
 #include "cloud/legal.hpp"
 #include "cloud/links.hpp"
 #include "cloud/session_secrets.hpp"
 #include "cloud/upload.hpp"
-#include "assets/assets.hpp"
 #include "commands/args.hpp"
 #include "contacts/contacts.hpp"
 #include "disk/paths.hpp"
