@@ -33,7 +33,7 @@ try {
   await settle();
   const openMb = webProcessMb(app);
   const field = "#e2e-editor .outline .blk.open input.pair-name";
-  const bare = async (count, interval) => editor(app, "typing", count, await editor(app, "bareField"), interval);
+  const bare = async (count, interval) => editor(app, "typing", count, await editor(app, "bareField"), interval, 0, false);
 
   const few = await editor(app, "expandRows", 1);
   const bareSmall = await bare(60, 30);

@@ -2,14 +2,15 @@
 // export session, previews on as the export dialog has them) against each
 // stage alone on the same frames: drawing plus read-back in the page, the
 // page-to-host channel (one request per frame, and the slices the bridge
-// sends), and the export session fed from memory (export_bench). For the frame
+// sends, read by the host as it reads frames), the page's own share of each
+// (read-back, posting), and the export session fed from memory (export_bench). For the frame
 // sequences it also prints the rate the road wrote to disk beside a plain `dd`
 // of the same bytes into the same folder, so the disk's own limit shows.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/render.mjs [--frames N] [--uhd-only] [--hd-only]
 //      [--formats key,key,...]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { App, root } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
@@ -72,9 +73,12 @@ try {
     execFileSync("/usr/bin/ffmpeg", ["-v", "error", "-y", "-pattern_type", "glob", "-i", join(seq, "*.png"), "-f", "rawvideo", "-pix_fmt", "rgba", raw]);
     rmSync(seq, { recursive: true, force: true });
 
+    const page = await probe("pageStages", width, height, 12);
     console.log(
       `\n${width}x${height}   draw+read-back ${f1(draw.fps)} fps   channel: one request ${f1(single.fps)} fps (${single.gbps.toFixed(2)} GB/s), ` +
-        `${slices} slices together ${f1(channel.fps)} fps (${channel.gbps.toFixed(2)} GB/s)`,
+        `${slices} slices together ${f1(channel.fps)} fps (${channel.gbps.toFixed(2)} GB/s)   load ${loadavg()[0].toFixed(1)}\n` +
+        `  page per frame: read-back ${page.readMs.toFixed(1)} ms, a copy of its bytes ${page.copyMs.toFixed(1)} ms, ` +
+        `posting its slices (the page's own share of the channel) ${channel.postMs.toFixed(1)} ms`,
     );
     for (const format of formats) {
       const line = execFileSync(exportBench, ["--raw", raw, "--size", `${width}x${height}`, "--format", format]).toString();
@@ -88,7 +92,7 @@ try {
       const n = r.spent.writes;
       console.log(
         `  ${format.padEnd(11)} whole road ${f1(road)} fps   session alone ${f1(session)} fps   slowest stage ${f1(slowest)} fps   ` +
-          `road/slowest ${(road / slowest).toFixed(2)}   (per frame: draw ${r.spent.draw / n | 0} ms, read ${r.spent.pixels / n | 0} ms, write ${r.spent.write / n | 0} ms; ${r.previews} previews)` +
+          `road/slowest ${(road / slowest).toFixed(2)}   load ${loadavg()[0].toFixed(1)}   (per frame: draw ${r.spent.draw / n | 0} ms, read ${r.spent.pixels / n | 0} ms, write ${r.spent.write / n | 0} ms; ${r.previews} previews)` +
           disk,
       );
     }

@@ -3,7 +3,10 @@
 // preview already holds), the first run that fills the name memo, and
 // lookupTitle over 10,000 distinct cell texts. Also what the editor does once
 // typing pauses: a fresh layout and timeline of the edited roll, and the rules over them.
-// Run: node bench/rules.bench.mjs   (from the repository root, after scripts/deps)
+// Then the editor benchmark's names, "Person Number 1" to 5,000, over a million
+// near pairs: the name rule counted (what the top bar asks) and listed after one
+// edit, each with the heap it leaves held.
+// Run: node --expose-gc bench/rules.bench.mjs   (from the repository root, after scripts/deps)
 import { createServer } from "../web/node_modules/vite/dist/node/index.js";
 import { fileURLToPath } from "node:url";
 
@@ -17,6 +20,7 @@ try {
   const { blankRoll, newDefaultRollConfig } = model;
   const { layoutDoc, rollLayoutDoc, buildTimeline, sharedMeasurer } = layoutMod;
   const { lintRoll } = lint;
+  const names = await server.ssrLoadModule("/src/rules/names.ts");
   const { lookupTitle, titleLexicon } = titles;
 
   // Names made of random syllables, so that near spellings are as rare as on a real roll.
@@ -92,6 +96,40 @@ try {
   let found = 0;
   for (const t of texts) if (lookupTitle(t)) found++;
   console.log(`${"lookupTitle over 10,000 distinct texts".padEnd(58)} ${(performance.now() - t2).toFixed(1)} ms (${found} titles)`);
+
+  // The heap held after a full collection (with --expose-gc; else as it stands).
+  const heapMb = () => {
+    globalThis.gc?.();
+    return process.memoryUsage().heapUsed / 1048576;
+  };
+  names.resetNameMemo();
+  const similarBlocks = Array.from({ length: 500 }, (_, b) => ({
+    id: `s${b}`,
+    type: "names",
+    heading: `SECTION ${b}`,
+    rows: Array.from({ length: 10 }, (_, r) => ({ id: `s${b}_${r}`, name: `Person Number ${b * 10 + r + 1}` })),
+  }));
+  let similar = { ...base, blocks: similarBlocks };
+  const emptyHeap = heapMb();
+  const nameEdit = (i) => {
+    const rows = similar.blocks[250].rows.map((r, j) => (j === 3 ? { ...r, name: `${r.name}x` } : r));
+    similar = { ...similar, blocks: similar.blocks.map((b, j) => (j === 250 ? { ...b, rows } : b)) };
+    return i;
+  };
+  const t3 = performance.now();
+  const nearCount = names.nameConsistencyCount ? names.nameConsistencyCount(similar) : names.nameConsistencyFindings(similar).length;
+  const fillMs = performance.now() - t3;
+  const memoHeap = heapMb();
+  console.log(`similar names: 5,000 names, ${nearCount} near spellings; filling the memo ${fillMs.toFixed(0)} ms, heap held ${(memoHeap - emptyHeap).toFixed(0)} MB`);
+  if (names.nameConsistencyCount) {
+    const t4 = performance.now();
+    for (let i = 0; i < 20; i++) names.nameConsistencyCount(similar, nameEdit(i));
+    console.log(`${"  counted after one name edit".padEnd(58)} ${((performance.now() - t4) / 20).toFixed(2)} ms, heap held ${(heapMb() - emptyHeap).toFixed(0)} MB`);
+  }
+  const t5 = performance.now();
+  let listed;
+  for (let i = 0; i < 3; i++) listed = names.nameConsistencyFindings(similar, nameEdit(i));
+  console.log(`${"  listed after one name edit".padEnd(58)} ${((performance.now() - t5) / 3).toFixed(0)} ms, heap held ${(heapMb() - emptyHeap).toFixed(0)} MB (${listed.length} findings)`);
 } finally {
   await server.close();
 }

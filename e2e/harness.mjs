@@ -32,6 +32,17 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export class Skip extends Error {}
 
 
+// Kept in the page so that a test that times out can say what the page threw.
+const catchPageErrors = `if (!window.__e2eErrors) {
+  window.__e2eErrors = [];
+  const keep = (m) => window.__e2eErrors.length < 20 && window.__e2eErrors.push(String(m).slice(0, 500));
+  window.addEventListener('error', (e) => keep(e.error?.stack ?? e.message));
+  window.addEventListener('unhandledrejection', (e) => keep(e.reason?.stack ?? e.reason));
+}
+return true;`;
+
+let failures = 0;
+
 export class App {
   constructor(base, session, driver, home) {
     this.base = base;
@@ -86,6 +97,7 @@ export class App {
     app.ownsHome = !given;
     // A start on a busy machine can take a minute: these are bounds, not the launch's speed.
     await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"), { timeout: 60000 });
+    await app.execute(catchPageErrors);
     if (ready) {
       await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`);
       await app.waitFor(() => app.execute("return document.visibilityState === 'visible'"), { timeout: 60000 });
@@ -143,8 +155,24 @@ export class App {
       } catch (e) {
         last = e;
       }
-      if (Date.now() > end) throw new Error(`timed out waiting (last: ${last})`);
+      if (Date.now() > end) throw new Error(`timed out waiting (last: ${last})${await this.diagnosis()}`);
       await sleep(interval);
+    }
+  }
+
+  // What a timed-out wait saw: the page's errors, the focused element, the first
+  // of the page's text, and a screenshot under test-artifacts/failures/.
+  async diagnosis() {
+    try {
+      const seen = await this.execute(`const a = document.activeElement;
+        return { errors: window.__e2eErrors ?? [], focus: a ? a.tagName + (a.className ? '.' + String(a.className).split(' ').join('.') : '') : null,
+                 text: (document.body?.innerText ?? '').replace(/\\s+/g, ' ').slice(0, 300) };`);
+      const name = `failures/wait-${process.pid}-${++failures}`;
+      mkdirSync(join(artifacts, "failures"), { recursive: true });
+      await this.screenshot(name);
+      return `\n  page errors: ${seen.errors.length ? seen.errors.join("\n    ") : "none"}\n  focus: ${seen.focus}\n  text: ${seen.text}\n  screenshot: test-artifacts/${name}.png`;
+    } catch (e) {
+      return `\n  (no page to diagnose: ${String(e?.message ?? e).slice(0, 200)})`;
     }
   }
 

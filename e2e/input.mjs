@@ -7,8 +7,8 @@
 // centre hits (no overlay over it, no layout or scroll still moving). Waits up
 // to `timeout` ms for that state. `scroll`: first scroll it into view with
 // that block alignment ("center" for example).
-export function settledCentre(app, find, args = [], { timeout = 10000, scroll = null } = {}) {
-  return app.waitFor(
+export async function settledCentre(app, find, args = [], { timeout = 10000, scroll = null } = {}) {
+  const at = await app.waitFor(
     () =>
       app.evaluate(
         `const [scroll, ...rest] = a;
@@ -29,6 +29,8 @@ export function settledCentre(app, find, args = [], { timeout = 10000, scroll = 
       ),
     { timeout },
   );
+  // What to press again if the page moves it between this read and the click.
+  return { ...at, again: { find, args, timeout, scroll } };
 }
 
 // The settled centre of the first element matching the selector whose text
@@ -52,12 +54,32 @@ export async function pointer(app, steps) {
   await app.cmd("DELETE", "/actions");
 }
 
-export async function clickAt(app, { x, y }) {
-  await pointer(app, [
-    { type: "pointerMove", duration: 0, origin: "viewport", x: Math.round(x), y: Math.round(y) },
-    { type: "pointerDown", button: 0 },
-    { type: "pointerUp", button: 0 },
-  ]);
+// Notes whether the next press lands on what `find` returns at that moment.
+const armPress = (body) => `const rest = [...arguments];
+  const find = () => ((...a) => { ${body} })(...rest);
+  window.__e2ePressed = null;
+  window.addEventListener('pointerdown', (e) => {
+    const el = find();
+    window.__e2ePressed = !!el && (el.contains(e.target) || e.target.contains(el));
+  }, { capture: true, once: true });
+  return true;`;
+
+// Presses at a point. A point from settledCentre is pressed again where its
+// element now is when the page moved it (a count arriving beside it, say)
+// between finding it and the press, as a person would press it again.
+export async function clickAt(app, { x, y, again }) {
+  for (let tries = 0; ; tries++) {
+    if (again) await app.execute(armPress(again.find), again.args);
+    await pointer(app, [
+      { type: "pointerMove", duration: 0, origin: "viewport", x: Math.round(x), y: Math.round(y) },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerUp", button: 0 },
+    ]);
+    if (!again) return;
+    const pressed = await app.execute("const p = window.__e2ePressed; window.__e2ePressed = null; return p;");
+    if (pressed !== false || tries === 4) return;
+    ({ x, y } = await settledCentre(app, again.find, again.args, again));
+  }
 }
 
 // Each argument is typed as text, or pressed as a chord when it is a list (modifiers first).

@@ -9,14 +9,17 @@
 
 namespace {
 
-// Frames cross this process and the web view's processes in freshly allocated
-// buffers, and first touches of fresh pages dominate their cost; transparent
-// huge pages cut that several times over. The C library reads the setting only
-// at start, so the program restarts itself once with it (children inherit it).
+// Frames cross this process and the web view's processes in large buffers, and
+// first touches of fresh pages dominate their cost: transparent huge pages cut
+// that several times over, and frame-sized blocks freed stay with the C
+// library (not handed back to the kernel) so the next frame's reuse them. The C
+// library reads the settings only at start, so the program restarts itself
+// once with them (children inherit them).
 void prefer_huge_pages(char** argv) {
   const char* tunables = std::getenv("GLIBC_TUNABLES");
   if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) return;
-  std::string value = "glibc.malloc.hugetlb=1";
+  // 32 MiB is the largest block the C library will serve from its heaps.
+  std::string value = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456";
   if (tunables && *tunables) value = std::string(tunables) + ":" + value;
   if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
   ::execv("/proc/self/exe", argv);  // if that fails, run without

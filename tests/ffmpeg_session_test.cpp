@@ -9,6 +9,7 @@
 #include "export_support.hpp"
 #include "exports/export_state.hpp"
 #include "exports/names.hpp"
+#include "frames/frame_pool.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -465,6 +466,28 @@ TEST(ExportSession, DestroyingTheRegistryStopsItsSession) {
   f.state.reset();
   EXPECT_TRUE(names_in(f.out).empty());
   EXPECT_TRUE(no_children());
+}
+
+// Assembled frames land in buffers the writers let go, not in fresh memory.
+TEST(FramePool, ABufferLetGoIsHandedOutAgainAndMayOutliveItsPool) {
+  auto pool = FramePool::make(1);
+  auto a = pool->take(64);
+  const auto* where = a->data();
+  (*a)[0] = 9;
+  a.reset();
+  EXPECT_EQ(pool->spare_count(), 1u);
+  auto b = pool->take(64);
+  EXPECT_EQ(b->data(), where);
+  EXPECT_EQ((*b)[0], 9);  // handed out as it was; every slice overwrites its part
+  auto c = pool->take(32);
+  EXPECT_EQ(c->size(), 32u);
+  EXPECT_EQ(pool->spare_count(), 0u);
+  auto d = pool->take(64);
+  b.reset();
+  d.reset();
+  EXPECT_EQ(pool->spare_count(), 1u);  // no more kept than asked
+  pool.reset();
+  c.reset();  // after its pool is gone it is simply freed
 }
 
 TEST(ExportSession, FramesSentAsSlicesAreWholeAgainInOrder) {

@@ -88,7 +88,7 @@ const rowButton = (app, file, label) =>
 
 // Opens the featured production from home and renames it, as a person does.
 async function openAndRename(app, name) {
-  await clickOn(app, "section.band");
+  await clickOn(app, "section.band .band-go", "Open");
   await app.waitFor(() => app.execute("return !!document.querySelector(\"input[aria-label='Production name']\")"));
   await clickOn(app, "input[aria-label='Production name']");
   await keys(app, [CTRL, "a"], name);
@@ -246,7 +246,8 @@ export const standalone = [
         await app.waitFor(async () => (await app.text(".band-name").catch(() => null)) === "Salt Road");
         await openAndRename(app, "Salt Road II");
         await app.waitFor(async () => (await notice(app)) === "Orvane cannot write to its data folder, so “Salt Road II” is not saved; make the folder writable and it saves again.");
-        assert.equal(await saveStatus(app), "Not saved");
+        // Each retry shows "Saving" for a moment.
+        await app.waitFor(async () => (await saveStatus(app)) === "Not saved");
         await atRest(app);
         await app.screenshot("editor-read-only-folder");
         execFileSync("mount", ["-o", "remount,bind,rw", folder]);
@@ -270,7 +271,7 @@ export const standalone = [
       const app = await App.launch({ home: f.home });
       try {
         await app.waitFor(async () => (await app.text(".band-name").catch(() => null)) === "Low Tide");
-        await clickOn(app, "section.band");
+        await clickOn(app, "section.band .band-go", "Open");
         await app.waitFor(() => app.execute("return !!document.querySelector(\"input[aria-label='Production name']\")"));
         rmSync(join(f.data, "Orvane"), { recursive: true, force: true });
         await clickOn(app, "input[aria-label='Production name']");

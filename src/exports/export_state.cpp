@@ -390,7 +390,7 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
       s.assembly = std::make_shared<FrameAssembly>();
       s.assembly->index = index;
       s.assembly->slices = slices;
-      s.assembly->bytes = std::make_shared<std::vector<std::uint8_t>>(s.frame_bytes);
+      s.assembly->bytes = s.buffers->take(s.frame_bytes);
     }
     frame = s.assembly;
     std::uint64_t bit = std::uint64_t{1} << slice;

@@ -22,6 +22,7 @@
 #include "exports/encoder.hpp"
 #include "exports/frame_feeder.hpp"
 #include "exports/writer_slots.hpp"
+#include "frames/frame_pool.hpp"
 #include "base/result.hpp"
 #include "power/awake.hpp"
 
@@ -102,6 +103,7 @@ struct ActiveExport {
   std::chrono::steady_clock::time_point last_activity;
   std::optional<power::Awake> awake;
   std::shared_ptr<FrameAssembly> assembly;  // the frame whose slices are arriving
+  std::shared_ptr<FramePool> buffers = FramePool::make();  // what assemblies are copied into
   // Last, so that it stops before the writers it feeds go.
   std::unique_ptr<FrameFeeder> feeder;
 

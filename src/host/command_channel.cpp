@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -19,21 +20,28 @@ std::string lower(std::string s) {
   return s;
 }
 
+// The body is read in place into one block of its announced length; only a
+// body longer than announced makes it grow.
 Bytes read_stream(GInputStream* stream, std::size_t expected) {
   Bytes out;
   if (!stream) return out;
-  out.reserve(expected);
-  std::size_t chunk = 1 << 20;
+  out.resize(std::max<std::size_t>(expected, 1));
+  std::size_t have = 0;
   for (;;) {
-    std::size_t have = out.size();
-    out.resize(have + chunk);
-    gssize n = g_input_stream_read(stream, out.data() + have, chunk, nullptr, nullptr);
-    if (n <= 0) {
-      out.resize(have);
-      break;
+    if (have == out.size()) {
+      // Full: a small read tells the end from more to come.
+      std::uint8_t probe[4096];
+      gssize n = g_input_stream_read(stream, probe, sizeof probe, nullptr, nullptr);
+      if (n <= 0) break;
+      out.insert(out.end(), probe, probe + n);
+      have = out.size();
+      continue;
     }
-    out.resize(have + static_cast<std::size_t>(n));
+    gssize n = g_input_stream_read(stream, out.data() + have, out.size() - have, nullptr, nullptr);
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
   }
+  out.resize(have);
   return out;
 }
 

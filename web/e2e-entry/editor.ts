@@ -65,8 +65,11 @@ async function frameGaps<T>(run: () => Promise<T>): Promise<{ value: T; longest:
 // counts) to the next frame, when the field shows it. Derived: from the key to
 // the frame after the editor's derived values took the new roll; findings: to
 // the frame after the credit rules' findings did. Rows: credit rows drawn per
-// keystroke. Longest: the longest gap between frames over the whole run.
-async function typing(count: number, selector: string, intervalMs: number, nth = 0) {
+// keystroke. Longest: the longest gap between frames over the whole run. With
+// keys a second apart, each key waits for derived and findings (`follow`; not
+// for a bare input, which has neither) and the next is due a second after the
+// later of the key and that wait, so a slow catch-up is not counted twice.
+async function typing(count: number, selector: string, intervalMs: number, nth = 0, follow = true) {
   const input = document.querySelectorAll<HTMLInputElement>(selector)[nth];
   if (!input) throw new Error(`no field ${selector}`);
   input.focus();
@@ -78,9 +81,9 @@ async function typing(count: number, selector: string, intervalMs: number, nth =
   const script: number[] = [];
   await nextFrame();
   const { longest } = await frameGaps(async () => {
-    const start = performance.now();
+    let due = performance.now();
     for (let i = 0; i < count; i++) {
-      const due = start + i * intervalMs;
+      if (i > 0) due += intervalMs;
       await sleepUntil(due);
       const rows = rowRenderCount.value;
       const runs = deriveRuns.value;
@@ -92,12 +95,13 @@ async function typing(count: number, selector: string, intervalMs: number, nth =
       const shown = await nextFrame();
       field.push(shown - due);
       rowsPerKey.push(rowRenderCount.value - rows);
-      if (intervalMs >= 500) {
+      if (intervalMs >= 500 && follow) {
         let caught = shown;
         while (deriveRuns.value === runs && caught - due < 5000) caught = await nextFrame();
         derived.push(caught - due);
         while (findingsRuns.value === found && caught - due < 5000) caught = await nextFrame();
         findings.push(caught - due);
+        due = Math.max(due, caught - intervalMs);
       }
     }
   });

@@ -193,20 +193,55 @@ async function drawAlone(spec: RollSpec, window: { from: number; frames: number 
 
 /**
  * Frames per second of the page-to-host channel alone: frame-sized raw bodies
- * to a command that ignores them, one frame at a time, each frame as one
- * request or as `slices` requests sent together (as the bridge sends frames).
+ * to the frame command under a session that is not running, so the host reads
+ * each body on its task threads as it reads frames and then drops it; one
+ * frame at a time, as one request or as `slices` requests sent together (as
+ * the bridge sends frames), with `inFlight` frames outstanding.
  */
-async function channelAlone(width: number, height: number, frames: number, slices = 1) {
+async function channelAlone(width: number, height: number, frames: number, slices = 1, inFlight = 1) {
   const body = new Uint8Array(width * height * 4).fill(7);
   const step = Math.ceil(body.length / slices);
-  const post = (part: Uint8Array<ArrayBuffer>) =>
-    fetch("/ipc/update_installable", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: part });
-  const send = () => Promise.all(Array.from({ length: slices }, (_, k) => post(body.subarray(k * step, (k + 1) * step))));
+  const headers = (k: number): Record<string, string> => ({
+    "Content-Type": "application/octet-stream",
+    index: "0",
+    session: "0",
+    ...(slices > 1 ? { slice: String(k), slices: String(slices) } : {}),
+  });
+  let posting = 0;
+  const post = (part: Uint8Array<ArrayBuffer>, k: number) => {
+    const t0 = performance.now();
+    const sent = fetch("/ipc/write_frame", { method: "POST", headers: headers(k), body: part });
+    posting += performance.now() - t0;
+    return sent;
+  };
+  const send = () => Promise.all(Array.from({ length: slices }, (_, k) => post(body.subarray(k * step, (k + 1) * step), k)));
   await send();
+  posting = 0;
   const started = performance.now();
-  for (let i = 0; i < frames; i++) await send();
+  const outstanding: Promise<unknown>[] = [];
+  for (let i = 0; i < frames; i++) {
+    if (outstanding.length >= inFlight) await outstanding.shift();
+    outstanding.push(send());
+  }
+  await Promise.all(outstanding);
   const fps = (frames * 1000) / (performance.now() - started);
-  return { fps, gbps: (fps * body.length) / 1e9 };
+  return { fps, gbps: (fps * body.length) / 1e9, postMs: posting / frames };
+}
+
+/** Milliseconds a frame of each page-side step before the channel: read-back and a copy of its bytes. */
+function pageStages(width: number, height: number, frames: number) {
+  const { ctx } = frameCanvas(width, height);
+  ctx.fillStyle = "#336699";
+  ctx.fillRect(0, 0, width, height);
+  let sink = 0;
+  let t0 = performance.now();
+  const read: Uint8ClampedArray[] = [];
+  for (let i = 0; i < frames; i++) read.push(ctx.getImageData(0, 0, width, height).data);
+  const readMs = (performance.now() - t0) / frames;
+  t0 = performance.now();
+  for (const px of read) sink += new Uint8Array(px).length;
+  const copyMs = (performance.now() - t0) / frames;
+  return { readMs, copyMs, sink };
 }
 
 /** The whole road with each stage timed: milliseconds summed over the frames. */
@@ -256,5 +291,6 @@ async function timedRender(spec: RenderSpec) {
   framePng,
   drawAlone,
   channelAlone,
+  pageStages,
   sliceCount: (bytes: number) => frameSliceCount(bytes),
 };

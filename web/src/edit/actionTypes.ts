@@ -1,6 +1,9 @@
 // The action records of the roll reducer. `step` true makes an action its own
 // undo step, never merged with the one before it.
 
+import type { DropTarget } from "../layout/frameHits";
+import type { EndingAnswers } from "../model/ending";
+import type { EndingFiles } from "../model/endingBuild";
 import type { IntakeAnswer } from "../model/nameKeys";
 import type { SourceClip, SourcesRecord } from "../model/sources";
 import type {
@@ -28,6 +31,23 @@ type Act<T extends string, P = object> = { type: T; step?: boolean } & P;
 export type BlockPatch = Partial<Omit<LogoBlock, "type" | "id">> & Record<string, unknown>;
 export type InkBox = [number, number, number, number];
 
+export type PicturePlacement = "pinned" | "split" | "row";
+
+export interface PictureRef {
+  kind: "pinned" | "picture";
+  blockId: string;
+  pictureId?: string;
+  logoId?: string;
+}
+
+/** Where a picture is dropped onto another block. */
+export interface PictureDrop {
+  blockId: string;
+  x: number;
+  y: number;
+  height?: number;
+}
+
 export type RollAction =
   // document
   | Act<"replaceRoll", { roll: Roll }>
@@ -35,6 +55,8 @@ export type RollAction =
   | Act<"addClips", { clips: SourceClip[] }>
   | Act<"setStartTimecode", { timecode: string }>
   | Act<"clearMusicNotes">
+  /** Every block at once, as a spreadsheet import brings them. */
+  | Act<"importBlocks", { blocks: Block[] }>
   /** Several actions as one undo step. */
   | Act<"batch", { actions: RollAction[] }>
   // blocks
@@ -101,13 +123,45 @@ export type RollAction =
   | Act<"setLogoInk", { ink: Record<string, InkBox> }>
   | Act<"moveLogo", { id: string; logoId: string; to: number }>
   | Act<"removeLogo", { id: string; logoId: string }>
-  | Act<"replaceLogo", { id: string; logoId: string; logo: LogoItem }>;
+  | Act<"replaceLogo", { id: string; logoId: string; logo: LogoItem }>
+  // compound edits, made of the plain ones above
+  | Act<"removePicture", { ref: PictureRef }>
+  /** `blockId` names the picture block the move makes, when it makes one. */
+  | Act<"movePicture", { ref: PictureRef; target: PicturePlacement; drop?: PictureDrop; blockId?: string }>
+  | Act<"pinPicture", { blockId: string; pictureId: string; toBlockId: string; x: number; y: number }>
+  /** A picture block dragged on the frame, `fx` the frame x of its centre. */
+  | Act<"placePicture", { id: string; target: DropTarget; fx: number }>
+  | Act<"dropPictureFile", { logo: LogoItem; target: DropTarget }>
+  /** A placeBlock or makeSplit of a picture block; a split it leaves with an empty lane is undone. */
+  | Act<"movePictureBlock", { id: string; move: PictureBlockMove }>
+  | Act<"replacePicture", { id: string; logoId: string; logo: LogoItem }>
+  | Act<"addPictures", { id: string; logos: LogoItem[] }>
+  | Act<"removePlaceholders">
+  | Act<"buildEnding", { answers: EndingAnswers; files: EndingFiles }>;
+
+export type PictureBlockMove = ActionOf<"placeBlock" | "makeSplit">;
+
+/** The actions whose handlers are made of other actions. */
+export type CompoundActionType =
+  | "batch"
+  | "removePicture"
+  | "movePicture"
+  | "pinPicture"
+  | "placePicture"
+  | "dropPictureFile"
+  | "movePictureBlock"
+  | "replacePicture"
+  | "addPictures"
+  | "removePlaceholders"
+  | "buildEnding";
+export type PlainAction = Exclude<RollAction, { type: CompoundActionType }>;
 
 export type RollActionType = RollAction["type"];
 export type ActionOf<T extends RollActionType> = Extract<RollAction, { type: T }>;
 
 export const structuralActionTypes: ReadonlySet<RollActionType> = new Set<RollActionType>([
   "replaceRoll",
+  "importBlocks",
   "addBlock",
   "duplicateBlock",
   "removeBlock",
@@ -117,5 +171,15 @@ export const structuralActionTypes: ReadonlySet<RollActionType> = new Set<RollAc
   "placeBlock",
   "unsplit",
   "mirrorSplit",
+  "removePicture",
+  "movePicture",
+  "pinPicture",
+  "placePicture",
+  "dropPictureFile",
+  "movePictureBlock",
+  "replacePicture",
+  "addPictures",
+  "removePlaceholders",
+  "buildEnding",
 ]);
 

@@ -240,8 +240,8 @@ describe("block and row actions", () => {
     check?.(next, prev);
   });
 
-  it("knows all 63 action types", () => {
-    expect(rollActionTypes).toHaveLength(63);
+  it("knows all 74 action types", () => {
+    expect(rollActionTypes).toHaveLength(74);
   });
 
   it("keepNames of a pair already kept returns the same roll", () => {

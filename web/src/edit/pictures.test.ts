@@ -8,6 +8,7 @@ import {
   pullNextIntoSplit,
   pushLastOutOfSplit,
   removeBlockAction,
+  scalePictureAction,
   sizePictureAction,
 } from "./pictures";
 import { blankRoll, newDefaultRollConfig, type Block, type LogoBlock, type Roll } from "../model/roll";
@@ -74,7 +75,7 @@ describe("picture moves", () => {
     const split = movePicture(fixture(), { kind: "pinned", blockId: "a", pictureId: "pic" }, "split")!;
     const p = split.blocks.find((b) => b.type === "logo")!;
     const action = removeBlockAction(split, p);
-    expect(action.type).toBe("replaceRoll");
+    expect(action.type).toBe("removePicture");
     const next = reduceRoll(split, action);
     expect(lanes(next)).toEqual([["a", "-"], ["b", "-"]]);
   });
@@ -116,6 +117,16 @@ describe("split lanes and picture sizes", () => {
     const alone = { ...roll, blocks: [{ ...roll.blocks[1], split: undefined }] as Block[] };
     expect(maxPictureHeight(alone, { kind: "picture", blockId: "p" })).toBeCloseTo(2160, 5);
     expect(sizePictureAction({ ...alone, config: { ...alone.config, width: 1920 } }, "p", 5000)).toEqual({ type: "sizePicture", id: "p", height: 1536 });
+  });
+
+  it("a corner drag scales a picture, down to a floor of its kind and up to its lane", () => {
+    const roll = splitRoll();
+    const pinned = { kind: "pinned", blockId: "a", pictureId: "pic" } as const;
+    const heightOf = (a: RollAction | undefined) =>
+      a?.type === "sizePicture" ? a.height : a?.type === "setBlockMeta" ? (a.patch.pictures as { height: number }[])[0].height : undefined;
+    expect([0.5, 0.001].map((k) => heightOf(scalePictureAction(roll, pinned, k)))).toEqual([250, 20]);
+    expect([0.5, 0.001, 3].map((k) => heightOf(scalePictureAction(roll, { kind: "picture", blockId: "p" }, k)))).toEqual([450, 40, 2160]);
+    expect(scalePictureAction(roll, { kind: "picture", blockId: "gone" }, 2)).toBeUndefined();
   });
 
   it("offers the split entries of the block menu", () => {

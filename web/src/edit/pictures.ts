@@ -3,8 +3,8 @@
 // not possible.
 
 import { clamp, splitLanes, splitRatioForWidth } from "../model/lanes";
-import { reduceRoll } from "./actions";
-import type { RollAction } from "./actionTypes";
+import type { ActionOf, PictureDrop, PicturePlacement, PictureRef, RollAction } from "./actionTypes";
+import { reducePlain } from "./plainActions";
 import { blockLabel } from "../model/labels";
 import {
   isPictureBlock,
@@ -19,15 +19,6 @@ import {
 import { otherLane } from "./settingsActions";
 import { groupCardBlock } from "../model/splits";
 
-export type PicturePlacement = "pinned" | "split" | "row";
-
-export interface PictureRef {
-  kind: "pinned" | "picture";
-  blockId: string;
-  pictureId?: string;
-  logoId?: string;
-}
-
 export interface FoundPicture {
   item: PinnedPicture | LogoItem;
   placement: PicturePlacement;
@@ -36,14 +27,6 @@ export interface FoundPicture {
   block: Block;
   splitId?: string;
   lane?: SplitLane;
-}
-
-/** Where a picture is dropped onto another block. */
-export interface PictureDrop {
-  blockId: string;
-  x: number;
-  y: number;
-  height?: number;
 }
 
 const frameReference = 2160;
@@ -84,19 +67,20 @@ function laneBlocks(roll: Roll, splitId: string, lane: SplitLane): Block[] {
 }
 
 /** Applies the action; a split left with an empty lane by it is undone. */
-export function applyAndTidySplit(roll: Roll, blockId: string, action: RollAction): Roll {
+export function applyAndTidySplit(roll: Roll, blockId: string, action: ActionOf<"placeBlock" | "makeSplit" | "removeBlock">): Roll {
   const before = roll.blocks.find((b) => b.id === blockId)?.split;
-  let next = reduceRoll(roll, action);
+  let next = reducePlain(roll, action);
   if (before && next.splits?.[before.id] && laneBlocks(next, before.id, before.lane).length === 0) {
-    next = reduceRoll(next, { type: "unsplit", id: before.id });
+    next = reducePlain(next, { type: "unsplit", id: before.id });
   }
   return next;
 }
 
-function pictureBlockOf(item: PinnedPicture, height: number, corner: number | undefined): LogoBlock {
+function pictureBlockOf(item: PinnedPicture, height: number, corner: number | undefined, id: string | undefined): LogoBlock {
   const logo: LogoItem = { id: item.id, src: item.src, imgWidth: item.imgWidth, imgHeight: item.imgHeight };
   if (item.name !== undefined) logo.name = item.name;
   const block: LogoBlock = { ...newPictureBlock(logo), logoHeight: Math.round(height) };
+  if (id !== undefined) block.id = id;
   if (corner !== undefined) block.corner = corner;
   return block;
 }
@@ -116,7 +100,7 @@ function withoutPinned(block: Block, pictureId: string): Block["pictures"] {
 function pinTo(roll: Roll, blockId: string, pin: PinnedPicture): Roll {
   const block = roll.blocks.find((b) => b.id === blockId);
   if (!block) return roll;
-  return reduceRoll(roll, { type: "setBlockMeta", id: blockId, patch: { pictures: [...(block.pictures ?? []), pin] } });
+  return reducePlain(roll, { type: "setBlockMeta", id: blockId, patch: { pictures: [...(block.pictures ?? []), pin] } });
 }
 
 /** The end of the group (split or single block) that holds the block. */
@@ -128,11 +112,13 @@ function groupEnd(blocks: readonly Block[], index: number): number {
 
 // ---------------------------------------------------------------- moves
 
+/** `blockId` names the picture block a pinned picture becomes; a fresh id when absent. */
 export function movePicture(
   roll: Roll,
   ref: PictureRef,
   target: PicturePlacement,
   drop?: PictureDrop,
+  blockId?: string,
 ): Roll | undefined {
   const found = findPicture(roll, ref);
   if (!found || found.placement === target) return undefined;
@@ -140,15 +126,15 @@ export function movePicture(
 
   if (found.placement === "pinned") {
     const pin = found.item as PinnedPicture;
-    const picture = pictureBlockOf(pin, pin.height, pin.corner);
-    const cleared = reduceRoll(roll, { type: "setBlockMeta", id: block.id, patch: { pictures: withoutPinned(block, pin.id) } });
+    const picture = pictureBlockOf(pin, pin.height, pin.corner, blockId);
+    const cleared = reducePlain(roll, { type: "setBlockMeta", id: block.id, patch: { pictures: withoutPinned(block, pin.id) } });
     if (target === "split") {
       const side: SplitLane = pin.x < 0.5 ? "right" : "left";
-      return reduceRoll(cleared, { type: "makeSplit", id: block.id, side, with: picture });
+      return reducePlain(cleared, { type: "makeSplit", id: block.id, side, with: picture });
     }
     if (target === "row") {
       const at = groupEnd(cleared.blocks, cleared.blocks.findIndex((b) => b.id === block.id));
-      return reduceRoll(cleared, { type: "addBlock", index: at, block: picture });
+      return reducePlain(cleared, { type: "addBlock", index: at, block: picture });
     }
     return undefined;
   }
@@ -175,12 +161,12 @@ export function movePicture(
 
   if (target === "split") {
     const split = neighbour.split;
-    if (!split) return reduceRoll(roll, { type: "makeSplit", id: neighbour.id, side: "left", withId: block.id });
+    if (!split) return reducePlain(roll, { type: "makeSplit", id: neighbour.id, side: "left", withId: block.id });
     const hasPicture = roll.blocks.some((b) => b.split?.id === split.id && isPictureBlock(b));
     const lane: SplitLane = hasPicture ? otherLane(split.lane) : "right";
     const rest = roll.blocks.filter((b) => b !== block);
     const range = splitRange(rest, split.id)!;
-    return reduceRoll(roll, { type: "placeBlock", id: block.id, index: range.last + 1, split: { id: split.id, lane } });
+    return reducePlain(roll, { type: "placeBlock", id: block.id, index: range.last + 1, split: { id: split.id, lane } });
   }
 
   let x: number;
@@ -202,7 +188,7 @@ export function removePicture(roll: Roll, ref: PictureRef): Roll | undefined {
   if (!found) return undefined;
   const { block } = found;
   if (found.placement === "pinned") {
-    return reduceRoll(roll, {
+    return reducePlain(roll, {
       type: "setBlockMeta",
       id: block.id,
       patch: { pictures: withoutPinned(block, found.item.id) },
@@ -210,17 +196,15 @@ export function removePicture(roll: Roll, ref: PictureRef): Roll | undefined {
   }
   const logos = (block as LogoBlock).logos;
   if (isPictureBlock(block) && logos.length > 1 && ref.logoId !== undefined) {
-    const next = reduceRoll(roll, { type: "removeLogo", id: block.id, logoId: found.item.id });
+    const next = reducePlain(roll, { type: "removeLogo", id: block.id, logoId: found.item.id });
     return refitPicture(next, block.id);
   }
   return applyAndTidySplit(roll, block.id, { type: "removeBlock", id: block.id });
 }
 
 export function removeBlockAction(roll: Roll, block: Block): RollAction {
-  if (isPictureBlock(block)) {
-    const next = removePicture(roll, { kind: "picture", blockId: block.id });
-    if (next) return { type: "replaceRoll", roll: next };
-  }
+  const ref: PictureRef = { kind: "picture", blockId: block.id };
+  if (isPictureBlock(block) && removePicture(roll, ref)) return { type: "removePicture", ref };
   return { type: "removeBlock", id: block.id };
 }
 
@@ -230,7 +214,7 @@ export function moveToLaneAction(
   splitId: string,
   lane: SplitLane,
   index: number,
-): RollAction | undefined {
+): ActionOf<"mirrorSplit" | "placeBlock"> | undefined {
   const block = roll.blocks.find((b) => b.id === blockId);
   if (!block) return undefined;
   if (block.split?.id === splitId && block.split.lane === lane) return undefined;
@@ -266,7 +250,7 @@ function pullIntoSplit(roll: Roll, blockId: string, after: boolean): Roll | unde
   if (!candidate || candidate.split || isPictureBlock(candidate)) return undefined;
   if ((candidate.card !== undefined) !== splitPlaysAsCards(roll, split.id)) return undefined;
   const index = after ? range.last + 1 : range.first - 1;
-  return reduceRoll(roll, {
+  return reducePlain(roll, {
     type: "placeBlock",
     id: candidate.id,
     index,
@@ -289,7 +273,7 @@ function pushOutOfSplit(roll: Roll, blockId: string, last: boolean): Roll | unde
   if (other.length < 2) return undefined;
   const moving = last ? other[other.length - 1] : other[0];
   const range = splitRange(roll.blocks, split.id)!;
-  return reduceRoll(roll, { type: "placeBlock", id: moving.id, index: last ? range.last : range.first, split: null });
+  return reducePlain(roll, { type: "placeBlock", id: moving.id, index: last ? range.last : range.first, split: null });
 }
 
 export function pushLastOutOfSplit(roll: Roll, blockId: string): Roll | undefined {
@@ -319,7 +303,7 @@ export function maxPictureHeight(roll: Roll, ref: PictureRef): number {
   return Math.min(frameReference, lanes.w / a / s);
 }
 
-export function sizePictureAction(roll: Roll, blockId: string, height: number): RollAction | undefined {
+export function sizePictureAction(roll: Roll, blockId: string, height: number): ActionOf<"sizePicture"> | undefined {
   const block = roll.blocks.find((b) => b.id === blockId);
   if (!block || block.type !== "logo") return undefined;
   const h = clamp(height, 1, maxPictureHeight(roll, { kind: "picture", blockId }));
@@ -330,16 +314,32 @@ export function sizePictureAction(roll: Roll, blockId: string, height: number): 
   return { type: "sizePicture", id: blockId, height: h, ratio: block.split.lane === "right" ? 100 - ratio : ratio };
 }
 
+// A drag of a picture's corner shrinks it no further than these heights, in 2160ths of the frame.
+const dragFloor = { pinned: 20, picture: 40 } as const;
+
+/** The action that scales a picture's height by `ratio`, as a drag of its corner does. */
+export function scalePictureAction(roll: Roll, ref: PictureRef, ratio: number): RollAction | undefined {
+  const block = roll.blocks.find((b) => b.id === ref.blockId);
+  if (!block) return undefined;
+  if (ref.kind === "pinned") {
+    const height = (p: PinnedPicture) => Math.max(dragFloor.pinned, Math.round(p.height * ratio));
+    const pictures = (block.pictures ?? []).map((p) => (p.id === ref.pictureId ? { ...p, height: height(p) } : p));
+    return { type: "setBlockMeta", id: block.id, patch: { pictures } };
+  }
+  if (block.type !== "logo") return undefined;
+  return sizePictureAction(roll, block.id, Math.max(dragFloor.picture, Math.round(block.logoHeight * ratio)));
+}
+
 /** A picture block takes the size (and split ratio) its picture's aspect asks for. */
 export function refitPicture(roll: Roll, blockId: string): Roll {
   const block = roll.blocks.find((b) => b.id === blockId);
   if (!block || !isPictureBlock(block) || block.logos.length === 0) return roll;
   const action = sizePictureAction(roll, blockId, block.logoHeight);
-  return action ? reduceRoll(roll, action) : roll;
+  return action ? reducePlain(roll, action) : roll;
 }
 
 export function addLogosFitted(roll: Roll, id: string, logos: LogoItem[], at?: number): Roll {
-  const next = reduceRoll(roll, at === undefined ? { type: "addLogos", id, logos } : { type: "addLogos", id, logos, at });
+  const next = reducePlain(roll, at === undefined ? { type: "addLogos", id, logos } : { type: "addLogos", id, logos, at });
   const block = next.blocks.find((b) => b.id === id);
   return block && isPictureBlock(block) ? refitPicture(next, id) : next;
 }
@@ -350,7 +350,7 @@ export function replaceLogoFitted(roll: Roll, id: string, logoId: string, logo: 
   const kept: LogoItem = { ...logo };
   if (old?.hold !== undefined) kept.hold = old.hold;
   else delete kept.hold;
-  const next = reduceRoll(roll, { type: "replaceLogo", id, logoId, logo: kept });
+  const next = reducePlain(roll, { type: "replaceLogo", id, logoId, logo: kept });
   return block && isPictureBlock(block) ? refitPicture(next, id) : next;
 }
 

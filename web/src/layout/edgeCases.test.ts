@@ -1,6 +1,6 @@
 // The edge cases of layout, layout documents and card pages, one row each.
 import { describe, expect, it } from "vitest";
-import { defaultRollConfig, defaultTextStyle, newDefaultLayout, newDefaultStyleSheet, type Block, type RollLayout } from "../model";
+import { defaultRollConfig, defaultTextStyle, migrateRoll, newDefaultLayout, newDefaultStyleSheet, type Block, type RollLayout } from "../model";
 import { buildLayoutDoc } from "./blocks";
 import { layoutDoc } from "./engine";
 import { splitLanes } from "./geometry";
@@ -8,6 +8,7 @@ import { setMeasureContext, sharedMeasurer as m } from "./measure";
 import { paginateCard } from "./pagination";
 import { slideWindows, windowAlpha } from "./slides";
 import { songLines } from "./songs";
+import { buildTimeline } from "./timeline";
 import type { LayoutItem, LayoutResult } from "./types";
 
 // No canvas: every width follows the fixed 0.5 em rule, every ascent 0.8 em.
@@ -50,6 +51,11 @@ const pageCard = (heights: number[]): LayoutResult => {
 };
 
 const cases: [string, () => void][] = [
+  ["a roll written by hand with only its size, rate and credits runs for a real time", () => {
+    const rows = [0, 1, 2].map((i) => ({ id: `r${i}`, role: "Grip", name: `Person ${i}` }));
+    const roll = migrateRoll({ version: 7, config: { width: 1920, height: 1080, fps: 24 }, blocks: [{ id: "b", type: "pairs", heading: "CREW", rows }] });
+    expect(buildTimeline(roll).totalDuration).toBeGreaterThan(1);
+  }],
   ["empty item list: no lines, height 0, no breaks, empty tops", () =>
     expect(lay([])).toMatchObject({ lines: [], totalHeight: 0, breaks: [], tops: {} })],
   ["heading then card: no break between them, the next candidate is the following item's", () => {

@@ -313,3 +313,28 @@ export function dropTarget(scene: DropScene, fx: number, fy: number, opts: { pin
 export function pinBlockAt(bands: readonly Band[], fy: number): Band | null {
   return bands.find((b) => fy >= b.top && fy <= b.bottom) ?? [...bands].reverse().find((b) => b.bottom < fy) ?? bands[0] ?? null;
 }
+
+export interface PinSpot {
+  blockId: string;
+  x: number;
+  y: number;
+}
+
+/**
+ * Where a picture whose centre is let go at (fx, fy) is pinned: the block under it, a fraction of the frame's
+ * width across and 2160ths of its height below that block's top. Pinned pictures move no line, so the spot
+ * read off the frame shown is where the picture is drawn once pinned.
+ */
+export function pinSpot(
+  scene: Pick<DropScene, "layout" | "offset" | "W" | "H" | "blocks">,
+  fx: number,
+  fy: number,
+  exclude?: string,
+): PinSpot | null {
+  const { layout, offset, W, H } = scene;
+  const bands = blockBands(layout, offset, scene.blocks).filter((b) => b.blockId !== exclude);
+  const band = pinBlockAt(bands, fy);
+  if (!band) return null;
+  const top = (layout.tops[band.blockId] ?? 0) - offset;
+  return { blockId: band.blockId, x: fx / W, y: (fy - top) / (H / 2160) };
+}

@@ -10,8 +10,13 @@ const oddSpaces = /[\u00a0\u202a-\u202e\u200b]/g;
 
 /** The cell's lines: trimmed, inner spaces collapsed, empty lines dropped; beside
  * a line of something else, time, phone and e-mail lines are dropped. */
+// A cell that is one tidy line already (most cells of a large sheet) is its own line.
+const untidy = /[\r\n\u2028\u2029\u00a0\u202a-\u202e\u200b\t\f\v]| {2}|^\s|\s$/;
+
 export function cellLines(cell: unknown): string[] {
   const text = cell === null || cell === undefined ? "" : String(cell);
+  if (text === "") return [];
+  if (!untidy.test(text)) return [text];
   const lines: string[] = [];
   for (const raw of text.replace(oddSpaces, " ").split(/\r\n|\r|\n|\u2028|\u2029/)) {
     const line = raw.replace(/[ \t\f\v]+/g, " ").trim();

@@ -194,6 +194,13 @@ describe("version 7 and every load", () => {
     expect(Object.keys(junk.styles)).toHaveLength(9);
     expect(migrateRoll({ blocks: [null, 3, { id: "a", type: "names", rows: [] }] }).blocks).toHaveLength(1);
   });
+
+  it("gives a hand-written roll the spacings it left out", () => {
+    const bare = migrateRoll({ version: 7, config: { width: 1920, height: 1080, fps: 24 }, blocks: [] });
+    expect(bare.layout).toMatchObject({ sectionGap: 84, headingGap: 57 });
+    const given = migrateRoll({ version: 7, styles: modernStyles, layout: { gutterGap: 30, blockGap: "wide", sectionGap: 90 } });
+    expect(given.layout).toMatchObject({ gutterGap: 30, blockGap: 17, sectionGap: 90, headingGap: 57 });
+  });
 });
 
 describe("legacy blocks", () => {

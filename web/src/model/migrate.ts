@@ -4,6 +4,7 @@
 import { newId } from "./ids";
 import {
   currentRollVersion,
+  defaultLayout,
   defaultRollConfig,
   defaultTextStyle,
   newPictureBlock,
@@ -12,6 +13,7 @@ import {
   type LogoItem,
   type Roll,
   type RollConfig,
+  type RollLayout,
   type TextStyle,
 } from "./roll";
 import { normaliseSplitOrder } from "./splits";
@@ -146,6 +148,14 @@ function completeConfig(config: unknown): RollConfig {
   return out as RollConfig;
 }
 
+const requiredSpacings = ["gutterGap", "blockGap", "sectionGap", "headingGap"] as const;
+
+function completeLayout(layout: unknown): RollLayout {
+  const out: Loose = isObject(layout) ? { ...layout } : {};
+  for (const key of requiredSpacings) if (!isNumber(out[key])) out[key] = defaultLayout[key];
+  return out as RollLayout;
+}
+
 export function migrateRoll(stored: unknown): Roll {
   const src: Loose = isObject(stored) ? structuredClone(stored) : {};
 
@@ -232,6 +242,9 @@ export function migrateRoll(stored: unknown): Roll {
     config = { ...config, speed: { kind: "pixelsPerFrame", pixelsPerFrame: Math.max(1, Math.round(pps / fps)) } };
   }
   roll.config = config;
+
+  // A file written by hand or by another tool may leave out spacings the layout needs.
+  roll.layout = completeLayout(roll.layout);
 
   // A roll from a newer program keeps its higher number.
   roll.version = Math.max(v, currentRollVersion);

@@ -13,8 +13,8 @@ import {
   groupFindings,
   openSection,
   placeholderSummary,
-  withoutPlaceholders,
 } from "./compliance";
+import { withoutPlaceholders } from "../edit/placeholders";
 import type { Finding } from "./finding";
 import { intakeQuestionFindings } from "./intakeFindings";
 

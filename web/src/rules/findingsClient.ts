@@ -5,10 +5,22 @@ import type { Roll } from "../model/roll";
 import { pageFaceSources, type FaceSource } from "../render/fonts";
 import type { Finding } from "./finding";
 import type { FindingsReply, FindingsRequest, FindingsWant } from "./findingsWorker";
-import { findingCounts, findingsDigest, keepFindings, knownFindings, rollFindingsOf, type FindingCounts } from "./rollFindings";
+import {
+  findingCounts,
+  findingsDigest,
+  keepCounts,
+  keepFindings,
+  knownCounts,
+  knownFindings,
+  rollCountsOf,
+  rollFindingsOf,
+  type FindingCounts,
+} from "./rollFindings";
 
 export interface WorkedFindings {
   counts: FindingCounts;
+  /** The rows a title finding covers (with the counts alone). */
+  titledRows?: string[];
   findings?: Finding[];
   digest?: string;
 }
@@ -28,7 +40,11 @@ interface Ask {
 const faceKey = (f: FaceSource) =>
   `${f.family}|${f.descriptors.weight ?? ""}|${f.descriptors.style ?? ""}|${f.descriptors.unicodeRange ?? ""}|${typeof f.source === "string" ? f.source : ""}`;
 
-function worked(found: Finding[], want: FindingsWant): WorkedFindings {
+// What the page already has for the roll, or works out itself.
+function worked(roll: Roll, want: FindingsWant, known = false): WorkedFindings | undefined {
+  if (want === "counts") return known ? knownCounts(roll) : rollCountsOf(roll);
+  const found = known ? knownFindings(roll) : rollFindingsOf(roll);
+  if (!found) return undefined;
   const counts = findingCounts(found);
   if (want === "findings") return { counts, findings: found };
   return want === "digest" ? { counts, digest: findingsDigest(found) } : { counts };
@@ -56,7 +72,7 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
     });
 
   // On the page after all: the findings must still come.
-  const onPage = (ask: Ask) => ask.resolve(worked(rollFindingsOf(ask.roll), ask.want));
+  const onPage = (ask: Ask) => ask.resolve(worked(ask.roll, ask.want)!);
 
   const fail = () => {
     worker?.terminate();
@@ -92,7 +108,8 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
     running = null;
     if ("counts" in reply) {
       if (reply.findings) keepFindings(done.roll, reply.findings);
-      done.resolve({ counts: reply.counts, findings: reply.findings, digest: reply.digest });
+      if (reply.titledRows) keepCounts(done.roll, { counts: reply.counts, titledRows: reply.titledRows });
+      done.resolve({ counts: reply.counts, titledRows: reply.titledRows, findings: reply.findings, digest: reply.digest });
     } else onPage(done);
     const queued = waiting;
     waiting = null;
@@ -101,8 +118,8 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
 
   return {
     ask(roll, want = "counts") {
-      const known = knownFindings(roll);
-      if (known) return Promise.resolve(worked(known, want));
+      const known = worked(roll, want, true);
+      if (known) return Promise.resolve(known);
       return new Promise((resolve) => {
         const ask = { roll, want, resolve };
         if (!running) return start(ask);

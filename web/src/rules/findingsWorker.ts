@@ -4,13 +4,13 @@
 import { forgetMeasuredWidths, setMeasureContext, type MeasureContext } from "../layout/measure";
 import type { Roll } from "../model/roll";
 import type { FaceSource } from "../render/fonts";
-import { findingCounts, findingsDigest, rollFindingsOf, type FindingCounts } from "./rollFindings";
+import { findingCounts, findingsDigest, rollCountsOf, rollFindingsOf, type FindingCounts } from "./rollFindings";
 import type { Finding } from "./finding";
 
 /**
  * What a request wants back: the counts alone (what the top bar shows; a large
- * roll's findings are many, and copying them all to the page would cost it more
- * than a frame), the findings themselves, or their fingerprint.
+ * roll's findings are many, and making them all, let alone copying them to the
+ * page, would cost more than a frame), the findings themselves, or their fingerprint.
  */
 export type FindingsWant = "counts" | "findings" | "digest";
 
@@ -23,7 +23,7 @@ export interface FindingsRequest {
 }
 
 export type FindingsReply =
-  | { id: number; counts: FindingCounts; findings?: Finding[]; digest?: string }
+  | { id: number; counts: FindingCounts; titledRows?: string[]; findings?: Finding[]; digest?: string }
   | { id: number; error: string };
 
 interface WorkerScope {
@@ -57,11 +57,14 @@ scope.onmessage = (e) => {
   queue = queue.then(async () => {
     try {
       await addFaces(faces);
+      if (want === "counts") {
+        scope.postMessage({ id, ...rollCountsOf(roll) });
+        return;
+      }
       const found = rollFindingsOf(roll);
       const counts = findingCounts(found);
       if (want === "findings") scope.postMessage({ id, counts, findings: found });
-      else if (want === "digest") scope.postMessage({ id, counts, digest: findingsDigest(found) });
-      else scope.postMessage({ id, counts });
+      else scope.postMessage({ id, counts, digest: findingsDigest(found) });
     } catch (err) {
       scope.postMessage({ id, error: err instanceof Error ? err.message : String(err) });
     }

@@ -20,7 +20,7 @@ import {
   safeAreaFindings,
   type MeasureFn,
 } from "./layoutRules";
-import { nameConsistencyFindings } from "./names";
+import { nameConsistencyCount, nameConsistencyFindings } from "./names";
 import { orderFindings } from "./order";
 import { isBlank, nonBlank } from "./text";
 import { cardOverflowFindings, crawlSpeedFindings, evenSpeedFindings, legibilityFindings, slideshowFindings, typeFindings } from "./timingRules";
@@ -53,8 +53,17 @@ function layoutPass(roll: Roll, layout: LayoutResult, measure: MeasureFn): Findi
   return run.found.before.concat(iatseSizeFindings(roll, layout), run.found.after);
 }
 
-/** The raw findings of every rule, in rule order. */
-export function rollFindings(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure: MeasureFn = defaultMeasure): Finding[] {
+/** Whether the rules after the DGA card's run: some block other than a logo block has text. */
+const reachesGuildRules = (roll: Roll) => roll.blocks.some((b) => b.type !== "logo" && hasText(b));
+
+/** The raw findings of every rule, in rule order; `spellings` false leaves out name-consistency. */
+export function rollFindings(
+  roll: Roll,
+  layout?: LayoutResult,
+  timeline?: Timeline,
+  measure: MeasureFn = defaultMeasure,
+  spellings = true,
+): Finding[] {
   // Lists are appended one by one: a large roll gives more findings than the web view takes as spread arguments.
   const out: Finding[] = [];
   const add = (...lists: Finding[][]) => {
@@ -70,11 +79,11 @@ export function rollFindings(roll: Roll, layout?: LayoutResult, timeline?: Timel
   add(legalFindings(roll));
   add(orderFindings(roll));
   add(titleFindings(roll), dgaCardFindings(roll));
-  if (!roll.blocks.some((b) => b.type !== "logo" && hasText(b))) return out;
+  if (!reachesGuildRules(roll)) return out;
   add(directorFindings(roll));
   if (timeline) add(directorTimeFindings(roll, timeline));
   add(writingFindings(roll), sagFindings(roll), directorWordFindings(roll), pgaFindings(roll));
-  add(nameConsistencyFindings(roll));
+  if (spellings) add(nameConsistencyFindings(roll));
   return out;
 }
 
@@ -82,6 +91,16 @@ export function rollFindings(roll: Roll, layout?: LayoutResult, timeline?: Timel
 export function lintRoll(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure?: MeasureFn): Finding[] {
   const kept = rollFindings(roll, layout, timeline, measure).filter((f) => guildRuleOn(roll, f.rule));
   return locateFindings(roll, kept, true);
+}
+
+/**
+ * What `lintRoll` gives, but for the two spellings of one name, which are only
+ * counted (all warnings): a roll of similar names has a million of them, and a
+ * count is all the top bar needs.
+ */
+export function lintRollCounted(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure?: MeasureFn): { found: Finding[]; spellings: number } {
+  const kept = rollFindings(roll, layout, timeline, measure, false).filter((f) => guildRuleOn(roll, f.rule));
+  return { found: locateFindings(roll, kept, true), spellings: reachesGuildRules(roll) ? nameConsistencyCount(roll) : 0 };
 }
 
 function firstLine(lines: readonly string[]): string | undefined {

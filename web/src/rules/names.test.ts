@@ -3,7 +3,7 @@ import { namesKeptKey } from "../edit/blockActions";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model/roll";
 import type { Finding } from "./finding";
 import { lintRoll } from "./lint";
-import { editDistance, near, nearNamePairs, nameConsistencyFindings, rememberedNameCount, resetNameMemo, revisionSpellingFindings, rollNames } from "./names";
+import { editDistance, near, nearNamePairs, nameConsistencyCount, nameConsistencyFindings, rememberedNameCount, resetNameMemo, revisionSpellingFindings, rollNames } from "./names";
 
 const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
 const names = (id: string, list: string[], heading = "CREW"): Block => ({
@@ -132,6 +132,8 @@ describe("name consistency", () => {
     const block = (): Block => names(`b${n++}`, Array.from({ length: 1 + Math.floor(random() * 3) }, () => mutate(pick(stems))));
     let blocks: Block[] = [block(), block(), block()];
     const view = (fs: Finding[]) => fs.map((f) => [f.spelling, f.blockId, f.rowId]);
+    const nearNamePairsOf = (m: typeof fresh, bs: Block[]) =>
+      m.nameConsistencyFindings(rollOf(bs)).slice(0, 2).map((f) => namesKeptKey(f.spelling![0], f.spelling![1]));
     for (let step = 0; step < 200; step++) {
       const i = Math.floor(random() * blocks.length);
       const action = random();
@@ -143,9 +145,13 @@ describe("name consistency", () => {
       else if (action < 0.75 && blocks.length > 1) blocks = blocks.filter((_, j) => j !== i);
       else if (action < 0.9) blocks = [...blocks.slice(i), ...blocks.slice(0, i)];
       else blocks = [...blocks, blocks[i]];
-      const roll = rollOf(blocks);
+      // Now and then a pair is declared two people; the count made without findings must follow it.
+      const kept = step % 7 === 0 ? nearNamePairsOf(fresh, blocks) : [];
+      const roll = rollOf(blocks, { namesKept: kept });
       fresh.resetNameMemo();
-      expect(view(nameConsistencyFindings(roll))).toEqual(view(fresh.nameConsistencyFindings(roll)));
+      const fromNothing = fresh.nameConsistencyFindings(roll);
+      expect(view(step % 2 === 0 ? nameConsistencyFindings(roll) : fromNothing)).toEqual(view(fromNothing));
+      expect(nameConsistencyCount(roll)).toBe(fromNothing.length);
       expect(rememberedNameCount()).toBe(new Set(rollNames(roll).map((x) => x.name)).size);
     }
   });

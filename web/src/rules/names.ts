@@ -138,10 +138,10 @@ export function near(a: string, b: string, caseFirst = false): boolean {
   return nearKeyed(keyed(a), keyed(b), caseFirst);
 }
 
+const wordsOf = (name: string) => name.trim().split(/\s+/);
+
 /** Two people, not a typo: same words but initials of different letters at the same end. */
-function differentInitials(a: string, b: string): boolean {
-  const wa = a.trim().split(/\s+/);
-  const wb = b.trim().split(/\s+/);
+function differentInitials(a: string, b: string, wa = wordsOf(a), wb = wordsOf(b)): boolean {
   if (wa.length !== wb.length || wa.length < 2) return false;
   const ia = nameInitial(a);
   if (ia === null || ia !== nameInitial(b)) return false;
@@ -153,16 +153,31 @@ function differentInitials(a: string, b: string): boolean {
 
 // ---------------------------------------------------------------- the memo
 
-interface NameMemo {
-  names: Map<string, Keyed>;
-  /** The remembered names by length: only lengths at most 2 apart can be near. */
-  byLength: Map<number, Set<Keyed>>;
-  pairs: Map<string, [string, string]>;
-  /** The pair keys each name takes part in. */
-  pairsOf: Map<string, Set<string>>;
+/**
+ * A remembered name, numbered, with the numbers of the names it is near: the
+ * bitwise complement of a number where initials of different letters make the
+ * two names two people. A roll of similar names ("Person Number 1" to 5,000)
+ * has over a million near pairs, so each is a small number in two lists.
+ */
+interface MemoName extends Keyed {
+  id: number;
+  partners: number[];
+  /** Its words, once it is near another name. */
+  words?: string[];
 }
 
-const memo: NameMemo = { names: new Map(), byLength: new Map(), pairs: new Map(), pairsOf: new Map() };
+interface NameMemo {
+  names: Map<string, MemoName>;
+  byId: Map<number, MemoName>;
+  /** The remembered names by length: only lengths at most 2 apart can be near. */
+  byLength: Map<number, Set<MemoName>>;
+  /** How many near pairs, and how many of them are two people. */
+  pairs: number;
+  apart: number;
+  nextId: number;
+}
+
+const memo: NameMemo = { names: new Map(), byId: new Map(), byLength: new Map(), pairs: 0, apart: 0, nextId: 0 };
 
 /**
  * Which blocks the memo's names came from, so that a run over a roll looks only
@@ -194,45 +209,57 @@ export function rememberedNameCount(): number {
 /** Forgets every remembered name and pair (tests start from nothing). */
 export function resetNameMemo(): void {
   memo.names.clear();
+  memo.byId.clear();
   memo.byLength.clear();
-  memo.pairs.clear();
-  memo.pairsOf.clear();
+  memo.pairs = memo.apart = memo.nextId = 0;
+  lastFindings = new Map();
   resetTracker();
+}
+
+function unlink(partners: number[], id: number): boolean {
+  let at = partners.indexOf(id);
+  const apart = at < 0;
+  if (apart) at = partners.indexOf(~id);
+  if (at >= 0) {
+    partners[at] = partners[partners.length - 1];
+    partners.pop();
+  }
+  return apart;
 }
 
 function forget(name: string): void {
   const k = memo.names.get(name);
-  if (k) memo.byLength.get(k.lower.length)?.delete(k);
+  if (!k) return;
+  memo.byLength.get(k.lower.length)?.delete(k);
   memo.names.delete(name);
-  for (const key of memo.pairsOf.get(name) ?? []) {
-    const pair = memo.pairs.get(key);
-    if (!pair) continue;
-    memo.pairs.delete(key);
-    memo.pairsOf.get(pair[0] === name ? pair[1] : pair[0])?.delete(key);
+  memo.byId.delete(k.id);
+  for (const p of k.partners) {
+    memo.pairs--;
+    if (p < 0) memo.apart--;
+    const other = memo.byId.get(p < 0 ? ~p : p);
+    if (other) unlink(other.partners, k.id);
   }
-  memo.pairsOf.delete(name);
 }
 
-function remember(a: Keyed, b: Keyed): void {
+function remember(a: MemoName, b: MemoName): void {
   if (!nearKeyed(a, b, false)) return;
-  const key = namesKeptKey(a.name, b.name);
-  memo.pairs.set(key, a.name < b.name ? [a.name, b.name] : [b.name, a.name]);
-  for (const n of [a.name, b.name]) {
-    let set = memo.pairsOf.get(n);
-    if (!set) memo.pairsOf.set(n, (set = new Set()));
-    set.add(key);
-  }
+  const apart = differentInitials(a.name, b.name, (a.words ??= wordsOf(a.name)), (b.words ??= wordsOf(b.name)));
+  memo.pairs++;
+  if (apart) memo.apart++;
+  a.partners.push(apart ? ~b.id : b.id);
+  b.partners.push(apart ? ~a.id : a.id);
 }
 
 function updateMemo(current: ReadonlySet<string>): void {
-  for (const name of memo.names.keys()) if (!current.has(name)) forget(name);
-  const fresh: Keyed[] = [];
-  for (const name of current) if (!memo.names.has(name)) fresh.push(keyed(name));
+  for (const name of [...memo.names.keys()]) if (!current.has(name)) forget(name);
+  const fresh: string[] = [];
+  for (const name of current) if (!memo.names.has(name)) fresh.push(name);
   addToMemo(fresh);
 }
 
-function addToMemo(fresh: Keyed[]): void {
-  if (fresh.length === 0) return;
+function addToMemo(names: readonly string[]): void {
+  if (names.length === 0) return;
+  const fresh: MemoName[] = names.map((name) => ({ ...keyed(name), id: memo.nextId++, partners: [] }));
   fresh.sort((x, y) => x.lower.length - y.lower.length);
   for (let i = 0; i < fresh.length; i++) {
     for (let j = i + 1; j < fresh.length && fresh[j].lower.length - fresh[i].lower.length <= 2; j++) remember(fresh[i], fresh[j]);
@@ -246,9 +273,20 @@ function addToMemo(fresh: Keyed[]): void {
   }
   for (const k of fresh) {
     memo.names.set(k.name, k);
+    memo.byId.set(k.id, k);
     let bucket = memo.byLength.get(k.lower.length);
     if (!bucket) memo.byLength.set(k.lower.length, (bucket = new Set()));
     bucket.add(k);
+  }
+}
+
+/** Each remembered near pair once, with whether it is two people. */
+function* memoPairs(): Generator<[MemoName, MemoName, boolean]> {
+  for (const a of memo.names.values()) {
+    for (const p of a.partners) {
+      const id = p < 0 ? ~p : p;
+      if (id > a.id) yield [a, memo.byId.get(id)!, p < 0];
+    }
   }
 }
 
@@ -256,7 +294,7 @@ function addToMemo(fresh: Keyed[]): void {
 export function nearNamePairs(names: Iterable<string>): [string, string][] {
   resetTracker();
   updateMemo(new Set(names));
-  return [...memo.pairs.values()];
+  return [...memoPairs()].map(([a, b]) => (a.name < b.name ? [a.name, b.name] : [b.name, a.name]));
 }
 
 const distinctNames = perBlock((block: Block): string[] => [...new Set(namesOfBlock(block).map((n) => n.name))]);
@@ -287,6 +325,8 @@ function count(name: string, block: Block, by: 1 | -1, changed: string[]): void 
 
 /** Brings the memo to the roll's names, looking only at blocks added, changed or gone since the last run. */
 function trackRoll(blocks: readonly Block[]): void {
+  // Every new name takes a number; long before they run out, the memo starts again.
+  if (memo.nextId > 2 ** 30) resetNameMemo();
   const current = new Set(blocks);
   const gone: string[] = [];
   const came: string[] = [];
@@ -308,7 +348,7 @@ function trackRoll(blocks: readonly Block[]): void {
   }
   // A name that left one block and came into another stays remembered.
   for (const name of gone) if (!tracker.counts.has(name)) forget(name);
-  addToMemo(came.filter((name) => !memo.names.has(name)).map(keyed));
+  addToMemo(came.filter((name) => !memo.names.has(name)));
 }
 
 interface Place {
@@ -331,9 +371,9 @@ function firstPlace(name: string, position: ReadonlyMap<Block, number>): Place |
 
 const before = (p: Place, q: Place) => p.block - q.block || p.index - q.index;
 
-// What each remembered pair settles once: whether its initials make it two people, and its
-// last finding, handed back while the pair's places in the roll stay the same objects.
-const pairNotes = new WeakMap<readonly [string, string], { apart: boolean; last?: { a: string; at: RollName; finding: Finding } }>();
+// The last run's findings, by the later name's place and the earlier name, handed
+// back while those stay the same: only the last run's are kept, none once counted.
+let lastFindings = new Map<RollName, Map<string, Finding>>();
 
 function pairFinding(a: string, b: string, at: RollName): Finding {
   return {
@@ -357,23 +397,38 @@ export function nameConsistencyFindings(roll: Roll): Finding[] {
     if (!places.has(name)) places.set(name, firstPlace(name, position));
     return places.get(name);
   };
+  const had = lastFindings;
+  const made = new Map<RollName, Map<string, Finding>>();
   const found: { pa: Place; pb: Place; finding: Finding }[] = [];
-  for (const pair of memo.pairs.values()) {
-    const [x, y] = pair;
-    let note = pairNotes.get(pair);
-    if (!note) pairNotes.set(pair, (note = { apart: differentInitials(x, y) }));
-    if (note.apart || (kept.size > 0 && kept.has(namesKeptKey(x, y)))) continue;
-    const fx = placeOf(x);
-    const fy = placeOf(y);
+  for (const [x, y, apart] of memoPairs()) {
+    if (apart || (kept.size > 0 && kept.has(namesKeptKey(x.name, y.name)))) continue;
+    const fx = placeOf(x.name);
+    const fy = placeOf(y.name);
     if (!fx || !fy) continue;
     const [pa, pb] = before(fx, fy) < 0 ? [fx, fy] : [fy, fx];
-    const last = note.last;
-    const finding = last && last.a === pa.at.name && last.at === pb.at ? last.finding : pairFinding(pa.at.name, pb.at.name, pb.at);
-    note.last = { a: pa.at.name, at: pb.at, finding };
+    const finding = had.get(pb.at)?.get(pa.at.name) ?? pairFinding(pa.at.name, pb.at.name, pb.at);
+    let mine = made.get(pb.at);
+    if (!mine) made.set(pb.at, (mine = new Map()));
+    mine.set(pa.at.name, finding);
     found.push({ pa, pb, finding });
   }
+  lastFindings = made;
   found.sort((p, q) => before(p.pa, q.pa) || before(p.pb, q.pb));
   return found.map((p) => p.finding);
+}
+
+/** How many findings `nameConsistencyFindings` gives for the roll, without making them. */
+export function nameConsistencyCount(roll: Roll): number {
+  trackRoll(roll.blocks);
+  lastFindings = new Map();
+  let count = memo.pairs - memo.apart;
+  for (const key of new Set(roll.namesKept ?? [])) {
+    const cut = key.indexOf("\u0001");
+    const a = memo.names.get(key.slice(0, cut));
+    const b = memo.names.get(key.slice(cut + 1));
+    if (cut >= 0 && a && b && a.partners.includes(b.id)) count--;
+  }
+  return count;
 }
 
 /** Names changed since `other`: each new name near one the other roll had and this one lost. */

@@ -8,10 +8,22 @@ import { buildTimeline, type Timeline } from "../layout/timeline";
 import type { WordSet } from "../lexicon/spell";
 import type { Roll } from "../model/roll";
 import type { Finding } from "./finding";
-import { lintRoll, locateFindings } from "./lint";
+import { lintRoll, lintRollCounted, locateFindings } from "./lint";
 import { spellingFindings } from "./spelling";
 
-const results = new WeakMap<Roll, Finding[]>();
+// Only the latest rolls' findings are kept: the undo history holds a hundred
+// rolls, and the list of a large roll's findings alone is megabytes.
+const keptRolls = 3;
+const recent: { roll: Roll; found: Finding[] }[] = [];
+const results = {
+  get: (roll: Roll) => recent.find((r) => r.roll === roll)?.found,
+  set(roll: Roll, found: Finding[]) {
+    const at = recent.findIndex((r) => r.roll === roll);
+    if (at >= 0) recent.splice(at, 1);
+    recent.unshift({ roll, found });
+    recent.length = Math.min(recent.length, keptRolls);
+  },
+};
 
 /** The findings of a roll; a timeline already built for this very roll saves building another. */
 export function rollFindingsOf(roll: Roll, timeline?: Timeline): Finding[] {
@@ -33,6 +45,51 @@ export function keepFindings(roll: Roll, found: Finding[]): void {
   results.set(roll, found);
 }
 
+/**
+ * A roll's findings counted rather than listed, with the rows that a title
+ * finding covers, which is what the page needs to add its misspelt roles.
+ */
+export interface CountedFindings {
+  counts: FindingCounts;
+  titledRows: string[];
+}
+
+const isTitleFinding = (f: Finding) => f.rule === "role-title" || f.rule === "role-plural";
+
+function counted(found: readonly Finding[], spellings = 0): CountedFindings {
+  const counts = findingCounts(found);
+  const titledRows = found.filter(isTitleFinding).flatMap((f) => (f.rowId === undefined ? [] : [f.rowId]));
+  return { counts: { ...counts, warning: counts.warning + spellings, total: counts.total + spellings }, titledRows };
+}
+
+const countedRuns = new WeakMap<Roll, CountedFindings>();
+
+/** The counts of `rollFindingsOf`, worked out without making the findings of near spellings. */
+export function rollCountsOf(roll: Roll, timeline?: Timeline): CountedFindings {
+  const had = knownCounts(roll);
+  if (had) return had;
+  const { found, spellings } = lintRollCounted(roll, layoutDoc(rollLayoutDoc(roll)), timeline ?? buildTimeline(roll));
+  const out = counted(found, spellings);
+  countedRuns.set(roll, out);
+  return out;
+}
+
+/** The counts already worked out for this roll object, if any. */
+export function knownCounts(roll: Roll): CountedFindings | undefined {
+  const had = countedRuns.get(roll);
+  if (had) return had;
+  const found = results.get(roll);
+  if (!found) return undefined;
+  const out = counted(found);
+  countedRuns.set(roll, out);
+  return out;
+}
+
+/** Keeps counts worked out elsewhere (the worker) for this roll object. */
+export function keepCounts(roll: Roll, found: CountedFindings): void {
+  countedRuns.set(roll, found);
+}
+
 const spelt = new WeakMap<Roll, { words: WordSet | null; found: Finding[] }>();
 
 /** The roll's misspelt roles as findings, kept per roll object and word set. */
@@ -52,11 +109,21 @@ export function withSpelling(roll: Roll, found: Finding[], words: WordSet | null
   if (misspelt.length === 0) return found;
   const had = withSpelt.get(found);
   if (had && had.words === words && had.roll === roll) return had.all;
-  const titled = new Set(found.filter((f) => f.rule === "role-title" || f.rule === "role-plural").map((f) => f.rowId));
+  const titled = new Set(found.filter(isTitleFinding).map((f) => f.rowId));
   const extra = misspelt.filter((f) => !titled.has(f.rowId));
   const all = extra.length === 0 ? found : [...found, ...locateFindings(roll, extra, true)];
   withSpelt.set(found, { words, roll, all });
   return all;
+}
+
+/** The counts with the misspelt roles that `withSpelling` would add. */
+export function countsWithSpelling(roll: Roll, found: CountedFindings, words: WordSet | null): FindingCounts {
+  const misspelt = spellingOf(roll, words);
+  if (misspelt.length === 0) return found.counts;
+  const titled = new Set(found.titledRows);
+  const extra = findingCounts(misspelt.filter((f) => f.rowId === undefined || !titled.has(f.rowId)));
+  const c = found.counts;
+  return { error: c.error + extra.error, warning: c.warning + extra.warning, total: c.total + extra.total };
 }
 
 // The spell checker's word set on the page once the editor has it; none before then.

@@ -6,7 +6,7 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import type { BlockType, Roll } from "../model";
-import { reduceRoll } from "../edit";
+import { applyActions, type RollAction } from "../edit";
 import { phaseFill, phaseInk } from "../model/phases";
 import { isDepartmentHeading, standardDepartments } from "../model/departments";
 import { spellSuggestions, type WordSet } from "../lexicon/spell";
@@ -15,14 +15,15 @@ import { RoleSuggestList, useRoleSuggestions } from "../ui/useRoleSuggestions";
 import {
   addRows,
   addSection,
-  applyEdits,
   copySelection,
   deleteBlocks,
   deleteCells,
   deleteRows,
+  editActions,
   fillDown,
   findCells,
   moveCell,
+  moveRowsAction,
   nextEditable,
   parseTsv,
   pasteCells,
@@ -51,7 +52,8 @@ export interface SheetGridProps {
   setFindOpen: (open: boolean) => void;
   findSlot: HTMLElement | null;
   /** Computes the next roll from the latest one; one gesture's changes land as one undo step. */
-  change: (next: (roll: Roll) => Roll) => void;
+  /** Hands the actions of a gesture, worked out on the latest roll, to the sheet's one undo step. */
+  change: (make: (roll: Roll) => RollAction[]) => void;
   undo: () => void;
   redo: () => void;
   /** Every section of the roll (for moving rows). */
@@ -424,14 +426,14 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
   // ---------------------------------------------------------- edits
 
   const commitPatches = useCallback((patches: SheetEdit[]) => {
-    if (patches.length) change((roll) => applyEdits(roll, patches));
+    if (patches.length) change((roll) => editActions(roll, patches));
   }, [change]);
 
   const addRowAndEdit = useCallback((blockId: string, afterRowId: string | undefined, c: number, place: "end" | "top" = "end") => {
     change((roll) => {
       const made = addRows(roll, blockId, afterRowId, [{ role: "", name: "" }], place);
       if (made.rowIds[0]) editNext.current = { key: `${blockId}:${made.rowIds[0]}`, c };
-      return made.roll;
+      return made.actions;
     });
   }, [change]);
 
@@ -449,7 +451,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     if (r === undefined) return;
     const cell = cells.grid[r][e.c];
     const address = cells.addresses[r][e.c];
-    if (value !== null && address && value !== cell.value) change((roll) => applyEdits(roll, [{ ...address, value }]));
+    if (value !== null && address && value !== cell.value) change((roll) => editActions(roll, [{ ...address, value }]));
     // Enter only moves down, also from a section's last credit: a row left blank would
     // print as an empty credit. New rows come from the section's "+" line.
     if (move === "down") select(moveCell({ r, c: e.c }, "down", rows.length));
@@ -466,7 +468,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     if (!s || !canEdit) return;
     const { patches, blocks } = deleteCells(cells, rows, s);
     if (!patches.length && !blocks.length) return;
-    change((roll) => deleteBlocks(applyEdits(roll, patches), blocks));
+    change((roll) => [...editActions(roll, patches), ...deleteBlocks(blocks)]);
   }, [cells, rows, canEdit, change]);
 
   const pasteText = useCallback((text: string) => {
@@ -485,8 +487,9 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     const { patches, spill } = pasteCells(cells, rows, s, pasted);
     if (!patches.length && !spill) return;
     change((roll) => {
-      const next = applyEdits(roll, patches);
-      return spill ? addRows(next, spill.blockId, spill.afterRowId, spill.rows).roll : next;
+      const edits = editActions(roll, patches);
+      // The new rows are laid among the rows as edited.
+      return spill ? [...edits, ...addRows(applyActions(roll, edits), spill.blockId, spill.afterRowId, spill.rows).actions] : edits;
     });
     // moveAbove is stable for the grid's rows.
   }, [cells, rows, canEdit, cut, change]);
@@ -502,7 +505,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
         break;
       }
     }
-    change((roll) => reduceMove(roll, [...ids], blockId, after, false));
+    change(() => [moveRowsAction([...ids], blockId, after, false)]);
   }
 
   const cutRows = (list: RowRef[], type: BlockType, text: string) => {
@@ -672,7 +675,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
         const moving = moveRef.current;
         setDropAt((at) => {
           const drop = moving && at !== null ? rowDrop(rows, at, moving.rows, moving.type) : null;
-          if (drop && moving) change((roll) => reduceMove(roll, moving.rows.map((x) => x.rowId), drop.blockId, drop.afterRowId, false));
+          if (drop && moving) change(() => [moveRowsAction(moving.rows.map((x) => x.rowId), drop.blockId, drop.afterRowId, false)]);
           return null;
         });
         moveRef.current = null;
@@ -751,11 +754,11 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
       case "addRow":
         return addRowAndEdit(act.blockId, undefined, rows.find((x) => x.blockId === act.blockId)?.blockType === "names" ? 1 : 0);
       case "addFive":
-        return change((roll) => addRows(roll, act.blockId, act.afterRowId, Array.from({ length: 5 }, () => ({ role: "", name: "" }))).roll);
+        return change((roll) => addRows(roll, act.blockId, act.afterRowId, Array.from({ length: 5 }, () => ({ role: "", name: "" }))).actions);
       case "insert":
         return addRowAndEdit(act.blockId, act.afterRowId, rows.find((x) => x.blockId === act.blockId)?.blockType === "names" ? 1 : 0, "top");
       case "sort":
-        return change((roll) => reduceSort(roll, act.blockId));
+        return change(() => [{ type: "sortBlockNames", id: act.blockId }]);
       case "pasteTop":
         if (cut) moveAbove(cut.rows, act.blockId, undefined);
         return setCut(null);
@@ -764,11 +767,11 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
         return setCut(null);
       case "removeSection":
       case "deleteBlock":
-        return change((roll) => deleteBlocks(roll, [act.blockId]));
+        return change(() => deleteBlocks([act.blockId]));
       case "spell": {
         const at = act.text.indexOf(act.word);
         const value = at < 0 ? act.text : act.text.slice(0, at) + act.by + act.text.slice(at + act.word.length);
-        return change((roll) => applyEdits(roll, [{ ...act.address, value }]));
+        return change((roll) => editActions(roll, [{ ...act.address, value }]));
       }
       case "cut": {
         const text = act.rows
@@ -779,9 +782,9 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
         return cutRows(act.rows, type, text);
       }
       case "moveTo":
-        return change((roll) => reduceMove(roll, act.rows.map((x) => x.rowId), act.toBlockId, undefined, true));
+        return change(() => [moveRowsAction(act.rows.map((x) => x.rowId), act.toBlockId, undefined, true)]);
       case "deleteRows":
-        return change((roll) => deleteRows(roll, act.rows));
+        return change(() => deleteRows(act.rows));
     }
   };
 
@@ -886,7 +889,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
               <span className="sg-text">{spellingRuns(words, "heading", cells.grid[r][0].editable, row.role).map((run, k) => (run.misspelt ? <span key={k} className="sg-misspelt">{run.text}</span> : run.text))}</span>
               <span className="sg-count">{sectionCountLabel(rows, r)}</span>
               {canEdit && (
-                <button type="button" className="sg-x" title="Remove this department and everything in it" aria-label="Remove this department" onClick={() => change((roll) => deleteBlocks(roll, [row.blockId]))}>
+                <button type="button" className="sg-x" title="Remove this department and everything in it" aria-label="Remove this department" onClick={() => change(() => deleteBlocks([row.blockId]))}>
                   ✕
                 </button>
               )}
@@ -977,7 +980,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
           <div className="sg-empty-sheet">
             <p className="sg-empty-title">No credits yet.</p>
             <p className="sg-empty-hint">Add a department to start.</p>
-            {canEdit && <AddSectionForm startOpen onAdd={(n) => change((roll) => addSection(roll, n))} />}
+            {canEdit && <AddSectionForm startOpen onAdd={(n) => change(() => addSection(n))} />}
           </div>
         ) : (
           <>
@@ -999,7 +1002,7 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
             </div>
             {canEdit && (
               <div className="sg-foot">
-                <AddSectionForm startOpen={false} onAdd={(n) => change((roll) => addSection(roll, n))} />
+                <AddSectionForm startOpen={false} onAdd={(n) => change(() => addSection(n))} />
               </div>
             )}
           </>
@@ -1034,12 +1037,4 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
         )}
     </div>
   );
-}
-
-
-function reduceMove(roll: Roll, rowIds: string[], toBlockId: string, afterRowId: string | undefined, toEnd: boolean): Roll {
-  return reduceRoll(roll, { type: "moveRows", rowIds, toBlockId, ...(afterRowId ? { afterRowId } : {}), ...(toEnd ? { toEnd } : {}) });
-}
-function reduceSort(roll: Roll, id: string): Roll {
-  return reduceRoll(roll, { type: "sortBlockNames", id });
 }

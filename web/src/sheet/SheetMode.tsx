@@ -1,8 +1,10 @@
 // Sheet mode: the open roll as a full-window spreadsheet over the editor, with
 // its top bar (the view switch, the paper toggle, find, import and export),
 // the error line, the Escape chain and the grid. Every change of one gesture
-// is gathered into one pending roll and lands as one undo step.
+// is gathered into one batch of actions and lands as one undo step.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { applyActions } from "../edit/actions";
+import type { RollAction } from "../edit/actionTypes";
 import type { HistoryAction } from "../edit/history";
 import type { Roll } from "../model";
 import { useWordSet } from "../ui/useWordSet";
@@ -27,34 +29,34 @@ export interface SheetModeProps {
 
 const findKeys = shortcut("⌘F");
 
-/** Gathers the changes of one turn of the event loop into one `replaceRoll`. */
-export function useGatheredChanges(roll: Roll, dispatch: (a: HistoryAction) => void): (next: (roll: Roll) => Roll) => void {
-  const pending = useRef<Roll | null>(null);
+/** Gathers the actions of one turn of the event loop into one batch, one undo step. */
+export function useGatheredChanges(roll: Roll, dispatch: (a: HistoryAction) => void): (make: (roll: Roll) => RollAction[]) => void {
+  const pending = useRef<{ roll: Roll; actions: RollAction[] } | null>(null);
   const sent = useRef<{ roll: Roll; over: Roll } | null>(null);
   const current = useRef(roll);
   current.current = roll;
   return useCallback(
-    (next) => {
+    (make) => {
       // The last roll sent counts only until the editor hands back a newer one (an undo, say).
       const lastSent = sent.current && sent.current.over === current.current ? sent.current.roll : null;
-      const base = pending.current ?? lastSent ?? current.current;
-      const made = next(base);
+      const base = pending.current?.roll ?? lastSent ?? current.current;
+      const actions = make(base);
+      const made = applyActions(base, actions);
       if (made === base) return;
       const first = pending.current === null;
-      pending.current = made;
+      pending.current = { roll: made, actions: [...(pending.current?.actions ?? []), ...actions] };
       if (!first) return;
       queueMicrotask(() => {
-        const r = pending.current;
+        const gathered = pending.current;
         pending.current = null;
-        if (!r) return;
-        sent.current = { roll: r, over: current.current };
-        dispatch({ type: "replaceRoll", roll: r });
+        if (!gathered) return;
+        sent.current = { roll: gathered.roll, over: current.current };
+        dispatch({ type: "batch", actions: gathered.actions });
       });
     },
     [dispatch],
   );
 }
-
 
 export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
   const rows = useMemo(() => sheetRows(roll), [roll]);
@@ -119,7 +121,7 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
   };
   const applyImport = (result: SheetImportResult) => {
     setImportRows(null);
-    change((r) => ({ ...r, blocks: result.blocks }));
+    change(() => [{ type: "importBlocks", blocks: result.blocks }]);
   };
 
   return (

@@ -1,6 +1,7 @@
+import { applyActions } from "../edit";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
 import {
-  addRows, addSection, applyEdits, copySelection, deleteCells, fillDown, findCells, moveCell, nextEditable, parseTsv,
+  addRows, addSection, copySelection, deleteCells, editActions, fillDown, findCells, moveCell, nextEditable, parseTsv,
   pasteCells, personInk, replaceAll, sectionCountLabel, sheetCells, sheetRows, spellingRuns, type SheetSelection,
 } from "./model";
 
@@ -11,6 +12,8 @@ const song: Block = { id: "bs", type: "song", heading: "SONGS", columns: 1, rows
 const card: Block = { id: "bc", type: "card", heading: "", label: "Directed by", lines: ["A", "B"] };
 const text: Block = { id: "bt", type: "text", heading: "", lines: ["© 2026"] };
 const logo: Block = { id: "bl", type: "logo", heading: "LOGOS", logos: [{ id: "l1", src: "asset:x.png", imgWidth: 1, imgHeight: 1 }] as never, columns: 1, gridRows: 1, logoHeight: 1, gapX: 0, gapY: 0, captions: { "0": "Made with\n Acme " } };
+
+const applyEdits = (r: Roll, edits: Parameters<typeof editActions>[1]) => applyActions(r, editActions(r, edits));
 
 function roll(blocks: Block[]): Roll {
   return { ...blankRoll(newDefaultRollConfig()), blocks };
@@ -82,7 +85,9 @@ describe("paste", () => {
       { blockId: "bp", rowId: "r2", field: "name", value: "B" },
     ]);
     expect(out.spill).toEqual({ blockId: "bp", afterRowId: "r2", rows: [{ role: "C", name: "D" }, { role: "E", name: "F" }] });
-    const { roll: next, rowIds } = addRows(applyEdits(r, out.patches), out.spill!.blockId, out.spill!.afterRowId, out.spill!.rows);
+    const edited = applyEdits(r, out.patches);
+    const { actions, rowIds } = addRows(edited, out.spill!.blockId, out.spill!.afterRowId, out.spill!.rows);
+    const next = applyActions(edited, actions);
     expect(next.blocks[0].type === "pairs" && next.blocks[0].rows.map((x) => `${x.role}:${x.name}`)).toEqual(["DP:Jane", "A:B", "C:D", "E:F"]);
     expect(rowIds).toHaveLength(2);
   });
@@ -168,11 +173,11 @@ test("moves clamp and the next editable cell wraps", () => {
 
 test("add rows and add section", () => {
   const r = roll([pairs]);
-  expect(addRows(r, "bp", undefined, [{ role: "X", name: "Y" }], "top").roll.blocks[0]).toMatchObject({ rows: [{ role: "X" }, {}, {}] });
-  expect(addRows(roll([card]), "bc", undefined, [{ role: "X", name: "Y" }]).rowIds).toEqual([]);
-  const s = addSection(r, "  grip dept ");
+  expect(applyActions(r, addRows(r, "bp", undefined, [{ role: "X", name: "Y" }], "top").actions).blocks[0]).toMatchObject({ rows: [{ role: "X" }, {}, {}] });
+  expect(addRows(roll([card]), "bc", undefined, [{ role: "X", name: "Y" }])).toEqual({ actions: [], rowIds: [] });
+  const s = applyActions(r, addSection("  grip dept "));
   expect(s.blocks[1]).toMatchObject({ type: "pairs", heading: "GRIP DEPT", rows: [] });
-  expect(addSection(r, "  ")).toBe(r);
+  expect(addSection("  ")).toEqual([]);
 });
 
 test("spelling runs mark rejected words in checked fields only", () => {

@@ -2,8 +2,8 @@
 // which roll field each cell writes, the rectangular selection and its moves,
 // and the gestures (copy, paste with spill, fill down, clear, delete, find and
 // replace) turned into cell patches and roll actions. Pure over roll and grid.
-import { blockPhase, logoCaptionLines, newId, type Block, type BlockType, type Roll } from "../model";
-import { reduceRoll, type RollAction } from "../edit";
+import { blockPhase, logoCaptionLines, newBlock, newId, type Block, type BlockType, type Roll } from "../model";
+import type { RollAction } from "../edit";
 import { isMisspelt, type WordSet } from "../lexicon/spell";
 
 export type SongSubField = "writtenBy" | "performedBy" | "publishedBy" | "courtesyOf" | "licensedBy" | "details";
@@ -385,12 +385,6 @@ export function editActions(roll: Pick<Roll, "blocks">, edits: readonly SheetEdi
   return actions;
 }
 
-const reduceAll = (roll: Roll, actions: readonly RollAction[]) => actions.reduce(reduceRoll, roll);
-
-export function applyEdits(roll: Roll, edits: readonly SheetEdit[]): Roll {
-  return reduceAll(roll, editActions(roll, edits));
-}
-
 type AnyRow = { id: string } & Record<string, unknown>;
 
 function madeRow(type: BlockType, v: { role: string; name: string }): AnyRow | null {
@@ -401,33 +395,37 @@ function madeRow(type: BlockType, v: { role: string; name: string }): AnyRow | n
   return null;
 }
 
-export function addRows(roll: Roll, blockId: string, afterRowId: string | undefined, values: readonly { role: string; name: string }[], place: "end" | "top" = "end"): { roll: Roll; rowIds: string[] } {
+/** New rows after a row (or at the end or top of the block), made here so that their ids are known. */
+export function addRows(roll: Roll, blockId: string, afterRowId: string | undefined, values: readonly { role: string; name: string }[], place: "end" | "top" = "end"): { actions: RollAction[]; rowIds: string[] } {
   const block = roll.blocks.find((b) => b.id === blockId);
-  if (!block || !("rows" in block)) return { roll, rowIds: [] };
+  if (!block || !("rows" in block)) return { actions: [], rowIds: [] };
   const fresh = values.map((v) => madeRow(block.type, v)).filter((r): r is AnyRow => r !== null);
-  if (fresh.length === 0) return { roll, rowIds: [] };
+  if (fresh.length === 0) return { actions: [], rowIds: [] };
   const rows = block.rows as unknown as AnyRow[];
   const after = afterRowId === undefined ? -1 : rows.findIndex((r) => r.id === afterRowId);
   const index = after >= 0 ? after + 1 : afterRowId === undefined && place === "top" ? 0 : rows.length;
   const next = [...rows.slice(0, index), ...fresh, ...rows.slice(index)];
-  return { roll: reduceRoll(roll, { type: "setBlockMeta", id: blockId, patch: { rows: next } }), rowIds: fresh.map((r) => r.id) };
+  return { actions: [{ type: "setBlockMeta", id: blockId, patch: { rows: next } }], rowIds: fresh.map((r) => r.id) };
 }
 
-export function deleteRows(roll: Roll, rows: readonly { blockId: string; rowId: string }[]): Roll {
-  return reduceAll(roll, rows.map((r) => ({ type: "removeRow", blockId: r.blockId, rowId: r.rowId })));
-}
+export const deleteRows = (rows: readonly { blockId: string; rowId: string }[]): RollAction[] =>
+  rows.map((r) => ({ type: "removeRow", blockId: r.blockId, rowId: r.rowId }));
 
-export function deleteBlocks(roll: Roll, ids: readonly string[]): Roll {
-  return reduceAll(roll, ids.map((id) => ({ type: "removeBlock", id })));
-}
+export const deleteBlocks = (ids: readonly string[]): RollAction[] => ids.map((id) => ({ type: "removeBlock", id }));
 
-export function addSection(roll: Roll, name: string): Roll {
+/** A new credits section at the end, named in capitals; nothing for a blank name. */
+export function addSection(name: string): RollAction[] {
   const heading = name.trim().toUpperCase();
-  if (!heading) return roll;
-  const added = reduceRoll(roll, { type: "addBlock", blockType: "pairs" });
-  const block = added.blocks.find((b) => !roll.blocks.some((o) => o.id === b.id));
-  if (!block) return roll;
-  return reduceRoll(added, { type: "setBlockMeta", id: block.id, patch: { heading, rows: [] } });
+  if (!heading) return [];
+  const block = newBlock("pairs");
+  return [
+    { type: "addBlock", block },
+    { type: "setBlockMeta", id: block.id, patch: { heading, rows: [] } },
+  ];
+}
+
+export function moveRowsAction(rowIds: string[], toBlockId: string, afterRowId: string | undefined, toEnd: boolean): RollAction {
+  return { type: "moveRows", rowIds, toBlockId, ...(afterRowId ? { afterRowId } : {}), ...(toEnd ? { toEnd } : {}) };
 }
 
 /** "{n} credit(s)" under a section header: its credit rows, song details not counted. */

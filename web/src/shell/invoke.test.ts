@@ -45,6 +45,16 @@ describe("invoke", () => {
     expect(init.headers).toMatchObject({ ext: "png", "Content-Type": "application/octet-stream" });
   });
 
+  it("posts in the very turn it is called, raw bytes as they are", async () => {
+    const seen = fakeFetch(() => new Response("null", { headers: { "Content-Type": "application/json" } }));
+    const bytes = new Uint8Array([1, 2, 3]);
+    const sent = [invoke("write_frame", bytes, { headers: { index: "0" } }), invoke("app_ready")];
+    // Nothing awaited yet: a caller busy drawing the next frame must not hold the requests back.
+    expect(seen.map((s) => s.url)).toEqual(["/ipc/write_frame", "/ipc/app_ready"]);
+    expect(seen[0].init.body).toBe(bytes);
+    await Promise.all(sent);
+  });
+
   it("encodes shell operation names into the path", () => {
     expect(ipcUrl("plugin:process|exit")).toBe("/ipc/plugin%3Aprocess%7Cexit");
   });

@@ -20,11 +20,8 @@ function isRaw(body: unknown): body is RawBody {
   );
 }
 
-// This web view crashes the host when a Blob/File is posted to a custom scheme,
-// so every Blob is read into memory before it is sent.
-async function sendableBody(body: RawBody): Promise<ArrayBuffer | ArrayBufferView> {
-  if (typeof Blob !== "undefined" && body instanceof Blob) return body.arrayBuffer();
-  return body as ArrayBuffer | ArrayBufferView;
+function isBlob(body: RawBody): body is Blob {
+  return typeof Blob !== "undefined" && body instanceof Blob;
 }
 
 export function ipcUrl(name: string): string {
@@ -42,7 +39,11 @@ export async function invoke<T = unknown>(
       ...options.headers,
       "Content-Type": "application/octet-stream",
     };
-    init = { method: "POST", headers, body: (await sendableBody(args)) as BodyInit };
+    // This web view crashes the host when a Blob/File is posted to a custom
+    // scheme, so a Blob is read into memory first. Bytes are sent in this very
+    // turn: a caller that goes on working (the renderer drawing the next frame)
+    // would otherwise hold the request back until it stops.
+    init = { method: "POST", headers, body: (isBlob(args) ? await args.arrayBuffer() : args) as BodyInit };
   } else {
     init = {
       method: "POST",

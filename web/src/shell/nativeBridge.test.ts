@@ -73,6 +73,7 @@ describe("nativeBridge", () => {
       return h.slice === "4" ? new Response("ffmpeg stopped during frame 8:\nbroken", { status: 400 }) : json(null);
     });
     const writing = nativeBridge.writeFrame(3, 9, frame);
+    expect(sent).toHaveLength(5);  // all out before the caller's next step
     let done = false;
     writing.catch(() => {}).finally(() => (done = true));
     await vi.waitFor(() => expect(settle.length).toBe(5));

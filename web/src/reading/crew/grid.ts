@@ -42,7 +42,7 @@ interface Grid {
 function toGrid(input: readonly (readonly unknown[])[]): Grid {
   const lines = input.map((row) => (row ?? []).map((c) => cellLines(c)));
   const rows = lines.map((row) => row.map((l) => {
-    const t = l.join(" ");
+    const t = l.length === 1 ? l[0] : l.join(" ");
     return isBlankCell(t) ? "" : t;
   }));
   return { rows, lines, width: Math.max(0, ...rows.map((r) => r.length)) };

@@ -3,7 +3,7 @@
 import type { ColumnKind } from "../../lexicon/crewTables";
 import { sceneScheduleWords } from "../../lexicon/crewTables";
 import { headerKind, isTailKind } from "../../lexicon/crewVocabulary";
-import { matchKey } from "../../lexicon/cells";
+import { matchKey, memoize } from "../../lexicon/cells";
 import { personScore, titleScore } from "../../lexicon/cellScores";
 import { isAllCaps, isCertain, isContactCell, isDepartmentLabel, isKnownTitle, sectionLabel } from "./cells";
 import { certainPerson, headerLookahead, likelyPerson, titleLike } from "./thresholds";
@@ -44,7 +44,8 @@ export function sceneWordCount(row: readonly string[]): number {
   return row.filter((c) => c && sceneWords.has(matchKey(c))).length;
 }
 
-function classify(text: string): { cls: CellClass; kind: ColumnKind | null } {
+// Each cell's text is classed once: a large sheet repeats its texts, and each row is classed again as a header candidate.
+const classify = memoize((text: string): { cls: CellClass; kind: ColumnKind | null } => {
   const kind = headerKind(text);
   if (kind) return { cls: "header", kind };
   if (sectionLabel(text)) return { cls: "section", kind: null };
@@ -53,7 +54,7 @@ function classify(text: string): { cls: CellClass; kind: ColumnKind | null } {
     return { cls: "data", kind: null };
   }
   return { cls: "other", kind: null };
-}
+});
 
 function newSegment(start: number): Segment {
   return {

@@ -73,7 +73,8 @@ describe("compliance panel", () => {
   test("lists a misplaced director's credit and a placeholder; Remove them all takes the placeholder and its count away", () => {
     const actions: RollAction[] = [];
     const focus = vi.fn();
-    mounted = mount(<Live start={rollOf([cast, camera, director, legal], { creditOrder: "feature" })} onAction={(a) => actions.push(a)} onFocusBlock={focus} />);
+    const start = rollOf([cast, camera, director, legal], { creditOrder: "feature" });
+    mounted = mount(<Live start={start} onAction={(a) => actions.push(a)} onFocusBlock={focus} />);
     const c = mounted.container;
     // Opens on the first section with findings.
     expect(c.querySelector(".cp-title")?.textContent).toBe("Names");
@@ -93,8 +94,8 @@ describe("compliance panel", () => {
 
     click(navItem(c, "Names"));
     click(button(c, "Remove them all"));
-    expect(actions.at(-1)?.type).toBe("replaceRoll");
-    const after = (actions.at(-1) as Extract<RollAction, { type: "replaceRoll" }>).roll;
+    expect(actions.at(-1)).toEqual({ type: "removePlaceholders" });
+    const after = actions.reduce(reduceRoll, start);
     expect((after.blocks.find((b) => b.id === "bcam") as { rows: unknown[] }).rows).toEqual([{ id: "rk2", role: "Camera Operator", name: "Theo Brandt" }]);
     expect(c.querySelector(".cp-bar")).toBeNull();
     expect(navItem(c, "Names")!.querySelector(".cp-nav-count")?.className).toContain("dim");

@@ -15,7 +15,6 @@ import {
   placeholderSummary,
   severityLabels,
   toggleCrew,
-  withoutPlaceholders,
   dayLabel,
   type FindingAnswer,
   type PanelSection,
@@ -279,7 +278,7 @@ function PlaceholderBar({ roll, dispatch }: { roll: Roll; dispatch: (a: RollActi
   return (
     <div className="cp-bar">
       <span>{summary.text}</span>
-      <button type="button" className="chip" title={summary.tooltip} onClick={() => dispatch({ type: "replaceRoll", roll: withoutPlaceholders(roll).roll })}>
+      <button type="button" className="chip" title={summary.tooltip} onClick={() => dispatch({ type: "removePlaceholders" })}>
         Remove them all
       </button>
     </div>

@@ -11,14 +11,14 @@ import { groupFindings, type FindingGroup } from "../../rules/compliance";
 import type { Finding } from "../../rules/finding";
 import { pageFindingsClient } from "../../rules/findingsClient";
 import {
+  countsWithSpelling,
   findingCounts,
-  knownFindings,
+  knownCounts,
   pageFindingsOf,
   pageWordSet,
+  rollCountsOf,
   rollFindingsOf,
   setPageWords,
-  spellingOf,
-  withSpelling,
   type FindingCounts,
 } from "../../rules/rollFindings";
 
@@ -57,8 +57,8 @@ export function lintPauseMs(lastRunMs: number): number {
 
 const noCounts: FindingCounts = { error: 0, warning: 0, total: 0 };
 const countsOf = (roll: Roll, words: WordSet | null) => {
-  const known = knownFindings(roll);
-  return known ? findingCounts(withSpelling(roll, known, words)) : undefined;
+  const known = knownCounts(roll);
+  return known ? countsWithSpelling(roll, known, words) : undefined;
 };
 
 /**
@@ -67,8 +67,8 @@ const countsOf = (roll: Roll, words: WordSet | null) => {
  * the rules never holds up a keystroke; until then, those of the roll before
  * (none at first). A newer roll cancels the pending run; on the page, a roll
  * whose check is slow waits for a longer pause in the editing. The worker has
- * no word set: with misspelt roles, it hands its findings over and the page
- * adds them, so that the badge counts what the sheet lists.
+ * no word set: it hands over the rows its title findings cover and the page
+ * adds the misspelt roles they leave, so that the badge counts what the sheet lists.
  */
 export function useIdleCounts(roll: Roll, timeline: Timeline | undefined, words: WordSet | null): FindingCounts {
   // The sheet and a dialog's checklist read the same word set.
@@ -83,15 +83,14 @@ export function useIdleCounts(roll: Roll, timeline: Timeline | undefined, words:
     }
     let live = true;
     let cancelIdle = () => {};
-    const misspelt = spellingOf(roll, words).length > 0;
     // Without a worker the page runs the rules itself when it is next idle.
     const pageRun = () =>
       whenIdle(() => {
         const t0 = performance.now();
-        const found = withSpelling(roll, rollFindingsOf(roll, timeline), words);
+        const found = rollCountsOf(roll, timeline);
         lastRun.current = performance.now() - t0;
         findingsRuns.value++;
-        setShown(findingCounts(found));
+        setShown(countsWithSpelling(roll, found, words));
       }, lintPauseMs(lastRun.current));
     void pageFindingsClient().then((client) => {
       if (!live) return;
@@ -99,10 +98,10 @@ export function useIdleCounts(roll: Roll, timeline: Timeline | undefined, words:
         cancelIdle = pageRun();
         return;
       }
-      void client.ask(roll, misspelt ? "findings" : "counts").then((got) => {
+      void client.ask(roll, "counts").then((got) => {
         if (!live || !got) return;
         findingsRuns.value++;
-        setShown(misspelt && got.findings ? findingCounts(withSpelling(roll, got.findings, words)) : got.counts);
+        setShown(countsWithSpelling(roll, { counts: got.counts, titledRows: got.titledRows ?? [] }, words));
       });
     });
     return () => {

@@ -39,7 +39,7 @@ import {
   laneId,
   mayReceive,
   outlineEntries,
-  pictureDropRoll,
+  pictureDropAction,
   pictureInsertIndex,
   pictureOfSplit,
   sharedCardSummary,
@@ -368,6 +368,7 @@ function pictureTargetAt(roll: Roll, draggedId: string, x: number, y: number): P
 
 interface ListState {
   roll: Roll;
+  cardPages: Record<string, CardPages>;
   view: ViewState;
   shared: SharedProps;
 }
@@ -546,8 +547,8 @@ export function CreditsOutline(props: OutlineProps) {
     setPictureDrag(null);
     const id = String(e.active.id);
     if (drag) {
-      const next = drag.target ? pictureDropRoll(roll, id, drag.target) : null;
-      if (next) dispatch({ type: "replaceRoll", roll: next });
+      const action = drag.target ? pictureDropAction(roll, id, drag.target) : null;
+      if (action) dispatch(action);
       return;
     }
     const action = blockDropAction(roll, id, e.over ? String(e.over.id) : null);
@@ -559,7 +560,7 @@ export function CreditsOutline(props: OutlineProps) {
   }, []);
 
   const view: ViewState = { expanded: searching ? searchSet : expanded, toggle, selectedBlockId, lintBlockId: props.lintBlockId ?? null, pictureDrag, draggingId };
-  const listState: ListState = { roll, view, shared };
+  const listState: ListState = { roll, cardPages: props.cardPages, view, shared };
   const [store] = useState(() => listStore(listState));
   useLayoutEffect(() => {
     store.set(listState);
@@ -585,7 +586,7 @@ export function CreditsOutline(props: OutlineProps) {
   };
 
   return (
-    <OutlineRollContext.Provider value={{ roll, cardPages: props.cardPages }}>
+    <OutlineRollContext.Provider value={store}>
     <HitMarksContext.Provider value={marks ?? noMarks}>
     <WordSetContext.Provider value={words}>
     <div className="outline">

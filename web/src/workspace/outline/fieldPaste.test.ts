@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { reduceRoll } from "../../edit/actions";
 import type { PairsBlock, Roll } from "../../model/roll";
 import { fieldPasteAction, pastedCredits } from "./fieldPaste";
 
@@ -15,13 +16,13 @@ describe("a paste of several lines into a credit's field", () => {
     expect(pastedCredits(text, field, withRoles)).toEqual(want);
   });
 
-  it("writes the first line into the row and the rest as new rows under it, as one roll change", () => {
+  it("writes the first line into the row and the rest as new rows under it, as one batch", () => {
     const block: PairsBlock = { id: "b1", type: "pairs", heading: "", rows: [{ id: "r1", role: "", name: "" }, { id: "r2", role: "Grip", name: "Cy" }] };
     const roll = { blocks: [block] } as unknown as Roll;
     const lines = Array.from({ length: 500 }, (_, i) => `Role ${i}\tName ${i}`).join("\n");
     const action = fieldPasteAction(roll, "b1", "r1", pastedCredits(lines, "role", true)!);
-    expect(action?.type).toBe("replaceRoll");
-    const rows = ((action as { roll: Roll }).roll.blocks[0] as PairsBlock).rows;
+    expect(action?.type).toBe("batch");
+    const rows = (reduceRoll(roll, action!).blocks[0] as PairsBlock).rows;
     expect(rows).toHaveLength(501);
     expect(rows[0]).toEqual({ id: "r1", role: "Role 0", name: "Name 0" });
     expect(rows[499]).toMatchObject({ role: "Role 499", name: "Name 499" });

@@ -1,9 +1,8 @@
 // A paste of several lines into a role or name field: the lines become credits,
 // one a row, split at tabs into role and name as the sheet splits a paste, the
-// first into the row pasted into and the rest as new rows under it. Worked out
-// on the roll through the reducer so that the whole paste is one undo step.
+// first into the row pasted into and the rest as new rows under it, all in one
+// batch so that the whole paste is one undo step.
 import type { RollAction } from "../../edit/actionTypes";
-import { reduceRoll } from "../../edit/actions";
 import type { Roll } from "../../model/roll";
 
 export type PasteField = "role" | "name";
@@ -34,7 +33,7 @@ export function fieldPasteAction(roll: Roll, blockId: string, rowId: string, cre
   const at = (block.rows as { id: string }[]).findIndex((r) => r.id === rowId);
   if (at < 0) return null;
   const [first, ...rest] = credits;
-  let next = reduceRoll(roll, { type: "updateRow", blockId, rowId, patch: { ...first } });
-  if (rest.length > 0) next = reduceRoll(next, { type: "insertRows", blockId, index: at + 1, rows: rest.map((c) => ({ ...c })) });
-  return { type: "replaceRoll", roll: next };
+  const actions: RollAction[] = [{ type: "updateRow", blockId, rowId, patch: { ...first } }];
+  if (rest.length > 0) actions.push({ type: "insertRows", blockId, index: at + 1, rows: rest.map((c) => ({ ...c })) });
+  return { type: "batch", actions };
 }

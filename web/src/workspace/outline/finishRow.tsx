@@ -1,10 +1,10 @@
 // The outline's last row: the entry to Finish the roll before the ending is
 // built, its logo count after. It and the window event open the dialog; a
 // build replaces the roll and selects the first ending section.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import type { RollAction } from "../../edit/actionTypes";
 import type { EndingAnswers, LogoFile } from "../../model/ending";
-import { buildEnding, endingStatus, firstEndingScrollBlock, type EndingFiles } from "../../model/endingBuild";
+import { endingStatus, firstEndingScrollBlock, type EndingFiles } from "../../model/endingBuild";
 import type { Roll } from "../../model/roll";
 import { blockGroups, groupCardBlock } from "../../model/splits";
 import { storeImage } from "../../render/pictures";
@@ -58,31 +58,27 @@ export interface FinishTheRollProps {
 
 export function FinishTheRoll({ roll, dispatch, onSelectBlock, derived }: FinishTheRollProps) {
   const [open, setOpen] = useState(false);
-  const [landOn, setLandOn] = useState<{ id: string; before: unknown } | null>(null);
+  const [landOn, setLandOn] = useState<{ before: unknown } | null>(null);
   const base = useLibraryBase();
-  const rollRef = useRef(roll);
-  rollRef.current = roll;
 
   useEffect(() => {
     const onOpen = () => setOpen(true);
     window.addEventListener(openFinishRollEvent, onOpen);
     return () => window.removeEventListener(openFinishRollEvent, onOpen);
   }, []);
-  // The section to select exists once the built roll has come back and the
+  // The section to select is known once the built roll has come back and the
   // editor has laid it out, so that the preview can move to it.
   useEffect(() => {
-    if (landOn && derived !== landOn.before && roll.blocks.some((b) => b.id === landOn.id)) {
-      onSelectBlock(landOn.id);
-      setLandOn(null);
-    }
+    if (!landOn || derived === landOn.before) return;
+    const id = firstEndingScrollBlock(roll);
+    if (id) onSelectBlock(id);
+    setLandOn(null);
   }, [roll, landOn, onSelectBlock, derived]);
 
   const build = (answers: EndingAnswers, files: EndingFiles) => {
-    const next = buildEnding(rollRef.current, answers, files);
-    dispatch({ type: "replaceRoll", roll: next });
+    dispatch({ type: "buildEnding", answers, files });
     setOpen(false);
-    const id = firstEndingScrollBlock(next);
-    setLandOn(id ? { id, before: derived } : null);
+    setLandOn({ before: derived });
   };
 
   return (

@@ -8,7 +8,7 @@ import {
   dropZoneAt,
   outlineEntries,
   pasteAboveAction,
-  pictureDropRoll,
+  pictureDropAction,
   pictureInsertIndex,
   rowMoveAction,
   rowZoneAt,
@@ -122,6 +122,11 @@ describe("block drops", () => {
 });
 
 describe("picture drops", () => {
+  const pictureDropRoll = (r: Roll, id: string, target: Parameters<typeof pictureDropAction>[2]) => {
+    const action = pictureDropAction(r, id, target);
+    return action && reduceRoll(r, action);
+  };
+
   it("on the left half of a section: a split with the picture left and the section right", () => {
     const r = rollOf([names("a", ["1"]), picture("p")]);
     const next = pictureDropRoll(r, "p", { id: "a", zone: "left" })!;

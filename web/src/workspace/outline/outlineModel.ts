@@ -4,7 +4,7 @@
 import { applyAndTidySplit } from "../../edit/pictures";
 import { otherLane } from "../../edit/settingsActions";
 import { reduceRoll } from "../../edit/actions";
-import type { RollAction } from "../../edit/actionTypes";
+import type { PictureBlockMove, RollAction } from "../../edit/actionTypes";
 import { canMoveRowsBetween } from "../../edit/rowMoves";
 import { cardSettingsFor } from "../../model/cards";
 import { blockLabel } from "../../model/labels";
@@ -180,31 +180,30 @@ export interface PictureTarget {
   zone: DropZone;
 }
 
-/** The roll after dropping the picture block on the target, with a split it left empty undone; null for nothing. */
-export function pictureDropRoll(roll: Roll, pictureId: string, target: PictureTarget): Roll | null {
+/** The action that drops the picture block on the target, a split it leaves empty undone; null for nothing. */
+export function pictureDropAction(roll: Roll, pictureId: string, target: PictureTarget): RollAction | null {
   if (!roll.blocks.some((b) => b.id === pictureId)) return null;
   const rest = roll.blocks.filter((b) => b.id !== pictureId);
-  const place = (index: number, split: Block["split"] | null): RollAction => ({ type: "placeBlock", id: pictureId, index, split: split ?? null });
-  let action: RollAction;
+  const place = (index: number, split: Block["split"] | null): PictureBlockMove => ({ type: "placeBlock", id: pictureId, index, split: split ?? null });
+  let move: PictureBlockMove;
   if (target.id.startsWith("edge:")) {
     const splitId = target.id.split(":")[1];
     const span = splitSpan(rest, splitId);
     if (!span) return null;
-    action = place(target.zone === "before" ? span.first : span.last + 1, null);
+    move = place(target.zone === "before" ? span.first : span.last + 1, null);
   } else {
     const onto = rest.findIndex((b) => b.id === target.id);
     if (onto < 0) return null;
     const block = rest[onto];
     if (target.zone === "before" || target.zone === "after") {
-      action = place(target.zone === "before" ? onto : onto + 1, block.split);
+      move = place(target.zone === "before" ? onto : onto + 1, block.split);
     } else {
       if (!canDropBeside(roll, pictureId, block.id)) return null;
-      if (!block.split) action = { type: "makeSplit", id: block.id, side: target.zone === "left" ? "right" : "left", withId: pictureId };
-      else action = place(splitSpan(rest, block.split.id)!.last + 1, { id: block.split.id, lane: otherLane(block.split.lane) });
+      if (!block.split) move = { type: "makeSplit", id: block.id, side: target.zone === "left" ? "right" : "left", withId: pictureId };
+      else move = place(splitSpan(rest, block.split.id)!.last + 1, { id: block.split.id, lane: otherLane(block.split.lane) });
     }
   }
-  const next = applyAndTidySplit(roll, pictureId, action);
-  return next === roll ? null : next;
+  return applyAndTidySplit(roll, pictureId, move) === roll ? null : { type: "movePictureBlock", id: pictureId, move };
 }
 
 // ---------------------------------------------------------------- credit rows

@@ -2,7 +2,7 @@
 // with the heading, rows, card or text fields and the logo editors, and its
 // Format tab with the section's own layout, card play and type. Every field
 // writes through an action at once; blank or reset returns to the production.
-import { createContext, useContext, useState, type ReactNode } from "react";
+import { createContext, memo, useContext, useState, useSyncExternalStore, type ReactNode } from "react";
 import type { RollAction } from "../../edit/actionTypes";
 import { cardSettingsFor } from "../../model/cards";
 import { isHeadingShown } from "../../model/labels";
@@ -48,6 +48,8 @@ export interface SectionPanelProps {
   pages?: CardPages;
   rows: RowsContext;
   dispatch: (a: RollAction) => void;
+  tab: SectionTab;
+  setTab: (tab: SectionTab) => void;
 }
 
 function creditsTabLabel(block: Block): string {
@@ -322,22 +324,37 @@ function HeadingSwitch({ roll, block, dispatch }: { roll: Roll; block: Block; di
   );
 }
 
-/** The open roll and its card pages, for the open sections of the outline. */
-export const OutlineRollContext = createContext<{ roll: Roll; cardPages: Record<string, CardPages> } | null>(null);
-
-/** The panel of an outline section, reading the roll from the outline. */
-export function OutlineSectionPanel({ block, rows, dispatch }: Omit<SectionPanelProps, "roll" | "pages">) {
-  const ctx = useContext(OutlineRollContext);
-  const roll = ctx?.roll ?? rows.getRoll();
-  return <SectionPanel roll={roll} block={block} pages={ctx?.cardPages[block.id]} rows={rows} dispatch={dispatch} />;
+/** Where the open sections of the outline read the open roll and its card pages. */
+export interface OutlineRollStore {
+  get(): { roll: Roll; cardPages: Record<string, CardPages> };
+  subscribe(listener: () => void): () => void;
 }
 
-export function SectionPanel({ roll, block, pages, rows, dispatch }: SectionPanelProps) {
+export const OutlineRollContext = createContext<OutlineRollStore | null>(null);
+
+const noSubscription = () => () => {};
+
+/**
+ * The panel of an outline section. It redraws when its own block changes; of
+ * the roll, its credits tab reads only the layout settings, so a name typed in
+ * another section leaves it alone. The format tab follows the whole roll.
+ */
+export const OutlineSectionPanel = memo(function OutlineSectionPanel({ block, rows, dispatch }: Omit<SectionPanelProps, "roll" | "pages" | "tab" | "setTab">) {
   const [tab, setTabState] = useState<SectionTab>(() => openTabs.get(block.id) ?? "credits");
   const setTab = (t: SectionTab) => {
     openTabs.set(block.id, t);
     setTabState(t);
   };
+  const store = useContext(OutlineRollContext);
+  const full = tab === "format";
+  const subscribe = store?.subscribe ?? noSubscription;
+  useSyncExternalStore(subscribe, () => (store ? (full ? store.get().roll : store.get().roll.layout) : null));
+  const pages = useSyncExternalStore(subscribe, () => (store && full ? store.get().cardPages[block.id] : undefined));
+  const roll = store?.get().roll ?? rows.getRoll();
+  return <SectionPanel roll={roll} block={block} pages={pages} rows={rows} dispatch={dispatch} tab={tab} setTab={setTab} />;
+});
+
+export function SectionPanel({ roll, block, pages, rows, dispatch, tab, setTab }: SectionPanelProps) {
   const own = ownSettingsCount(block);
   const note = layoutNoteParts(block);
   const logoCard = block.type === "logo" && block.card !== undefined;

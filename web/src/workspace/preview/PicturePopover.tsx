@@ -3,10 +3,11 @@
 // slideshow and their transition, framing and holds, size, alignment, corners,
 // and delete.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import type { RollAction } from "../../edit/actionTypes";
-import { addLogosFitted, findPicture, maxPictureHeight, movePicture, removePicture, replaceLogoFitted, sizePictureAction, type PictureDrop, type PictureRef } from "../../edit/pictures";
+import type { PictureDrop, PicturePlacement, PictureRef, RollAction } from "../../edit/actionTypes";
+import { findPicture, maxPictureHeight, movePicture, sizePictureAction } from "../../edit/pictures";
 import type { Rect } from "../../layout/frameHits";
 import type { Timeline } from "../../layout/timeline";
+import { newId } from "../../model/ids";
 import { isPictureBlock, type LogoBlock, type LogoItem, type PinnedPicture, type Roll } from "../../model/roll";
 import { storeImage, storeImages } from "../../render/pictures";
 import { useImageUrl } from "../../render/useImageUrl";
@@ -25,6 +26,9 @@ export interface PicturePopoverProps {
   onSelect: (ref: PictureRef | null) => void;
   onClose: () => void;
 }
+
+/** The popover's actions that rebuild the roll around the picture; the player keeps its time through them. */
+export const reshapingActions: ReadonlySet<RollAction["type"]> = new Set(["movePicture", "replacePicture", "addPictures", "removePicture"]);
 
 const width = 320;
 const margin = 8;
@@ -68,7 +72,6 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
   const slideshow = photos.length > 1;
   const photoIndex = pictureBlock ? Math.max(0, photos.findIndex((l) => l.id === item.id)) : 0;
   const unit = timeline.height / reference;
-  const replace = (next: Roll | undefined) => next && dispatch({ type: "replaceRoll", roll: next });
 
   const setPinned = (patch: Partial<PinnedPicture>) => {
     const pictures = (block.pictures ?? []).map((p) => (p.id === item.id ? { ...p, ...patch } : p));
@@ -82,23 +85,24 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
     if (found.placement === "pinned") setPinned({ src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) });
     else {
       const logo: LogoItem = { id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) };
-      replace(replaceLogoFitted(roll, block.id, item.id, logo));
+      dispatch({ type: "replacePicture", id: block.id, logoId: item.id, logo });
       onSelect({ kind: "picture", blockId: block.id, logoId: logo.id });
     }
   };
 
-  const anywhere = () => {
-    const drop = pinHere(block.id);
-    return drop ? movePicture(roll, picture, "pinned", drop) : undefined;
-  };
+  const drop = slideshow ? null : pinHere(block.id);
   const moves = {
     row: movePicture(roll, picture, "row"),
     split: movePicture(roll, picture, "split"),
-    pinned: slideshow ? undefined : anywhere(),
+    pinned: drop ? movePicture(roll, picture, "pinned", drop) : undefined,
   };
-  const placeTo = (target: "row" | "split" | "pinned", next: Roll | undefined) => {
+  const placeTo = (target: PicturePlacement) => {
+    // The id of a block the move makes is chosen here, so that the selection can follow the picture into it.
+    const blockId = newId("b");
+    const there = target === "pinned" && drop ? drop : undefined;
+    const next = movePicture(roll, picture, target, there, blockId);
     if (!next) return;
-    replace(next);
+    dispatch({ type: "movePicture", ref: picture, target, ...(there ? { drop: there } : {}), blockId });
     const placed = target === "pinned" ? { kind: "pinned" as const, blockId: "", pictureId: item.id } : { kind: "picture" as const, blockId: "", logoId: item.id };
     const owner = next.blocks.find((b) => (target === "pinned" ? b.pictures?.some((p) => p.id === item.id) : b.type === "logo" && b.logos.some((l) => l.id === item.id)));
     onSelect(owner ? { ...placed, blockId: owner.id } : null);
@@ -186,7 +190,7 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
                 className={`seg-b${found.placement === target ? " on" : ""}`}
                 disabled={found.placement !== target && !moves[target]}
                 title={target === "pinned" && slideshow ? "A slideshow stays between or beside the credits" : undefined}
-                onClick={() => placeTo(target, moves[target])}
+                onClick={() => placeTo(target)}
               >
                 {label}
               </button>
@@ -214,7 +218,7 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
                     const stored = await storeImages(await pickImageFiles(true));
                     if (stored.length === 0) return;
                     const logos = stored.map((s) => ({ id: s.id, src: s.src, imgWidth: s.imgWidth, imgHeight: s.imgHeight, ...(s.name ? { name: s.name } : {}) }));
-                    replace(addLogosFitted(roll, block.id, logos));
+                    dispatch({ type: "addPictures", id: block.id, logos });
                   }}
                 >
                   Add photo
@@ -286,7 +290,7 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
           type="button"
           className="linkbtn pp-delete"
           onClick={() => {
-            replace(removePicture(roll, picture));
+            dispatch({ type: "removePicture", ref: picture });
             onClose();
           }}
         >

@@ -3,10 +3,10 @@
 // zoom, full screen and guides; while paused, credits are edited on the frame,
 // pictures moved, sized and dropped, and logos moved between cells.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import type { RollAction } from "../../edit/actionTypes";
-import { removePicture, sizePictureAction, type PictureRef } from "../../edit/pictures";
+import type { ActionOf, PictureRef, RollAction } from "../../edit/actionTypes";
+import { pinAt } from "../../edit/pictureDrops";
+import { scalePictureAction } from "../../edit/pictures";
 import {
-  blockBands,
   dropTarget,
   frameLogos,
   framePictures,
@@ -15,7 +15,7 @@ import {
   markBox,
   nearCorner,
   pictureAt,
-  pinBlockAt,
+  pinSpot,
   removeBadge,
   snapCentre,
   textHitAt,
@@ -37,9 +37,8 @@ import { commitEditsEvent } from "../../shell/edits";
 import { shortcut } from "../../shell/wording";
 import { keyboardOverlays, keyTargetOf, type Zoom } from "../editorModel";
 import { openFinishRollEvent, showPictureEvent, type ShowPictureDetail } from "../events";
-import { dropPictureFile, movePictureBlock, movePinned } from "./frameDrops";
 import { commitAction, isMultiline, refValue } from "./frameEdits";
-import { PicturePopover } from "./PicturePopover";
+import { PicturePopover, reshapingActions } from "./PicturePopover";
 import { imageFiles, pickImageFiles } from "./pickImages";
 import {
   backingSize,
@@ -613,56 +612,35 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
     if (!v) return;
     const ratio = shown.rect.w / Math.max(1e-6, g.pic.rect.w);
     if (g.resize) {
-      if (g.pic.kind === "pinned") {
-        const block = r.blocks.find((b) => b.id === g.pic.blockId);
-        const pictures = (block?.pictures ?? []).map((p) => (p.id === g.pic.pictureId ? { ...p, height: Math.max(20, Math.round(p.height * ratio)) } : p));
-        if (block) d({ type: "setBlockMeta", id: block.id, patch: { pictures } });
-      } else {
-        const block = r.blocks.find((b) => b.id === g.pic.blockId);
-        if (block?.type !== "logo") return;
-        const action = sizePictureAction(r, block.id, Math.max(40, Math.round(block.logoHeight * ratio)));
-        if (action) d(action);
-      }
+      const action = scalePictureAction(r, g.pic, ratio);
+      if (action) d(action);
       return;
     }
     const cx = shown.rect.x + shown.rect.w / 2;
     const cy = shown.rect.y + shown.rect.h / 2;
     if (g.pic.kind === "pinned") {
-      const next = pinAt(r, g.pic, cx, cy);
-      if (next) {
+      const pin = pinHere(r, g.pic, cx, cy);
+      if (pin) {
         movedPictureRef.current = true;
-        d({ type: "replaceRoll", roll: next });
+        d(pin);
       }
       return;
     }
     const target = dropTarget({ layout: v.segment.layout, offset: v.offset, W, H, blocks: r.blocks, pictures: picturesNow() }, cx, cy, { exclude: g.pic.blockId });
-    const next = movePictureBlock(r, g.pic.blockId, target, cx);
-    if (next) d({ type: "replaceRoll", roll: next });
+    d({ type: "placePicture", id: g.pic.blockId, target, fx: cx });
   };
 
-  /** Pins the picture with its centre at (cx, cy) on this frame, corrected until the drawn centre lands there. */
-  const pinAt = (r: Roll, pic: FramePicture, cx: number, cy: number): Roll | undefined => {
+  /** Pins the picture with its centre at (cx, cy) on this frame. */
+  const pinHere = (r: Roll, pic: FramePicture, cx: number, cy: number): ActionOf<"pinPicture"> | undefined => {
     const v = viewNow();
     if (!v || pic.pictureId === undefined) return undefined;
-    const band = pinBlockAt(blockBands(v.segment.layout, v.offset, r.blocks), cy);
-    if (!band) return undefined;
-    const top = (v.segment.layout.tops[band.blockId] ?? 0) - v.offset;
-    let x = cx / W;
-    let y = (cy - top) / (H / 2160);
-    let next = movePinned(r, pic.blockId, pic.pictureId, band.blockId, x, y);
-    for (let i = 0; next && i < 10; i++) {
-      const tl = buildTimeline(next);
-      const nv = frameView(tl, tRef.current);
+    const spot = pinSpot({ layout: v.segment.layout, offset: v.offset, W, H, blocks: r.blocks }, cx, cy);
+    const drawnAt = (next: Roll) => {
+      const nv = frameView(buildTimeline(next), tRef.current);
       const img = nv?.segment.layout.images.find((im) => im.pictureId === pic.pictureId);
-      if (!nv || !img) break;
-      const dx = cx - (img.x + img.width / 2);
-      const dy = cy - (img.y - nv.offset + img.height / 2);
-      if (Math.abs(dx) < 0.25 && Math.abs(dy) < 0.25) break;
-      x += dx / W;
-      y += dy / (H / 2160);
-      next = movePinned(r, pic.blockId, pic.pictureId, band.blockId, x, y);
-    }
-    return next;
+      return nv && img ? { x: img.x + img.width / 2, y: img.y - nv.offset + img.height / 2 } : undefined;
+    };
+    return spot ? pinAt(r, { blockId: pic.blockId, pictureId: pic.pictureId }, spot, { x: cx, y: cy }, { W, H }, drawnAt) : undefined;
   };
 
   const clickAt = async (fx: number, fy: number) => {
@@ -768,8 +746,7 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
     const target = dropTarget({ layout: v.segment.layout, offset: v.offset, W, H, blocks: rollRef.current.blocks, pictures: picturesNow() }, fx, fy);
     const stored = await storeImage(files[0]);
     if (!stored) return;
-    const next = dropPictureFile(rollRef.current, logoOf(stored), target);
-    if (next) dispatch({ type: "replaceRoll", roll: next });
+    dispatch({ type: "dropPictureFile", logo: logoOf(stored), target });
   };
 
   // ------------------------------------------------------------ keys
@@ -790,9 +767,8 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
         }
         if (e.key === "Delete" || e.key === "Backspace") {
           e.preventDefault();
-          const next = removePicture(rollRef.current, sel);
           setSelected(null);
-          if (next) p.dispatch({ type: "replaceRoll", roll: next });
+          p.dispatch({ type: "removePicture", ref: sel });
           return;
         }
         const arrows: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
@@ -1027,18 +1003,14 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
           frameRect={selectedOnFrame.rect}
           timeline={timeline}
           dispatch={(a) => {
-            if (a.type === "replaceRoll") movedPictureRef.current = true;
+            if (reshapingActions.has(a.type)) movedPictureRef.current = true;
             dispatch(a);
           }}
           pinHere={(own) => {
             const v = shownView;
             if (!v) return null;
-            const cx = selectedOnFrame.rect.x + selectedOnFrame.rect.w / 2;
-            const cy = selectedOnFrame.rect.y + selectedOnFrame.rect.h / 2;
-            const band = pinBlockAt(blockBands(v.segment.layout, v.offset, roll.blocks).filter((b) => b.blockId !== own), cy);
-            if (!band) return null;
-            const top = (v.segment.layout.tops[band.blockId] ?? 0) - v.offset;
-            return { blockId: band.blockId, x: cx / W, y: (cy - top) / (H / 2160) };
+            const { x, y, w, h } = selectedOnFrame.rect;
+            return pinSpot({ layout: v.segment.layout, offset: v.offset, W, H, blocks: roll.blocks }, x + w / 2, y + h / 2, own);
           }}
           onSelect={setSelected}
           onClose={() => setSelected(null)}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { currentRollVersion, newBlock, newDefaultLayout, newDefaultRollConfig, newDefaultStyleSheet, newPictureBlock, type Block, type Roll } from "../../model";
-import { alignForDrop, dropPictureFile, movePictureBlock, movePinned } from "./frameDrops";
+import { currentRollVersion, newBlock, newDefaultLayout, newDefaultRollConfig, newDefaultStyleSheet, newPictureBlock, type Block, type Roll } from "../model";
+import { alignForDrop, dropPictureFile, movePictureBlock, movePinned } from "./pictureDrops";
 
 const logo = { id: "L", src: "asset:ab.png", imgWidth: 400, imgHeight: 200 };
 const named = (id: string) => ({ ...newBlock("names"), id }) as Block;
