@@ -58,19 +58,16 @@ struct AppConfig {
 
 // Host names (with a port when not 443) of the hosted backend and of the product's site, set by the
 // build (ORVANE_BACKEND_URL, ORVANE_SITE_BASE); a build against the local backend also names the
-// certificate its listeners present, which the web view then accepts for that host.
-#ifndef ORVANE_BACKEND_HOST
-#define ORVANE_BACKEND_HOST "db.orvane.app"
-#endif
-#ifndef ORVANE_SITE_HOST
-#define ORVANE_SITE_HOST "www.orvane.app"
-#endif
-#ifndef ORVANE_BACKEND_CERT
-#define ORVANE_BACKEND_CERT ""
-#endif
-inline constexpr const char* kBackendHost = ORVANE_BACKEND_HOST;
-inline constexpr const char* kSiteHost = ORVANE_SITE_HOST;
-inline constexpr const char* kBackendCert = ORVANE_BACKEND_CERT;
+// certificate its listeners present, which the web view then accepts for that host, and the CA that
+// signed it, which the host's own requests (libcurl) trust for it. They live in one small unit
+// (config/backend_settings.cpp), compiled once per program, so the build against the local backend
+// shares everything else with the shipped one.
+extern const char* const kBackendHost;
+extern const char* const kSiteHost;
+extern const char* const kBackendCert;
+extern const char* const kBackendCa;
+// The backend's publishable key (public; empty in a build without cloud), sent by the host's uploads.
+extern const char* const kBackendPublishableKey;
 // The origin the web files and the command channel are served under.
 inline constexpr const char* kAppOrigin = "app://localhost";
 

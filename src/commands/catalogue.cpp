@@ -62,6 +62,7 @@ constexpr CommandSpec kCatalogue[] = {
     {"proxy_dir", Runs::main, cmd_proxy_dir},
     {"read_legal_acceptance", Runs::main, cmd_read_legal_acceptance},
     {"write_legal_acceptance", Runs::main, cmd_write_legal_acceptance},
+    {"upload_file", Runs::task, cmd_upload_file},
     {"oauth_listen", Runs::main, cmd_oauth_listen},
     {"contacts_access", Runs::task, cmd_contacts_access},
     {"contact_addresses", Runs::task, cmd_contact_addresses},

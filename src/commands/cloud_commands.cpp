@@ -1,8 +1,10 @@
 #include "commands/cloud_commands.hpp"
 
+#include "assets/assets.hpp"
 #include "cloud/legal.hpp"
 #include "cloud/links.hpp"
 #include "cloud/session_secrets.hpp"
+#include "cloud/upload.hpp"
 #include "commands/args.hpp"
 #include "contacts/contacts.hpp"
 #include "disk/paths.hpp"
@@ -63,6 +65,14 @@ Result<Reply> cmd_secret_write(const CommandCall& c, CommandContext&) {
   auto persistent = cloud::secret_write(*key, *value);
   if (!persistent) return fail(persistent.error());
   return json_reply({{"persistent", *persistent}});
+}
+
+Result<Reply> cmd_upload_file(const CommandCall& c, CommandContext&) {
+  auto a = arg_each(c, {"url", "token", "path", "contentType"}, arg_text);
+  if (!a) return fail(a.error());
+  auto& [url, token, path, type] = *a;
+  cloud::Upload u{std::move(url), std::move(token), std::move(path), std::move(type)};
+  return answer(cloud::upload_file(u, [] { return assets::assets_root(); }));
 }
 
 Result<Reply> cmd_oauth_listen(const CommandCall& c, CommandContext& ctx) {

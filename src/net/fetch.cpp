@@ -2,6 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
+#include "config/app_config.hpp"
+
 namespace orvane::net {
 namespace {
 
@@ -57,6 +61,10 @@ Fetched fetch(const std::string& url, const FetchOptions& options, Sink& sink) {
   Transfer t{curl, &sink, options.cancelled};
   const char* protocols = options.transport.allow_loopback_http ? "https,http" : "https";
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  // A build against the local backend trusts that backend's own CA, for its host only.
+  if (*config::kBackendCa && url.starts_with("https://" + std::string(config::kBackendHost) + "/")) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, config::kBackendCa);
+  }
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
