@@ -68,7 +68,9 @@ function sameRole(a, b) {
 const isHead = (role) => m.cells.isHeadCreditLabel(role);
 const pct = (a, b) => (b === 0 ? "   -  " : `${((100 * a) / b).toFixed(1).padStart(5)}%`);
 
-const documents = readdirSync(folder).filter((f) => /\.(xlsx|csv|pdf|jpg)$/.test(f)).sort();
+const documents = readdirSync(folder)
+  .filter((f) => /\.(xlsx|csv|pdf|jpg)$/.test(f))
+  .sort();
 const total = { truth: 0, read: 0, right: 0, found: 0, heads: 0 };
 console.log("document                                     kind  people  read  recall  precision  wrong head title");
 for (const file of documents) {
@@ -78,7 +80,10 @@ for (const file of documents) {
     console.log(`${file.padEnd(44)} ${kind.padEnd(5)} left out: build/orvane-call is not built`);
     continue;
   }
-  const res = await m.intake.readIntakeFile({ name: file, bytes: new Uint8Array(readFileSync(join(folder, file))) }, ctx);
+  const res = await m.intake.readIntakeFile(
+    { name: file, bytes: new Uint8Array(readFileSync(join(folder, file))) },
+    ctx,
+  );
   if (res.error) {
     console.log(`${file.padEnd(44)} ${kind.padEnd(5)} error: ${res.error}`);
     continue;
@@ -105,7 +110,8 @@ for (const file of documents) {
   );
   if (detail) {
     for (const t of truth) if (!found.includes(t)) console.log(`    missed  ${t.role} | ${t.name}`);
-    for (const c of read) if (!right.includes(c)) console.log(`    wrong   ${c.role} | ${c.name}${c.fromLine ? " (from a line)" : ""}`);
+    for (const c of read)
+      if (!right.includes(c)) console.log(`    wrong   ${c.role} | ${c.name}${c.fromLine ? " (from a line)" : ""}`);
   }
 }
 console.log(

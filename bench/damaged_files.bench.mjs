@@ -22,9 +22,15 @@ const out = mkdtempSync(join(tmpdir(), "damaged-bench-"));
 try {
   const after = await bundleReaders(thisWeb, join(out, "after"), { crafting: true });
   const lib = await import(pathToFileURL(after).href);
-  const texts = [lib.intakeTexts, lib.browserOnlyMessages, lib.readFailureTexts, lib.workbookTexts, lib.delimitedTexts]
-    .flatMap((o) => Object.values(o).filter((v) => typeof v === "string"));
-  const systems = (t) => t === null || texts.includes(t) || /^The sheet “.*” has more than/.test(t) || /^No text could be found/.test(t);
+  const texts = [
+    lib.intakeTexts,
+    lib.browserOnlyMessages,
+    lib.readFailureTexts,
+    lib.workbookTexts,
+    lib.delimitedTexts,
+  ].flatMap((o) => Object.values(o).filter((v) => typeof v === "string"));
+  const systems = (t) =>
+    t === null || texts.includes(t) || /^The sheet “.*” has more than/.test(t) || /^No text could be found/.test(t);
   const base = await fixtures(after);
   const files = damagedSet(base, count, 52);
 
@@ -42,8 +48,10 @@ try {
       const hangs = results.filter((r) => r.hang).length;
       const threw = results.filter((r) => r.threw).length;
       const raw = results.filter((r) => r.error !== undefined && !systems(r.error)).length;
-      console.log(`  ${reader.padEnd(14)} ${worst.toFixed(0).padStart(8)} ${peak.toFixed(0).padStart(9)} (${idle.toFixed(0)})` +
-        `${String(hangs).padStart(12)} ${String(threw).padStart(5)} ${String(raw).padStart(3)}`);
+      console.log(
+        `  ${reader.padEnd(14)} ${worst.toFixed(0).padStart(8)} ${peak.toFixed(0).padStart(9)} (${idle.toFixed(0)})` +
+          `${String(hangs).padStart(12)} ${String(threw).padStart(5)} ${String(raw).padStart(3)}`,
+      );
     }
   }
 } finally {

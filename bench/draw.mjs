@@ -10,7 +10,14 @@ const app = await App.launch();
 try {
   await app.setScriptTimeout(600000);
   await loadDrawing(app);
-  const runs = [[1920, 1080, true, false], [1920, 1080, true, true], [3840, 2160, true, false], [3840, 2160, true, true], [1920, 1080, false, true], [3840, 2160, false, true]];
+  const runs = [
+    [1920, 1080, true, false],
+    [1920, 1080, true, true],
+    [3840, 2160, true, false],
+    [3840, 2160, true, true],
+    [1920, 1080, false, true],
+    [3840, 2160, false, true],
+  ];
   for (const [w, h, shadows, sprites] of runs) {
     const r = await probe(app, "bench", w, h, 30, shadows, sprites);
     console.log(

@@ -29,38 +29,57 @@ try {
   await loadBundle(app, "editor", "orvaneEditor");
   const id = await editor(app, "create", "Large roll", "large");
   const opened = await editor(app, "open", id);
-  await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 400"), { timeout: 60000 });
+  await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 400"), {
+    timeout: 60000,
+  });
   await settle();
   const openMb = webProcessMb(app);
   const field = "#e2e-editor .outline .blk.open input.pair-name";
-  const bare = async (count, interval) => editor(app, "typing", count, await editor(app, "bareField"), interval, 0, false);
+  const bare = async (count, interval) =>
+    editor(app, "typing", count, await editor(app, "bareField"), interval, 0, false);
 
   const few = await editor(app, "expandRows", 1);
   const bareSmall = await bare(60, 30);
   const small = await editor(app, "typing", 60, field, 30);
   console.log(`roll: ${opened.blocks} sections; one section open (${few} rows), one key every 30 ms:`);
-  console.log(`  ${beside("field shown ms p95", pct(small.field, 95), pct(bareSmall.field, 95), "within 16 of the bare input")}; p50 ${f(pct(small.field, 50))} (bare ${f(pct(bareSmall.field, 50))})`);
-  console.log(`  script per key ms p50 ${f(pct(small.script, 50))} p95 ${f(pct(small.script, 95))}; rows drawn per key max ${Math.max(...small.rowsPerKey)}`);
+  console.log(
+    `  ${beside("field shown ms p95", pct(small.field, 95), pct(bareSmall.field, 95), "within 16 of the bare input")}; p50 ${f(pct(small.field, 50))} (bare ${f(pct(bareSmall.field, 50))})`,
+  );
+  console.log(
+    `  script per key ms p50 ${f(pct(small.script, 50))} p95 ${f(pct(small.script, 95))}; rows drawn per key max ${Math.max(...small.rowsPerKey)}`,
+  );
 
   const rows = await editor(app, "expandRows", 1500);
   console.log(`outline rows open: ${rows}`);
   const bareFast = await bare(60, 30);
   const fast = await editor(app, "typing", 60, field, 30);
   console.log(`one key every 30 ms (${fast.field.length} keys):`);
-  console.log(`  ${beside("field shown ms p95", pct(fast.field, 95), pct(bareFast.field, 95), "within 16 of the bare input")}; p50 ${f(pct(fast.field, 50))} (bare ${f(pct(bareFast.field, 50))}) max ${f(Math.max(...fast.field))}`);
-  console.log(`  script per key ms p50 ${f(pct(fast.script, 50))} p95 ${f(pct(fast.script, 95))} (goal p95 < 8); rows drawn per key p50 ${pct(fast.rowsPerKey, 50)} max ${Math.max(...fast.rowsPerKey)}`);
+  console.log(
+    `  ${beside("field shown ms p95", pct(fast.field, 95), pct(bareFast.field, 95), "within 16 of the bare input")}; p50 ${f(pct(fast.field, 50))} (bare ${f(pct(bareFast.field, 50))}) max ${f(Math.max(...fast.field))}`,
+  );
+  console.log(
+    `  script per key ms p50 ${f(pct(fast.script, 50))} p95 ${f(pct(fast.script, 95))} (goal p95 < 8); rows drawn per key p50 ${pct(fast.rowsPerKey, 50)} max ${Math.max(...fast.rowsPerKey)}`,
+  );
   console.log(`  ${beside("longest frame while typing ms", fast.longest, bareFast.longest, "< 50")}`);
 
   const bareSlow = await bare(12, 1000);
   const slow = await editor(app, "typing", 12, field, 1000);
   console.log(`one key a second (${slow.field.length} keys):`);
-  console.log(`  ${beside("field shown ms p95", pct(slow.field, 95), pct(bareSlow.field, 95), "within 16 of the bare input")}; p50 ${f(pct(slow.field, 50))} (bare ${f(pct(bareSlow.field, 50))})`);
-  console.log(`  script per key ms p50 ${f(pct(slow.script, 50))} p95 ${f(pct(slow.script, 95))} (goal p95 < 8); rows drawn per key max ${Math.max(...slow.rowsPerKey)}`);
-  console.log(`  derived layout caught up ms p50 ${f(pct(slow.derived, 50))} p95 ${f(pct(slow.derived, 95))}; findings caught up ms p50 ${f(pct(slow.findings, 50))} p95 ${f(pct(slow.findings, 95))} (goal p95 < 300)`);
+  console.log(
+    `  ${beside("field shown ms p95", pct(slow.field, 95), pct(bareSlow.field, 95), "within 16 of the bare input")}; p50 ${f(pct(slow.field, 50))} (bare ${f(pct(bareSlow.field, 50))})`,
+  );
+  console.log(
+    `  script per key ms p50 ${f(pct(slow.script, 50))} p95 ${f(pct(slow.script, 95))} (goal p95 < 8); rows drawn per key max ${Math.max(...slow.rowsPerKey)}`,
+  );
+  console.log(
+    `  derived layout caught up ms p50 ${f(pct(slow.derived, 50))} p95 ${f(pct(slow.derived, 95))}; findings caught up ms p50 ${f(pct(slow.findings, 50))} p95 ${f(pct(slow.findings, 95))} (goal p95 < 300)`,
+  );
   console.log(`  ${beside("longest frame while typing ms", slow.longest, bareSlow.longest, "< 50")}`);
 
   const derive = await editor(app, "deriveMs", 5);
-  console.log(`one derivation of the large roll (layout, timeline, card pages, credit map) ms: median ${f(pct(derive, 50))} min ${f(Math.min(...derive))}`);
+  console.log(
+    `one derivation of the large roll (layout, timeline, card pages, credit map) ms: median ${f(pct(derive, 50))} min ${f(Math.min(...derive))}`,
+  );
 
   await settle();
   const typedMb = webProcessMb(app);
@@ -69,9 +88,13 @@ try {
   for (let m = 0; m < minutes; m++) keys += await editor(app, "editFor", 60000, field);
   await settle();
   const editedMb = webProcessMb(app);
-  console.log(`web process resident memory MB: empty page ${f(emptyMb)}; large roll open ${f(openMb)} (+${f(openMb - emptyMb)} over the empty page; goal < 600 over it)`);
-  console.log(`  after the typing above ${f(typedMb)}; after ${minutes} min of scripted editing (${keys} keys) ${f(editedMb)} ` +
-    `(${f(((editedMb - openMb) / openMb) * 100)} % over the roll open; goal <= 10 %)`);
+  console.log(
+    `web process resident memory MB: empty page ${f(emptyMb)}; large roll open ${f(openMb)} (+${f(openMb - emptyMb)} over the empty page; goal < 600 over it)`,
+  );
+  console.log(
+    `  after the typing above ${f(typedMb)}; after ${minutes} min of scripted editing (${keys} keys) ${f(editedMb)} ` +
+      `(${f(((editedMb - openMb) / openMb) * 100)} % over the roll open; goal <= 10 %)`,
+  );
 } finally {
   await app.close();
 }

@@ -27,10 +27,14 @@ int main(int argc, char** argv) {
   std::uint32_t width = 0, height = 0, frames = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
-    if (a == "--raw") raw = v;
-    else if (a == "--format") format = v;
-    else if (a == "--frames") frames = static_cast<std::uint32_t>(std::stoul(v));
-    else if (a == "--size") std::sscanf(v.c_str(), "%ux%u", &width, &height);
+    if (a == "--raw")
+      raw = v;
+    else if (a == "--format")
+      format = v;
+    else if (a == "--frames")
+      frames = static_cast<std::uint32_t>(std::stoul(v));
+    else if (a == "--size")
+      std::sscanf(v.c_str(), "%ux%u", &width, &height);
   }
   if (raw.empty() || format.empty() || width == 0 || height == 0) {
     fmt::print(stderr, "usage: export_bench --raw FILE --size WxH --format KEY [--frames N]\n");
@@ -88,7 +92,8 @@ int main(int argc, char** argv) {
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
-  if (status == 0) fmt::print("{} {}x{} {} frames {:.3f} s {:.2f} fps\n", format, width, height, frames, seconds, frames / seconds);
+  if (status == 0)
+    fmt::print("{} {}x{} {} frames {:.3f} s {:.2f} fps\n", format, width, height, frames, seconds, frames / seconds);
   std::error_code ec;
   fs::remove_all(home, ec);
   return status;

@@ -30,9 +30,12 @@ try {
   let emptyMb = 0;
   for (let i = 0; i < 3; i++) {
     const empty = await App.launch({ ready: false });
-    const m = await empty.waitFor(() =>
-      empty.execute(`const at = (n) => performance.getEntriesByName(n)[0]?.startTime;
-        return at("home-list") !== undefined && at("app_ready") !== undefined ? { list: at("home-list"), ready: at("app_ready") } : null;`), { timeout: 15000 });
+    const m = await empty.waitFor(
+      () =>
+        empty.execute(`const at = (n) => performance.getEntriesByName(n)[0]?.startTime;
+        return at("home-list") !== undefined && at("app_ready") !== undefined ? { list: at("home-list"), ready: at("app_ready") } : null;`),
+      { timeout: 15000 },
+    );
     bare.push(m.list);
     bareReady.push(m.ready);
     emptyMb = webProcessMb(empty);
@@ -62,14 +65,38 @@ try {
 
   console.log(`stored productions: 1000 (999 essentials rolls, 1 UHD roll with every department, featured)`);
   for (const [k, m] of starts.entries()) {
-    console.log(`start ${k + 1}: list drawn ${f(m.list)} ms, app_ready ${f(m.ready)} ms, band preview ${m.band == null ? "not yet drawn" : `${f(m.band)} ms`} after the page's start; ${m.rows} rows`);
+    console.log(
+      `start ${k + 1}: list drawn ${f(m.list)} ms, app_ready ${f(m.ready)} ms, band preview ${m.band == null ? "not yet drawn" : `${f(m.band)} ms`} after the page's start; ${m.rows} rows`,
+    );
   }
-  console.log(`empty data folder (same page, nothing stored): home drawn at median ${f(median(bare))} ms after the page's start`);
-  console.log(`median: list drawn ${f(median(starts.map((m) => m.list)))} ms (goal 300), app_ready ${f(median(starts.map((m) => m.ready)))} ms`);
-  console.log(beside("list drawn ms after the page's start, median", median(starts.map((m) => m.list)), median(bare), "within 50 of the empty folder's"));
-  console.log(beside("app_ready ms after the page's start, median", median(starts.map((m) => m.ready)), median(bareReady), "< 1500, from the page"));
-  console.log(`web process resident memory MB: empty data folder ${f(emptyMb)}, 1,000 productions ${f(median(starts.map((m) => m.mb)))}`);
-  console.log(`band preview of the UHD roll (read, fonts, timeline, pictures, one 3840×2160 frame) ms: median ${f(median(previews))} min ${f(Math.min(...previews))} (goal 500)`);
+  console.log(
+    `empty data folder (same page, nothing stored): home drawn at median ${f(median(bare))} ms after the page's start`,
+  );
+  console.log(
+    `median: list drawn ${f(median(starts.map((m) => m.list)))} ms (goal 300), app_ready ${f(median(starts.map((m) => m.ready)))} ms`,
+  );
+  console.log(
+    beside(
+      "list drawn ms after the page's start, median",
+      median(starts.map((m) => m.list)),
+      median(bare),
+      "within 50 of the empty folder's",
+    ),
+  );
+  console.log(
+    beside(
+      "app_ready ms after the page's start, median",
+      median(starts.map((m) => m.ready)),
+      median(bareReady),
+      "< 1500, from the page",
+    ),
+  );
+  console.log(
+    `web process resident memory MB: empty data folder ${f(emptyMb)}, 1,000 productions ${f(median(starts.map((m) => m.mb)))}`,
+  );
+  console.log(
+    `band preview of the UHD roll (read, fonts, timeline, pictures, one 3840×2160 frame) ms: median ${f(median(previews))} min ${f(Math.min(...previews))} (goal 500)`,
+  );
   for (const m of mounts) {
     console.log(
       `home screen mounted on the real list: ${m.rows} rows in view drawn in ${f(m.listedMs)} ms; longest frame while the list loads ${f(m.longestWhileListing)} ms (goal 50), ` +

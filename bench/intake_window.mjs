@@ -16,14 +16,18 @@ try {
   const cold = await probe(app, "textPdfs", 100, salt);
   const warm = await probe(app, "textPdfs", 100, salt);
   const warm2 = await probe(app, "textPdfs", 100, salt);
-  console.log(`100 text PDFs of one to three pages: cold ${f(cold.ms)} ms (${cold.cached} cached, ${cold.errors} errors), ` +
-    `warm ${f(warm.ms)} ms and ${f(warm2.ms)} ms (${warm.cached} cached); goal warm < 2000 ms`);
+  console.log(
+    `100 text PDFs of one to three pages: cold ${f(cold.ms)} ms (${cold.cached} cached, ${cold.errors} errors), ` +
+      `warm ${f(warm.ms)} ms and ${f(warm2.ms)} ms (${warm.cached} cached); goal warm < 2000 ms`,
+  );
   const books = [];
   for (let i = 0; i < 3; i++) books.push(await probe(app, "workbook", 2000));
   const best = (k) => Math.min(...books.map((b) => b[k]));
-  console.log(`2,000-row workbook: parsed on the worker in ${f(best("parseMs"))} ms, crew grid read in ${f(best("gridMs"))} ms, ` +
-    `read whole (a fresh workbook worker included) in ${f(best("readMs"))} ms ` +
-    `(${books[0].rows} rows, ${books[0].credits} credits${books[0].error ? `, ${books[0].error}` : ""}); goal < 500 ms`);
+  console.log(
+    `2,000-row workbook: parsed on the worker in ${f(best("parseMs"))} ms, crew grid read in ${f(best("gridMs"))} ms, ` +
+      `read whole (a fresh workbook worker included) in ${f(best("readMs"))} ms ` +
+      `(${books[0].rows} rows, ${books[0].credits} credits${books[0].error ? `, ${books[0].error}` : ""}); goal < 500 ms`,
+  );
 } finally {
   await app.close();
 }

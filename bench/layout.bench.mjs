@@ -5,7 +5,10 @@
 import { loadModules, time } from "./pure.mjs";
 
 // The web sources are TypeScript; bundled once for Node.
-const { layout, roll: rollModule } = await loadModules({ layout: "src/layout/index.ts", roll: "e2e-entry/largeRoll.ts" });
+const { layout, roll: rollModule } = await loadModules({
+  layout: "src/layout/index.ts",
+  roll: "e2e-entry/largeRoll.ts",
+});
 const { largeRoll } = rollModule;
 // Node has no canvas: the shared measurer follows the fixed fallback rules.
 layout.setMeasureContext(null);
@@ -20,7 +23,9 @@ const layT = time(() => layout.layoutDoc(docT.value, fallbackMeasurer), 30);
 const bothT = time(() => layout.layoutDoc(layout.rollLayoutDoc(roll), fallbackMeasurer), 30);
 
 const f = (x) => x.toFixed(2);
-console.log(`roll: ${roll.blocks.length} blocks, ${names} names, ${docT.value.blocks.length} layout items, ${layT.value.lines.length} lines`);
+console.log(
+  `roll: ${roll.blocks.length} blocks, ${names} names, ${docT.value.blocks.length} layout items, ${layT.value.lines.length} lines`,
+);
 console.log(`rollLayoutDoc ms: median ${f(docT.median)} min ${f(docT.min)}`);
 console.log(`layoutDoc ms: median ${f(layT.median)} min ${f(layT.min)}`);
 console.log(`rollLayoutDoc + layoutDoc ms: median ${f(bothT.median)} min ${f(bothT.min)}`);

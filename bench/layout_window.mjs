@@ -28,14 +28,18 @@ const stats = (runs, key) => {
 
 const r = await inWindow((app) => probe(app, "layoutBench", 10, 20));
 console.log(`roll: ${r.blocks} blocks, ${r.names} names, ${r.items} layout items, ${r.lines} lines`);
-console.log(`first run (cold) ms: rollLayoutDoc ${f(r.first.doc)} layoutDoc ${f(r.first.layout)} both ${f(r.first.both)}`);
+console.log(
+  `first run (cold) ms: rollLayoutDoc ${f(r.first.doc)} layoutDoc ${f(r.first.layout)} both ${f(r.first.both)}`,
+);
 for (const [label, runs] of [
   ["fresh context", r.coldRuns],
   ["warm context, width cache", r.warmRuns],
   ["warm context, no width cache", r.uncachedRuns],
   ["fallback measurer", r.fallbackRuns],
 ]) {
-  console.log(`${label} (${runs.length} runs) ms: rollLayoutDoc ${stats(runs, "doc")}; layoutDoc ${stats(runs, "layout")}; both ${stats(runs, "both")}`);
+  console.log(
+    `${label} (${runs.length} runs) ms: rollLayoutDoc ${stats(runs, "doc")}; layoutDoc ${stats(runs, "layout")}; both ${stats(runs, "both")}`,
+  );
 }
 for (const first of [true, false]) {
   const p = await inWindow((app) => probe(app, "layoutProfile", first));

@@ -30,7 +30,11 @@ const shapes = {
 };
 
 function readAll(text) {
-  const g = [["Position", "Name"], ["Gaffer", text], [text, "Mary Jones"]];
+  const g = [
+    ["Position", "Name"],
+    ["Gaffer", text],
+    [text, "Mary Jones"],
+  ];
   const read = grid.readCrewGrid(g);
   missed.findMissedPeople(g, read, {});
   sheet.callSheetDate(g);
@@ -44,9 +48,13 @@ function ms(text) {
   return performance.now() - t0;
 }
 
-console.log(`one cell of ${base}, ${base * 10} and ${base * 100} characters (load ${(await import("node:os")).loadavg()[0].toFixed(1)})`);
+console.log(
+  `one cell of ${base}, ${base * 10} and ${base * 100} characters (load ${(await import("node:os")).loadavg()[0].toFixed(1)})`,
+);
 for (const [name, make] of Object.entries(shapes)) {
   ms(make(base));
   const [a, b, c] = [base, base * 10, base * 100].map((n) => ms(make(n)));
-  console.log(`${name.padEnd(26)} ${f(a).padStart(8)} ${f(b).padStart(9)} ${f(c).padStart(10)} ms   x${f(b / a)} x${f(c / a)}`);
+  console.log(
+    `${name.padEnd(26)} ${f(a).padStart(8)} ${f(b).padStart(9)} ${f(c).padStart(10)} ms   x${f(b / a)} x${f(c / a)}`,
+  );
 }

@@ -5,7 +5,12 @@
 import { loadModules, time } from "./pure.mjs";
 
 // The web sources are TypeScript; bundled once for Node.
-const { audio: audioModule, files: t, tabs, songs: songsModule } = await loadModules({
+const {
+  audio: audioModule,
+  files: t,
+  tabs,
+  songs: songsModule,
+} = await loadModules({
   audio: "src/reading/music/audioFile.ts",
   files: "src/reading/music/testAudio.ts",
   tabs: "src/reading/music/log.ts",
@@ -25,12 +30,16 @@ function file(i) {
   switch (i % 5) {
     case 0:
       return t.concat(
-        t.id3(4, [
-          { id: "TIT2", body: t.textBody(title, 3) },
-          { id: "TCOM", body: t.textBody(composer, 1) },
-          { id: "TPUB", body: t.textBody("Extreme Music (BMI)") },
-          { id: "COMM", body: t.concat([0], "eng", [0], "Underscore, 30 sec") },
-        ], { unsync: true }),
+        t.id3(
+          4,
+          [
+            { id: "TIT2", body: t.textBody(title, 3) },
+            { id: "TCOM", body: t.textBody(composer, 1) },
+            { id: "TPUB", body: t.textBody("Extreme Music (BMI)") },
+            { id: "COMM", body: t.concat([0], "eng", [0], "Underscore, 30 sec") },
+          ],
+          { unsync: true },
+        ),
         audio,
       );
     case 1:
@@ -42,15 +51,31 @@ function file(i) {
         t.chunk("data", audio),
       ]);
     case 2:
-      return t.rf64([t.chunk("fmt ", new Uint8Array(16))], audio, [t.chunk("iXML", t.utf8(`<BWFXML><TRACKTITLE>${title}</TRACKTITLE></BWFXML>`))]);
+      return t.rf64([t.chunk("fmt ", new Uint8Array(16))], audio, [
+        t.chunk("iXML", t.utf8(`<BWFXML><TRACKTITLE>${title}</TRACKTITLE></BWFXML>`)),
+      ]);
     case 3:
       return t.aiff([
         t.chunk("COMM", new Uint8Array(18), false),
         t.chunk("SSND", audio, false),
-        t.chunk("ID3 ", t.id3(3, [{ id: "TIT2", body: t.textBody(title) }, { id: "TCOM", body: t.textBody(composer) }]), false),
+        t.chunk(
+          "ID3 ",
+          t.id3(3, [
+            { id: "TIT2", body: t.textBody(title) },
+            { id: "TCOM", body: t.textBody(composer) },
+          ]),
+          false,
+        ),
       ]);
     default:
-      return t.concat(t.m4a([t.mp4Item("\u00a9nam", title), t.mp4Item("\u00a9wrt", composer), t.mp4FreeItem("publisher", "Harbour Music")]), t.atom("mdat", audio));
+      return t.concat(
+        t.m4a([
+          t.mp4Item("\u00a9nam", title),
+          t.mp4Item("\u00a9wrt", composer),
+          t.mp4FreeItem("publisher", "Harbour Music"),
+        ]),
+        t.atom("mdat", audio),
+      );
   }
 }
 const files = Array.from({ length: 1000 }, (_, i) => file(i));
@@ -59,7 +84,9 @@ for (let i = 0; i < 3; i++) files.forEach((b, k) => readAudioFile(`f${k}`, b));
 const tags = time(() => files.map((b, k) => readAudioFile(`f${k}`, b)), 15);
 const kinds = tags.value.reduce((m, v) => ((m[v.kind] = (m[v.kind] ?? 0) + 1), m), {});
 console.log(`audio files: ${files.length}, ${(bytes / 1e6).toFixed(1)} MB, verdicts ${JSON.stringify(kinds)}`);
-console.log(`tags of 1,000 files ms: median ${f(tags.median)} min ${f(tags.min)}; per file ${f(tags.median / files.length)}`);
+console.log(
+  `tags of 1,000 files ms: median ${f(tags.median)} min ${f(tags.min)}; per file ${f(tags.median / files.length)}`,
+);
 
 // ---------------------------------------------------------------- 2,000 cues
 
@@ -73,7 +100,19 @@ for (let i = 1; i <= 2000; i++) {
   const writer = i % 7 === 0 ? "Cy Moss" : `Writer ${i % 53}`;
   const tin = `01:${String(Math.floor(i / 60) % 60).padStart(2, "0")}:${String(i % 60).padStart(2, "0")}:00`;
   const licensed = i % 4 === 0;
-  rows.push([String(i), `Cue ${i % 900} ${licensed ? "Song" : "Theme"}`, licensed ? "VV" : "BI", tin, "0:45", "C", writer, "ASCAP", "50%", licensed ? `Band ${i % 31}` : "", licensed ? "Harbour Records" : ""]);
+  rows.push([
+    String(i),
+    `Cue ${i % 900} ${licensed ? "Song" : "Theme"}`,
+    licensed ? "VV" : "BI",
+    tin,
+    "0:45",
+    "C",
+    writer,
+    "ASCAP",
+    "50%",
+    licensed ? `Band ${i % 31}` : "",
+    licensed ? "Harbour Records" : "",
+  ]);
   rows.push(["", "", "", "", "", "C", "Bo Park", "BMI", "50%", "", ""]);
   rows.push(["", "", "", "", "", "E", `Publisher ${i % 17}`, "ASCAP", "100%", "", ""]);
 }

@@ -78,8 +78,8 @@ Run best_of(int n, const std::vector<std::shared_ptr<const Bytes>>& files, unsig
 
 void print(const char* what, const Run& r) {
   double pages = r.pages ? double(r.pages) : 1.0;
-  std::printf("%-30s %6.2f s  %3zu pages  %4zu items  %.2f s/page  helper cpu %.2f s/page\n", what, r.seconds,
-              r.pages, r.items, r.seconds / pages, r.cpu / pages);
+  std::printf("%-30s %6.2f s  %3zu pages  %4zu items  %.2f s/page  helper cpu %.2f s/page\n", what, r.seconds, r.pages,
+              r.items, r.seconds / pages, r.cpu / pages);
 }
 
 }  // namespace

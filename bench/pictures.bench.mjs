@@ -59,10 +59,22 @@ console.log(`logo treatment 4096x4096 (key + black tone): ${times[1].toFixed(0)}
   const t0 = performance.now();
   treatment.keyBackground(px, SIZE, SIZE);
   const ink = treatment.inkBounds(px, SIZE, SIZE);
-  console.log(`ink of a 4096x4096 logo (key + bounds): ${(performance.now() - t0).toFixed(0)} ms -> ${ink.map((v) => v.toFixed(3)).join(", ")}`);
+  console.log(
+    `ink of a 4096x4096 logo (key + bounds): ${(performance.now() - t0).toFixed(0)} ms -> ${ink.map((v) => v.toFixed(3)).join(", ")}`,
+  );
 }
 
-const style = { fontFamily: "Barlow Condensed", weight: 600, italic: false, underline: false, fontSize: 64, leading: 1.2, tracking: 40, textCase: "upper", color: "#fff" };
+const style = {
+  fontFamily: "Barlow Condensed",
+  weight: 600,
+  italic: false,
+  underline: false,
+  fontSize: 64,
+  leading: 1.2,
+  tracking: 40,
+  textCase: "upper",
+  color: "#fff",
+};
 const strings = Array.from({ length: 10000 }, (_, i) => `Second Assistant Director ${i} Marguerite Okonkwo`);
 const stub = {
   font: "",
@@ -70,10 +82,15 @@ const stub = {
   fontVariantCaps: "normal",
   measureText: (t) => ({ width: t.length * 30 }),
 };
-for (const [label, ctx] of [["fallback rules", null], ["stub context", stub]]) {
+for (const [label, ctx] of [
+  ["fallback rules", null],
+  ["stub context", stub],
+]) {
   measure.setMeasureContext(ctx);
   let sum = 0;
   const t0 = performance.now();
   for (const s of strings) sum += measure.measureText(s, style);
-  console.log(`measureText of 10,000 strings, ${label}: ${(performance.now() - t0).toFixed(1)} ms (sum ${Math.round(sum)})`);
+  console.log(
+    `measureText of 10,000 strings, ${label}: ${(performance.now() - t0).toFixed(1)} ms (sum ${Math.round(sum)})`,
+  );
 }

@@ -8,14 +8,54 @@ const { merge, place } = await loadModules({ merge: "src/reading/mergeReads.ts",
 const { mergeReads } = merge;
 const { planPlacement, applyPlacement } = place;
 
-const firsts = ["John", "Mary", "Peter", "Linda", "David", "Sarah", "James", "Anna", "Robert", "Laura", "Omar", "Priya"];
-const lasts = ["Smith", "Jones", "Brown", "Green", "Hart", "Reed", "Lee", "Hill", "Stone", "Ward", "Young", "King", "Okafor", "Novak"];
-const crew = [
-  ["Key Grip", "GRIP"], ["Gaffer", "ELECTRIC"], ["Best Boy Electric", "ELECTRIC"], ["Dolly Grip", "GRIP"], ["Set Medic", "SET SAFETY"],
-  ["Boom Operator", "PRODUCTION SOUND"], ["First Assistant Camera", "CAMERA"], ["Driver", "TRANSPORTATION"], ["Set Dresser", "SET DECORATION"],
-  ["Makeup Artist", "MAKEUP"], ["Costumer", "COSTUME"], ["Electrician", "ELECTRIC"], ["Grip", "GRIP"], ["Production Assistant", "PRODUCTION"],
+const firsts = [
+  "John",
+  "Mary",
+  "Peter",
+  "Linda",
+  "David",
+  "Sarah",
+  "James",
+  "Anna",
+  "Robert",
+  "Laura",
+  "Omar",
+  "Priya",
 ];
-const name = (i) => `${firsts[i % firsts.length]} ${lasts[Math.floor(i / firsts.length) % lasts.length]}${i >= firsts.length * lasts.length ? ` ${String.fromCharCode(65 + (i % 26))}${lasts[i % 7].toLowerCase()}` : ""}`;
+const lasts = [
+  "Smith",
+  "Jones",
+  "Brown",
+  "Green",
+  "Hart",
+  "Reed",
+  "Lee",
+  "Hill",
+  "Stone",
+  "Ward",
+  "Young",
+  "King",
+  "Okafor",
+  "Novak",
+];
+const crew = [
+  ["Key Grip", "GRIP"],
+  ["Gaffer", "ELECTRIC"],
+  ["Best Boy Electric", "ELECTRIC"],
+  ["Dolly Grip", "GRIP"],
+  ["Set Medic", "SET SAFETY"],
+  ["Boom Operator", "PRODUCTION SOUND"],
+  ["First Assistant Camera", "CAMERA"],
+  ["Driver", "TRANSPORTATION"],
+  ["Set Dresser", "SET DECORATION"],
+  ["Makeup Artist", "MAKEUP"],
+  ["Costumer", "COSTUME"],
+  ["Electrician", "ELECTRIC"],
+  ["Grip", "GRIP"],
+  ["Production Assistant", "PRODUCTION"],
+];
+const name = (i) =>
+  `${firsts[i % firsts.length]} ${lasts[Math.floor(i / firsts.length) % lasts.length]}${i >= firsts.length * lasts.length ? ` ${String.fromCharCode(65 + (i % 26))}${lasts[i % 7].toLowerCase()}` : ""}`;
 
 // ---------------------------------------------------------------- merging
 
@@ -29,10 +69,17 @@ for (let d = 0; d < 60; d++) {
     credits.push({ row: i + 3, kind: "crew", role, name: name(who), department, departmentFrom: "title" });
   }
   const day = `2025-${String(1 + Math.floor(d / 28)).padStart(2, "0")}-${String(1 + (d % 28)).padStart(2, "0")}`;
-  reads.push({ id: `h${d}`, name: `Call Sheet ${d + 1}.pdf`, day, read: { credits, skipped: [], columns: [], questions: [], structure: [] } });
+  reads.push({
+    id: `h${d}`,
+    name: `Call Sheet ${d + 1}.pdf`,
+    day,
+    read: { credits, skipped: [], columns: [], questions: [], structure: [] },
+  });
 }
 const m = time(() => mergeReads(reads), 7);
-console.log(`mergeReads 60 reads x 150 people: median ${f(m.median)} ms, min ${f(m.min)} ms (${m.value.people.length} people, ${m.value.questions.length} questions)`);
+console.log(
+  `mergeReads 60 reads x 150 people: median ${f(m.median)} ms, min ${f(m.min)} ms (${m.value.people.length} people, ${m.value.questions.length} questions)`,
+);
 
 // ---------------------------------------------------------------- placement
 
@@ -53,11 +100,25 @@ for (let i = 0; i < 1500; i++) {
   const [role, department] = crew[i % crew.length];
   const days = i % 10 === 0 ? 2 : 20;
   people.push({
-    id: `crew|p${i}|`, kind: "crew", name: name(i), spellings: [], roles: [{ role, days, first: 0, last: days - 1 }], role, department,
-    departmentFrom: "title", days, dayIndexes: [], firstDay: 0, lastDay: days - 1, dayPlayer: days === 2, shootDays: 60,
+    id: `crew|p${i}|`,
+    kind: "crew",
+    name: name(i),
+    spellings: [],
+    roles: [{ role, days, first: 0, last: days - 1 }],
+    role,
+    department,
+    departmentFrom: "title",
+    days,
+    dayIndexes: [],
+    firstDay: 0,
+    lastDay: days - 1,
+    dayPlayer: days === 2,
+    shootDays: 60,
     seen: [{ file: "h0", row: i, role, name: name(i) }],
   });
 }
 const p = time(() => applyPlacement(roll, planPlacement(roll, { add: people, update: [] }, {}), false), 7);
 const rows = p.value.blocks.reduce((n, b) => n + (b.rows?.length ?? 0), 0);
-console.log(`planPlacement + applyPlacement 1,500 people into 1,500 rows: median ${f(p.median)} ms, min ${f(p.min)} ms (${rows} rows after)`);
+console.log(
+  `planPlacement + applyPlacement 1,500 people into 1,500 rows: median ${f(p.median)} ms, min ${f(p.min)} ms (${rows} rows after)`,
+);

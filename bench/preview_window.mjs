@@ -20,9 +20,16 @@ const pct = (r) => ((100 * r.missed) / Math.max(1, r.expected)).toFixed(1);
 try {
   await app.setScriptTimeout(600000);
   await loadBundle(app, "preview", "orvanePreview");
-  for (const [w, h] of [[1920, 1080], [3840, 2160]]) {
+  for (const [w, h] of [
+    [1920, 1080],
+    [3840, 2160],
+  ]) {
     let shown = null;
-    for (const [shadows, sprites] of [[false, true], [true, false], [true, true]]) {
+    for (const [shadows, sprites] of [
+      [false, true],
+      [true, false],
+      [true, true],
+    ]) {
       const r = await probeOf(app, "orvanePreview", "play", w, h, 60, shadows, seconds, sprites);
       const [bw, bh] = size(r.canvas);
       const [sw, sh] = size(r.shown);

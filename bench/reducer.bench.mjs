@@ -6,7 +6,12 @@ import { createServer } from "../web/node_modules/vite/dist/node/index.js";
 import { fileURLToPath } from "node:url";
 
 const webRoot = fileURLToPath(new URL("../web/", import.meta.url));
-const server = await createServer({ root: webRoot, configFile: false, logLevel: "error", server: { middlewareMode: true, hmr: false } });
+const server = await createServer({
+  root: webRoot,
+  configFile: false,
+  logLevel: "error",
+  server: { middlewareMode: true, hmr: false },
+});
 try {
   const model = await server.ssrLoadModule("/src/model/index.ts");
   const edit = await server.ssrLoadModule("/src/edit/index.ts");
@@ -17,11 +22,35 @@ try {
   const blocks = [];
   for (let b = 0; b < 500; b++) {
     const rows = [];
-    for (let r = 0; r < 10; r++) rows.push({ id: `r${b}_${r}`, role: r === 0 ? `Role ${b}` : "", name: `Person ${b}-${r}` });
-    blocks.push({ id: `b${b}`, type: "pairs", heading: `SECTION ${b}`, rows, ...(b % 50 === 1 ? { split: { id: `s${b}`, lane: "left" } } : {}) });
-    if (b % 50 === 1) blocks.push({ id: `p${b}`, type: "logo", picture: true, heading: "", logos: [], columns: 1, gridRows: 1, logoHeight: 900, gapX: 0, gapY: 0, split: { id: `s${b}`, lane: "right" } });
+    for (let r = 0; r < 10; r++)
+      rows.push({ id: `r${b}_${r}`, role: r === 0 ? `Role ${b}` : "", name: `Person ${b}-${r}` });
+    blocks.push({
+      id: `b${b}`,
+      type: "pairs",
+      heading: `SECTION ${b}`,
+      rows,
+      ...(b % 50 === 1 ? { split: { id: `s${b}`, lane: "left" } } : {}),
+    });
+    if (b % 50 === 1)
+      blocks.push({
+        id: `p${b}`,
+        type: "logo",
+        picture: true,
+        heading: "",
+        logos: [],
+        columns: 1,
+        gridRows: 1,
+        logoHeight: 900,
+        gapX: 0,
+        gapY: 0,
+        split: { id: `s${b}`, lane: "right" },
+      });
   }
-  const roll = { ...base, blocks, splits: Object.fromEntries(blocks.filter((b) => b.split).map((b) => [b.split.id, {}])) };
+  const roll = {
+    ...base,
+    blocks,
+    splits: Object.fromEntries(blocks.filter((b) => b.split).map((b) => [b.split.id, {}])),
+  };
   const names = blocks.reduce((n, b) => n + (b.rows?.length ?? 0), 0);
 
   function time(label, n, make) {

@@ -23,7 +23,10 @@ const sizes = [
   [3840, 2160],
 ].filter(([w]) => (arg("--uhd-only") ? w === 3840 : arg("--hd-only") ? w === 1920 : true));
 const formatsAt = process.argv.indexOf("--formats");
-const formats = formatsAt > 0 ? process.argv[formatsAt + 1].split(",") : ["h264", "dnxhr", "prores4444", "dpx", "dpx16", "tiff", "exr", "png"];
+const formats =
+  formatsAt > 0
+    ? process.argv[formatsAt + 1].split(",")
+    : ["h264", "dnxhr", "prores4444", "dpx", "dpx16", "tiff", "exr", "png"];
 const sequences = new Set(["dpx", "dpx16", "tiff", "exr", "png"]);
 const exportBench = join(root, "build", "export_bench");
 
@@ -36,7 +39,14 @@ function diskAgainstDd(folder, ms, outDir) {
   const dd = (sync) => {
     const target = join(outDir, "dd.bin");
     const t0 = process.hrtime.bigint();
-    execFileSync("dd", ["if=/dev/zero", `of=${target}`, `bs=${Math.ceil(bytes / sizes.length)}`, `count=${sizes.length}`, "status=none", ...(sync ? ["conv=fdatasync"] : [])]);
+    execFileSync("dd", [
+      "if=/dev/zero",
+      `of=${target}`,
+      `bs=${Math.ceil(bytes / sizes.length)}`,
+      `count=${sizes.length}`,
+      "status=none",
+      ...(sync ? ["conv=fdatasync"] : []),
+    ]);
     const s = Number(process.hrtime.bigint() - t0) / 1e9;
     rmSync(target, { force: true });
     return bytes / s / 1e9;
@@ -53,7 +63,9 @@ const f1 = (x) => x.toFixed(1).padStart(6);
 try {
   await app.setScriptTimeout(1800000);
   await loadBundle(app, "render", "orvaneRender");
-  console.log(`${frames} frames of the simple starter roll around its mid-scroll frame, ${(await import("node:os")).cpus().length} cores`);
+  console.log(
+    `${frames} frames of the simple starter roll around its mid-scroll frame, ${(await import("node:os")).cpus().length} cores`,
+  );
   for (const [width, height] of sizes) {
     const roll = { kind: "simple", width, height, fps: 24, seconds: 10 };
     const plan = await probe("plan", roll);
@@ -70,7 +82,20 @@ try {
     if (png.error) throw new Error(png.error);
     const raw = join(scratch, `frames-${width}.rgba`);
     const seq = png.outputs[0].path;
-    execFileSync("/usr/bin/ffmpeg", ["-v", "error", "-y", "-pattern_type", "glob", "-i", join(seq, "*.png"), "-f", "rawvideo", "-pix_fmt", "rgba", raw]);
+    execFileSync("/usr/bin/ffmpeg", [
+      "-v",
+      "error",
+      "-y",
+      "-pattern_type",
+      "glob",
+      "-i",
+      join(seq, "*.png"),
+      "-f",
+      "rawvideo",
+      "-pix_fmt",
+      "rgba",
+      raw,
+    ]);
     rmSync(seq, { recursive: true, force: true });
 
     const page = await probe("pageStages", width, height, 12);
@@ -81,7 +106,14 @@ try {
         `posting its slices (the page's own share of the channel) ${channel.postMs.toFixed(1)} ms`,
     );
     for (const format of formats) {
-      const line = execFileSync(exportBench, ["--raw", raw, "--size", `${width}x${height}`, "--format", format]).toString();
+      const line = execFileSync(exportBench, [
+        "--raw",
+        raw,
+        "--size",
+        `${width}x${height}`,
+        "--format",
+        format,
+      ]).toString();
       const session = Number(/([\d.]+) fps/.exec(line)[1]);
       const r = await probe("timedRender", { ...roll, outDir, basename: `road-${format}`, formats: [format], window });
       if (r.error) throw new Error(r.error);
@@ -92,7 +124,7 @@ try {
       const n = r.spent.writes;
       console.log(
         `  ${format.padEnd(11)} whole road ${f1(road)} fps   session alone ${f1(session)} fps   slowest stage ${f1(slowest)} fps   ` +
-          `road/slowest ${(road / slowest).toFixed(2)}   load ${loadavg()[0].toFixed(1)}   (per frame: draw ${r.spent.draw / n | 0} ms, read ${r.spent.pixels / n | 0} ms, write ${r.spent.write / n | 0} ms; ${r.previews} previews)` +
+          `road/slowest ${(road / slowest).toFixed(2)}   load ${loadavg()[0].toFixed(1)}   (per frame: draw ${(r.spent.draw / n) | 0} ms, read ${(r.spent.pixels / n) | 0} ms, write ${(r.spent.write / n) | 0} ms; ${r.previews} previews)` +
           disk,
       );
     }

@@ -21,9 +21,13 @@ try {
   const answers = runs.flatMap((r) => r.answers);
   const idle = median(runs.flatMap((r) => r.idle));
   const js = (k) => f(median(runs.flatMap((r) => [r[k]].flat())));
-  console.log(`review of 1,500 people (${runs[0].rows} rows, ${runs[0].questions} questions): open median ${f(median(open))} ms to the painted frame (best ${f(Math.min(...open))}), script ${js("openJs")} ms; goal < 300 ms`);
-  console.log(`untick a person: median ${f(median(toggles))} ms, worst ${f(Math.max(...toggles))} ms; change an answer: median ${f(median(answers))} ms, worst ${f(Math.max(...answers))} ms ` +
-    `(script ${js("toggleJs")} and ${js("answerJs")} ms; a painted frame is two animation frames after the change)`);
+  console.log(
+    `review of 1,500 people (${runs[0].rows} rows, ${runs[0].questions} questions): open median ${f(median(open))} ms to the painted frame (best ${f(Math.min(...open))}), script ${js("openJs")} ms; goal < 300 ms`,
+  );
+  console.log(
+    `untick a person: median ${f(median(toggles))} ms, worst ${f(Math.max(...toggles))} ms; change an answer: median ${f(median(answers))} ms, worst ${f(Math.max(...answers))} ms ` +
+      `(script ${js("toggleJs")} and ${js("answerJs")} ms; a painted frame is two animation frames after the change)`,
+  );
   console.log(beside("change an answer to the painted frame ms, median", median(answers), idle, "< 50"));
   console.log(beside("untick a person to the painted frame ms, median", median(toggles), idle, "< 50"));
   console.log(`web process resident memory: ${webProcessMb(app).toFixed(0)} MB`);

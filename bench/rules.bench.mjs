@@ -11,7 +11,12 @@ import { createServer } from "../web/node_modules/vite/dist/node/index.js";
 import { fileURLToPath } from "node:url";
 
 const webRoot = fileURLToPath(new URL("../web/", import.meta.url));
-const server = await createServer({ root: webRoot, configFile: false, logLevel: "error", server: { middlewareMode: true, hmr: false } });
+const server = await createServer({
+  root: webRoot,
+  configFile: false,
+  logLevel: "error",
+  server: { middlewareMode: true, hmr: false },
+});
 try {
   const model = await server.ssrLoadModule("/src/model/index.ts");
   const layoutMod = await server.ssrLoadModule("/src/layout/index.ts");
@@ -63,7 +68,9 @@ try {
     edited = { ...edited, blocks: edited.blocks.map((b, j) => (j === 251 ? { ...b, rows } : b)) };
     lintRoll(edited, layout, timeline);
   }
-  console.log(`${"lintRoll after one name edit (5,000 names)".padEnd(58)} ${((performance.now() - t1) / n).toFixed(2)} ms`);
+  console.log(
+    `${"lintRoll after one name edit (5,000 names)".padEnd(58)} ${((performance.now() - t1) / n).toFixed(2)} ms`,
+  );
 
   // What the editor does once typing pauses: lay the edited roll out, build its timeline, run the rules.
   const cycles = 10;
@@ -80,7 +87,9 @@ try {
     layoutMs += b - a;
     lintMs += performance.now() - b;
   }
-  console.log(`${"editor pause: layout and timeline of the edited roll".padEnd(58)} ${(layoutMs / cycles).toFixed(1)} ms`);
+  console.log(
+    `${"editor pause: layout and timeline of the edited roll".padEnd(58)} ${(layoutMs / cycles).toFixed(1)} ms`,
+  );
   console.log(`${"editor pause: lintRoll over that new layout".padEnd(58)} ${(lintMs / cycles).toFixed(1)} ms`);
 
   const words = ["Key", "Best Boy", "2nd", "Asst.", "Addl", "B Cam", "Rigging", "Set", "Lead", "Day"];
@@ -89,13 +98,21 @@ try {
     const entry = titleLexicon[i % titleLexicon.length];
     const form = i % 4;
     const text =
-      form === 0 ? `${entry.title} ${i}` : form === 1 ? `${words[i % 10]} ${entry.title} (${i})` : form === 2 ? `${entry.title} - Unit ${i}` : `Cell ${i} ${entry.department}`;
+      form === 0
+        ? `${entry.title} ${i}`
+        : form === 1
+          ? `${words[i % 10]} ${entry.title} (${i})`
+          : form === 2
+            ? `${entry.title} - Unit ${i}`
+            : `Cell ${i} ${entry.department}`;
     texts.push(text);
   }
   const t2 = performance.now();
   let found = 0;
   for (const t of texts) if (lookupTitle(t)) found++;
-  console.log(`${"lookupTitle over 10,000 distinct texts".padEnd(58)} ${(performance.now() - t2).toFixed(1)} ms (${found} titles)`);
+  console.log(
+    `${"lookupTitle over 10,000 distinct texts".padEnd(58)} ${(performance.now() - t2).toFixed(1)} ms (${found} titles)`,
+  );
 
   // The heap held after a full collection (with --expose-gc; else as it stands).
   const heapMb = () => {
@@ -117,19 +134,27 @@ try {
     return i;
   };
   const t3 = performance.now();
-  const nearCount = names.nameConsistencyCount ? names.nameConsistencyCount(similar) : names.nameConsistencyFindings(similar).length;
+  const nearCount = names.nameConsistencyCount
+    ? names.nameConsistencyCount(similar)
+    : names.nameConsistencyFindings(similar).length;
   const fillMs = performance.now() - t3;
   const memoHeap = heapMb();
-  console.log(`similar names: 5,000 names, ${nearCount} near spellings; filling the memo ${fillMs.toFixed(0)} ms, heap held ${(memoHeap - emptyHeap).toFixed(0)} MB`);
+  console.log(
+    `similar names: 5,000 names, ${nearCount} near spellings; filling the memo ${fillMs.toFixed(0)} ms, heap held ${(memoHeap - emptyHeap).toFixed(0)} MB`,
+  );
   if (names.nameConsistencyCount) {
     const t4 = performance.now();
     for (let i = 0; i < 20; i++) names.nameConsistencyCount(similar, nameEdit(i));
-    console.log(`${"  counted after one name edit".padEnd(58)} ${((performance.now() - t4) / 20).toFixed(2)} ms, heap held ${(heapMb() - emptyHeap).toFixed(0)} MB`);
+    console.log(
+      `${"  counted after one name edit".padEnd(58)} ${((performance.now() - t4) / 20).toFixed(2)} ms, heap held ${(heapMb() - emptyHeap).toFixed(0)} MB`,
+    );
   }
   const t5 = performance.now();
   let listed;
   for (let i = 0; i < 3; i++) listed = names.nameConsistencyFindings(similar, nameEdit(i));
-  console.log(`${"  listed after one name edit".padEnd(58)} ${((performance.now() - t5) / 3).toFixed(0)} ms, heap held ${(heapMb() - emptyHeap).toFixed(0)} MB (${listed.length} findings)`);
+  console.log(
+    `${"  listed after one name edit".padEnd(58)} ${((performance.now() - t5) / 3).toFixed(0)} ms, heap held ${(heapMb() - emptyHeap).toFixed(0)} MB (${listed.length} findings)`,
+  );
 } finally {
   await server.close();
 }

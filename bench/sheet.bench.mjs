@@ -7,7 +7,12 @@ import { fileURLToPath } from "node:url";
 import { createServer } from "../web/node_modules/vite/dist/node/index.js";
 
 const webRoot = fileURLToPath(new URL("../web/", import.meta.url));
-const server = await createServer({ root: webRoot, configFile: false, logLevel: "error", server: { middlewareMode: true, hmr: false } });
+const server = await createServer({
+  root: webRoot,
+  configFile: false,
+  logLevel: "error",
+  server: { middlewareMode: true, hmr: false },
+});
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const line = (label, ms) => console.log(label.padEnd(62), `${ms.toFixed(2)} ms`);
 
@@ -21,7 +26,8 @@ try {
     const out = [];
     for (let b = 0; b < blocks; b++) {
       const rows = [];
-      for (let r = 0; r < perBlock; r++) rows.push({ id: `r${b}_${r}`, role: `Role ${r}`, name: `Person ${b}-${r} Surname` });
+      for (let r = 0; r < perBlock; r++)
+        rows.push({ id: `r${b}_${r}`, role: `Role ${r}`, name: `Person ${b}-${r} Surname` });
       out.push({ id: `b${b}`, type: "pairs", heading: `SECTION ${b}`, rows });
     }
     return { ...model.blankRoll(model.newDefaultRollConfig()), blocks: out };
@@ -32,7 +38,9 @@ try {
   sheet.sheetCells(sheet.sheetRows(roll), true);
   const after = [];
   for (let i = 0; i < 30; i++) {
-    roll = sheet.applyEdits(roll, [{ blockId: `b${i * 7}`, rowId: `r${i * 7}_3`, field: "name", value: `Edited ${i}` }]);
+    roll = sheet.applyEdits(roll, [
+      { blockId: `b${i * 7}`, rowId: `r${i * 7}_3`, field: "name", value: `Edited ${i}` },
+    ]);
     const t0 = performance.now();
     const rows = sheet.sheetRows(roll);
     sheet.sheetCells(rows, true);
@@ -47,7 +55,9 @@ try {
   const keys = [];
   for (let i = 0; i < 30; i++) {
     const t0 = performance.now();
-    roll = sheet.applyEdits(roll, [{ blockId: `b${i * 11}`, rowId: `r${i * 11}_2`, field: "role", value: `Grip ${i}` }]);
+    roll = sheet.applyEdits(roll, [
+      { blockId: `b${i * 11}`, rowId: `r${i * 11}_2`, field: "role", value: `Grip ${i}` },
+    ]);
     rows = sheet.sheetRows(roll);
     sheet.sheetCells(rows, true);
     const table = grid.drawnTable(rows, true);

@@ -32,9 +32,17 @@ const backend = await start({ backendPort, sitePort, publishableKey, certDir });
 try {
   const gate = "return !!document.querySelector('.signin-stage.ready')";
   const rolling = await coreShare({ binary }, gate);
-  const reduced = await coreShare({ binary, files: still }, "return !!document.querySelector('.signin-stage.ready.still')");
+  const reduced = await coreShare(
+    { binary, files: still },
+    "return !!document.querySelector('.signin-stage.ready.still')",
+  );
   const home = await coreShare({}, "return !!document.querySelector('.home-title')");
-  console.log(`load: ${(await import("node:os")).loadavg().map((l) => l.toFixed(1)).join(" ")} (1, 5, 15 min)`);
+  console.log(
+    `load: ${(await import("node:os"))
+      .loadavg()
+      .map((l) => l.toFixed(1))
+      .join(" ")} (1, 5, 15 min)`,
+  );
   console.log(beside("gate with the stage rolling, % of one core", rolling, reduced, "well under 100"));
   console.log(beside("shipped build idle at home, % of one core", home, reduced, "for comparison"));
 } finally {

@@ -36,7 +36,8 @@ json roll_of(std::size_t bytes) {
       size += row.dump().size() + 1;
       rows.push_back(std::move(row));
     }
-    blocks.push_back({{"id", "b" + std::to_string(b) + "_a1b2c"}, {"type", "pairs"}, {"heading", "Production"}, {"rows", rows}});
+    blocks.push_back(
+        {{"id", "b" + std::to_string(b) + "_a1b2c"}, {"type", "pairs"}, {"heading", "Production"}, {"rows", rows}});
   }
   return {{"version", 7}, {"config", {{"width", 3840}, {"height", 2160}, {"fps", 24}}}, {"blocks", blocks}};
 }
@@ -63,8 +64,9 @@ int main() {
   t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kRounds; ++i) listed = projects::list_projects();
   double warm = ms_since(t0) / kRounds;
-  std::printf("list_projects: %zu productions of %.0f KB: first listing %.1f ms, later listings %.2f ms (goal < 100 ms)\n",
-              listed ? listed->size() : 0, roll.size() / 1000.0, cold, warm);
+  std::printf(
+      "list_projects: %zu productions of %.0f KB: first listing %.1f ms, later listings %.2f ms (goal < 100 ms)\n",
+      listed ? listed->size() : 0, roll.size() / 1000.0, cold, warm);
 
   // Revisions: all under an hour old, so thinning keeps every one of them.
   std::string big = roll_of(1'000'000).dump();
@@ -84,7 +86,8 @@ int main() {
   for (int i = 0; i < kRounds; ++i) revisions::save_revision("p0", "autosave", body, clock);
   double later = ms_since(t0) / kRounds;
   auto revs = revisions::list_revisions("p0");
-  std::printf("save_revision with thinning: %zu revisions of %.0f KB: first save %.1f ms, later saves %.2f ms (goal < 50 ms)\n",
-              revs ? revs->size() : 0, big.size() / 1000.0, first, later);
+  std::printf(
+      "save_revision with thinning: %zu revisions of %.0f KB: first save %.1f ms, later saves %.2f ms (goal < 50 ms)\n",
+      revs ? revs->size() : 0, big.size() / 1000.0, first, later);
   return 0;
 }

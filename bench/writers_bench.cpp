@@ -109,9 +109,10 @@ double writer_alone(const Options& o, const std::vector<SharedFrame>& frames, co
 // Seconds for the encoder alone to take the same frames on its input.
 double encoder_alone(const Options& o, const std::vector<std::vector<std::uint8_t>>& frames,
                      const std::vector<std::string>& output_args, const fs::path& out) {
-  std::vector<std::string> args = {"/usr/bin/ffmpeg", "-y", "-hide_banner", "-nostats", "-loglevel", "error",
-                                   "-f", "rawvideo", "-pix_fmt", "rgba", "-s", fmt::format("{}x{}", o.width, o.height),
-                                   "-framerate", "24", "-i", "-"};
+  std::vector<std::string> args = {"/usr/bin/ffmpeg", "-y",    "-hide_banner", "-nostats",
+                                   "-loglevel",       "error", "-f",           "rawvideo",
+                                   "-pix_fmt",        "rgba",  "-s",           fmt::format("{}x{}", o.width, o.height),
+                                   "-framerate",      "24",    "-i",           "-"};
   args.insert(args.end(), output_args.begin(), output_args.end());
   args.push_back(out.string());
   std::vector<char*> argv;
@@ -212,10 +213,12 @@ int main(int argc, char** argv) {
     const char* key;
     std::vector<std::string> args;
   } prores[] = {
-      {"prores4444", {"-vf", "scale=out_color_matrix=bt709:out_range=limited,format=yuva444p10le", "-c:v", "prores_ks",
-                      "-profile:v", "4444", "-threads", "0"}},
-      {"prores422hq", {"-vf", "format=gbrap,premultiply=inplace=1,scale=out_color_matrix=bt709:out_range=limited,format=yuv422p10le",
-                       "-c:v", "prores_ks", "-profile:v", "hq", "-threads", "0"}},
+      {"prores4444",
+       {"-vf", "scale=out_color_matrix=bt709:out_range=limited,format=yuva444p10le", "-c:v", "prores_ks", "-profile:v",
+        "4444", "-threads", "0"}},
+      {"prores422hq",
+       {"-vf", "format=gbrap,premultiply=inplace=1,scale=out_color_matrix=bt709:out_range=limited,format=yuv422p10le",
+        "-c:v", "prores_ks", "-profile:v", "hq", "-threads", "0"}},
   };
   for (const auto& p : prores) {
     if (!o.only.empty() && o.only != p.key) continue;
@@ -240,8 +243,10 @@ int main(int argc, char** argv) {
     const char* key;
     std::uint32_t bits;
     dpx::SequenceKind kind;
-  } seqs[] = {{"dpx", 10, dpx::SequenceKind::dpx}, {"dpx16", 16, dpx::SequenceKind::dpx},
-              {"tiff", 16, dpx::SequenceKind::tiff}, {"exr", 16, dpx::SequenceKind::exr}};
+  } seqs[] = {{"dpx", 10, dpx::SequenceKind::dpx},
+              {"dpx16", 16, dpx::SequenceKind::dpx},
+              {"tiff", 16, dpx::SequenceKind::tiff},
+              {"exr", 16, dpx::SequenceKind::exr}};
   for (const auto& q : seqs) {
     if (!o.only.empty() && o.only != q.key) continue;
     fs::path folder = o.dir / (std::string("seq_") + q.key);
@@ -276,10 +281,11 @@ int main(int argc, char** argv) {
       one_lane = std::min(one_lane, b1);
       plain = std::min(plain, c);
     }
-    fmt::print("  {:<6} session {:6.1f} fps {:3.0f}%   writer alone {:6.1f} fps {:3.0f}% ({} lanes; one lane {:6.1f} fps)   "
-               "plain {:6.1f} fps ({:5.0f} MB/s)\n",
-               q.key, o.frames / session, 100 * plain / session, o.frames / alone, 100 * plain / alone, dpx::kWriteLanes,
-               o.frames / one_lane, o.frames / plain, bytes / plain / 1e6);
+    fmt::print(
+        "  {:<6} session {:6.1f} fps {:3.0f}%   writer alone {:6.1f} fps {:3.0f}% ({} lanes; one lane {:6.1f} fps)   "
+        "plain {:6.1f} fps ({:5.0f} MB/s)\n",
+        q.key, o.frames / session, 100 * plain / session, o.frames / alone, 100 * plain / alone, dpx::kWriteLanes,
+        o.frames / one_lane, o.frames / plain, bytes / plain / 1e6);
     if (q.kind != dpx::SequenceKind::exr) continue;
     // The encoder's own EXR writer on the same frames: with the linearising
     // chain, and with only the float conversion it needs (the encoder alone).
@@ -288,8 +294,11 @@ int main(int argc, char** argv) {
         "format=gbrapf32le,premultiply=inplace=1";
     for (const char* zip : {"zip1", "zip16"}) {
       for (bool chain : {true, false}) {
-        std::vector<std::string> args = {"-vf", chain ? lin : std::string("format=gbrapf32le"), "-c:v", "exr",
-                                         "-format", "half", "-compression", zip, "-threads", "0"};
+        std::vector<std::string> args = {"-vf",          chain ? lin : std::string("format=gbrapf32le"),
+                                         "-c:v",         "exr",
+                                         "-format",      "half",
+                                         "-compression", zip,
+                                         "-threads",     "0"};
         fs::path out = o.dir / "ffmpeg_exr";
         double best = 1e9;
         for (int run = 0; run <= o.runs; ++run) {

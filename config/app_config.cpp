@@ -40,19 +40,41 @@ Policy development_policy() {
 }
 
 std::vector<WindowConfig> windows() {
-  WindowConfig main{.label = "main", .page = "index.html", .title = "Orvane", .width = 1200, .height = 730,
-                    .min_size = std::pair{1000, 640}, .resizable = true, .decorations = true, .shadow = true,
-                    .transparent = false, .always_on_top = false, .skip_taskbar = false, .focus_on_show = true,
+  WindowConfig main{.label = "main",
+                    .page = "index.html",
+                    .title = "Orvane",
+                    .width = 1200,
+                    .height = 730,
+                    .min_size = std::pair{1000, 640},
+                    .resizable = true,
+                    .decorations = true,
+                    .shadow = true,
+                    .transparent = false,
+                    .always_on_top = false,
+                    .skip_taskbar = false,
+                    .focus_on_show = true,
                     .visible = false};
-  WindowConfig splash{.label = "splash", .page = "splash.html", .title = "Orvane", .width = 600, .height = 405,
-                      .min_size = std::nullopt, .resizable = false, .decorations = false, .shadow = false, .transparent = true,
-                      .always_on_top = true, .skip_taskbar = true, .focus_on_show = false, .visible = false};
+  WindowConfig splash{.label = "splash",
+                      .page = "splash.html",
+                      .title = "Orvane",
+                      .width = 600,
+                      .height = 405,
+                      .min_size = std::nullopt,
+                      .resizable = false,
+                      .decorations = false,
+                      .shadow = false,
+                      .transparent = true,
+                      .always_on_top = true,
+                      .skip_taskbar = true,
+                      .focus_on_show = false,
+                      .visible = false};
   return {main, splash};
 }
 
 // Two lines: a comment ending in the key id, then the Ed25519 public key.
 constexpr const char* kUpdatePubkey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG9ydmFuZSB1cGRhdGUga2V5IGlkIDIwN0M0MEE5NkE4NEQ2RjYKUldRZ2ZFQ3Bhb1RXOXB5RjJTeFlMOERCbDRCM21yNlNjb1g4OWhyWWJQTEl6RzYxc3gzU0dwYUMK";
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG9ydmFuZSB1cGRhdGUga2V5IGlkIDIwN0M0MEE5NkE4NEQ2RjYKUldRZ2ZFQ3Bhb1RXOXB5RjJTeFlMOERCbDRCM2"
+    "1yNlNjb1g4OWhyWWJQTEl6RzYxc3gzU0dwYUMK";
 
 Status check_url(std::string_view url) {
   auto scheme_end = url.find("://");

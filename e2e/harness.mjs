@@ -31,7 +31,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // the runner reports it as skipped, not as passed or failed.
 export class Skip extends Error {}
 
-
 // Kept in the page so that a test that times out can say what the page threw.
 const catchPageErrors = `if (!window.__e2eErrors) {
   window.__e2eErrors = [];
@@ -66,7 +65,13 @@ export class App {
     }
     const port = await freePort();
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
-      env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config"), ...env },
+      env: {
+        ...process.env,
+        HOME: home,
+        XDG_DATA_HOME: join(home, ".local/share"),
+        XDG_CONFIG_HOME: join(home, ".config"),
+        ...env,
+      },
       stdio: ["ignore", "ignore", "pipe"],
     });
     let driverErr = "";
@@ -97,12 +102,16 @@ export class App {
     const app = new App(base, body.value.sessionId, driver, home);
     app.ownsHome = !given;
     // A start on a busy machine can take a minute: these are bounds, not the launch's speed.
-    await app.waitFor(() => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"), { timeout: 60000 });
+    await app.waitFor(
+      () => app.execute("return document.readyState === 'complete' && !!document.getElementById('root')"),
+      { timeout: 60000 },
+    );
     await app.execute(catchPageErrors);
     if (ready) {
-      await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`);
+      await app.evaluate(
+        `await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }); return true;`,
+      );
       await app.waitFor(() => app.execute("return document.visibilityState === 'visible'"), { timeout: 60000 });
-
     }
     return app;
   }

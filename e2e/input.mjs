@@ -50,7 +50,9 @@ export async function clickOn(app, selector, text = "") {
 }
 
 export async function pointer(app, steps) {
-  await app.cmd("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: steps }] });
+  await app.cmd("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: steps }],
+  });
   await app.cmd("DELETE", "/actions");
 }
 
@@ -97,7 +99,8 @@ export async function keys(app, ...sequence) {
 }
 
 // Two painted frames, so that a screenshot shows the latest state.
-export const painted = (app) => app.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
+export const painted = (app) =>
+  app.evaluate("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
 
 // Waits until every animation that ends has ended and two more frames are
 // painted: the screen at rest, as a screenshot should show it.

@@ -16,7 +16,9 @@ export const publishableKey = "sb_publishable_WindowTestsOfSigningIn000000000";
 
 function cached(name) {
   try {
-    return new RegExp(`^${name}:[A-Z]+=(.*)$`, "m").exec(readFileSync(join(buildDir, "CMakeCache.txt"), "utf8"))?.[1] ?? null;
+    return (
+      new RegExp(`^${name}:[A-Z]+=(.*)$`, "m").exec(readFileSync(join(buildDir, "CMakeCache.txt"), "utf8"))?.[1] ?? null
+    );
   } catch {
     return null;
   }

@@ -5,7 +5,11 @@ import { inflateSync } from "node:zlib";
 export function decodePng(buf) {
   const sig = "89504e470d0a1a0a";
   if (buf.subarray(0, 8).toString("hex") !== sig) throw new Error("not a PNG");
-  let pos = 8, width = 0, height = 0, colorType = 0, depth = 0;
+  let pos = 8,
+    width = 0,
+    height = 0,
+    colorType = 0,
+    depth = 0;
   const idat = [];
   while (pos < buf.length) {
     const len = buf.readUInt32BE(pos);
@@ -31,13 +35,18 @@ export function decodePng(buf) {
     const f = raw[y * (stride + 1)];
     const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
     for (let x = 0; x < stride; x++) {
-      const a = x >= bpp ? line[x - bpp] : 0, b = prev[x], c = x >= bpp ? prev[x - bpp] : 0;
+      const a = x >= bpp ? line[x - bpp] : 0,
+        b = prev[x],
+        c = x >= bpp ? prev[x - bpp] : 0;
       let add = 0;
       if (f === 1) add = a;
       else if (f === 2) add = b;
       else if (f === 3) add = (a + b) >> 1;
       else if (f === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        const p = a + b - c,
+          pa = Math.abs(p - a),
+          pb = Math.abs(p - b),
+          pc = Math.abs(p - c);
         add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
       line[x] = (line[x] + add) & 255;

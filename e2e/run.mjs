@@ -11,8 +11,12 @@ const outIndex = process.argv.indexOf("--out");
 const out = outIndex > 0 ? process.argv[outIndex + 1] : null;
 const only = process.argv.filter((a, i) => i > 1 && !a.startsWith("--") && process.argv[i - 1] !== "--out");
 
-let passed = 0, failed = 0, skipped = 0;
-const files = readdirSync(join(here, "tests")).filter((f) => f.endsWith(".test.mjs")).sort()
+let passed = 0,
+  failed = 0,
+  skipped = 0;
+const files = readdirSync(join(here, "tests"))
+  .filter((f) => f.endsWith(".test.mjs"))
+  .sort()
   .filter((f) => only.length === 0 || only.some((o) => f.includes(o)));
 
 async function attempt(name, fn) {
@@ -28,7 +32,11 @@ async function attempt(name, fn) {
       return;
     }
     failed++;
-    console.log(`  FAIL ${name}\n       ${String(e && e.stack || e).split("\n").join("\n       ")}`);
+    console.log(
+      `  FAIL ${name}\n       ${String((e && e.stack) || e)
+        .split("\n")
+        .join("\n       ")}`,
+    );
   }
 }
 
@@ -41,7 +49,10 @@ for (const file of files) {
     try {
       app = await App.launch(mod.launch ?? {});
     } catch (e) {
-      for (const t of mod.tests) await attempt(t.name, () => { throw e; });
+      for (const t of mod.tests)
+        await attempt(t.name, () => {
+          throw e;
+        });
       continue;
     }
     for (const t of mod.tests) await attempt(t.name, () => t.run(app));

@@ -30,7 +30,9 @@ export function windows() {
 
 export function viewable(id) {
   try {
-    return /Map State: IsViewable/.test(execFileSync("xwininfo", ["-id", id], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
+    return /Map State: IsViewable/.test(
+      execFileSync("xwininfo", ["-id", id], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }),
+    );
   } catch {
     return false; // the window is gone
   }

@@ -49,7 +49,10 @@ Result<commands::Reply> run(commands::CommandCall call) {
 }  // namespace
 
 TEST(AssetNames, OnlyDigestDotKnownExtensionPasses) {
-  struct Case { std::string name; std::string error; };
+  struct Case {
+    std::string name;
+    std::string error;
+  };
   const Case cases[] = {
       {kHex + ".png", ""},
       {kHex + ".jpeg", ""},
@@ -126,7 +129,10 @@ TEST(AssetStore, WithoutHomeThereIsNoStore) {
 
 TEST(AssetCommands, HeadersBodiesAndRawAnswers) {
   Store s;
-  auto put = [](commands::CommandCall c) { c.name = "asset_put"; return run(std::move(c)); };
+  auto put = [](commands::CommandCall c) {
+    c.name = "asset_put";
+    return run(std::move(c));
+  };
   EXPECT_EQ(put({"", commands::json::object(), {}, "main"}).error(), "asset_put: missing ext header");
   EXPECT_EQ(put({"", commands::Bytes{1}, {{"ext", "p\x01ng"}}, "main"}).error(), "asset_put: missing ext header");
   EXPECT_EQ(put({"", commands::json::object(), {{"ext", "png"}}, "main"}).error(), "asset_put: expected raw body");

@@ -109,7 +109,8 @@ TEST(LegalRecord, KeptPrivateAndWholeOverAnOlderFile) {
 
   write_file(legal, "{\"accounts\":{}}");
   ::chmod(legal.c_str(), 0644);
-  const std::string record = R"({"accounts":{"local":{"terms":"1.16","privacy":"1.25","acceptedAt":1,"appVersion":"0.1.4"}}})";
+  const std::string record =
+      R"({"accounts":{"local":{"terms":"1.16","privacy":"1.25","acceptedAt":1,"appVersion":"0.1.4"}}})";
   EXPECT_EQ(host.run("write_legal_acceptance", {{"json", record}}), nullptr);
   EXPECT_EQ(mode_of(legal), 0600u);
   EXPECT_EQ(host.run("read_legal_acceptance"), record);

@@ -79,7 +79,6 @@ TEST(Dispatch, TaskCommandsRunOnThePoolWithoutHoldingUpMainOnes) {
   auto r = fx.run(call("macos_version", json::object()));
   EXPECT_TRUE(r && *r);
   release.set_value();
-
 }
 
 struct ArgCase {
@@ -122,8 +121,8 @@ TEST(Args, RefusalTexts) {
        "invalid args `revId` for command `save_revision`: command save_revision missing required key revId"},
       {"first missing key wins", call("save_revision", {{"projectId", "p"}}), revision,
        "invalid args `revId` for command `save_revision`: command save_revision missing required key revId"},
-      {"all present, extra ignored", call("save_revision", {{"projectId", "p"}, {"revId", "r"}, {"json", "{}"}, {"x", 1}}),
-       revision, ""},
+      {"all present, extra ignored",
+       call("save_revision", {{"projectId", "p"}, {"revId", "r"}, {"json", "{}"}, {"x", 1}}), revision, ""},
       {"pdf as text", call("recognize_text", {{"b64", "AA=="}, {"pdf", "yes"}}), pdf,
        "invalid args `pdf` for command `recognize_text`: invalid type: string \"yes\", expected a boolean"},
       {"label absent", call("rename_revision", json::object()), label, ""},

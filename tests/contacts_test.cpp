@@ -51,8 +51,7 @@ TEST(Contacts, AddressesByNameFromTheFolder) {
   };
   const Case cases[] = {
       {"Sam Taylor", {}},  // four people share it: no guess
-      {"Robin Park",
-       {"robin@studio.example", "robin.park@home.example", "rparkes@example.com", "lane@example.com"}},
+      {"Robin Park", {"robin@studio.example", "robin.park@home.example", "rparkes@example.com", "lane@example.com"}},
       {"robin parke", {"rparkes@example.com"}},
       {"Robin Lane", {"robin@studio.example", "lane@example.com"}},
       {"Jo Moss", {"jo@example.com", "johanna@example.com"}},

@@ -19,7 +19,8 @@ std::string slurp(const fs::path& p) {
 
 int part_files(const fs::path& dir) {
   int n = 0;
-  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().find(".part-") != std::string::npos;
+  for (const auto& e : fs::directory_iterator(dir))
+    n += e.path().filename().string().find(".part-") != std::string::npos;
   return n;
 }
 

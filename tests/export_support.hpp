@@ -37,8 +37,10 @@ struct PrivateHome {
   }
   ~PrivateHome() {
     auto restore = [](const char* k, const std::optional<std::string>& v) {
-      if (v) setenv(k, v->c_str(), 1);
-      else unsetenv(k);
+      if (v)
+        setenv(k, v->c_str(), 1);
+      else
+        unsetenv(k);
     };
     restore("HOME", old_home);
     restore("XDG_DATA_HOME", old_data);

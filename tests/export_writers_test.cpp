@@ -39,7 +39,8 @@ TEST(ExportWriters, OneFrameFileRendersToEveryFormat) {
   {
     auto frame = orvane::testing::credit_frame(W, H);
     for (std::uint32_t x = 0; x < W; ++x) frame[(std::size_t{H - 1} * W + x) * 4 + 3] = static_cast<std::uint8_t>(x);
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
   }
   // Movies of one base name share a file, so they go out in sessions of their own.
   const std::vector<std::pair<std::string, std::vector<std::string>>> sessions = {
@@ -51,12 +52,19 @@ TEST(ExportWriters, OneFrameFileRendersToEveryFormat) {
   };
   std::ostringstream script;
   for (std::size_t s = 0; s < sessions.size(); ++s) {
-    json begin = {{"outDir", out.string()}, {"basename", sessions[s].first}, {"width", W}, {"height", H},
-                  {"fpsNum", 24}, {"fpsDen", 1}, {"formats", sessions[s].second}, {"timecode", "01:00:00:00"},
+    json begin = {{"outDir", out.string()},
+                  {"basename", sessions[s].first},
+                  {"width", W},
+                  {"height", H},
+                  {"fpsNum", 24},
+                  {"fpsDen", 1},
+                  {"formats", sessions[s].second},
+                  {"timecode", "01:00:00:00"},
                   {"frames", 2}};
     script << "begin_export " << begin.dump() << "\n";
     for (int i = 0; i < 2; ++i)
-      script << "write_frame --body " << raw.string() << " --header index=" << i << " --header session=" << s + 1 << "\n";
+      script << "write_frame --body " << raw.string() << " --header index=" << i << " --header session=" << s + 1
+             << "\n";
     script << "finish_export {\"session\":" << s + 1 << "}\n";
   }
   auto r = run_program({std::string(ORVANE_BINARY_DIR) + "/orvane-call", "-"}, script.str());
@@ -67,8 +75,8 @@ TEST(ExportWriters, OneFrameFileRendersToEveryFormat) {
     const char* codec;
     const char* tag;
   } movies[] = {
-      {"all.mov", "prores", "ap4h"},    {"xq.mov", "prores", "ap4x"},  {"hq.mov", "prores", "apch"},
-      {"sq.mov", "prores", "apcn"},     {"dnx.mov", "dnxhd", "AVdh"},  {"all.mxf", "dnxhd", ""},
+      {"all.mov", "prores", "ap4h"},      {"xq.mov", "prores", "ap4x"}, {"hq.mov", "prores", "apch"},
+      {"sq.mov", "prores", "apcn"},       {"dnx.mov", "dnxhd", "AVdh"}, {"all.mxf", "dnxhd", ""},
       {"all_review.mp4", "h264", "avc1"},
   };
   for (const auto& m : movies) {

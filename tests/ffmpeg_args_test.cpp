@@ -22,9 +22,10 @@ bool has(const Args& args, const std::string& item) { return std::find(args.begi
 }  // namespace
 
 TEST(EncoderArgs, InputArguments) {
-  Args want = {"-y", "-hide_banner", "-nostats", "-threads", "0", "-f", "rawvideo", "-pix_fmt", "rgba",
-               "-s", "1920x1080", "-framerate", "24000/1001", "-color_range", "pc", "-colorspace", "rgb",
-               "-color_primaries", "bt709", "-color_trc", "iec61966-2-1", "-i", "-"};
+  Args want = {"-y",         "-hide_banner", "-nostats",     "-threads",    "0",         "-f",
+               "rawvideo",   "-pix_fmt",     "rgba",         "-s",          "1920x1080", "-framerate",
+               "24000/1001", "-color_range", "pc",           "-colorspace", "rgb",       "-color_primaries",
+               "bt709",      "-color_trc",   "iec61966-2-1", "-i",          "-"};
   EXPECT_EQ(exports::input_args(1920, 1080, 24000, 1001), want);
 }
 
@@ -44,12 +45,13 @@ TEST(EncoderArgs, OutputGoldenLists) {
   auto hour = timecode::parse("01:00:00:00", 24, 1);
   auto h264 = exports::output_args({"h264", "end", *hour, 24, 1, dir.path / "end_review.mp4"});
   ASSERT_TRUE(h264);
-  EXPECT_EQ(*h264, (Args{"-c:v", "libx264", "-vf",
-                         "format=gbrap,premultiply=inplace=1,pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:"
-                         "out_range=limited,format=yuv420p,setparams=range=tv:color_primaries=bt709:color_trc=bt709:"
-                         "colorspace=bt709",
-                         "-pix_fmt", "yuv420p", "-crf", "12", "-x264-params", "psy-rd=0", "-movflags",
-                         "+faststart+write_colr", "-threads", "0", (dir.path / ".end_review.partial.mp4").string()}));
+  EXPECT_EQ(*h264,
+            (Args{"-c:v", "libx264", "-vf",
+                  "format=gbrap,premultiply=inplace=1,pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:"
+                  "out_range=limited,format=yuv420p,setparams=range=tv:color_primaries=bt709:color_trc=bt709:"
+                  "colorspace=bt709",
+                  "-pix_fmt", "yuv420p", "-crf", "12", "-x264-params", "psy-rd=0", "-movflags", "+faststart+write_colr",
+                  "-threads", "0", (dir.path / ".end_review.partial.mp4").string()}));
   EXPECT_FALSE(has(*h264, "-timecode"));
 
   auto png = exports::output_args({"png", "end", *hour, 24, 1, dir.path / "end_png"});
@@ -84,7 +86,10 @@ TEST(EncoderArgs, MxfMetadataAndTagFilter) {
   EXPECT_FALSE(has(*mxf, "-timecode"));
 
   EXPECT_EQ(exports::tag_value("End\tCredits"), "EndCredits");
-  EXPECT_EQ(exports::tag_value("  a\x7f" "b\xc2\x85" "c  "), "abc");
+  EXPECT_EQ(exports::tag_value("  a\x7f"
+                               "b\xc2\x85"
+                               "c  "),
+            "abc");
   EXPECT_EQ(exports::tag_value("\x01\x02"), "");
   // Characters, not bytes, are counted.
   std::string accents;

@@ -37,7 +37,8 @@ struct Render {
   }
 };
 
-const std::string kVideo = "stream=codec_name,codec_tag_string,width,height,pix_fmt,color_range,color_space,color_primaries,color_transfer";
+const std::string kVideo =
+    "stream=codec_name,codec_tag_string,width,height,pix_fmt,color_range,color_space,color_primaries,color_transfer";
 
 }  // namespace
 
@@ -70,8 +71,9 @@ TEST(EncoderRender, DnxhrMxfCarriesItsMetadata) {
   auto paths = r.run("dnxhr_mxf", 256, 120, 25, 1, "10:00:00:00");
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(paths[0], (r.out / "end credits.mxf").string());
-  EXPECT_NE(probe(paths[0], kVideo).find("codec_name=dnxhd|codec_tag_string=[0][0][0][0]|width=256|height=120|"
-                                         "pix_fmt=yuv422p10le|color_range=tv|color_space=bt709"),
+  EXPECT_NE(probe(paths[0], kVideo)
+                .find("codec_name=dnxhd|codec_tag_string=[0][0][0][0]|width=256|height=120|"
+                      "pix_fmt=yuv422p10le|color_range=tv|color_space=bt709"),
             std::string::npos);
   auto tags = probe(paths[0], "format_tags=company_name,product_name,material_package_name,timecode");
   EXPECT_EQ(tags,

@@ -36,7 +36,10 @@ TEST(DeliveryNames, DeliveryPartialAndSetAside) {
   }
   EXPECT_EQ(exports::partial_path("/x/noext").string(), "/x/.noext.partial");
   EXPECT_EQ(exports::set_aside_path("/x/a_dpx").string(), "/x/.a_dpx.old-" + std::to_string(::getpid()));
-  EXPECT_EQ(exports::lossy_utf8("a\xff" "b\xc3\xa9"), "a\xef\xbf\xbd" "b\xc3\xa9");
+  EXPECT_EQ(exports::lossy_utf8("a\xff"
+                                "b\xc3\xa9"),
+            "a\xef\xbf\xbd"
+            "b\xc3\xa9");
 }
 
 TEST(DeliveryNames, ExistingExportsListsFilesAndFoldersInOrder) {

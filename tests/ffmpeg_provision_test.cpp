@@ -112,7 +112,8 @@ TEST(EncoderProvision, FailuresInstallNothing) {
        "The encoder could not be downloaded. The first export needs an internet connection; check it and try again."},
       {zip_archive({{"ffprobe", kGoodEncoder}}), "", 200, "The encoder download could not be unpacked."},
       {"not a zip", "", 200, "The encoder download could not be unpacked."},
-      {zip_archive({{"ffmpeg", "#!/bin/sh\nexit 1\n"}}), "", 200, "The downloaded encoder does not run on this computer."},
+      {zip_archive({{"ffmpeg", "#!/bin/sh\nexit 1\n"}}), "", 200,
+       "The downloaded encoder does not run on this computer."},
   };
   for (const auto& c : cases) {
     LoopbackServer server(c.archive);

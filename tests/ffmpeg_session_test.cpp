@@ -127,8 +127,13 @@ TEST(ExportSession, BeginRefusalsCreateNothing) {
       {[](BeginRequest& r) { r.height = 16385; }, "bad frame size 16x16385"},
       {[](BeginRequest& r) { r.fps_den = 0; }, "bad frame rate 24/0"},
       {[](BeginRequest& r) { r.fps_num = 0; }, "bad frame rate 0/1"},
-      {[](BeginRequest& r) { r.formats = {"png", "h264", "png"}; }, "The format png is selected twice."},
-      {[](BeginRequest& r) { r.formats = {"prores422", "dnxhr"}; },
+      {[](BeginRequest& r) {
+         r.formats = {"png", "h264", "png"};
+       },
+       "The format png is selected twice."},
+      {[](BeginRequest& r) {
+         r.formats = {"prores422", "dnxhr"};
+       },
        "The formats prores422 and dnxhr would both write end.mov; choose one of them."},
       {[](BeginRequest& r) { r.basename = "a/b"; }, "a/b is not a name Orvane renders to."},
       {[](BeginRequest& r) { r.out_dir = "Renders"; }, "Renders is not a folder Orvane renders to."},
@@ -173,7 +178,8 @@ TEST(ExportSession, WriteTable) {
   Fixture f;
   auto begun = f.state->begin(f.request({"dpx", "h264"}));
   ASSERT_TRUE(begun) << begun.error();
-  EXPECT_EQ(begun->paths, (std::vector<std::string>{(f.out / "end_dpx").string(), (f.out / "end_review.mp4").string()}));
+  EXPECT_EQ(begun->paths,
+            (std::vector<std::string>{(f.out / "end_dpx").string(), (f.out / "end_review.mp4").string()}));
   auto s = begun->session;
   const std::size_t bytes = 16 * 8 * 4;
   struct Step {
@@ -195,8 +201,10 @@ TEST(ExportSession, WriteTable) {
   for (const auto& step : steps) {
     auto data = frame(step.size);
     auto r = f.state->write(step.session, step.index, data);
-    if (step.error.empty()) EXPECT_TRUE(r) << step.index << ": " << r.error();
-    else EXPECT_EQ(r ? "" : r.error(), step.error);
+    if (step.error.empty())
+      EXPECT_TRUE(r) << step.index << ": " << r.error();
+    else
+      EXPECT_EQ(r ? "" : r.error(), step.error);
   }
   EXPECT_TRUE(fs::exists(f.out / ".end_dpx.partial"));
   auto done = f.state->finish(s);
@@ -246,8 +254,10 @@ TEST(ExportSession, QueuedFrameFailureIsToldLaterWithItsIndex) {
     if (!at_finish) {
       std::string error;
       for (std::uint32_t i = 2; i < 10000 && error.empty(); ++i) {
-        if (auto r = f.state->write(begun->session, i, frame(512)); !r) error = r.error();
-        else std::this_thread::sleep_for(1ms);
+        if (auto r = f.state->write(begun->session, i, frame(512)); !r)
+          error = r.error();
+        else
+          std::this_thread::sleep_for(1ms);
       }
       EXPECT_EQ(error, failure);
     }
@@ -384,7 +394,8 @@ TEST(ExportSession, EncoderThatStopsReadingCannotHoldOffAbort) {
   // One frame stuck in the pipe and the queue full: the next write waits.
   ASSERT_TRUE(f.state->write(begun->session, 0, data));
   feeder.wait_taken(1);
-  for (std::uint32_t i = 1; i <= exports::FrameFeeder::kDepth; ++i) ASSERT_TRUE(f.state->write(begun->session, i, data));
+  for (std::uint32_t i = 1; i <= exports::FrameFeeder::kDepth; ++i)
+    ASSERT_TRUE(f.state->write(begun->session, i, data));
   auto writing = std::async(std::launch::async,
                             [&] { return f.state->write(begun->session, exports::FrameFeeder::kDepth + 1, data); });
   feeder.wait_push_blocked();

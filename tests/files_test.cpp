@@ -159,13 +159,15 @@ TEST(UserFiles, WritesTheThreeSavedKindsAtomicallyAndNothingOnARefusal) {
 }
 
 TEST(Base64, DecodesCanonicalTextOnly) {
-  const std::pair<const char*, const char*> good[] = {{"", ""}, {"YQ==", "a"}, {"YWI=", "ab"}, {"YWJj", "abc"}, {"+/+/", "\xfb\xff\xbf"}};
+  const std::pair<const char*, const char*> good[] = {
+      {"", ""}, {"YQ==", "a"}, {"YWI=", "ab"}, {"YWJj", "abc"}, {"+/+/", "\xfb\xff\xbf"}};
   for (auto [in, out] : good) {
     auto r = base64::decode(in);
     ASSERT_TRUE(r) << in;
     EXPECT_EQ(std::string(r->begin(), r->end()), out);
   }
-  for (const char* bad : {"Y", "YQ=", "YR==", "Y===", "YQ==YQ==", "=YQ=", "YQ\n=", "Y Q="}) EXPECT_FALSE(base64::decode(bad)) << bad;
+  for (const char* bad : {"Y", "YQ=", "YR==", "Y===", "YQ==YQ==", "=YQ=", "YQ\n=", "Y Q="})
+    EXPECT_FALSE(base64::decode(bad)) << bad;
 }
 
 TEST(ExportDir, ResolvesTheNearestFolderAndFencesTheName) {
@@ -200,7 +202,8 @@ TEST(FindNamedFiles, FindsExactNamesOutsideHiddenFoldersWithinItsCaps) {
   auto found = files::find_named_files("roll.xlsx");
   ASSERT_TRUE(found);
   std::sort(found->begin(), found->end());
-  EXPECT_EQ(*found, (std::vector<std::string>{(h / "Desktop/Show/roll.xlsx").string(), (h / "Documents/roll.xlsx").string()}));
+  EXPECT_EQ(*found,
+            (std::vector<std::string>{(h / "Desktop/Show/roll.xlsx").string(), (h / "Documents/roll.xlsx").string()}));
   EXPECT_TRUE(files::find_named_files(" ")->empty());
   EXPECT_TRUE(files::find_named_files("Documents/roll.xlsx")->empty());
 
@@ -237,11 +240,12 @@ TEST(ExportDir, NamesFoldersAndTheFenceWithRenderRoots) {
       {desktop, "..", ".. is not a name Orvane renders to."},
       {"relative/dir", "end", "relative/dir is not a folder Orvane renders to."},
       {desktop / ".." / "x", "end", (desktop / ".." / "x").string() + " is not a folder Orvane renders to."},
-      {desktop / ".hidden", "end", (fs::canonical(desktop) / ".hidden" / "end").string() +
-                                       " is not a file Orvane opens or saves."},
+      {desktop / ".hidden", "end",
+       (fs::canonical(desktop) / ".hidden" / "end").string() + " is not a file Orvane opens or saves."},
       {desktop, ".end", (fs::canonical(desktop) / ".end").string() + " is not a file Orvane opens or saves."},
       {home.path() / "Library" / "Preferences", "end",
-       (fs::canonical(home.path()) / "Library" / "Preferences" / "end").string() + " is not a file Orvane opens or saves."},
+       (fs::canonical(home.path()) / "Library" / "Preferences" / "end").string() +
+           " is not a file Orvane opens or saves."},
   };
   for (const auto& c : cases) {
     auto r = files::export_dir(c.dir, c.name, {});

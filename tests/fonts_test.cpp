@@ -93,8 +93,8 @@ TEST(FontList, ListsTheShippedFamiliesByTheirOwnNames) {
   // The subset files of the web packages carry only their legacy family names,
   // so the semibold and medium cuts list as families of their own.
   EXPECT_EQ(*names, (std::vector<std::string>{"Barlow Condensed", "Barlow Condensed SemiBold", "Cinzel",
-                                             "Cinzel Medium", "Cinzel SemiBold", "Geist", "Geist Mono", "News Cycle",
-                                             "Quattrocento", "Rye", "Stardos Stencil"}));
+                                              "Cinzel Medium", "Cinzel SemiBold", "Geist", "Geist Mono", "News Cycle",
+                                              "Quattrocento", "Rye", "Stardos Stencil"}));
 }
 
 TEST(FontFamily, WeightsAreRoundedHeldInRangeAndTheFirstFaceOfAPairWins) {
@@ -114,7 +114,8 @@ TEST(FontFamily, WeightsAreRoundedHeldInRangeAndTheFirstFaceOfAPairWins) {
     auto b = unbase64(f.b64);
     got.emplace_back(f.weight, f.italic, std::string(b.begin(), b.end()));
   }
-  EXPECT_EQ(got, (decltype(got){{400, false, "399.6"}, {1, false, "zero"}, {1000, true, "huge"}, {700, true, "oblique"}}));
+  EXPECT_EQ(got,
+            (decltype(got){{400, false, "399.6"}, {1, false, "zero"}, {1000, true, "huge"}, {700, true, "oblique"}}));
   EXPECT_EQ(fonts::to_json((*faces)[0]).dump(), R"({"b64":"Mzk5LjY=","italic":false,"weight":400})");
   EXPECT_EQ(fonts::load_font_family("No \"such\\ one", c).error(),
             R"(no family "No \"such\\ one": no installed font has this family name)");
@@ -123,7 +124,11 @@ TEST(FontFamily, WeightsAreRoundedHeldInRangeAndTheFirstFaceOfAPairWins) {
 TEST(FontFamily, LoadsOneFacePerWeightFromTheFontFiles) {
   // Six files (three subsets, two formats) per cut, one face answered for each.
   auto fonts_dir = std::filesystem::path(ORVANE_SOURCE_DIR) / "web/fonts";
-  struct Cut { const char* family; std::uint32_t weight; const char* first_file; };
+  struct Cut {
+    const char* family;
+    std::uint32_t weight;
+    const char* first_file;
+  };
   for (auto cut : {Cut{"Barlow Condensed", 700, "barlow-condensed-latin-700-normal.woff"},
                    Cut{"Barlow Condensed SemiBold", 600, "barlow-condensed-latin-600-normal.woff"},
                    Cut{"Stardos Stencil", 400, "stardos-stencil-latin-400-normal.woff"}}) {
@@ -146,7 +151,8 @@ TEST(FontFamily, LoadsOneFacePerWeightFromTheFontFiles) {
   EXPECT_EQ((*geist)[0].weight, 400u);
   EXPECT_EQ(unbase64((*geist)[0].b64), file_bytes(fonts_dir / "Geist-Variable.woff2"));
 
-  EXPECT_EQ(fonts::load_font_family("Avenir Next").error(), R"(no family "Avenir Next": no installed font has this family name)");
+  EXPECT_EQ(fonts::load_font_family("Avenir Next").error(),
+            R"(no family "Avenir Next": no installed font has this family name)");
   // Never a best match: a name that only resembles a family is no family.
   EXPECT_FALSE(fonts::load_font_family("Barlow"));
 }
@@ -169,8 +175,9 @@ TEST(FontFamily, TheCommandAnswersFaceRecords) {
   EXPECT_EQ(list[0]["weight"], 400);
   EXPECT_EQ(list[0]["italic"], false);
   EXPECT_TRUE(list[0]["b64"].is_string());
-  EXPECT_EQ(run(commands::json::object()).error(),
-            "invalid args `family` for command `load_font_family`: command load_font_family missing required key family");
+  EXPECT_EQ(
+      run(commands::json::object()).error(),
+      "invalid args `family` for command `load_font_family`: command load_font_family missing required key family");
 }
 
 namespace {
@@ -216,7 +223,8 @@ TEST(FontFamily, AFaceInsideACollectionIsHandedOverOnItsOwn) {
   TempDir dir;
   auto ttc = collection(sans, mono);
   auto path = dir.path / "pair.ttc";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(ttc.data()), static_cast<std::streamsize>(ttc.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(ttc.data()), static_cast<std::streamsize>(ttc.size()));
 
   auto second = pf::load_face({path.string(), 1, 400, pf::Slant::normal});
   ASSERT_TRUE(second) << second.error();
@@ -229,7 +237,8 @@ TEST(FontFamily, AFaceInsideACollectionIsHandedOverOnItsOwn) {
   EXPECT_FALSE(pf::load_face({path.string(), 2, 400, pf::Slant::normal}));
   EXPECT_FALSE(pf::load_face({path.string(), 1 << 16, 400, pf::Slant::normal}));
   auto plain = dir.path / "plain.ttf";
-  std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(sans.data()), static_cast<std::streamsize>(sans.size()));
+  std::ofstream(plain, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sans.data()), static_cast<std::streamsize>(sans.size()));
   EXPECT_FALSE(pf::load_face({plain.string(), 1, 400, pf::Slant::normal}));
   std::ofstream(dir.path / "junk.ttf") << "not a font";
   EXPECT_FALSE(pf::load_face({(dir.path / "junk.ttf").string(), 0, 400, pf::Slant::normal}));

@@ -69,7 +69,8 @@ struct LoopbackServer {
       ssize_t n = ::recv(c, buf, sizeof buf, 0);
       std::string request(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
       std::string path;
-      if (auto sp = request.find(' '); sp != std::string::npos) path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
+      if (auto sp = request.find(' '); sp != std::string::npos)
+        path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
       while (stall && !stop) std::this_thread::sleep_for(20ms);
       auto it = routes.find(path);
       Reply r = it != routes.end() ? it->second : Reply{status, status == 200 ? body : "", std::nullopt, false, {}};

@@ -27,9 +27,13 @@ std::span<const std::uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-const std::string kNumbersDoc = testing::zip_archive({{"Index/Document.iwa", "doc"}, {"Metadata/Properties.plist", "p"}});
-const std::string kWorkbook = testing::zip_archive({{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", "<sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData>"}});
-const std::string kEmptyWorkbook = testing::zip_archive({{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", "<sheetData/>"}});
+const std::string kNumbersDoc =
+    testing::zip_archive({{"Index/Document.iwa", "doc"}, {"Metadata/Properties.plist", "p"}});
+const std::string kWorkbook =
+    testing::zip_archive({{"xl/workbook.xml", "<workbook/>"},
+                          {"xl/worksheets/sheet1.xml", "<sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData>"}});
+const std::string kEmptyWorkbook =
+    testing::zip_archive({{"xl/workbook.xml", "<workbook/>"}, {"xl/worksheets/sheet1.xml", "<sheetData/>"}});
 
 std::string b64(const std::string& s) { return base64::encode(bytes_of(s)); }
 
@@ -88,7 +92,10 @@ TEST(Numbers, CommandCasesGiveTheirTextsAndLeaveNothing) {
     }
     EXPECT_TRUE(tmp.empty()) << text;
   };
-  auto never = [](auto&&...) -> Result<Converted> { ADD_FAILURE() << "the converter ran"; return Converted{}; };
+  auto never = [](auto&&...) -> Result<Converted> {
+    ADD_FAILURE() << "the converter ran";
+    return Converted{};
+  };
   {
     PrivateTemp tmp;
     auto r = numbers::numbers_bytes_to_xlsx("not base64!", never);
@@ -97,18 +104,24 @@ TEST(Numbers, CommandCasesGiveTheirTextsAndLeaveNothing) {
     EXPECT_TRUE(tmp.empty());
   }
   fails_with(g + "The file is not a Numbers document.", b64(kWorkbook), never);
-  fails_with(g + "boom\n", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> { return Converted{false, false, "boom\n"}; });
-  fails_with("Numbers did not produce an export.", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> { return Converted{true, false, ""}; });
+  fails_with(g + "boom\n", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> {
+    return Converted{false, false, "boom\n"};
+  });
+  fails_with("Numbers did not produce an export.", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> {
+    return Converted{true, false, ""};
+  });
   fails_with(g + "The converted workbook has no cells.", b64(kNumbersDoc), writes(kEmptyWorkbook));
-  fails_with(g + "launch soffice: No such file or directory", b64(kNumbersDoc), [](const fs::path& d, const fs::path& o, std::chrono::seconds l) {
-    return numbers::convert_with_soffice(d, o, l, "/nonexistent/soffice");
-  });
+  fails_with(g + "launch soffice: No such file or directory", b64(kNumbersDoc),
+             [](const fs::path& d, const fs::path& o, std::chrono::seconds l) {
+               return numbers::convert_with_soffice(d, o, l, "/nonexistent/soffice");
+             });
   // A converter that hangs is stopped at the limit.
-  fails_with(g + "The conversion took longer than 1 second and was stopped.", b64(kNumbersDoc), [](auto&&...) -> Result<Converted> {
-    auto run = process::run_bounded("/bin/sleep", {"30"}, std::chrono::milliseconds(300));
-    if (!run) return fail(run.error());
-    return Converted{false, run->timed_out, run->err};
-  });
+  fails_with(g + "The conversion took longer than 1 second and was stopped.", b64(kNumbersDoc),
+             [](auto&&...) -> Result<Converted> {
+               auto run = process::run_bounded("/bin/sleep", {"30"}, std::chrono::milliseconds(300));
+               if (!run) return fail(run.error());
+               return Converted{false, run->timed_out, run->err};
+             });
 
   PrivateTemp tmp;
   auto ok = numbers::numbers_bytes_to_xlsx(b64(kNumbersDoc), writes(kWorkbook));
@@ -123,7 +136,8 @@ TEST(Numbers, BoundedRunKillsTheWholeGroupAtTheLimit) {
   ASSERT_TRUE(run) << run.error();
   EXPECT_TRUE(run->timed_out);
   pid_t grandchild = std::stoi(run->err);
-  for (int i = 0; i < 100 && ::kill(grandchild, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && ::kill(grandchild, 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(::kill(grandchild, 0), 0);
   auto quick = process::run_bounded("/bin/sh", {"-c", "echo said >&2; exit 3"}, std::chrono::seconds(5));
   ASSERT_TRUE(quick);
@@ -150,9 +164,8 @@ TEST(Numbers, LibreOfficeConvertsASpreadsheetItMade) {
   TempDir outs[2];
   std::thread threads[2];
   for (int i = 0; i < 2; ++i) {
-    threads[i] = std::thread([&, i] {
-      results[i] = numbers::convert_with_soffice(ods, outs[i].path, std::chrono::seconds(120));
-    });
+    threads[i] = std::thread(
+        [&, i] { results[i] = numbers::convert_with_soffice(ods, outs[i].path, std::chrono::seconds(120)); });
   }
   for (auto& t : threads) t.join();
   for (int i = 0; i < 2; ++i) {

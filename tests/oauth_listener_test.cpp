@@ -157,9 +157,9 @@ TEST(OAuthListener, OnlyTheRequestWithTheStateEndsTheSignIn) {
 
   const std::string bad[] = {
       "GET /favicon.ico HTTP/1.1",
-      "GET /?code=abc HTTP/1.1",                           // no state
-      "GET /?code=abc&state=" + kState + "x HTTP/1.1",     // another state
-      "GET /?state=" + kState + " HTTP/1.1",               // neither code nor error
+      "GET /?code=abc HTTP/1.1",                        // no state
+      "GET /?code=abc&state=" + kState + "x HTTP/1.1",  // another state
+      "GET /?state=" + kState + " HTTP/1.1",            // neither code nor error
       "GET /?code=abc&state=" + kState.substr(0, 8) + " HTTP/1.1",
   };
   for (const auto& line : bad) {

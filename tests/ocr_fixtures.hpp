@@ -37,10 +37,16 @@ struct Text {
 // A white grey-scale picture with the texts on it, in the format the
 // extension names; `rotate` turns the finished picture (degrees, clockwise).
 inline bool draw(const fs::path& out, int width, int height, const std::vector<Text>& texts, int rotate = 0) {
-  std::vector<std::string> args = {"-size", fmt::format("{}x{}", width, height), "xc:white", "-font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                   "-fill", "black"};
+  std::vector<std::string> args = {"-size",
+                                   fmt::format("{}x{}", width, height),
+                                   "xc:white",
+                                   "-font",
+                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "-fill",
+                                   "black"};
   for (const auto& t : texts) {
-    args.insert(args.end(), {"-pointsize", std::to_string(t.size), "-annotate", fmt::format("+{}+{}", t.x, t.y), t.str});
+    args.insert(args.end(),
+                {"-pointsize", std::to_string(t.size), "-annotate", fmt::format("+{}+{}", t.x, t.y), t.str});
   }
   if (rotate) args.insert(args.end(), {"-rotate", std::to_string(rotate)});
   args.insert(args.end(), {"-colorspace", "Gray", "-depth", "8", out.string()});
@@ -123,10 +129,10 @@ inline Bytes image_pdf(const std::vector<PdfPage>& pages) {
 // A call sheet's crew list: role, name and phone in three columns, `rows` rows
 // from the top of a page `width` by `height` pixels.
 inline std::vector<Text> crew_rows(int rows, int width, int size) {
-  static const char* roles[] = {"Director of Photography", "Gaffer", "Key Grip", "Production Designer",
-                                "Script Supervisor", "Sound Mixer", "Boom Operator", "Costume Designer"};
+  static const char* roles[] = {"Director of Photography", "Gaffer",      "Key Grip",      "Production Designer",
+                                "Script Supervisor",       "Sound Mixer", "Boom Operator", "Costume Designer"};
   static const char* names[] = {"Jane Smith", "Tom Brown", "Ada Moreno", "Lee Okafor",
-                                "Mia Novak", "Sam Patel", "Ivy Chen", "Raul Diaz"};
+                                "Mia Novak",  "Sam Patel", "Ivy Chen",   "Raul Diaz"};
   std::vector<Text> out;
   int line = size * 2;
   for (int r = 0; r < rows; ++r) {

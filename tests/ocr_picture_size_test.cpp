@@ -183,7 +183,7 @@ TEST(OcrPictureSize, HeadersThatCannotSayGiveNothing) {
   Bytes tiff_no_width = tiff(true, 0, 10, 3);
   Bytes heic_lying = heic(100, 100);
   heic_lying[24] = 0x7f;  // the meta box claims more than the file holds
-  Bytes heic_nested;  // boxes within boxes, deeper than any picture's
+  Bytes heic_nested;      // boxes within boxes, deeper than any picture's
   heic_nested = ispe(90000, 90000);
   for (int i = 0; i < 50; ++i) heic_nested = box("ipco", heic_nested);
   Bytes ftyp;
@@ -209,8 +209,8 @@ TEST(OcrPictureSize, AnOutsizedPictureIsRefusedBeforeAnyHelperStarts) {
   Queue queue;
   ocr::Limits nowhere;
   nowhere.helper = "/nonexistent/orvane-ocr";  // a started helper would fail with another text
-  for (const auto& bytes : {png(30000, 30000), jpeg(20000, 5001), tiff(true, 100001, 1000, 4), vp8x(20000, 20000),
-                            heic(12000, 9000)}) {
+  for (const auto& bytes :
+       {png(30000, 30000), jpeg(20000, 5001), tiff(true, 100001, 1000, 4), vp8x(20000, 20000), heic(12000, 9000)}) {
     auto got = ocr::recognize_text_wait(base64::encode(bytes), false, queue.queue, nowhere);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), ocr::kTooManyPixels);

@@ -118,8 +118,8 @@ Bytes png_header_only(std::uint32_t w, std::uint32_t h) {
 
 // An EXIF block saying "turn 90 degrees clockwise to show", put after the JPEG's start marker.
 Bytes with_exif_orientation(Bytes jpeg, std::uint8_t orientation) {
-  Bytes app1 = {0xff, 0xe1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
-                1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, orientation, 0, 0, 0, 0, 0, 0, 0};
+  Bytes app1 = {0xff, 0xe1, 0,    34,   'E', 'x', 'i', 'f', 0, 0, 'I',         'I', 42, 0, 8, 0, 0, 0,
+                1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, orientation, 0,   0,  0, 0, 0, 0, 0};
   jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
   return jpeg;
 }
@@ -136,17 +136,24 @@ TEST(OcrPhrases, WordsOfALineJoinWhileTheGapStaysUnderAWordHeight) {
   // Word boxes as a 40 px face gives them: about 30 px tall, 10 px between words.
   std::vector<Case> cases = {
       {"crew row of three cells",
-       {{"Director", 0, 0, 160, 30}, {"of", 170, 0, 205, 30}, {"Photography", 215, 0, 450, 38},
-        {"Jane", 600, 0, 690, 30}, {"Smith", 700, 0, 800, 30},
-        {"555", 950, 0, 1010, 30}, {"123", 1020, 0, 1080, 30}, {"4567", 1090, 0, 1170, 30}},
+       {{"Director", 0, 0, 160, 30},
+        {"of", 170, 0, 205, 30},
+        {"Photography", 215, 0, 450, 38},
+        {"Jane", 600, 0, 690, 30},
+        {"Smith", 700, 0, 800, 30},
+        {"555", 950, 0, 1010, 30},
+        {"123", 1020, 0, 1080, 30},
+        {"4567", 1090, 0, 1170, 30}},
        {"Director of Photography", "Jane Smith", "555 123 4567"}},
       {"gap just under the taller word joins", {{"Key", 0, 0, 60, 30}, {"Grip", 89, 0, 160, 30}}, {"Key Grip"}},
       {"gap of one word height splits", {{"Gaffer", 0, 0, 120, 30}, {"Tom", 150, 0, 210, 30}}, {"Gaffer", "Tom"}},
       {"a short word takes the taller neighbour's height",
-       {{"a", 0, 10, 15, 30}, {"Boom", 40, 0, 140, 30}}, {"a Boom"}},
+       {{"a", 0, 10, 15, 30}, {"Boom", 40, 0, 140, 30}},
+       {"a Boom"}},
       {"overlapping boxes join", {{"Mc", 0, 0, 50, 30}, {"Kay", 45, 0, 110, 30}}, {"Mc Kay"}},
       {"blank words vanish and do not bridge a gap",
-       {{"Grip", 0, 0, 80, 30}, {"  ", 90, 0, 100, 30}, {"Ada", 300, 0, 370, 30}}, {"Grip", "Ada"}},
+       {{"Grip", 0, 0, 80, 30}, {"  ", 90, 0, 100, 30}, {"Ada", 300, 0, 370, 30}},
+       {"Grip", "Ada"}},
       {"text is trimmed", {{" Ada\n", 0, 0, 70, 30}}, {"Ada"}},
       {"no words", {}, {}},
   };
@@ -175,9 +182,21 @@ TEST(OcrSniff, SignaturesChooseTheDecoder) {
   std::vector<Case> cases = {
       {"png", bytes("\x89PNG\r\n\x1a\nrest"), K::png},
       {"jpeg", bytes("\xff\xd8\xff\xe0rest"), K::jpeg},
-      {"heic", bytes(std::string("\0\0\0\x18" "ftypheic", 12)), K::heif},
-      {"heif mif1", bytes(std::string("\0\0\0\x18" "ftypmif1", 12)), K::heif},
-      {"mp4 is not a picture", bytes(std::string("\0\0\0\x18" "ftypisom", 12)), K::unknown},
+      {"heic",
+       bytes(std::string("\0\0\0\x18"
+                         "ftypheic",
+                         12)),
+       K::heif},
+      {"heif mif1",
+       bytes(std::string("\0\0\0\x18"
+                         "ftypmif1",
+                         12)),
+       K::heif},
+      {"mp4 is not a picture",
+       bytes(std::string("\0\0\0\x18"
+                         "ftypisom",
+                         12)),
+       K::unknown},
       {"pdf", bytes("%PDF-1.7\n"), K::pdf},
       {"pdf after junk", bytes("junk\n%PDF-1.4\n"), K::pdf},
       {"short png prefix", bytes("\x89PN"), K::unknown},
@@ -353,8 +372,10 @@ TEST(Ocr, TheCommandAnswersPagesWithoutHoldingAPoolThread) {
   commands::WorkerPool pool{1};
   commands::CommandContext ctx{state, pool, nullptr};
   std::promise<Result<commands::Reply>> answered;
-  commands::CommandCall call{"recognize_text", json{{"b64", b64(file_bytes(dir.path / "word.png"))}, {"pdf", false}}, {}, ""};
-  ASSERT_TRUE(commands::dispatch_command(call, ctx, [&](Result<commands::Reply> r) { answered.set_value(std::move(r)); }));
+  commands::CommandCall call{
+      "recognize_text", json{{"b64", b64(file_bytes(dir.path / "word.png"))}, {"pdf", false}}, {}, ""};
+  ASSERT_TRUE(
+      commands::dispatch_command(call, ctx, [&](Result<commands::Reply> r) { answered.set_value(std::move(r)); }));
   // The only pool thread is free again while recognition runs.
   std::promise<void> other;
   pool.spawn([&] { other.set_value(); });
@@ -375,7 +396,8 @@ TEST(Ocr, ACallSheetPictureThroughTheCallToolGivesRolesAndNamesApart) {
   auto tool = process::spawn(fs::path(ORVANE_BINARY_DIR) / "orvane-call", {"-"},
                              {process::Io::pipe, process::Io::pipe, process::Io::null});
   ASSERT_TRUE(tool) << tool.error();
-  std::string line = "recognize_text " + json{{"b64", b64(file_bytes(dir.path / "sheet.png"))}, {"pdf", false}}.dump() + "\n";
+  std::string line =
+      "recognize_text " + json{{"b64", b64(file_bytes(dir.path / "sheet.png"))}, {"pdf", false}}.dump() + "\n";
   ASSERT_EQ(::write(tool->in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
   process::close_fd(tool->in);
   std::string answer;

@@ -93,8 +93,14 @@ struct Road {
     std::ofstream(frame_file, std::ios::binary).write(reinterpret_cast<const char*>(frame.data()), frame.size());
   }
   std::string begin(const std::string& formats) const {
-    return json{{"outDir", out.string()}, {"basename", "end_credits"}, {"width", 256}, {"height", 120},
-                {"fpsNum", 24}, {"fpsDen", 1}, {"formats", json::parse(formats)}, {"timecode", "01:00:00:00"},
+    return json{{"outDir", out.string()},
+                {"basename", "end_credits"},
+                {"width", 256},
+                {"height", 120},
+                {"fpsNum", 24},
+                {"fpsDen", 1},
+                {"formats", json::parse(formats)},
+                {"timecode", "01:00:00:00"},
                 {"frames", 4}}
         .dump();
   }
@@ -117,9 +123,9 @@ TEST(OrvaneCallExport, OneSessionDeliversFourFormats) {
   EXPECT_EQ(names_in(road.out), (std::vector<std::string>{"end_credits.mov", "end_credits.mxf", "end_credits_png",
                                                           "end_credits_review.mp4"}));
   for (const char* movie : {"end_credits_review.mp4", "end_credits.mov", "end_credits.mxf"}) {
-    auto counted = capture("/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                                "-show_entries", "stream=codec_name,nb_read_frames", "-of", "compact",
-                                                (road.out / movie).string()});
+    auto counted = capture("/usr/bin/ffprobe",
+                           {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                            "stream=codec_name,nb_read_frames", "-of", "compact", (road.out / movie).string()});
     EXPECT_NE(counted.find("nb_read_frames=4"), std::string::npos) << movie << ": " << counted;
   }
   EXPECT_EQ(names_in(road.out / "end_credits_png").size(), 4u);

@@ -37,10 +37,9 @@ TEST(PermissionTable, GrantsTheHundredAndEightOperationsToTheMainWindowOnly) {
       EXPECT_FALSE(g.scope_id);
     }
   }
-  std::map<std::string, int> expected = {{"app", 8},     {"dialog", 3},  {"event", 4},    {"image", 5},
-                                         {"menu", 22},   {"opener", 2},  {"path", 8},     {"process", 2},
-                                         {"resources", 1}, {"tray", 12}, {"updater", 4},  {"webview", 4},
-                                         {"window", 33}};
+  std::map<std::string, int> expected = {{"app", 8},     {"dialog", 3},  {"event", 4},   {"image", 5},     {"menu", 22},
+                                         {"opener", 2},  {"path", 8},    {"process", 2}, {"resources", 1}, {"tray", 12},
+                                         {"updater", 4}, {"webview", 4}, {"window", 33}};
   EXPECT_EQ(per_service, expected);
   ASSERT_EQ(t.service_scopes.size(), 1u);
   EXPECT_EQ(t.service_scopes.at("opener").allow.size(), 4u);
@@ -89,7 +88,8 @@ TEST(PermissionGate, JudgesNameWindowAndOrigin) {
 
 TEST(PermissionGate, RemoteGrantsFitOnlyRemotePagesTheirPatternCovers) {
   config::PermissionTable t;
-  t.allowed_ops["plugin:app|version"] = {config::Grant{config::OriginKind::remote, "https://*.orvane.app/*", {"main"}, {}, {}}};
+  t.allowed_ops["plugin:app|version"] = {
+      config::Grant{config::OriginKind::remote, "https://*.orvane.app/*", {"main"}, {}, {}}};
   t.allowed_ops["plugin:app|name"] = {config::Grant{config::OriginKind::local, "", {"m*"}, {"tools"}, {}}};
   t.denied_ops["plugin:app|name"] = {config::Grant{}};
   t.checks_own_commands = true;
@@ -97,7 +97,7 @@ TEST(PermissionGate, RemoteGrantsFitOnlyRemotePagesTheirPatternCovers) {
   EXPECT_FALSE(check_call(t, "plugin:app|version", {"main", "main", false, "https://evil.example/"}));
   EXPECT_FALSE(check_call(t, "plugin:app|version", local("main")));
   EXPECT_FALSE(check_call(t, "plugin:app|name", local("main")));  // denied whatever the grants
-  EXPECT_FALSE(check_call(t, "macos_version", local("main")));   // own commands looked up too
+  EXPECT_FALSE(check_call(t, "macos_version", local("main")));    // own commands looked up too
 }
 
 TEST(Glob, StarCoversAnyRunAndTheWholeTextMustMatch) {

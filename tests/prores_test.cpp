@@ -59,7 +59,8 @@ Status write_movie(const prores_avf::Spec& spec, int frames, const Bytes& frame)
 }
 
 json probe(const fs::path& file) {
-  auto r = run_program({"/usr/bin/ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-show_format", file.string()});
+  auto r = run_program(
+      {"/usr/bin/ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-show_format", file.string()});
   EXPECT_EQ(r.status, 0) << file;
   return json::parse(r.out, nullptr, false);
 }

@@ -79,12 +79,14 @@ TEST(Migration, LeavesEverythingWhenThereIsNothingToMove) {
   };
   const Case cases[] = {
       {"no former folder", [](Dirs&) {}},
-      {"both folders", [](Dirs& d) {
+      {"both folders",
+       [](Dirs& d) {
          put(d.former / "projects/a.brackwen", "A");
          put(d.current / "projects/b.orvane", "B");
        }},
       {"the former path is a file", [](Dirs& d) { put(d.former, "file"); }},
-      {"the current path is a file", [](Dirs& d) {
+      {"the current path is a file",
+       [](Dirs& d) {
          put(d.former / "projects/a.brackwen", "A");
          put(d.current, "file");
        }},
@@ -137,7 +139,8 @@ TEST(Migration, UsesTheDataRootBesideTheFormerFolderAndNeedsHome) {
   rename_migration::migrate_app_dir();
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(paths::data_root(), tmp.path / "data/Orvane");
-  EXPECT_EQ(err, "moved " + (tmp.path / "data/Brackwen").string() + " to " + (tmp.path / "data/Orvane").string() + "\n");
+  EXPECT_EQ(err,
+            "moved " + (tmp.path / "data/Brackwen").string() + " to " + (tmp.path / "data/Orvane").string() + "\n");
   EXPECT_TRUE(fs::exists(tmp.path / "data/Orvane/projects/x.orvane"));
   ::unsetenv("XDG_DATA_HOME");
 }

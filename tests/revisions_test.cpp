@@ -66,7 +66,8 @@ TEST(Thinning, KeepsTheNewestOfEachBucket) {
       {"exactly thirty days old goes by week", {at(0, 1), at(1, 1)}, at(1, 1) + 30 * kDay, {1}},
       {"in the future: age 0, own bucket", {at(0, 12), at(0, 12) + 1, at(0, 9)}, at(0, 10), {0, 1, 2}},
       {"a long mixed history",
-       {at(0, 9, 58), at(0, 9, 30), at(0, 7, 10), at(0, 7, 50), at(-2, 1), at(-2, 22), at(-40, 1), at(-38, 1), at(-33, 5)},
+       {at(0, 9, 58), at(0, 9, 30), at(0, 7, 10), at(0, 7, 50), at(-2, 1), at(-2, 22), at(-40, 1), at(-38, 1),
+        at(-33, 5)},
        at(0, 10),
        {0, 1, 3, 5, 7, 8}},
   };
@@ -75,8 +76,8 @@ TEST(Thinning, KeepsTheNewestOfEachBucket) {
 
 TEST(Revisions, SaveListReadRenameDelete) {
   TempHome home;
-  auto stamp = revisions::save_revision("p1", "r1", R"({"roll":{"blocks":[1,2]},"label":"First","savedAt":3,"revId":"x"})",
-                                        fixed(1'700'000'000'000));
+  auto stamp = revisions::save_revision(
+      "p1", "r1", R"({"roll":{"blocks":[1,2]},"label":"First","savedAt":3,"revId":"x"})", fixed(1'700'000'000'000));
   ASSERT_TRUE(stamp) << stamp.error();
   EXPECT_EQ(*stamp, 1'700'000'000'000u);
   // Compact, keys sorted, id and stamp from the store.
@@ -86,7 +87,8 @@ TEST(Revisions, SaveListReadRenameDelete) {
 
   auto list = revisions::list_revisions("p1");
   ASSERT_TRUE(list) << list.error();
-  EXPECT_EQ(*list, (std::vector<RevMeta>{{"r2", 1'700'000'060'000, std::nullopt, 0, std::nullopt}, {"r1", 1'700'000'000'000, "First", 2, std::nullopt}}));
+  EXPECT_EQ(*list, (std::vector<RevMeta>{{"r2", 1'700'000'060'000, std::nullopt, 0, std::nullopt},
+                                         {"r1", 1'700'000'000'000, "First", 2, std::nullopt}}));
 
   ASSERT_TRUE(revisions::rename_revision("p1", "r2", "Picture lock"));
   ASSERT_TRUE(revisions::rename_revision("p1", "r1", std::nullopt));
@@ -152,9 +154,9 @@ TEST(Revisions, ThinningSparesNamedVersionsAndForeignFiles) {
 
   // The save itself: a new autosave revision in the hour of hour-a.
   ASSERT_TRUE(revisions::save_revision("p", "hour-b", R"({"label":null,"roll":{}})", fixed(at(0, 9, 40) + 2 * kHour)));
-  EXPECT_EQ(files_in(dir), (std::set<std::string>{"old-b.json", "named-a.json", "named-b.json", "empty-label.json",
-                                                   "hour-a.json", "hour-b.json", "broken.json", "caps.JSON",
-                                                   "notes.txt"}));
+  EXPECT_EQ(files_in(dir),
+            (std::set<std::string>{"old-b.json", "named-a.json", "named-b.json", "empty-label.json", "hour-a.json",
+                                   "hour-b.json", "broken.json", "caps.JSON", "notes.txt"}));
 
   // Named back to null: thinned again with the others of its week.
   ASSERT_TRUE(revisions::rename_revision("p", "named-b", std::nullopt));

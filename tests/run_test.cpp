@@ -10,7 +10,19 @@
 #include "splash/splash.hpp"
 
 using namespace orvane;
-using run::AppShell; using run::ShellBuilder; using run::Service; using run::CommandHandler; using run::PageLoadHook; using run::SetupHook; using run::RunEventHook; using run::AppContext; using run::LoadEvent; using run::RunEvent; using run::page_load_hook; using run::run_event_hook; using run::setup_hook;
+using run::AppContext;
+using run::AppShell;
+using run::CommandHandler;
+using run::LoadEvent;
+using run::page_load_hook;
+using run::PageLoadHook;
+using run::run_event_hook;
+using run::RunEvent;
+using run::RunEventHook;
+using run::Service;
+using run::setup_hook;
+using run::SetupHook;
+using run::ShellBuilder;
 
 namespace {
 
@@ -23,11 +35,11 @@ struct FakeApp : AppShell {
   ManagedState& state() override { return st; }
   void emit(std::string_view, std::string_view, const commands::json&) override {}
   bool has_window(std::string_view label) override { return label == "main" || label == "splash"; }
-  std::optional<splash::Monitor> current_monitor(std::string_view) override { return splash::Monitor{1920, 1080, 0, 0, 1}; }
-  std::optional<splash::Monitor> primary_monitor() override { return std::nullopt; }
-  void set_size(std::string_view l, int w, int h) override {
-    log.push_back(fmt::format("size {} {}x{}", l, w, h));
+  std::optional<splash::Monitor> current_monitor(std::string_view) override {
+    return splash::Monitor{1920, 1080, 0, 0, 1};
   }
+  std::optional<splash::Monitor> primary_monitor() override { return std::nullopt; }
+  void set_size(std::string_view l, int w, int h) override { log.push_back(fmt::format("size {} {}x{}", l, w, h)); }
   void set_position(std::string_view l, std::int32_t x, std::int32_t y) override {
     log.push_back(fmt::format("move {} {},{}", l, x, y));
   }
@@ -91,22 +103,32 @@ TEST(Startup, RunsItsStepsInOrder) {
   std::vector<std::string> log;
   g_log = &log;
   auto main_thread = std::this_thread::get_id();
-  run::run([&] { return std::make_unique<FakeBuilder>(log); }, fine_context, [&] {
-    EXPECT_EQ(std::this_thread::get_id(), main_thread);
-    log.push_back("migrate");
-  });
+  run::run([&] { return std::make_unique<FakeBuilder>(log); }, fine_context,
+           [&] {
+             EXPECT_EQ(std::this_thread::get_id(), main_thread);
+             log.push_back("migrate");
+           });
   g_log = nullptr;
-  std::vector<std::string> expected = {
-      "migrate", "register export", "register splash", "service opener+links", "service dialogs",
-      "service process", "service updater", "commands", "page-load hook", "setup hook",
-      "context on thread, stack 8388608", "build", "run"};
+  std::vector<std::string> expected = {"migrate",
+                                       "register export",
+                                       "register splash",
+                                       "service opener+links",
+                                       "service dialogs",
+                                       "service process",
+                                       "service updater",
+                                       "commands",
+                                       "page-load hook",
+                                       "setup hook",
+                                       "context on thread, stack 8388608",
+                                       "build",
+                                       "run"};
   EXPECT_EQ(log, expected);
 }
 
 TEST(StartupDeathTest, FailingContextWritesOneLineAndExits101) {
   std::vector<std::string> log;
   EXPECT_EXIT(run::run([&] { return std::make_unique<FakeBuilder>(log); },
-                  [] { return Result<AppContext>(fail("bad version")); }, [] {}),
+                       [] { return Result<AppContext>(fail("bad version")); }, [] {}),
               testing::ExitedWithCode(101),
               "^the generated application context failed during its creation: bad version\n$");
 }
@@ -145,7 +167,8 @@ TEST(Hooks, StoppingEventsAbortTheRunningExportAndNothingElse) {
     int stops = 0;
     exports.active = std::make_unique<exports::ActiveExport>();
     exports.active->prores.push_back(std::make_unique<RecordingWriter>(&stops));
-    for (auto e : {RunEvent::ready, RunEvent::exit_requested, RunEvent::window, RunEvent::other}) run_event_hook(app, e);
+    for (auto e : {RunEvent::ready, RunEvent::exit_requested, RunEvent::window, RunEvent::other})
+      run_event_hook(app, e);
     EXPECT_EQ(stops, 0);
     run_event_hook(app, stopping);
     EXPECT_EQ(stops, 1);

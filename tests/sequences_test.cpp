@@ -76,7 +76,8 @@ std::uint32_t over(std::uint32_t c, std::uint32_t a) { return (c * a + 127) / 25
 
 // Decodes one still with the real decoder into the given raw pixel format.
 std::string decode(const fs::path& file, const char* pix_fmt) {
-  auto r = run_program({"/usr/bin/ffmpeg", "-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"});
+  auto r =
+      run_program({"/usr/bin/ffmpeg", "-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"});
   EXPECT_EQ(r.status, 0) << file;
   return r.out;
 }
@@ -131,9 +132,9 @@ TEST(DpxWriter, PacksTheTimecodeWordAsBcd) {
       {24, 1, {1, 0, 0, 0, false}, 25, 0x01000101},
       {24, 1, {23, 59, 59, 23, false}, 1, 0x00000000},
       {30000, 1001, {0, 0, 59, 29, true}, 1, 0x00010042},  // 00:01:00;02, drop bit 6
-      {50, 1, {10, 20, 30, 48, false}, 1, 0x90203024},      // frame 49: pair 24, odd -> bit 31
-      {60, 1, {10, 20, 30, 48, false}, 1, 0x1020B024},      // frame 49: pair 24, odd -> bit 15
-      {60000, 1001, {0, 0, 0, 58, true}, 0, 0x00000069},    // pair 29, drop bit 6
+      {50, 1, {10, 20, 30, 48, false}, 1, 0x90203024},     // frame 49: pair 24, odd -> bit 31
+      {60, 1, {10, 20, 30, 48, false}, 1, 0x1020B024},     // frame 49: pair 24, odd -> bit 15
+      {60000, 1001, {0, 0, 0, 58, true}, 0, 0x00000069},   // pair 29, drop bit 6
   };
   for (const auto& c : cases) {
     dpx::SequenceSpec s;
@@ -270,7 +271,9 @@ TEST(DpxWriter, SixteenBitPixelsDecodeToTheCompositedValues) {
   ASSERT_EQ(rgb.size(), W * H * 6);
   for (std::uint32_t i = 0; i < W * H; ++i)
     for (int c = 0; c < 3; ++c)
-      ASSERT_EQ(be16(rgb, i * 6 + 2 * static_cast<std::size_t>(c)), over(frame[i * 4 + static_cast<std::size_t>(c)], frame[i * 4 + 3]) * 257) << i;
+      ASSERT_EQ(be16(rgb, i * 6 + 2 * static_cast<std::size_t>(c)),
+                over(frame[i * 4 + static_cast<std::size_t>(c)], frame[i * 4 + 3]) * 257)
+          << i;
 }
 
 // Every colour against every alpha, in a frame tall enough to be converted in
@@ -303,8 +306,10 @@ TEST(DpxWriter, EveryColourAndAlphaConvertsByTheFormula) {
         ASSERT_EQ(be32(f, 2048 + 4 * i), ten(r) << 22 | ten(g) << 12 | ten(b) << 2) << i;
       } else {
         const std::size_t o = 2048 + 6 * i;
-        ASSERT_EQ((std::array<std::uint32_t, 3>{f[o] * 256u + f[o + 1], f[o + 2] * 256u + f[o + 3], f[o + 4] * 256u + f[o + 5]}),
-                  (std::array<std::uint32_t, 3>{r * 257, g * 257, b * 257})) << i;
+        ASSERT_EQ((std::array<std::uint32_t, 3>{f[o] * 256u + f[o + 1], f[o + 2] * 256u + f[o + 3],
+                                                f[o + 4] * 256u + f[o + 5]}),
+                  (std::array<std::uint32_t, 3>{r * 257, g * 257, b * 257}))
+            << i;
       }
     }
   }
@@ -313,8 +318,7 @@ TEST(DpxWriter, EveryColourAndAlphaConvertsByTheFormula) {
   ASSERT_TRUE(dpx::write_tiff(spec, 0, frame));
   Bytes t = slurp(dir.path / "frame_00001.tif");
   ASSERT_GE(t.size(), 8 + frame.size() * 2);
-  for (std::size_t i = 0; i < frame.size(); ++i)
-    ASSERT_EQ(le16(t, 8 + 2 * i), frame[i] * 257) << i;
+  for (std::size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(le16(t, 8 + 2 * i), frame[i] * 257) << i;
 }
 
 // A disk that fills up in the middle of a large frame fails that frame
@@ -361,10 +365,10 @@ TEST(DpxWriter, TiffHeaderAndIfdAreExactlyTheFixedOnes) {
     std::uint16_t tag, type;
     std::uint32_t count, value;
   } want[] = {
-      {254, 4, 1, 0},         {256, 4, 1, W},           {257, 4, 1, H},           {258, 3, 4, extra},
-      {259, 3, 1, 1},         {262, 3, 1, 2},           {273, 4, 3, extra + 8},   {277, 3, 1, 4},
-      {278, 4, 1, 15},        {279, 4, 3, extra + 20},  {282, 5, 1, extra + 32},  {283, 5, 1, extra + 40},
-      {296, 3, 1, 2},         {305, 2, 7, extra + 48},  {338, 3, 1, 2},
+      {254, 4, 1, 0},  {256, 4, 1, W},          {257, 4, 1, H},          {258, 3, 4, extra},
+      {259, 3, 1, 1},  {262, 3, 1, 2},          {273, 4, 3, extra + 8},  {277, 3, 1, 4},
+      {278, 4, 1, 15}, {279, 4, 3, extra + 20}, {282, 5, 1, extra + 32}, {283, 5, 1, extra + 40},
+      {296, 3, 1, 2},  {305, 2, 7, extra + 48}, {338, 3, 1, 2},
   };
   for (std::size_t i = 0; i < 15; ++i) {
     std::size_t e = ifd + 2 + 12 * i;
@@ -434,7 +438,7 @@ TEST(DpxWriter, ExrHoldsPremultipliedLinearHalves) {
   struct Px {
     std::uint8_t c, a;
     float linear;
-  } px[] = {{0, 255, 0.0f}, {64, 255, 0.05126946f}, {128, 255, 0.21586050f}, {188, 255, 0.50288400f},
+  } px[] = {{0, 255, 0.0f},   {64, 255, 0.05126946f},   {128, 255, 0.21586050f},       {188, 255, 0.50288400f},
             {255, 255, 1.0f}, {255, 128, 128 / 255.0f}, {188, 51, 0.50288400f * 0.2f}, {255, 0, 0.0f}};
   for (std::size_t i = 0; i < std::size(px); ++i) {
     frame[i * 4] = px[i].c;
@@ -525,8 +529,9 @@ TEST(DpxWriter, FramesAreWrittenSideBySideAndAFailureNamesTheLowestFrame) {
   auto frame = share(test_frame());
   ASSERT_TRUE(w->write(frame));
   ASSERT_TRUE(w->write(frame));
-  ASSERT_TRUE(poll_until([&] { return fs::exists(dir.path / "frame_00002.dpx") &&
-                                      fs::file_size(dir.path / "frame_00002.dpx") == 2048 + W * H * 4; }));
+  ASSERT_TRUE(poll_until([&] {
+    return fs::exists(dir.path / "frame_00002.dpx") && fs::file_size(dir.path / "frame_00002.dpx") == 2048 + W * H * 4;
+  }));
   ASSERT_TRUE(w->write(frame));
   {
     std::ifstream drain(dir.path / "frame_00001.dpx", std::ios::binary);

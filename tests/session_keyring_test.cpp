@@ -36,10 +36,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::vector<std::string> run_with_keyring(const fs::path& home, const std::string& calls) {
   const std::string script =
       "eval \"$(printf pw | gnome-keyring-daemon --unlock --components=secrets)\" >/dev/null && exec \"$0\" -";
-  auto r = run_program({"env", "-u", "DISPLAY", "-u", "XDG_RUNTIME_DIR", "HOME=" + home.string(),
-                        "XDG_DATA_HOME=" + (home / "data").string(), "dbus-run-session", "--", "bash", "-c", script,
-                        kTool},
-                       calls);
+  auto r =
+      run_program({"env", "-u", "DISPLAY", "-u", "XDG_RUNTIME_DIR", "HOME=" + home.string(),
+                   "XDG_DATA_HOME=" + (home / "data").string(), "dbus-run-session", "--", "bash", "-c", script, kTool},
+                  calls);
   return lines_of(r.out);
 }
 
@@ -99,7 +99,8 @@ TEST(SessionKeyring, NeverLeavesTheRefreshTokenReadableOnDisk) {
 
 TEST(SessionKeyring, WithoutAKeyringKeepsTheSessionForThisRunOnly) {
   TempDir home;
-  auto run = run_without_keyring(home.path, write_call(kSession) + kRead + kRemove + kRead + write_call("again") + kRead);
+  auto run =
+      run_without_keyring(home.path, write_call(kSession) + kRead + kRemove + kRead + write_call("again") + kRead);
   ASSERT_EQ(run.size(), 6u);
   EXPECT_EQ(json::parse(run[0]), json({{"persistent", false}}));
   EXPECT_EQ(json::parse(run[1]), json({{"persistent", false}, {"value", kSession}}));

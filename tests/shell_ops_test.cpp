@@ -24,11 +24,13 @@ struct FakeShell : ShellControl {
   Status destroy(const std::string&) override { return {}; }
   Status start_dragging(const std::string&) override { return {}; }
   Status toggle_maximize(const std::string&) override { return {}; }
-  std::uint64_t listen(const std::string& e, const std::string& w) override { return log.push_back("listen " + e + " " + w), 7; }
+  std::uint64_t listen(const std::string& e, const std::string& w) override {
+    return log.push_back("listen " + e + " " + w), 7;
+  }
   void unlisten(const std::string&, std::uint64_t) override {}
   void file_dialog(const std::string&, FileDialog d, commands::Answer a) override {
-    log.push_back("dialog " + d.title + (d.save ? " save" : "") + (d.directory ? " folder" : "") +
-                  " filters " + std::to_string(d.filters.size()));
+    log.push_back("dialog " + d.title + (d.save ? " save" : "") + (d.directory ? " folder" : "") + " filters " +
+                  std::to_string(d.filters.size()));
     a(commands::json_reply(nullptr));
   }
   void message_dialog(const std::string&, MessageDialog d, commands::Answer a) override {
@@ -85,8 +87,9 @@ TEST(ShellOps, DecodeTheirArgumentsAndRunNothingOnBadOnes) {
   EXPECT_FALSE(run(shell, "plugin:window|set_size", {{"height", 800}}));
   EXPECT_TRUE(run(shell, "plugin:window|center", {{"label", "splash"}}));
   EXPECT_EQ(std::get<json>(*run(shell, "plugin:event|listen", {{"event", "window://resized"}})), 7);
-  EXPECT_TRUE(run(shell, "plugin:dialog|save",
-                  {{"title", "Save production"}, {"filters", {{{"name", "Orvane production"}, {"extensions", {"orvane"}}}}}}));
+  EXPECT_TRUE(
+      run(shell, "plugin:dialog|save",
+          {{"title", "Save production"}, {"filters", {{{"name", "Orvane production"}, {"extensions", {"orvane"}}}}}}));
   EXPECT_FALSE(run(shell, "plugin:dialog|open", {{"filters", "orvane"}}));
   EXPECT_TRUE(run(shell, "plugin:menu|new", {{"kind", "item"}, {"text", "Open…"}, {"accelerator", "CmdOrCtrl+O"}}));
   EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "item"}, {"accelerator", "Hyper+Q"}}));
@@ -99,7 +102,9 @@ TEST(ShellOps, DecodeTheirArgumentsAndRunNothingOnBadOnes) {
   EXPECT_FALSE(run(shell, "plugin:menu|new", {{"kind", "predefined"}}));
   // The technical cause travels apart from the plain words, for the disclosure.
   EXPECT_TRUE(run(shell, "plugin:dialog|message",
-                  {{"message", "This file is damaged and could not be opened."}, {"title", "Open"}, {"kind", "error"},
+                  {{"message", "This file is damaged and could not be opened."},
+                   {"title", "Open"},
+                   {"kind", "error"},
                    {"detail", "not JSON: syntax error"}}));
   EXPECT_FALSE(run(shell, "plugin:dialog|message", {{"message", "x"}, {"detail", 7}}));
   EXPECT_EQ(shell.log, (std::vector<std::string>{"main 1280x800", "center splash", "listen window://resized main",
@@ -107,7 +112,6 @@ TEST(ShellOps, DecodeTheirArgumentsAndRunNothingOnBadOnes) {
                                                  "menu Select All -", "menu Hide Orvane -",
                                                  "message error Open: This file is damaged and could not be opened. | "
                                                  "not JSON: syntax error"}));
-
 }
 
 TEST(ShellOps, OpenUrlChecksTheScopeBeforeOpening) {
@@ -124,8 +128,8 @@ TEST(ShellOps, OpenUrlChecksTheScopeBeforeOpening) {
 
 TEST(Accelerators, BecomeGtkTexts) {
   const std::pair<const char*, const char*> cases[] = {
-      {"CmdOrCtrl+O", "<Control>o"},  {"Cmd+Q", "<Control>q"},        {"Ctrl+Shift+Z", "<Control><Shift>z"},
-      {"CmdOrCtrl+,", "<Control>comma"}, {"Ctrl++", "<Control>plus"}, {"Alt+F4", "<Alt>F4"},
+      {"CmdOrCtrl+O", "<Control>o"},          {"Cmd+Q", "<Control>q"},       {"Ctrl+Shift+Z", "<Control><Shift>z"},
+      {"CmdOrCtrl+,", "<Control>comma"},      {"Ctrl++", "<Control>plus"},   {"Alt+F4", "<Alt>F4"},
       {"CmdOrCtrl+Enter", "<Control>Return"}, {"CmdOrCtrl+1", "<Control>1"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(gtk_accelerator(in), std::optional<std::string>(out)) << in;

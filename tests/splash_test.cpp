@@ -96,8 +96,8 @@ TEST(SplashPlacement, FollowsTheMonitorsHeightAndScale) {
   for (const auto& c : cases) {
     Placement p = place_on(c.m);
     EXPECT_EQ(std::tie(p.width, p.height, p.x, p.y), std::tie(c.want.width, c.want.height, c.want.x, c.want.y))
-        << c.m.width << "x" << c.m.height << "@" << c.m.scale << " got " << p.width << "x" << p.height << " at "
-        << p.x << "," << p.y;
+        << c.m.width << "x" << c.m.height << "@" << c.m.scale << " got " << p.width << "x" << p.height << " at " << p.x
+        << "," << p.y;
   }
   EXPECT_GT(place_on({2000, 1250, 0, 0, 1}).width, 600);
   EXPECT_EQ(place_on({1e12, 1080, 1e12, 0, 1}).x, 2147483647);  // clamped to 32 bits
@@ -122,7 +122,7 @@ TEST(SplashPlacement, SizeToScreenFallsBackToThePrimaryMonitorThenToTheConfigure
 TEST(SplashHandOver, KeepsTheLaunchPageUpItsLeastTime) {
   struct Case {
     const char* what;
-    double load_ms;     // when the page loads, relative to the hand-over's start; < 0: before it
+    double load_ms;  // when the page loads, relative to the hand-over's start; < 0: before it
     bool loads;
     double fade_ms;
   };
@@ -142,13 +142,15 @@ TEST(SplashHandOver, KeepsTheLaunchPageUpItsLeastTime) {
       std::lock_guard l(s.mutex);
       s.shown_at = start + std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(c.load_ms));
     } else if (c.loads) {
-      clock.at.emplace_back(start + std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(c.load_ms)),
-                            [&] { loaded(s); });
+      clock.at.emplace_back(
+          start + std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(c.load_ms)),
+          [&] { loaded(s); });
     }
     hand_over(s, w);
     const double f = 10000 + c.fade_ms;
-    EXPECT_EQ(w.log, (std::vector<std::string>{fmt::format("out splash @{}", f), fmt::format("show main @{}", f),
-                                               fmt::format("focus main @{}", f), fmt::format("close splash @{}", f + 240)}))
+    EXPECT_EQ(w.log,
+              (std::vector<std::string>{fmt::format("out splash @{}", f), fmt::format("show main @{}", f),
+                                        fmt::format("focus main @{}", f), fmt::format("close splash @{}", f + 240)}))
         << c.what;
   }
 }

@@ -56,33 +56,47 @@ json rev_file(const char* label, std::uint64_t saved_at) {
 
 TEST(StoreCommands, ProductionsAndRevisionsThroughTheTool) {
   TempHome home;
-  json production = {{"version", 3}, {"id", "p1"}, {"name", "Harbour"}, {"updatedAt", 0},
-                     {"roll", {{"blocks", {{{"type", "names"}, {"rows", {{{"name", "Ann"}}, {{"name", "Bo"}}}}}}}, {"config", {{"width", 1920}, {"height", 1080}}}}}};
-  auto run = call_lines(home.dir.path, {
-      call("save_project", {{"id", "p1"}, {"json", production.dump()}}),
-      call("list_projects"),
-      call("read_project", {{"id", "p1"}}),
-      call("save_revision", {{"projectId", "p1"}, {"revId", "r1"}, {"json", R"({"label":null,"roll":{"blocks":[1]}})"}}),
-      call("rename_revision", {{"projectId", "p1"}, {"revId", "r1"}, {"label", "Lock"}}),
-      call("list_revisions", {{"projectId", "p1"}}),
-      call("read_revision", {{"projectId", "p1"}, {"revId", "r1"}}),
-      call("rename_revision", {{"projectId", "p1"}, {"revId", "r1"}}),
-      call("list_revisions", {{"projectId", "p1"}}),
-      call("delete_revision", {{"projectId", "p1"}, {"revId", "r1"}}),
-      call("list_revisions", {{"projectId", "p1"}}),
-      call("delete_project", {{"id", "p1"}}),
-      call("list_projects"),
-  });
+  json production = {{"version", 3},
+                     {"id", "p1"},
+                     {"name", "Harbour"},
+                     {"updatedAt", 0},
+                     {"roll",
+                      {{"blocks", {{{"type", "names"}, {"rows", {{{"name", "Ann"}}, {{"name", "Bo"}}}}}}},
+                       {"config", {{"width", 1920}, {"height", 1080}}}}}};
+  auto run =
+      call_lines(home.dir.path,
+                 {
+                     call("save_project", {{"id", "p1"}, {"json", production.dump()}}),
+                     call("list_projects"),
+                     call("read_project", {{"id", "p1"}}),
+                     call("save_revision",
+                          {{"projectId", "p1"}, {"revId", "r1"}, {"json", R"({"label":null,"roll":{"blocks":[1]}})"}}),
+                     call("rename_revision", {{"projectId", "p1"}, {"revId", "r1"}, {"label", "Lock"}}),
+                     call("list_revisions", {{"projectId", "p1"}}),
+                     call("read_revision", {{"projectId", "p1"}, {"revId", "r1"}}),
+                     call("rename_revision", {{"projectId", "p1"}, {"revId", "r1"}}),
+                     call("list_revisions", {{"projectId", "p1"}}),
+                     call("delete_revision", {{"projectId", "p1"}, {"revId", "r1"}}),
+                     call("list_revisions", {{"projectId", "p1"}}),
+                     call("delete_project", {{"id", "p1"}}),
+                     call("list_projects"),
+                 });
   ASSERT_EQ(run.status, 0) << run.errors;
   ASSERT_EQ(run.answers.size(), 13u);
   std::uint64_t stamp = run.answers[0].get<std::uint64_t>();
   json meta = run.answers[1].at(0);
-  EXPECT_EQ(meta, (json{{"id", "p1"}, {"name", "Harbour"}, {"updated_at", stamp}, {"blocks", 1}, {"credits", 2},
-                        {"width", 1920}, {"height", 1080}}));
+  EXPECT_EQ(meta, (json{{"id", "p1"},
+                        {"name", "Harbour"},
+                        {"updated_at", stamp},
+                        {"blocks", 1},
+                        {"credits", 2},
+                        {"width", 1920},
+                        {"height", 1080}}));
   production["updatedAt"] = stamp;
   EXPECT_EQ(run.answers[2], production.dump(2));
   std::uint64_t saved = run.answers[3].get<std::uint64_t>();
-  EXPECT_EQ(run.answers[5], (json{{{"rev_id", "r1"}, {"saved_at", saved}, {"label", "Lock"}, {"blocks", 1}, {"note", nullptr}}}));
+  EXPECT_EQ(run.answers[5],
+            (json{{{"rev_id", "r1"}, {"saved_at", saved}, {"label", "Lock"}, {"blocks", 1}, {"note", nullptr}}}));
   EXPECT_EQ(json::parse(run.answers[6].get<std::string>())["label"], "Lock");
   EXPECT_EQ(run.answers[8].at(0)["label"], nullptr);
   EXPECT_EQ(run.answers[10], json::array());
@@ -97,13 +111,15 @@ TEST(StoreCommands, DamagedProductionsThroughTheTool) {
   TempHome home;
   fs::path dir = home.dir.path / "data" / "Orvane" / "projects";
   write_file(dir / "cut.orvane", R"({"id":"cut","name":"Cut","roll":{"blocks":[)");
-  auto run = call_lines(home.dir.path, {
-      call("save_revision", {{"projectId", "cut"}, {"revId", "r1"}, {"json", R"({"label":null,"roll":{}})"}}),
-      call("list_projects"),
-      call("list_damaged_projects"),
-      call("trash_damaged_project", {{"file", "cut.orvane"}}),
-      call("list_damaged_projects"),
-  });
+  auto run = call_lines(
+      home.dir.path,
+      {
+          call("save_revision", {{"projectId", "cut"}, {"revId", "r1"}, {"json", R"({"label":null,"roll":{}})"}}),
+          call("list_projects"),
+          call("list_damaged_projects"),
+          call("trash_damaged_project", {{"file", "cut.orvane"}}),
+          call("list_damaged_projects"),
+      });
   ASSERT_EQ(run.status, 0) << run.errors;
   ASSERT_EQ(run.answers.size(), 5u);
   EXPECT_EQ(run.answers[1], json::array());
@@ -121,15 +137,15 @@ TEST(StoreCommands, DamagedProductionsThroughTheTool) {
 }
 
 TEST(StoreCommands, StyleTemplatesThroughTheTool) {
-
   TempHome home;
   auto run = call_lines(home.dir.path, {
-      call("save_style_template", {{"id", "st1_a"}, {"json", R"({"name":"Dusk","styles":{"name":{}}})"}}),
-      call("list_style_templates"),
-      call("delete_style_template", {{"id", "st1_a"}}),
-      call("delete_style_template", {{"id", "st1_a"}}),
-      call("list_style_templates"),
-  });
+                                           call("save_style_template",
+                                                {{"id", "st1_a"}, {"json", R"({"name":"Dusk","styles":{"name":{}}})"}}),
+                                           call("list_style_templates"),
+                                           call("delete_style_template", {{"id", "st1_a"}}),
+                                           call("delete_style_template", {{"id", "st1_a"}}),
+                                           call("list_style_templates"),
+                                       });
   ASSERT_EQ(run.status, 0) << run.errors;
   ASSERT_EQ(run.answers.size(), 5u);
   json stored = json::parse(run.answers[1].at(0).get<std::string>());
@@ -167,10 +183,12 @@ TEST(StoreCommands, ThinningThroughTheToolKeepsTheSurvivors) {
       {"unnamed-empty", rev_file("", week + 2 * kHour), true},
   };
   for (const auto& f : files) write_file(dir / (std::string(f.name) + ".json"), f.content.dump());
-  auto run = call_lines(home.dir.path, {
-      call("save_revision", {{"projectId", "p"}, {"revId", "latest"}, {"json", R"({"label":null,"roll":{}})"}}),
-      call("list_revisions", {{"projectId", "p"}}),
-  });
+  auto run = call_lines(
+      home.dir.path,
+      {
+          call("save_revision", {{"projectId", "p"}, {"revId", "latest"}, {"json", R"({"label":null,"roll":{}})"}}),
+          call("list_revisions", {{"projectId", "p"}}),
+      });
   ASSERT_EQ(run.status, 0) << run.errors;
   std::set<std::string> listed, expected = {"latest"};
   for (const auto& m : run.answers[1]) listed.insert(m["rev_id"].get<std::string>());
@@ -179,7 +197,8 @@ TEST(StoreCommands, ThinningThroughTheToolKeepsTheSurvivors) {
   EXPECT_EQ(listed, expected);
   // Newest first.
   for (std::size_t i = 1; i < run.answers[1].size(); ++i)
-    EXPECT_GE(run.answers[1][i - 1]["saved_at"].get<std::uint64_t>(), run.answers[1][i]["saved_at"].get<std::uint64_t>());
+    EXPECT_GE(run.answers[1][i - 1]["saved_at"].get<std::uint64_t>(),
+              run.answers[1][i]["saved_at"].get<std::uint64_t>());
 }
 
 TEST(StoreCommands, RefusalsReachTheCallerAsTheirTexts) {

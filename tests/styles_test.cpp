@@ -45,13 +45,14 @@ TEST(Styles, RefusesIdsThatCouldLeaveTheFolder) {
 
 TEST(Styles, SaveStampsIdAndTimeAndSortsKeys) {
   TempHome home;
-  auto stamp = styles::save_style_template("st1_x", R"({"name":"Night","styles":{"name":{}},"id":"other","updatedAt":9})",
-                                           fixed(1'700'000'000'000));
+  auto stamp = styles::save_style_template(
+      "st1_x", R"({"name":"Night","styles":{"name":{}},"id":"other","updatedAt":9})", fixed(1'700'000'000'000));
   ASSERT_TRUE(stamp) << stamp.error();
   EXPECT_EQ(*stamp, 1'700'000'000'000u);
   std::string text = slurp_file(paths::styles_dir() / "st1_x.json");
-  EXPECT_EQ(text, "{\n  \"id\": \"st1_x\",\n  \"name\": \"Night\",\n  \"styles\": {\n    \"name\": {}\n  },\n"
-                  "  \"updatedAt\": 1700000000000\n}");
+  EXPECT_EQ(text,
+            "{\n  \"id\": \"st1_x\",\n  \"name\": \"Night\",\n  \"styles\": {\n    \"name\": {}\n  },\n"
+            "  \"updatedAt\": 1700000000000\n}");
 
   // The native side asks only for the key; the web side decides what a template is.
   EXPECT_TRUE(styles::save_style_template("empty", R"({"styles":{}})", fixed(2)));

@@ -30,7 +30,8 @@ std::string release_archive(const std::map<std::string, std::string>& files) {
     if (path.starts_with("bin/")) fs::permissions(root / path, fs::perms(0755));
   }
   fs::create_directories(root);
-  auto status = process::run_quiet("/usr/bin/tar", {"-czf", (work.path / "r.tar.gz").string(), "-C", root.string(), "."});
+  auto status =
+      process::run_quiet("/usr/bin/tar", {"-czf", (work.path / "r.tar.gz").string(), "-C", root.string(), "."});
   EXPECT_TRUE(status && process::exited_ok(*status));
   return slurp_file(work.path / "r.tar.gz");
 }
@@ -58,7 +59,8 @@ struct Installed {
   }
   fs::path up_program() const { return folder / "bin" / "orvane"; }
 
-  void offer(const std::string& version, const std::string& archive, const std::string& signature, Reply download = {}) {
+  void offer(const std::string& version, const std::string& archive, const std::string& signature,
+             Reply download = {}) {
     server.routes["/latest.json"] = Reply{200, feed(version, server.url("/orvane.tar.gz"), signature), {}, false, {}};
     download.body = archive;
     server.routes["/orvane.tar.gz"] = download;
@@ -136,8 +138,10 @@ TEST(Updater, EveryFailureLeavesTheInstalledProgramAsItWas) {
   const std::vector<Case> cases = {
       {"a bad signature", "0.2.0", archive, true, Reply{}, install,
        "The update's signature does not match, so it was not installed."},
-      {"an older version", "0.1.3", archive, false, Reply{}, download, "download update: no update was found to download"},
-      {"the same version", "0.1.4", archive, false, Reply{}, download, "download update: no update was found to download"},
+      {"an older version", "0.1.3", archive, false, Reply{}, download,
+       "download update: no update was found to download"},
+      {"the same version", "0.1.4", archive, false, Reply{}, download,
+       "download update: no update was found to download"},
       {"a truncated download", "0.2.0", archive, false, Reply{200, {}, archive.size() + 100, false, {}}, download,
        "The update could not be downloaded. Check the internet connection and try again."},
       {"a failed download", "0.2.0", archive, false, Reply{404, {}, {}, false, {}}, download,
@@ -222,10 +226,14 @@ TEST(Updater, ChecksOnlyAConfiguredFeedOverAnAllowedTransport) {
     const char* url;
     bool loopback_allowed, fetched;
   } cases[] = {
-      {"https://www.orvane.app/desktop/latest.json", false, true}, {"http://www.orvane.app/latest.json", true, false},
-      {"http://127.0.0.1:8080/latest.json", false, false},         {"http://127.0.0.1:8080/latest.json", true, true},
-      {"http://127.0.0.1.example.org/latest.json", true, false},   {"http://localhost:8080/", true, false},
-      {"ftp://127.0.0.1/latest.json", true, false},                {"https://", false, false},
+      {"https://www.orvane.app/desktop/latest.json", false, true},
+      {"http://www.orvane.app/latest.json", true, false},
+      {"http://127.0.0.1:8080/latest.json", false, false},
+      {"http://127.0.0.1:8080/latest.json", true, true},
+      {"http://127.0.0.1.example.org/latest.json", true, false},
+      {"http://localhost:8080/", true, false},
+      {"ftp://127.0.0.1/latest.json", true, false},
+      {"https://", false, false},
   };
   for (const auto& c : cases) EXPECT_EQ(net::allowed(c.url, {c.loopback_allowed}), c.fetched) << c.url;
 }

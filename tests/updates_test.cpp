@@ -71,8 +71,12 @@ TEST(Releases, OnlyAStrictlyNewerReleaseForThisPlatformIsOffered) {
     std::string feed;
     bool offered;
   } cases[] = {
-      {feed("0.1.5"), true},  {feed("0.2.0"), true},  {feed("1.0.0"), true}, {feed("0.1.4"), false},
-      {feed("0.1.3"), false}, {feed("0.0.99"), false},
+      {feed("0.1.5"), true},
+      {feed("0.2.0"), true},
+      {feed("1.0.0"), true},
+      {feed("0.1.4"), false},
+      {feed("0.1.3"), false},
+      {feed("0.0.99"), false},
       {"{\"version\":\"0.2.0\",\"downloads\":{\"windows-x86_64\":{\"url\":\"https://x\",\"signature\":\"s\"}}}", false},
   };
   for (const auto& c : cases) {

@@ -43,8 +43,9 @@ struct Backend {
   json info;
 
   Backend() {
-    auto c = process::spawn("/usr/bin/env", {"node", std::string(ORVANE_SOURCE_DIR) + "/tests/fixtures/upload_backend.mjs"},
-                            {.in = process::Io::pipe, .out = process::Io::pipe, .err = process::Io::null});
+    auto c =
+        process::spawn("/usr/bin/env", {"node", std::string(ORVANE_SOURCE_DIR) + "/tests/fixtures/upload_backend.mjs"},
+                       {.in = process::Io::pipe, .out = process::Io::pipe, .err = process::Io::null});
     if (!c) return;
     child = *c;
     std::string first = line();
@@ -173,10 +174,10 @@ TEST(Upload, ToTheLocalBackendOverHttps) {
   const std::string name = project + "/c0ffee.png";
 
   // A token with a line break and quotes arrives cleaned and still signs the upload in.
-  EXPECT_EQ(upload({backend.object("pictures/" + name), "\"" + token + "\r\n", (store / "c0ffee.png").string(),
-                    "image/png"},
-                   storage),
-            "ok");
+  EXPECT_EQ(
+      upload({backend.object("pictures/" + name), "\"" + token + "\r\n", (store / "c0ffee.png").string(), "image/png"},
+             storage),
+      "ok");
   json stored = backend.stored("pictures", name);
   EXPECT_EQ(stored["size"], bytes.size());
   EXPECT_EQ(stored["mimetype"], "image/png");

@@ -20,7 +20,8 @@ inline std::string zip_archive(const std::vector<std::pair<std::string, std::str
   std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), archive_write_free);
   archive_write_set_format_zip(a.get());
   archive_write_set_options(a.get(), deflate ? "zip:compression=deflate" : "zip:compression=store");
-  if (archive_write_open_memory(a.get(), out.data(), out.size(), &used) != ARCHIVE_OK) throw std::runtime_error("zip open");
+  if (archive_write_open_memory(a.get(), out.data(), out.size(), &used) != ARCHIVE_OK)
+    throw std::runtime_error("zip open");
   for (const auto& [name, data] : entries) {
     std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), archive_entry_free);
     bool folder = name.ends_with("/");

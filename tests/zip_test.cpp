@@ -20,7 +20,8 @@ const std::string kBig(300000, 'x');  // deflates to almost nothing
 
 TEST(Zip, ReadsNamesAndBytesOfStoredAndDeflatedEntries) {
   for (bool deflate : {false, true}) {
-    const std::string z = testing::zip_archive({{"Index/", ""}, {"Index/Document.iwa", "doc"}, {"big.txt", kBig}}, deflate);
+    const std::string z =
+        testing::zip_archive({{"Index/", ""}, {"Index/Document.iwa", "doc"}, {"big.txt", kBig}}, deflate);
     EXPECT_EQ(zip::entry_names(bytes_of(z)), (std::vector<std::string>{"Index/", "Index/Document.iwa", "big.txt"}));
     auto doc = zip::entry_bytes(bytes_of(z), "Index/Document.iwa", 1 << 20);
     ASSERT_TRUE(doc) << deflate;

@@ -14,7 +14,11 @@ test("includes go down or stay in their folder", () => {
     ["host", "link_opener_js.hpp", null],
     ["main.cpp", "host/run.hpp", null],
     ["sequences", "frames/frame_feed.hpp", null],
-    ["sequences", "exports/writer_slots.hpp", "sequences/ may not include exports/writer_slots.hpp: exports/ is a higher floor"],
+    [
+      "sequences",
+      "exports/writer_slots.hpp",
+      "sequences/ may not include exports/writer_slots.hpp: exports/ is a higher floor",
+    ],
     ["base", "disk/paths.hpp", "base/ may not include disk/paths.hpp: disk/ is a higher floor"],
     ["commands", "host/shell_ops.hpp", "commands/ may not include host/shell_ops.hpp: host/ is a higher floor"],
     ["gadgets", "base/result.hpp", "gadgets/ has no floor in tools/floors.mjs"],
@@ -28,7 +32,10 @@ test("the checker names each climbing include by file and line", () => {
   try {
     mkdirSync(join(root, "disk"));
     mkdirSync(join(root, "projects"));
-    writeFileSync(join(root, "disk", "paths.cpp"), '#include "disk/paths.hpp"\n#include "base/result.hpp"\n  # include "projects/projects.hpp"\n');
+    writeFileSync(
+      join(root, "disk", "paths.cpp"),
+      '#include "disk/paths.hpp"\n#include "base/result.hpp"\n  # include "projects/projects.hpp"\n',
+    );
     writeFileSync(join(root, "projects", "projects.cpp"), '#include "disk/paths.hpp"\n#include <vector>\n');
     assert.deepEqual(climbs(root), [
       `${join("disk", "paths.cpp")}:3: disk/ may not include projects/projects.hpp: projects/ is a higher floor`,

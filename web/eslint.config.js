@@ -23,7 +23,10 @@ export default tseslint.config(
       "import-x/no-cycle": ["error", { ignoreExternal: true, includeTypes: true }],
       // Types and tests use these deliberately; they are not faults here.
       "@typescript-eslint/no-explicit-any": "off",
-      "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none" }],
+      "@typescript-eslint/no-unused-vars": [
+        "error",
+        { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none" },
+      ],
     },
   },
   {

@@ -21,7 +21,8 @@ export const tests = [
       const secret = join(app.home, "Library/Preferences/secret.plist");
       mkdirSync(join(app.home, "Library/Preferences"), { recursive: true });
       writeFileSync(secret, "secret");
-      const r = await app.evaluate(`${call}
+      const r = await app.evaluate(
+        `${call}
         const words = await __call('read_file', { path: '/usr/share/dict/words' });
         const head = new TextDecoder().decode(words.bytes.subarray(0, 64));
         return {
@@ -30,7 +31,9 @@ export const tests = [
           zero: await __call('read_file', { path: '/dev/zero' }),
           missing: await __call('read_file', {}),
           write: await __call('write_file', { path: '/tmp/notes.pdf', b64: 'AA==' }),
-        };`, [secret]);
+        };`,
+        [secret],
+      );
       assert.ok(r.size > 100000, `size ${r.size}`);
       assert.match(r.head, /^A\n/);
       assert.deepEqual(r.library, { err: `${secret} is not a file Orvane opens or saves.` });

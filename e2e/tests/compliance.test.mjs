@@ -18,9 +18,11 @@ import { centreOf, clickAt, pointer } from "../input.mjs";
 
 const probe = (app, name, ...args) => probeOf(app, "orvaneCompliance", name, ...args);
 const badge = (app) => app.execute("return document.querySelector('.tb-compliance .lint-count')?.textContent ?? null");
-const buttonName = (app) => app.execute("return document.querySelector('.tb-compliance')?.getAttribute('aria-label') ?? null");
+const buttonName = (app) =>
+  app.execute("return document.querySelector('.tb-compliance')?.getAttribute('aria-label') ?? null");
 const sheetShown = (app) => app.execute("return !!document.querySelector('.sheet[aria-label=\"Compliance\"]')");
-const asks = (app) => app.execute("return [...document.querySelectorAll('.cp-finding .cp-ask')].map((e) => e.textContent)");
+const asks = (app) =>
+  app.execute("return [...document.querySelectorAll('.cp-finding .cp-ask')].map((e) => e.textContent)");
 const title = (app) => app.execute("return document.querySelector('.cp-title')?.textContent ?? null");
 
 async function section(app, label) {
@@ -54,17 +56,28 @@ export const standalone = [
         // Export shows the checklist and its start button ends in " anyway"; a row of the card opens the sheet on its section.
         await clickAt(app, await centreOf(app, ".tb-export", "Export"));
         await app.waitFor(() => app.execute("return !!document.querySelector('.export-dialog .checklist')"));
-        assert.equal(await app.execute("return document.querySelector('.checklist-title').textContent"), "Before you export");
-        const start = await app.execute("return document.querySelector('.exp-actions .btn-primary')?.textContent ?? ''");
+        assert.equal(
+          await app.execute("return document.querySelector('.checklist-title').textContent"),
+          "Before you export",
+        );
+        const start = await app.execute(
+          "return document.querySelector('.exp-actions .btn-primary')?.textContent ?? ''",
+        );
         assert.match(start, /^Export .+ anyway$/);
         await clickAt(app, await centreOf(app, ".checklist-head", "Before you export"));
         await app.waitFor(() => app.execute("return document.querySelectorAll('.checklist-row').length > 0"));
         await app.screenshot("compliance-export-checklist");
         await clickAt(app, await centreOf(app, ".checklist-row", "Names to finish"));
-        await app.waitFor(async () => (await sheetShown(app)) && !(await app.execute("return !!document.querySelector('.export-dialog')")));
+        await app.waitFor(
+          async () =>
+            (await sheetShown(app)) && !(await app.execute("return !!document.querySelector('.export-dialog')")),
+        );
         assert.equal(await title(app), "Names", "the sheet opens on the section of the card's row");
         assert.ok((await asks(app)).includes("A name is still a placeholder."), (await asks(app)).join(" | "));
-        assert.equal(await app.execute("return document.querySelector('.cp-bar span')?.textContent"), "1 credit still says “Name”.");
+        assert.equal(
+          await app.execute("return document.querySelector('.cp-bar span')?.textContent"),
+          "1 credit still says “Name”.",
+        );
         await app.screenshot("compliance-sheet-names");
         await section(app, "Guild rules");
         assert.ok((await asks(app)).includes("The director’s credit is not first."), (await asks(app)).join(" | "));
@@ -73,8 +86,11 @@ export const standalone = [
         // The one-click fix for the placeholder: the credit goes, the next name takes its title, the count drops.
         await section(app, "Names");
         await clickAt(app, await centreOf(app, ".cp-bar .chip", "Remove them all"));
-        await app.waitFor(async () => Number(await badge(app) ?? 0) === before - 1);
-        assert.equal(await app.execute("return document.querySelector('.cp-empty')?.textContent"), "Nothing to check here.");
+        await app.waitFor(async () => Number((await badge(app)) ?? 0) === before - 1);
+        assert.equal(
+          await app.execute("return document.querySelector('.cp-empty')?.textContent"),
+          "Nothing to check here.",
+        );
         await app.screenshot("compliance-fixed");
 
         // Going to the director's finding closes the sheet and marks its card in the outline.
@@ -98,8 +114,18 @@ export const standalone = [
           );
         const from = await grip("bdir");
         const to = await grip("bcast");
-        const steps = [{ type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y }, { type: "pointerDown", button: 0 }];
-        for (let i = 1; i <= 12; i++) steps.push({ type: "pointerMove", duration: 30, origin: "viewport", x: from.x, y: Math.round(from.y + ((to.y - from.y) * i) / 12) });
+        const steps = [
+          { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
+          { type: "pointerDown", button: 0 },
+        ];
+        for (let i = 1; i <= 12; i++)
+          steps.push({
+            type: "pointerMove",
+            duration: 30,
+            origin: "viewport",
+            x: from.x,
+            y: Math.round(from.y + ((to.y - from.y) * i) / 12),
+          });
         steps.push({ type: "pause", duration: 120 }, { type: "pointerUp", button: 0 });
         await pointer(app, steps);
         await app.waitFor(async () => (await probe(app, "blockOrder"))[0] === "bdir");
@@ -126,9 +152,15 @@ export const standalone = [
           assert.equal(c.workerCounts, c.pageCounts, `${c.name}: the worker's counts differ from the page's findings`);
           assert.ok(c.sameTimeline, `${c.name}: the worker's timeline differs from the page's`);
         }
-        assert.ok(compared.every((c) => c.count > 0), "every roll has findings to compare");
+        assert.ok(
+          compared.every((c) => c.count > 0),
+          "every roll has findings to compare",
+        );
         const wide = compared.find((c) => c.name === "wide names");
-        assert.ok(wide.safeArea > 0 && wide.safeArea < 40, `only the widest names run past title safe: ${wide.safeArea}`);
+        assert.ok(
+          wide.safeArea > 0 && wide.safeArea < 40,
+          `only the widest names run past title safe: ${wide.safeArea}`,
+        );
         assert.equal(stale[1], null, "the roll asked for behind a running one is dropped for the newest");
         assert.ok(stale[0] > 0 && stale[2] > 0, `the running roll and the newest are answered: ${stale}`);
       } finally {

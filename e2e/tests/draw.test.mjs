@@ -60,12 +60,24 @@ export const tests = [
     name: "a shadow appears only at its offset, cast by the fill, also when stroked and scaled",
     async run(app) {
       await ready(app);
-      for (const [scale, stroked] of [[1, true], [1, false], [0.5, true]]) {
+      for (const [scale, stroked] of [
+        [1, true],
+        [1, false],
+        [0.5, true],
+      ]) {
         const s = await probe(app, "shadowPlacement", scale, stroked);
         const want = s.expected;
         assert.ok(s.white.n > 500 && s.red.n > 500, `fill ${s.white.n} and shadow ${s.red.n} pixels`);
-        for (const [w, r] of [[s.white.x0, s.red.x0], [s.white.x1, s.red.x1], [s.white.y0, s.red.y0], [s.white.y1, s.red.y1]]) {
-          assert.ok(Math.abs(r - w - want) <= 2.5, `scale ${scale} stroked ${stroked}: shadow edge ${r} vs fill edge ${w} + ${want}`);
+        for (const [w, r] of [
+          [s.white.x0, s.red.x0],
+          [s.white.x1, s.red.x1],
+          [s.white.y0, s.red.y0],
+          [s.white.y1, s.red.y1],
+        ]) {
+          assert.ok(
+            Math.abs(r - w - want) <= 2.5,
+            `scale ${scale} stroked ${stroked}: shadow edge ${r} vs fill edge ${w} + ${want}`,
+          );
         }
       }
     },
@@ -77,7 +89,10 @@ export const tests = [
       const s = await probe(app, "scrollStep");
       assert.ok(s.inkRows > 50, `ink rows ${s.inkRows}`);
       assert.ok(s.shifted.max <= 2, `shifted by the step: max difference ${s.shifted.max}`);
-      assert.ok(s.unshifted.mean > 10 * s.shifted.mean + 0.01, `unshifted differs (${s.unshifted.mean} vs ${s.shifted.mean})`);
+      assert.ok(
+        s.unshifted.mean > 10 * s.shifted.mean + 0.01,
+        `unshifted differs (${s.unshifted.mean} vs ${s.shifted.mean})`,
+      );
       assert.ok(s.offByOne.mean > 10 * s.shifted.mean + 0.01, "a step one pixel off does not match");
     },
   },
@@ -85,7 +100,11 @@ export const tests = [
     name: "shadowed lines copied from their sprites give the pixels of drawing them directly, frame after frame and scaled",
     async run(app) {
       await ready(app);
-      for (const [w, h, scale, most] of [[1920, 1080, 1, 2], [3840, 2160, 1, 2], [1920, 1080, 0.5, 3]]) {
+      for (const [w, h, scale, most] of [
+        [1920, 1080, 1, 2],
+        [3840, 2160, 1, 2],
+        [1920, 1080, 0.5, 3],
+      ]) {
         const d = await probe(app, "spriteDifference", w, h, scale);
         assert.ok(d.max <= most && d.differing < 0.01 * d.pixels, `${w}x${h} at ${scale}: ${JSON.stringify(d)}`);
       }
@@ -121,7 +140,11 @@ export const tests = [
           writeFileSync(join(artifacts, `draw-${name}-${shot.label}.png`), bytes);
         }
         // "groups" headings: department headings stay off, the others (FEATURING, CAST, ...) are drawn.
-        if (name === "full-documentary" || name === "full") assert.ok(shots.some((s) => s.label === "heading"), `${name} scrolls a heading`);
+        if (name === "full-documentary" || name === "full")
+          assert.ok(
+            shots.some((s) => s.label === "heading"),
+            `${name} scrolls a heading`,
+          );
         for (const shot of shots.filter((s) => s.label === "heading")) {
           const img = decodePng(Buffer.from(shot.png, "base64"));
           let lit = 0;

@@ -32,10 +32,14 @@ const newSection = (app) =>
     return { at, labels, id: at < 0 ? null : blocks[at].id };`);
 
 const activeInfo = (app) =>
-  app.execute("const a = document.activeElement; return { cls: a?.className ?? '', placeholder: a?.placeholder ?? '', value: a?.value ?? '' };");
+  app.execute(
+    "const a = document.activeElement; return { cls: a?.className ?? '', placeholder: a?.placeholder ?? '', value: a?.value ?? '' };",
+  );
 
 const navCounts = (app) =>
-  app.execute(`return [...document.querySelectorAll('.cp-nav-item')].map((b) => [b.querySelector('.cp-nav-label')?.textContent, b.querySelector('.cp-nav-count')?.textContent ?? '']);`);
+  app.execute(
+    `return [...document.querySelectorAll('.cp-nav-item')].map((b) => [b.querySelector('.cp-nav-label')?.textContent, b.querySelector('.cp-nav-count')?.textContent ?? '']);`,
+  );
 
 export const standalone = [
   {
@@ -50,18 +54,28 @@ export const standalone = [
         await app.execute("location.reload(); return true;");
 
         // Home: the band's runtime and credits once its frame is drawn.
-        await app.waitFor(() => app.execute("return !!document.querySelector('.band-canvas.drawn')"), { timeout: 30000 });
+        await app.waitFor(() => app.execute("return !!document.querySelector('.band-canvas.drawn')"), {
+          timeout: 30000,
+        });
         const figures = await app.execute(
           "return Object.fromEntries([...document.querySelectorAll('.band .stat')].map((s) => [s.querySelector('.stat-label').textContent, s.querySelector('.stat-value').textContent]));",
         );
         assert.match(figures.Runs, /^\d+:\d\d$/, `home's runtime is minutes and seconds: ${figures.Runs}`);
-        assert.ok(await app.execute("return document.querySelector('.home-title')?.textContent !== ''"), "the mast title is there");
+        assert.ok(
+          await app.execute("return document.querySelector('.home-title')?.textContent !== ''"),
+          "the mast title is there",
+        );
         await shot(app, "home");
 
         // The editor, opened from the band, says the same runtime.
         await clickOn(app, ".band-go");
-        await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 0"), { timeout: 30000 });
-        await app.waitFor(async () => (await app.execute("return document.querySelector('.rtbox-v')?.textContent ?? ''")) === figures.Runs);
+        await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 0"), {
+          timeout: 30000,
+        });
+        await app.waitFor(
+          async () =>
+            (await app.execute("return document.querySelector('.rtbox-v')?.textContent ?? ''")) === figures.Runs,
+        );
         await shot(app, "editor");
 
         // A new section goes before the closing lines, its rows empty with greyed hints.
@@ -79,15 +93,23 @@ export const standalone = [
         const name = `#${added.id} input.pair-name`;
         await app.waitFor(() => app.execute("return !!document.querySelector(arguments[0])", [role]));
         assert.deepEqual(
-          await app.execute("return [document.querySelector(arguments[0]), document.querySelector(arguments[1])].map((i) => [i.value, i.placeholder])", [role, name]),
-          [["", "Role"], ["", "Name"]],
+          await app.execute(
+            "return [document.querySelector(arguments[0]), document.querySelector(arguments[1])].map((i) => [i.value, i.placeholder])",
+            [role, name],
+          ),
+          [
+            ["", "Role"],
+            ["", "Name"],
+          ],
         );
         await shot(app, "new-section");
 
         // A misspelt role gets its chip; Tab goes on to the name, which keeps what is typed.
         await clickAt(app, await centreOf(app, role));
         await keys(app, "Gafer");
-        await app.waitFor(() => app.execute("return document.querySelector(arguments[0])?.textContent ?? null", [`#${added.id} .spell-fix`]));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector(arguments[0])?.textContent ?? null", [`#${added.id} .spell-fix`]),
+        );
         await keys(app, [TAB]);
         assert.equal((await activeInfo(app)).placeholder, "Name");
         await keys(app, "Ann Lee");
@@ -102,23 +124,40 @@ export const standalone = [
         await app.waitFor(async () => (await value(app, name)) === "Ann Lee");
 
         // The misspelling is a finding; the badge, the sheet's sections and the export card agree.
-        const badge = () => app.execute("return document.querySelector('.tb-compliance .lint-count')?.textContent ?? '0'");
+        const badge = () =>
+          app.execute("return document.querySelector('.tb-compliance .lint-count')?.textContent ?? '0'");
         await app.waitFor(async () => Number(await badge()) > 0, { timeout: 20000 });
         await clickOn(app, ".tb-compliance");
         await clickOn(app, ".cp-nav-item", "Titles");
-        await app.waitFor(() => app.execute("return [...document.querySelectorAll('.cp-list li')].some((li) => li.textContent.includes('Did you mean “Gaffer”?'))"));
-        const sum = (await navCounts(app)).filter(([l]) => l !== "Additional crew").reduce((n, [, c]) => n + (Number(c) || 0), 0);
+        await app.waitFor(() =>
+          app.execute(
+            "return [...document.querySelectorAll('.cp-list li')].some((li) => li.textContent.includes('Did you mean “Gaffer”?'))",
+          ),
+        );
+        const sum = (await navCounts(app))
+          .filter(([l]) => l !== "Additional crew")
+          .reduce((n, [, c]) => n + (Number(c) || 0), 0);
         assert.equal(String(sum), await badge(), "the badge is the sum of the sections");
-        assert.ok(!(await app.execute("return document.querySelector('.cp').textContent.includes('.md')")), "no internal paths");
+        assert.ok(
+          !(await app.execute("return document.querySelector('.cp').textContent.includes('.md')")),
+          "no internal paths",
+        );
         await shot(app, "compliance-spelling");
         await clickOn(app, ".sheet-close");
         await clickOn(app, ".tb-btn", "Export");
         await app.waitFor(() => app.execute("return !!document.querySelector('.checklist-total')"));
-        assert.equal(await app.execute("return document.querySelector('.checklist-total').textContent"), `${await badge()} to check`);
+        assert.equal(
+          await app.execute("return document.querySelector('.checklist-total').textContent"),
+          `${await badge()} to check`,
+        );
         const runtimeNow = await app.execute("return document.querySelector('.rtbox-v').textContent");
-        assert.ok((await app.execute("return document.querySelector('.exp-facts').textContent")).includes(` · ${runtimeNow}`));
+        assert.ok(
+          (await app.execute("return document.querySelector('.exp-facts').textContent")).includes(` · ${runtimeNow}`),
+        );
         await clickOn(app, ".checklist-head");
-        assert.ok(await app.execute("return document.querySelector('.checklist').textContent.includes('Titles to check')"));
+        assert.ok(
+          await app.execute("return document.querySelector('.checklist').textContent.includes('Titles to check')"),
+        );
         await shot(app, "export-card");
         await clickOn(app, ".sheet-close");
 
@@ -132,23 +171,41 @@ export const standalone = [
            return true;`,
           [role],
         );
-        await app.waitFor(async () => (await app.execute("return document.querySelectorAll(arguments[0]).length", [`#${added.id} .erow`])) === 3);
+        await app.waitFor(
+          async () =>
+            (await app.execute("return document.querySelectorAll(arguments[0]).length", [`#${added.id} .erow`])) === 3,
+        );
         assert.deepEqual(
-          await app.execute("return [...document.querySelectorAll(arguments[0])].map((r) => [r.querySelector('.pair-role').value, r.querySelector('.pair-name').value])", [`#${added.id} .erow`]),
-          [["Best Boy", "Cy Dunn"], ["Grip", "Dee Fox"], ["Dolly Grip", "Ed Gray"]],
+          await app.execute(
+            "return [...document.querySelectorAll(arguments[0])].map((r) => [r.querySelector('.pair-role').value, r.querySelector('.pair-name').value])",
+            [`#${added.id} .erow`],
+          ),
+          [
+            ["Best Boy", "Cy Dunn"],
+            ["Grip", "Dee Fox"],
+            ["Dolly Grip", "Ed Gray"],
+          ],
         );
         await shot(app, "pasted-lines");
 
         // Versions say what changed; a restore adds one entry, named for it.
-        await app.waitFor(() => app.execute("return document.querySelector('.save-status')?.textContent === 'Saved'"), { timeout: 20000 });
+        await app.waitFor(() => app.execute("return document.querySelector('.save-status')?.textContent === 'Saved'"), {
+          timeout: 20000,
+        });
         await clickOn(app, ".tb-btn", "Version history");
         await app.waitFor(() => app.execute("return document.querySelectorAll('.hist-row').length > 0"));
-        const rows = () => app.execute("return [...document.querySelectorAll('.hist-row .hist-sub')].map((e) => e.textContent)");
+        const rows = () =>
+          app.execute("return [...document.querySelectorAll('.hist-row .hist-sub')].map((e) => e.textContent)");
         const listed = await rows();
-        assert.ok(listed.every((t) => !/^\d+ blocks$/.test(t)), `entries say what changed: ${listed}`);
+        assert.ok(
+          listed.every((t) => !/^\d+ blocks$/.test(t)),
+          `entries say what changed: ${listed}`,
+        );
         await clickOn(app, ".hist-actions .btn-primary", "Restore this version");
         await app.waitFor(() => app.execute("return !document.querySelector('.histmodal')"));
-        await app.waitFor(() => app.execute("return document.querySelector('.save-status')?.textContent === 'Saved'"), { timeout: 20000 });
+        await app.waitFor(() => app.execute("return document.querySelector('.save-status')?.textContent === 'Saved'"), {
+          timeout: 20000,
+        });
         await clickOn(app, ".tb-btn", "Version history");
         await app.waitFor(async () => (await rows()).length === listed.length + 1);
         assert.match((await rows())[0], /^Restored the version of \d/);
@@ -164,7 +221,9 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('.home-mast')"));
         await app.waitFor(() => app.execute("return window.innerWidth === 1200"));
         await clickOn(app, ".band-go");
-        await app.waitFor(() => app.execute("return window.innerWidth === 1300 && window.innerHeight <= 820"), { timeout: 15000 });
+        await app.waitFor(() => app.execute("return window.innerWidth === 1300 && window.innerHeight <= 820"), {
+          timeout: 15000,
+        });
         await shot(app, "size-kept");
       } finally {
         await app.close();

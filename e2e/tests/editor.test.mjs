@@ -22,14 +22,16 @@ async function openEditor(app, id) {
   await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 0"));
 }
 
-const outlineLabels = (app) => app.execute("return [...document.querySelectorAll('.outline .blk .bt-label')].map((e) => e.textContent)");
+const outlineLabels = (app) =>
+  app.execute("return [...document.querySelectorAll('.outline .blk .bt-label')].map((e) => e.textContent)");
 const nameValues = (app, blockLabel) =>
   app.execute(
     `const blk = [...document.querySelectorAll('.outline .blk')].find((b) => b.querySelector('.bt-label')?.textContent === arguments[0]);
      return blk ? [...blk.querySelectorAll('input.pair-name')].map((i) => i.value) : null;`,
     [blockLabel],
   );
-const saveStatus = (app) => app.execute("const s = document.querySelector('.save-status'); return s ? s.className + ' ' + s.textContent : '';");
+const saveStatus = (app) =>
+  app.execute("const s = document.querySelector('.save-status'); return s ? s.className + ' ' + s.textContent : '';");
 
 async function openBlock(app, label) {
   const open = await app.execute(
@@ -78,10 +80,14 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('.histmodal .hist-empty')"));
         await clickAt(app, await centreOf(app, ".hist-name input"));
         await keys(app, "As made", "\uE007");
-        await app.waitFor(() => app.execute("return document.querySelector('.hist-row .hist-main')?.textContent === 'As made'"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.hist-row .hist-main')?.textContent === 'As made'"),
+        );
         await keys(app, "\uE00C");
         await app.waitFor(() => app.execute("return !document.querySelector('.histmodal')"));
-        await app.waitFor(() => app.execute("return document.querySelector('.toast')?.textContent === 'Version saved'"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.toast')?.textContent === 'Version saved'"),
+        );
 
         // Drag CAST below the next two sections with the pointer.
         const castAt = labels.indexOf("CAST");
@@ -96,9 +102,18 @@ export const standalone = [
           );
         const from = await grip("CAST", true);
         const to = await grip(target, false);
-        const steps = [{ type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y }, { type: "pointerDown", button: 0 }];
+        const steps = [
+          { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
+          { type: "pointerDown", button: 0 },
+        ];
         for (let i = 1; i <= 12; i++) {
-          steps.push({ type: "pointerMove", duration: 30, origin: "viewport", x: from.x, y: Math.round(from.y + ((to.y - from.y) * i) / 12) });
+          steps.push({
+            type: "pointerMove",
+            duration: 30,
+            origin: "viewport",
+            x: from.x,
+            y: Math.round(from.y + ((to.y - from.y) * i) / 12),
+          });
         }
         steps.push({ type: "pause", duration: 120 }, { type: "pointerUp", button: 0 });
         await pointer(app, steps);
@@ -124,7 +139,9 @@ export const standalone = [
         // One more edit, and the window is closed before its pause is over.
         await retypeFirstName(app, "CAST", "Ada Quintero");
         await app.execute("window.__orvaneDispatch('window://close-requested', null)");
-        await app.waitFor(() => readFileSync(join(home, ".local/share/Orvane/projects", `${id}.orvane`), "utf8").includes("Ada Quintero"));
+        await app.waitFor(() =>
+          readFileSync(join(home, ".local/share/Orvane/projects", `${id}.orvane`), "utf8").includes("Ada Quintero"),
+        );
         await app.close();
 
         app = await App.launch({ home });
@@ -137,7 +154,9 @@ export const standalone = [
 
         await clickAt(app, await centreOf(app, ".tb-btn", "Version history"));
         const rows = await app.waitFor(async () => {
-          const r = await app.execute("return [...document.querySelectorAll('.hist-row')].map((e) => [e.querySelector('.hist-main').textContent, e.querySelector('.hist-sub').textContent])");
+          const r = await app.execute(
+            "return [...document.querySelectorAll('.hist-row')].map((e) => [e.querySelector('.hist-main').textContent, e.querySelector('.hist-sub').textContent])",
+          );
           return r.length >= 2 && r;
         });
         assert.equal(rows[0][0], "just now", "the autosave is the newest version");
@@ -148,9 +167,13 @@ export const standalone = [
         await app.screenshot("editor-version-history");
 
         await clickAt(app, await centreOf(app, ".hist-row", "As made"));
-        await app.waitFor(() => app.execute("return document.querySelector('.hist-row.on')?.textContent.includes('As made')"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.hist-row.on')?.textContent.includes('As made')"),
+        );
         await clickOn(app, ".hist-actions button", "Restore this version");
-        await app.waitFor(() => app.execute("return document.querySelector('.toast')?.textContent === 'Version restored'"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.toast')?.textContent === 'Version restored'"),
+        );
         assert.deepEqual(await outlineLabels(app), labels, "the restored version has the template's order");
         await openBlock(app, "CAST");
         assert.equal((await nameValues(app, "CAST"))[0], before);

@@ -5,7 +5,17 @@
 // folder at start; the data folder removed while the editor is open.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, statfsSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  statfsSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { App, Skip } from "../harness.mjs";
@@ -19,23 +29,36 @@ function mountTmpfs(dir, size) {
   try {
     execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size}`, "tmpfs", dir], { stdio: "pipe" });
   } catch (e) {
-    throw new Skip(`cannot mount a tmpfs here (${String(e.stderr || e.message).trim()}); run as root to test a full or read-only data folder`);
+    throw new Skip(
+      `cannot mount a tmpfs here (${String(e.stderr || e.message).trim()}); run as root to test a full or read-only data folder`,
+    );
   }
   return () => execFileSync("umount", ["-l", dir], { stdio: "pipe" });
 }
 
 const production = (id, name, rows = 3) =>
-  JSON.stringify({
-    version: 3,
-    id,
-    name,
-    updatedAt: 1_700_000_000_000,
-    roll: {
-      version: 7,
-      config: { width: 1920, height: 1080, fps: 24 },
-      blocks: [{ id: `b_${id}`, type: "pairs", heading: "CREW", rows: Array.from({ length: rows }, (_, i) => ({ id: `r${i}_${id}`, role: "Grip", name: `Person ${i}` })) }],
+  JSON.stringify(
+    {
+      version: 3,
+      id,
+      name,
+      updatedAt: 1_700_000_000_000,
+      roll: {
+        version: 7,
+        config: { width: 1920, height: 1080, fps: 24 },
+        blocks: [
+          {
+            id: `b_${id}`,
+            type: "pairs",
+            heading: "CREW",
+            rows: Array.from({ length: rows }, (_, i) => ({ id: `r${i}_${id}`, role: "Grip", name: `Person ${i}` })),
+          },
+        ],
+      },
     },
-  }, null, 2);
+    null,
+    2,
+  );
 
 // A home folder on a tmpfs of its own, the data folder and its trash with it
 // (the trash of a separate tmpfs is refused): `{ home, data, projects, unmount }`.
@@ -63,7 +86,10 @@ const ipc = (app, name, args) =>
     [name, args],
   );
 
-const rowsText = (app) => app.execute("return [...document.querySelectorAll('.damaged-row')].map((r) => r.querySelector('.damaged-sub').textContent)");
+const rowsText = (app) =>
+  app.execute(
+    "return [...document.querySelectorAll('.damaged-row')].map((r) => r.querySelector('.damaged-sub').textContent)",
+  );
 const saveStatus = (app) => app.execute("return document.querySelector('.save-status')?.textContent ?? null");
 const notice = (app) => app.execute("return document.querySelector('.save-notice')?.textContent ?? null");
 const leftovers = (dir) => readdirSync(dir).filter((n) => n.includes(".part-"));
@@ -85,7 +111,6 @@ const rowButton = (app, file, label) =>
     { scroll: "center" },
   );
 
-
 // Opens the featured production from home and renames it, as a person does.
 async function openAndRename(app, name) {
   await clickOn(app, "section.band .band-go", "Open");
@@ -101,7 +126,9 @@ export const standalone = [
       const f = faultHome("64m");
       const good = production("good", "Harbour Lights");
       const files = {
-        "binary.orvane": Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]),
+        "binary.orvane": Buffer.from([
+          0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52,
+        ]),
         "empty.orvane": Buffer.alloc(0),
         "halved.orvane": Buffer.from(production("halved", "Night Ferry").slice(0, 200)),
         "typed.orvane": Buffer.from(JSON.stringify({ id: "typed", name: 42, updatedAt: "yesterday", roll: "credits" })),
@@ -112,19 +139,40 @@ export const standalone = [
       const app = await App.launch({ home: f.home });
       try {
         await app.setScriptTimeout(60000);
-        await ipc(app, "save_revision", { projectId: "halved", revId: "r1", json: JSON.stringify({ label: null, roll: JSON.parse(production("halved", "Night Ferry")).roll }) });
+        await ipc(app, "save_revision", {
+          projectId: "halved",
+          revId: "r1",
+          json: JSON.stringify({ label: null, roll: JSON.parse(production("halved", "Night Ferry")).roll }),
+        });
         // The list is read again when the window comes back into focus.
         await app.execute("window.dispatchEvent(new Event('focus')); return 1;");
         await app.waitFor(async () => (await rowsText(app)).length === 4);
-        await app.waitFor(() => app.execute("return document.querySelectorAll('.damaged-row .damaged-actions button').length === 9"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelectorAll('.damaged-row .damaged-actions button').length === 9"),
+        );
 
         const rows = await rowsText(app);
-        for (const n of Object.keys(files)) assert.ok(rows.some((t) => t.startsWith(`${n} could not be read · changed `)), `${n}: ${rows}`);
+        for (const n of Object.keys(files))
+          assert.ok(
+            rows.some((t) => t.startsWith(`${n} could not be read · changed `)),
+            `${n}: ${rows}`,
+          );
         assert.equal(await app.text(".band-name"), "Harbour Lights", "the good production is listed as usual");
-        assert.equal(await app.execute("return document.querySelectorAll('.damaged-row .damaged-actions button').length"), 4 * 2 + 1, "Show in Files and Move to Trash each, Restore a revision once");
+        assert.equal(
+          await app.execute("return document.querySelectorAll('.damaged-row .damaged-actions button').length"),
+          4 * 2 + 1,
+          "Show in Files and Move to Trash each, Restore a revision once",
+        );
         // The technical cause under the disclosure.
-        await app.execute("const d = [...document.querySelectorAll('.damaged-row')].find((r) => r.textContent.includes('typed.orvane')).querySelector('details'); d.open = true; return 1;");
-        assert.match(await app.execute("return [...document.querySelectorAll('.damaged-why')].map((d) => d.textContent).join('|')"), /wrong type: "name" is a number, not a string/);
+        await app.execute(
+          "const d = [...document.querySelectorAll('.damaged-row')].find((r) => r.textContent.includes('typed.orvane')).querySelector('details'); d.open = true; return 1;",
+        );
+        assert.match(
+          await app.execute(
+            "return [...document.querySelectorAll('.damaged-why')].map((d) => d.textContent).join('|')",
+          ),
+          /wrong type: "name" is a number, not a string/,
+        );
         await atRest(app);
         await app.screenshot("home-damaged-files");
 
@@ -169,7 +217,8 @@ export const standalone = [
       try {
         const file = join(f.home, "Cut short.orvane");
         writeFileSync(file, production("cut", "Cut short").slice(0, 300));
-        await app.execute(`
+        await app.execute(
+          `
           const real = window.fetch.bind(window);
           const asked = (n) => '/ipc/' + encodeURIComponent('plugin:dialog|' + n);
           window.__messages = [];
@@ -178,7 +227,9 @@ export const standalone = [
             if (String(url) === asked('message')) { window.__messages.push(JSON.parse(init.body)); return real(url, init); }
             return real(url, init);
           };
-          return true;`, [file]);
+          return true;`,
+          [file],
+        );
         await app.pressKeys([CTRL, "o"]);
         const shown = await app.waitFor(() => app.execute("return window.__messages[0] ?? null"));
         assert.equal(shown.title, "This file could not be opened");
@@ -212,14 +263,20 @@ export const standalone = [
         const stored = readFileSync(join(f.projects, "p1.orvane"), "utf8");
         await openAndRename(app, "Night Ferry Recut");
         await app.waitFor(async () => (await saveStatus(app)) === "Not saved");
-        await app.waitFor(async () => (await notice(app)) === "The disk is full. Orvane could not save “Night Ferry Recut”; free some space and it saves again.");
+        await app.waitFor(
+          async () =>
+            (await notice(app)) ===
+            "The disk is full. Orvane could not save “Night Ferry Recut”; free some space and it saves again.",
+        );
         await atRest(app);
         await app.screenshot("editor-disk-full");
         assert.equal(readFileSync(join(f.projects, "p1.orvane"), "utf8"), stored, "the file stays whole");
         assert.deepEqual(leftovers(f.projects), [], "no temporary file is left");
 
         rmSync(filler);
-        await app.waitFor(async () => (await saveStatus(app)) === "Saved" && (await notice(app)) === null, { timeout: 30000 });
+        await app.waitFor(async () => (await saveStatus(app)) === "Saved" && (await notice(app)) === null, {
+          timeout: 30000,
+        });
         const saved = JSON.parse(readFileSync(join(f.projects, "p1.orvane"), "utf8"));
         assert.equal(saved.name, "Night Ferry Recut");
         assert.equal(saved.roll.blocks[0].rows.length, 40, "the roll is whole");
@@ -245,13 +302,19 @@ export const standalone = [
         app = await App.launch({ home: f.home });
         await app.waitFor(async () => (await app.text(".band-name").catch(() => null)) === "Salt Road");
         await openAndRename(app, "Salt Road II");
-        await app.waitFor(async () => (await notice(app)) === "Orvane cannot write to its data folder, so “Salt Road II” is not saved; make the folder writable and it saves again.");
+        await app.waitFor(
+          async () =>
+            (await notice(app)) ===
+            "Orvane cannot write to its data folder, so “Salt Road II” is not saved; make the folder writable and it saves again.",
+        );
         // Each retry shows "Saving" for a moment.
         await app.waitFor(async () => (await saveStatus(app)) === "Not saved");
         await atRest(app);
         await app.screenshot("editor-read-only-folder");
         execFileSync("mount", ["-o", "remount,bind,rw", folder]);
-        await app.waitFor(async () => (await saveStatus(app)) === "Saved" && (await notice(app)) === null, { timeout: 30000 });
+        await app.waitFor(async () => (await saveStatus(app)) === "Saved" && (await notice(app)) === null, {
+          timeout: 30000,
+        });
         assert.equal(JSON.parse(readFileSync(join(f.projects, "p1.orvane"), "utf8")).name, "Salt Road II");
         assert.deepEqual(leftovers(f.projects), []);
       } finally {
@@ -272,7 +335,9 @@ export const standalone = [
       try {
         await app.waitFor(async () => (await app.text(".band-name").catch(() => null)) === "Low Tide");
         await clickOn(app, "section.band .band-go", "Open");
-        await app.waitFor(() => app.execute("return !!document.querySelector(\"input[aria-label='Production name']\")"));
+        await app.waitFor(() =>
+          app.execute("return !!document.querySelector(\"input[aria-label='Production name']\")"),
+        );
         rmSync(join(f.data, "Orvane"), { recursive: true, force: true });
         await clickOn(app, "input[aria-label='Production name']");
         await keys(app, [CTRL, "a"], "Low Tide Again");

@@ -44,7 +44,12 @@ function logoPng(w = 240, h = 80) {
   head.writeUInt32BE(w, 0);
   head.writeUInt32BE(h, 4);
   head.set([8, 6, 0, 0, 0], 8);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", head), chunk("IDAT", deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", head),
+    chunk("IDAT", deflateSync(raw)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
 }
 
 async function library() {
@@ -53,8 +58,10 @@ async function library() {
   const hits = [];
   const server = createServer((req, res) => {
     hits.push(req.url);
-    if (req.url === "/logo-library/manifest.json") return void res.writeHead(200, { "Content-Type": "application/json" }).end(JSON.stringify(manifest));
-    if (req.url === "/logo-library/camera/a1b2c3d4e5f6.png") return void res.writeHead(200, { "Content-Type": "image/png" }).end(png);
+    if (req.url === "/logo-library/manifest.json")
+      return void res.writeHead(200, { "Content-Type": "application/json" }).end(JSON.stringify(manifest));
+    if (req.url === "/logo-library/camera/a1b2c3d4e5f6.png")
+      return void res.writeHead(200, { "Content-Type": "image/png" }).end(png);
     res.writeHead(404).end();
   });
   await new Promise((r) => server.listen(0, "127.0.0.1", r));
@@ -113,24 +120,39 @@ export const standalone = [
         await keys(app, ENTER);
         await onStep(app, "Which of these gave the production an incentive?");
         await clickOn(app, ".fr-option", "Georgia");
-        await app.waitFor(() => app.execute("return document.querySelector('.fr-body').textContent.includes('Georgia requires its logo for 5 seconds before the crew crawl.')"));
+        await app.waitFor(() =>
+          app.execute(
+            "return document.querySelector('.fr-body').textContent.includes('Georgia requires its logo for 5 seconds before the crew crawl.')",
+          ),
+        );
         await clickOn(app, ".fr-foot .btn-primary", "Next");
         await onStep(app, "Which companies get a logo?");
         await clickOn(app, ".fr-option", "ARRI");
         await clickOn(app, 'input[aria-label="Add a company by name"]');
         await keys(app, "Keslow");
-        await app.waitFor(() => app.execute("return document.querySelector('.fr-suggest')?.textContent.includes('Keslow Camera')"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.fr-suggest')?.textContent.includes('Keslow Camera')"),
+        );
         await keys(app, ARROW_DOWN);
         await app.waitFor(() => app.execute("return !!document.querySelector('.fr-suggest li.on')"));
         await app.screenshot("finish-vendors");
         await keys(app, ENTER);
-        await app.waitFor(() => app.execute("return [...document.querySelectorAll('.fr-chip')].some((c) => c.textContent.includes('Keslow Camera'))"));
+        await app.waitFor(() =>
+          app.execute(
+            "return [...document.querySelectorAll('.fr-chip')].some((c) => c.textContent.includes('Keslow Camera'))",
+          ),
+        );
         await clickOn(app, ".fr-foot .btn-primary", "Next");
         await onStep(app, "The legal text");
-        assert.match(await app.execute("return document.querySelector('.fr-legal').value"), /© \d{4} Lantern Pictures\. All Rights Reserved\./);
+        assert.match(
+          await app.execute("return document.querySelector('.fr-legal').value"),
+          /© \d{4} Lantern Pictures\. All Rights Reserved\./,
+        );
         await clickOn(app, ".fr-foot .btn-primary", "Next");
         await onStep(app, "Add the logos");
-        const tiles = await app.execute("return [...document.querySelectorAll('.fr-tile .fr-tile-label')].map((e) => e.textContent)");
+        const tiles = await app.execute(
+          "return [...document.querySelectorAll('.fr-tile .fr-tile-label')].map((e) => e.textContent)",
+        );
         assert.deepEqual(tiles, ["Georgia", "ARRI", "Keslow Camera", "SAG-AFTRA", "IATSE", "MPA", "Another logo"]);
         await app.screenshot("finish-logos");
 
@@ -138,9 +160,17 @@ export const standalone = [
         await clickOn(app, ".fr-foot .btn-primary", "Build the ending");
         await app.waitFor(() => app.execute("return !document.querySelector('.fr-panel')"));
         // The ending is in the outline, and the preview has moved to it.
-        await app.waitFor(() => app.execute("return document.querySelector('.finish-row')?.textContent.includes('Ending')"));
-        const headings = await app.execute("return [...document.querySelectorAll('.outline .blk .bt-title')].map((e) => e.textContent)");
-        for (const h of ["INCENTIVE LOGO", "WHERE IT WAS MADE", "VENDORS", "UNIONS", "RATING", "LEGAL"]) assert.ok(headings.some((t) => t.includes(h)), `${h} in ${headings}`);
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.finish-row')?.textContent.includes('Ending')"),
+        );
+        const headings = await app.execute(
+          "return [...document.querySelectorAll('.outline .blk .bt-title')].map((e) => e.textContent)",
+        );
+        for (const h of ["INCENTIVE LOGO", "WHERE IT WAS MADE", "VENDORS", "UNIONS", "RATING", "LEGAL"])
+          assert.ok(
+            headings.some((t) => t.includes(h)),
+            `${h} in ${headings}`,
+          );
         assert.match(await app.text(".finish-row"), /6 logos still to add · Edit answers/);
         await app.waitFor(async () => (await app.text(".pv-tc")) !== startTc, { timeout: 15000 });
         await app.waitFor(async () => (await app.execute(lit)) > 200, { timeout: 15000 });
@@ -150,14 +180,20 @@ export const standalone = [
         await clickOn(app, ".outline .blk .bt-title", "VENDORS");
         await clickOn(app, ".outline .blk.open .chip", "Logo library");
         await app.waitFor(() => app.execute("return !!document.querySelector('.ll-panel')"));
-        await app.waitFor(() => app.execute("return [...document.querySelectorAll('.ll-row')].some((r) => r.textContent.includes('ARRI ALEXA 35') && !r.querySelector('.ll-act').disabled && r.querySelector('.ll-thumb img'))"));
+        await app.waitFor(() =>
+          app.execute(
+            "return [...document.querySelectorAll('.ll-row')].some((r) => r.textContent.includes('ARRI ALEXA 35') && !r.querySelector('.ll-act').disabled && r.querySelector('.ll-thumb img'))",
+          ),
+        );
         await keys(app, "alexa");
         await app.waitFor(() => app.execute("return document.querySelectorAll('.ll-row').length === 3"));
         await atRest(app);
         await app.screenshot("finish-library");
         await clickOn(app, ".ll-row .ll-act", "Add");
         await app.waitFor(() => app.execute("return !document.querySelector('.ll-panel')"));
-        await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk.open .logo-cell.filled img').length === 1"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelectorAll('.outline .blk.open .logo-cell.filled img').length === 1"),
+        );
         assert.ok(lib.hits.includes("/logo-library/camera/a1b2c3d4e5f6.png"));
         assert.match(await app.text(".finish-row"), /5 logos still to add/);
         await app.screenshot("finish-library-added");

@@ -62,9 +62,20 @@ export const tests = [
         const fallback = ctx.measureText('WM@#gjqQ illustrious 12345').width;
         return { families, faces: faces.map((f) => [f.weight, f.italic]), missing, added, drawn, fallback };`);
       assert.ok(r.families.includes("DejaVu Serif"), r.families.join(", "));
-      assert.deepEqual([...r.families].sort((a, b) => (a.toLowerCase() < b.toLowerCase() ? -1 : a.toLowerCase() > b.toLowerCase() ? 1 : 0)), r.families);
-      assert.ok(r.faces.some(([w, i]) => w === 400 && !i), JSON.stringify(r.faces));
-      assert.ok(r.faces.some(([w]) => w === 700), JSON.stringify(r.faces));
+      assert.deepEqual(
+        [...r.families].sort((a, b) =>
+          a.toLowerCase() < b.toLowerCase() ? -1 : a.toLowerCase() > b.toLowerCase() ? 1 : 0,
+        ),
+        r.families,
+      );
+      assert.ok(
+        r.faces.some(([w, i]) => w === 400 && !i),
+        JSON.stringify(r.faces),
+      );
+      assert.ok(
+        r.faces.some(([w]) => w === 700),
+        JSON.stringify(r.faces),
+      );
       assert.equal(new Set(r.faces.map((f) => f.join())).size, r.faces.length);
       assert.match(r.missing, /load_font_family: no family "No Such Family": /);
       assert.ok(r.added.length > 0 && r.added.every((s) => s === "loaded"), JSON.stringify(r.added));

@@ -46,8 +46,7 @@ function production(name, blocks) {
 }
 
 const text = (app) => app.execute("return document.body.innerText");
-const waitText = (app, want, timeout = 8000) =>
-  app.waitFor(async () => (await text(app)).includes(want), { timeout });
+const waitText = (app, want, timeout = 8000) => app.waitFor(async () => (await text(app)).includes(want), { timeout });
 
 export const tests = [
   {
@@ -76,7 +75,9 @@ export const tests = [
       await app.execute("window.__nextPath = arguments[0]; window.__dialogDelay = 400;", [file]);
       await app.pressKeys([CTRL, "o"], [CTRL, "o"]);
       // The editor shows the file's name in its name field and its sections in the outline.
-      await app.waitFor(() => app.execute("return document.querySelector(\"input[aria-label='Production name']\")?.value === 'Night Shift'"));
+      await app.waitFor(() =>
+        app.execute("return document.querySelector(\"input[aria-label='Production name']\")?.value === 'Night Shift'"),
+      );
       assert.equal(await app.execute("return window.__dialogs"), 1);
       assert.equal(await app.execute("return document.querySelectorAll('.outline .blk').length"), 3);
       await app.waitFor(() => shownWindow(1440, 900), { timeout: 4000 });
@@ -126,13 +127,15 @@ export const tests = [
     },
   },
   {
-    name: "a file that is not a production gives the error box \"This file could not be opened\"",
+    name: 'a file that is not a production gives the error box "This file could not be opened"',
     async run(app) {
       const file = join(app.home, "notes.orvane");
       writeFileSync(file, JSON.stringify({ name: "notes" }));
       await app.execute("window.__nextPath = arguments[0]; window.__dialogDelay = 0;", [file]);
       await app.pressKeys([CTRL, "o"]);
-      const box = await app.waitFor(() => windows().find((w) => w.name === "This file could not be opened"), { timeout: 5000 });
+      const box = await app.waitFor(() => windows().find((w) => w.name === "This file could not be opened"), {
+        timeout: 5000,
+      });
       assert.ok(box.width > 100 && box.height > 50);
       writeFileSync(join(artifacts, "frame-open-refused.png"), await settledScreenPng(app));
       assert.ok((await text(app)).includes("One in flight"), "the home screen changed");
@@ -144,7 +147,9 @@ export const standalone = [
   {
     name: "with reduced motion asked for, a named animation computes to none",
     async run() {
-      const app = await App.launch({ files: { ".config/gtk-3.0/settings.ini": "[Settings]\ngtk-enable-animations=false\n" } });
+      const app = await App.launch({
+        files: { ".config/gtk-3.0/settings.ini": "[Settings]\ngtk-enable-animations=false\n" },
+      });
       try {
         await waitText(app, "Nothing yet");
         const r = await app.execute(`return {

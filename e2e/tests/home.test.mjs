@@ -72,7 +72,11 @@ export const tests = [
       await app.screenshot("wizard-step-2");
       await click(app, `//button[${text("Next")}]`);
       const create = `//button[${text("Create production")}]`;
-      assert.equal(await app.cmd("GET", `/element/${await el(app, create)}/enabled`), false, "create before a template");
+      assert.equal(
+        await app.cmd("GET", `/element/${await el(app, create)}/enabled`),
+        false,
+        "create before a template",
+      );
       await click(app, "//button[.//span[text()='Every department']]");
       await type(app, "//input[@aria-label='What is it called?']", "Night Ferry");
       await atRest(app);

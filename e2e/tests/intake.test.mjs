@@ -11,7 +11,12 @@ import { App, root } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 
 const probe = (app, name, ...args) => probeOf(app, "orvaneIntake", name, ...args);
-const crew = [["Position", "Name"], ["Director of Photography", "Jane Doe"], ["Key Grip", "Tom Reed"], ["Gaffer", "Mary Jones"]];
+const crew = [
+  ["Position", "Name"],
+  ["Director of Photography", "Jane Doe"],
+  ["Key Grip", "Tom Reed"],
+  ["Gaffer", "Mary Jones"],
+];
 const credits = crew.slice(1);
 // A call sheet: its title and date over the crew table.
 const callSheet = [["CALL SHEET", "March 3, 2025"], [], ...crew, ["Boom Operator", "Sam Hill"]];
@@ -26,14 +31,28 @@ const b64 = (bytes) => Buffer.from(bytes).toString("base64");
 /** A crew list typed into a spreadsheet and printed to PDF by LibreOffice. */
 function officePdf(dir) {
   writeFileSync(join(dir, "crew.csv"), crew.map((r) => r.join(",")).join("\n") + "\n");
-  execFileSync("soffice", [`-env:UserInstallation=file://${dir}/profile`, "--headless", "--convert-to", "pdf", "--outdir", dir, join(dir, "crew.csv")], { stdio: "ignore", timeout: 120000 });
+  execFileSync(
+    "soffice",
+    [
+      `-env:UserInstallation=file://${dir}/profile`,
+      "--headless",
+      "--convert-to",
+      "pdf",
+      "--outdir",
+      dir,
+      join(dir, "crew.csv"),
+    ],
+    { stdio: "ignore", timeout: 120000 },
+  );
   return readFileSync(join(dir, "crew.pdf"));
 }
 
 /** Lines (a crew list by default) drawn as a picture and wrapped in a PDF with no text layer. */
 function scannedPdf(dir, lines = crew) {
   const args = ["-size", "1275x1650", "xc:white", "-fill", "black", "-font", "DejaVu-Sans", "-pointsize", "30"];
-  lines.forEach((cells, i) => cells.forEach((cell, c) => args.push("-annotate", `+${120 + c * 580}+${200 + i * 60}`, cell)));
+  lines.forEach((cells, i) =>
+    cells.forEach((cell, c) => args.push("-annotate", `+${120 + c * 580}+${200 + i * 60}`, cell)),
+  );
   execFileSync("convert", [...args, "-quality", "90", join(dir, "scan.jpg")]);
   const jpeg = readFileSync(join(dir, "scan.jpg"));
   const draw = "612 0 0 792 0 0 cm /Im1 Do";
@@ -49,13 +68,16 @@ function scannedPdf(dir, lines = crew) {
   let at = parts[0].length;
   objects.forEach((body, i) => {
     offsets.push(at);
-    const chunk = body === null
-      ? Buffer.concat([
-          Buffer.from(`${i + 1} 0 obj\n<< /Type /XObject /Subtype /Image /Width 1275 /Height 1650 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ${jpeg.length} >>\nstream\n`),
-          jpeg,
-          Buffer.from("\nendstream\nendobj\n"),
-        ])
-      : Buffer.from(`${i + 1} 0 obj\n${body}\nendobj\n`);
+    const chunk =
+      body === null
+        ? Buffer.concat([
+            Buffer.from(
+              `${i + 1} 0 obj\n<< /Type /XObject /Subtype /Image /Width 1275 /Height 1650 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ${jpeg.length} >>\nstream\n`,
+            ),
+            jpeg,
+            Buffer.from("\nendstream\nendobj\n"),
+          ])
+        : Buffer.from(`${i + 1} 0 obj\n${body}\nendobj\n`);
     parts.push(chunk);
     at += chunk.length;
   });
@@ -68,7 +90,14 @@ function scannedPdf(dir, lines = crew) {
 async function pollutingWorkbook() {
   const XLSX = await import(join(root, "web/node_modules/@e965/xlsx/xlsx.mjs"));
   const wb = XLSX.utils.book_new();
-  XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([["__proto__", "constructor"], ["polluted", "yes"]]), "__proto__");
+  XLSX.utils.book_append_sheet(
+    wb,
+    XLSX.utils.aoa_to_sheet([
+      ["__proto__", "constructor"],
+      ["polluted", "yes"],
+    ]),
+    "__proto__",
+  );
   XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet(crew), "Crew");
   return Buffer.from(XLSX.write(wb, { type: "array", bookType: "xlsx" }));
 }
@@ -93,16 +122,33 @@ export const standalone = [
           assert.equal(r.kind, "pdf");
           assert.deepEqual(r.credits, credits, r.name);
         }
-        assert.deepEqual(first.results.map((r) => [r.cached, r.fromPicture]), [[false, false], [false, false], [false, true]]);
+        assert.deepEqual(
+          first.results.map((r) => [r.cached, r.fromPicture]),
+          [
+            [false, false],
+            [false, false],
+            [false, true],
+          ],
+        );
         const again = await probe(app, "read", files);
-        assert.deepEqual(again.results.map((r) => r.cached), [true, true, true]);
+        assert.deepEqual(
+          again.results.map((r) => r.cached),
+          [true, true, true],
+        );
         console.log(`       first read ${first.ms.toFixed(0)} ms, from the cache ${again.ms.toFixed(0)} ms`);
         const home = app.home;
         await app.close({ keepHome: true });
         app = await App.launch({ home });
         await ready(app);
         const restarted = await probe(app, "read", files);
-        assert.deepEqual(restarted.results.map((r) => [r.cached, r.credits.length]), [[true, 3], [true, 3], [true, 3]]);
+        assert.deepEqual(
+          restarted.results.map((r) => [r.cached, r.credits.length]),
+          [
+            [true, 3],
+            [true, 3],
+            [true, 3],
+          ],
+        );
         await app.screenshot("intake-after-restart");
 
         // The same call sheet with a text layer and as a scanned picture reads into the same credits.

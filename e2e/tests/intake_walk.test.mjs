@@ -46,7 +46,9 @@ const stubOpenDialog = `
 function pdf(lines) {
   const esc = (s) => s.replace(/[\\()]/g, (c) => `\\${c}`);
   const ops = ["BT", "/F1 11 Tf"];
-  lines.forEach((cells, r) => cells.forEach((cell, c) => ops.push(`1 0 0 1 ${50 + c * 220} ${792 - 60 - r * 18} Tm (${esc(cell)}) Tj`)));
+  lines.forEach((cells, r) =>
+    cells.forEach((cell, c) => ops.push(`1 0 0 1 ${50 + c * 220} ${792 - 60 - r * 18} Tm (${esc(cell)}) Tj`)),
+  );
   ops.push("ET");
   const stream = ops.join("\n");
   const objects = [
@@ -97,7 +99,17 @@ async function workbooks() {
     ["Program Title:", "", "Night Ferry"],
     [],
     ["#", "Title", "Composer(s)", "Publisher", "Usage", "Duration", "Origin", "Artist", "Label"],
-    ["1", "Harbour Lights", "Ann Lee (ASCAP)", "Tide Songs (ASCAP)", "BV", "2:30", "Licensed", "The Tides", "Blue Records"],
+    [
+      "1",
+      "Harbour Lights",
+      "Ann Lee (ASCAP)",
+      "Tide Songs (ASCAP)",
+      "BV",
+      "2:30",
+      "Licensed",
+      "The Tides",
+      "Blue Records",
+    ],
     ["2", "Night Drive", "Bo Park (BMI)", "Park Music (BMI)", "BI", "1:10", "Licensed", "Bo Park", "Park Records"],
   ]);
   return { crew, cues };
@@ -154,9 +166,14 @@ export const tests = [
       await click(app, "//button[contains(@class,'intake-card')]");
       await app.waitFor(() => el(app, `//h2[${text("Throw it all in")}]`).catch(() => null));
 
-      await app.execute("window.__nextPaths = arguments[0];", [[join(day1, "Call Sheet.pdf"), join(app.home, "Crew list.xlsx"), join(app.home, "Cue sheet.xlsx")]]);
+      await app.execute("window.__nextPaths = arguments[0];", [
+        [join(day1, "Call Sheet.pdf"), join(app.home, "Crew list.xlsx"), join(app.home, "Cue sheet.xlsx")],
+      ]);
       await click(app, `//button[${text("Choose files")}]`);
-      await app.waitFor(async () => /^In \d+ sections? and 2 songs, from 3 files\./.test((await textOf(app, ".ny-status")) ?? ""), { timeout: 60000 });
+      await app.waitFor(
+        async () => /^In \d+ sections? and 2 songs, from 3 files\./.test((await textOf(app, ".ny-status")) ?? ""),
+        { timeout: 60000 },
+      );
       // "Add more": the second day's sheet has the same name as the first.
       await app.execute("window.__nextPaths = arguments[0];", [[join(day2, "Call Sheet.pdf")]]);
       await click(app, `//button[${text("Add more")}]`);
@@ -181,8 +198,20 @@ export const tests = [
       const note = await textOf(app, ".landing-text");
       assert.match(note, /^7 credits and 2 songs in \d+ sections, from 4 files\.$/);
       const roll = await storedRoll(app);
-      const names = roll.blocks.flatMap((b) => [...(b.rows ?? []).map((r) => r.name ?? r.title), ...(b.lines ?? [])]).join(" | ");
-      for (const name of ["Halvard Brix", "Rui Santos", "Ama Boateng", "Kasper Lind", "Lea Moreau", "Odile Fenn", "Marta Voss", "Harbour Lights", "Night Drive"]) {
+      const names = roll.blocks
+        .flatMap((b) => [...(b.rows ?? []).map((r) => r.name ?? r.title), ...(b.lines ?? [])])
+        .join(" | ");
+      for (const name of [
+        "Halvard Brix",
+        "Rui Santos",
+        "Ama Boateng",
+        "Kasper Lind",
+        "Lea Moreau",
+        "Odile Fenn",
+        "Marta Voss",
+        "Harbour Lights",
+        "Night Drive",
+      ]) {
         assert.ok(names.includes(name), `${name} in the roll: ${names}`);
       }
       assert.ok(!names.includes("Kaspar Lind"), "answered as one person");
@@ -192,13 +221,18 @@ export const tests = [
       // One more day's sheet, through the editor's intake button: the review says what it adds.
       const day3 = join(app.home, "Day 3");
       mkdirSync(day3, { recursive: true });
-      writeFileSync(join(day3, "Call Sheet.pdf"), callSheet("Wednesday, March 4th, 2026", "Kasper Lind", ["Dolly Grip", "Tomas Reyes"]));
+      writeFileSync(
+        join(day3, "Call Sheet.pdf"),
+        callSheet("Wednesday, March 4th, 2026", "Kasper Lind", ["Dolly Grip", "Tomas Reyes"]),
+      );
       await click(app, "//button[@aria-label='The Nettery']");
       await app.waitFor(() => el(app, `//h2[${text("The Nettery")}]`).catch(() => null));
       await app.screenshot("intake-editor-panel");
       await app.execute("window.__nextPaths = arguments[0];", [[join(day3, "Call Sheet.pdf")]]);
       await click(app, `//div[contains(@class,'as-panel')]//button[${text("Choose files")}]`);
-      await app.waitFor(async () => (await textOf(app, ".intake-heading")) === "What these files add", { timeout: 30000 });
+      await app.waitFor(async () => (await textOf(app, ".intake-heading")) === "What these files add", {
+        timeout: 30000,
+      });
       const review = await textOf(app, ".intake-body");
       assert.ok(review.includes("Tomas Reyes") && review.includes("GRIP"), review);
       assert.equal(await textOf(app, ".intake-foot .btn-primary"), "Add 1 person");
@@ -210,8 +244,15 @@ export const tests = [
       assert.ok(JSON.stringify(after.blocks).includes("Tomas Reyes"));
 
       // A credit's sources: its row's context menu, then the call sheet it came from, the name's box marked.
-      await click(app, "//div[starts-with(@id,'blk-')][./div/button[contains(@class,'bt-title')][contains(normalize-space(.),'ELECTRIC')]]/div/button[contains(@class,'caret')]");
-      await app.waitFor(() => app.execute("return [...document.querySelectorAll('.erow[data-row] input')].some((i) => i.value === 'Rui Santos')"));
+      await click(
+        app,
+        "//div[starts-with(@id,'blk-')][./div/button[contains(@class,'bt-title')][contains(normalize-space(.),'ELECTRIC')]]/div/button[contains(@class,'caret')]",
+      );
+      await app.waitFor(() =>
+        app.execute(
+          "return [...document.querySelectorAll('.erow[data-row] input')].some((i) => i.value === 'Rui Santos')",
+        ),
+      );
       const rowAt = await app.execute(`
         const input = [...document.querySelectorAll('.erow[data-row] input')].find((i) => i.value === 'Rui Santos');
         const row = input.closest('.erow'); row.scrollIntoView({ block: 'center' });
@@ -226,8 +267,16 @@ export const tests = [
       assert.ok(panel.includes("Rui Santos") && panel.includes("Call Sheet.pdf"), panel);
       await app.screenshot("intake-sources-panel");
       await click(app, "(//aside[@aria-label='Sources']//button[starts-with(@aria-label,'Open ')])[1]");
-      await app.waitFor(() => app.execute("const c = document.querySelector('.sfv canvas'); return !!c && c.width > 0 && !!document.querySelector('.sfv-hit');"), { timeout: 20000 });
-      const hit = await app.execute("const r = document.querySelector('.sfv-hit').getBoundingClientRect(); return { w: r.width, h: r.height };");
+      await app.waitFor(
+        () =>
+          app.execute(
+            "const c = document.querySelector('.sfv canvas'); return !!c && c.width > 0 && !!document.querySelector('.sfv-hit');",
+          ),
+        { timeout: 20000 },
+      );
+      const hit = await app.execute(
+        "const r = document.querySelector('.sfv-hit').getBoundingClientRect(); return { w: r.width, h: r.height };",
+      );
       assert.ok(hit.w > 40 && hit.h > 8, JSON.stringify(hit));
       await atRest(app);
       await app.screenshot("intake-source-viewer");

@@ -16,9 +16,12 @@ const HOLD = { ORVANE_TEST_HOLD_READY: "1" };
 const HOLD_LONG = { ...HOLD, ORVANE_TEST_WATCHDOG_S: "600" };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const PHASES = ["#f2a744", "#dd7e1b", "#cb5617", "#ab3b28", "#49c5bb", "#0fa5aa", "#1188a0", "#5d56ac"].map((h) => [
-  parseInt(h.slice(1, 3), 16), parseInt(h.slice(3, 5), 16), parseInt(h.slice(5, 7), 16),
+  parseInt(h.slice(1, 3), 16),
+  parseInt(h.slice(3, 5), 16),
+  parseInt(h.slice(5, 7), 16),
 ]);
-const near = (p, c, tol) => Math.abs(p[0] - c[0]) <= tol && Math.abs(p[1] - c[1]) <= tol && Math.abs(p[2] - c[2]) <= tol;
+const near = (p, c, tol) =>
+  Math.abs(p[0] - c[0]) <= tol && Math.abs(p[1] - c[1]) <= tol && Math.abs(p[2] - c[2]) <= tol;
 
 async function waitUntil(probe, timeout, what) {
   const end = Date.now() + timeout;
@@ -64,7 +67,12 @@ export const standalone = [
         mkdirSync(artifacts, { recursive: true });
         writeFileSync(join(artifacts, "launch-card.txt"), `lit phases ${[...lit]}`);
         assert.equal(lit.size, 8, `lit phases: ${[...lit]}`);
-        for (const [dx, dy] of [[20, 162], [499, 162], [259, 20], [259, 300]]) {
+        for (const [dx, dy] of [
+          [20, 162],
+          [499, 162],
+          [259, 20],
+          [259, 300],
+        ]) {
           const p = pixel(img, card.x + dx, card.y + dy);
           assert.ok(near(p, [0x12, 0x12, 0x14], 10), `card ground at +${dx}+${dy} is ${p}`);
         }
@@ -72,7 +80,9 @@ export const standalone = [
         const corner = pixel(img, 662, 296);
         assert.ok(!near(corner, [0x12, 0x12, 0x14], 3), `corner ${corner}`);
 
-        await app.evaluate(`await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json', 'Orvane-Test-Ready': '1' }, body: '{}' }); return true;`);
+        await app.evaluate(
+          `await fetch('/ipc/app_ready', { method: 'POST', headers: { 'Content-Type': 'application/json', 'Orvane-Test-Ready': '1' }, body: '{}' }); return true;`,
+        );
         // The hand-over's speed is the launch benchmark's business; here only that it happens.
         await waitUntil(() => shownWindow(1200, 730), 15000, "the main window");
         await waitUntil(() => !shownWindow(600, 405), 15000, "the launch window to close");
@@ -121,9 +131,11 @@ export const standalone = [
         await launching;
         await waitUntil(() => shownWindow(1200, 730), 60000, "the main window");
         await waitUntil(() => !shownWindow(600, 405), 15000, "the launch window to close");
-
       } finally {
-        await launching.then((app) => app.close(), () => {});
+        await launching.then(
+          (app) => app.close(),
+          () => {},
+        );
       }
     },
   },

@@ -23,7 +23,9 @@ const mainWindow = () => windows().find((x) => x.name === "Orvane" && x.width >=
 
 // The menus GTK has open: viewable windows of the size of a menu that are not the main window.
 const openMenus = () =>
-  windows().filter((w) => w.name !== "Orvane" && w.width >= 80 && w.height >= 40 && w.width < 1000 && viewable(w.id)).map((w) => w.id);
+  windows()
+    .filter((w) => w.name !== "Orvane" && w.width >= 80 && w.height >= 40 && w.width < 1000 && viewable(w.id))
+    .map((w) => w.id);
 
 // F10 opens the first menu; the keys after it go to it once it is on screen.
 async function inMenu(app, ...keys) {
@@ -36,9 +38,13 @@ async function inMenu(app, ...keys) {
 // The screen as X draws it (the page's own screenshot shows only the web
 // view), cut to a rectangle, saved when named.
 function grab({ x, y, width, height }, name) {
-  const png = execFileSync("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "PNG24:-"], {
-    maxBuffer: 64 << 20,
-  });
+  const png = execFileSync(
+    "import",
+    ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", "PNG24:-"],
+    {
+      maxBuffer: 64 << 20,
+    },
+  );
   if (name) {
     mkdirSync(artifacts, { recursive: true });
     execFileSync("convert", ["PNG24:-", join(artifacts, `${name}.png`)], { input: png });
@@ -136,11 +142,15 @@ export const tests = [
     async run(app) {
       await inMenu(app, "Down", "Down", "Down", "Return");
 
-      const attached = await app.waitFor(() => app.execute("return document.querySelector('#pr-attached')?.value || null"));
+      const attached = await app.waitFor(() =>
+        app.execute("return document.querySelector('#pr-attached')?.value || null"),
+      );
       assert.equal(attached, `App: Orvane 0.1.4 for Linux\nSystem: ${prettyName()}\nRecent errors: none`);
       const focused = await app.execute("return document.activeElement?.id");
       assert.equal(focused, "pr-what");
-      const send = await app.execute("const b = [...document.querySelectorAll('.pr-foot button')].at(-1); return [b.textContent, b.disabled, b.title]");
+      const send = await app.execute(
+        "const b = [...document.querySelectorAll('.pr-foot button')].at(-1); return [b.textContent, b.disabled, b.title]",
+      );
       assert.deepEqual(send, ["Send", true, "Say what happened first"]);
       await atRest(app);
       await app.screenshot("problem-report");

@@ -17,7 +17,6 @@ const ENTER = "\uE007";
 const ESCAPE = "\uE00C";
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 
-
 // Pixels of the centre frame that differ from the frame kept under `name`
 // (-1 when the sizes differ); `keep` stores the current frame under `keep`.
 const frameDiff = `
@@ -41,7 +40,11 @@ async function retype(app, selector, text) {
 
 // Picks an option of a select the way WebDriver clicks an option element.
 async function choose(app, selectLabel, value) {
-  await app.cmd("POST", `/element/${await app.find(`select[aria-label="${selectLabel}"] option[value="${value}"]`)}/click`, {});
+  await app.cmd(
+    "POST",
+    `/element/${await app.find(`select[aria-label="${selectLabel}"] option[value="${value}"]`)}/click`,
+    {},
+  );
 }
 
 // Waits until the centre frame differs from the one kept under `against` (or
@@ -49,19 +52,21 @@ async function choose(app, selectLabel, value) {
 async function frameStep(app, against, keep, { same = false } = {}) {
   let last;
   try {
-    return await app.waitFor(async () => {
-      await new Promise((r) => setTimeout(r, 150));
-      last = await app.execute(frameDiff, [against, null]);
-      if (!last) return false;
-      const ok = same ? last.diff === 0 : last.diff !== 0;
-      if (ok) await app.execute(frameDiff, [against, keep]);
-      return ok && last;
-    }, { timeout: 15000 });
+    return await app.waitFor(
+      async () => {
+        await new Promise((r) => setTimeout(r, 150));
+        last = await app.execute(frameDiff, [against, null]);
+        if (!last) return false;
+        const ok = same ? last.diff === 0 : last.diff !== 0;
+        if (ok) await app.execute(frameDiff, [against, keep]);
+        return ok && last;
+      },
+      { timeout: 15000 },
+    );
   } catch {
     throw new Error(`frame after "${keep}" ${same ? "differs from" : "equals"} "${against}": ${JSON.stringify(last)}`);
   }
 }
-
 
 export const standalone = [
   {
@@ -73,7 +78,11 @@ export const standalone = [
         await loadBundle(app, "editor", "orvaneEditor");
         const id = await editor(app, "create", "Tidewater");
         await editor(app, "open", id);
-        await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 0 && !!document.querySelector('.design-panel')"));
+        await app.waitFor(() =>
+          app.execute(
+            "return document.querySelectorAll('.outline .blk').length > 0 && !!document.querySelector('.design-panel')",
+          ),
+        );
         await app.execute(stubDialogs);
         await frameStep(app, "none", "start");
 
@@ -88,7 +97,11 @@ export const standalone = [
         await app.screenshot("panels-block-credits");
         await clickOn(app, ".outline .blk.open .seg-b", "Format");
         await clickOn(app, ".outline .blk.open .sec-head", "Layout");
-        await app.waitFor(() => app.execute("return [...document.querySelectorAll('.outline .blk.open .field-label')].some((e) => e.textContent === 'Space before')"));
+        await app.waitFor(() =>
+          app.execute(
+            "return [...document.querySelectorAll('.outline .blk.open .field-label')].some((e) => e.textContent === 'Space before')",
+          ),
+        );
         await app.screenshot("panels-block-format");
         await clickOn(app, ".outline .blk.open .seg-b", "Credits");
 
@@ -97,18 +110,26 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('select[aria-label=\"Resolution\"]')"));
         await choose(app, "Resolution", "UHD 4K — 3840×2160 (16:9)");
         await choose(app, "Frame rate", "25");
-        await app.waitFor(() => app.execute("return document.querySelector('select[aria-label=\"Frame rate\"]').value === '25'"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('select[aria-label=\"Frame rate\"]').value === '25'"),
+        );
         await app.screenshot("panels-output");
         await keys(app, ESCAPE);
         await app.waitFor(() => app.execute("return !document.querySelector('.sheet')"));
         await frameStep(app, "name", "uhd");
         // The stored production carries the new output once autosave has run.
-        await app.waitFor(async () => {
-          const c = await app.evaluate(`
+        await app.waitFor(
+          async () => {
+            const c = await app.evaluate(
+              `
             const r = await fetch('/ipc/read_project', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ id: a[0] }) });
-            return JSON.parse(await r.json()).roll.config;`, [id]);
-          return c.width === 3840 && c.height === 2160 && c.fps === 25;
-        }, { timeout: 10000 });
+            return JSON.parse(await r.json()).roll.config;`,
+              [id],
+            );
+            return c.width === 3840 && c.height === 2160 && c.fps === 25;
+          },
+          { timeout: 10000 },
+        );
 
         // The names style: a new size and a shipped face.
         await choose(app, "Applies to", "name");
@@ -119,7 +140,11 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('.fontsel-panel input')"));
         await keys(app, "Rye");
         await clickOn(app, ".fontsel-row", "Rye");
-        await app.waitFor(() => app.execute("return document.querySelector('.design-panel button[aria-label^=\"Names font\"]').textContent.includes('Rye')"));
+        await app.waitFor(() =>
+          app.execute(
+            "return document.querySelector('.design-panel button[aria-label^=\"Names font\"]').textContent.includes('Rye')",
+          ),
+        );
         await frameStep(app, "size", "font");
         await app.screenshot("panels-design-text");
 
@@ -129,7 +154,11 @@ export const standalone = [
         await clickOn(app, ".bmenu-item", "Save as");
         await app.waitFor(() => app.execute("return document.activeElement?.placeholder === 'Style name'"));
         await keys(app, [CTRL, "a"], "Tidewater look", ENTER);
-        await app.waitFor(() => app.execute("return document.querySelector('select[aria-label=\"Style template\"]').selectedOptions[0]?.textContent === 'Tidewater look'"));
+        await app.waitFor(() =>
+          app.execute(
+            "return document.querySelector('select[aria-label=\"Style template\"]').selectedOptions[0]?.textContent === 'Tidewater look'",
+          ),
+        );
         await frameStep(app, "font", "saved", { same: true });
         await app.screenshot("panels-design-template");
 
@@ -138,7 +167,11 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('.sheet')"));
         await app.screenshot("panels-apply-dialog");
         await clickOn(app, ".sheet .btn-primary", "Apply style");
-        await app.waitFor(() => app.execute("return document.querySelector('select[aria-label=\"Style template\"]').selectedOptions[0]?.textContent === 'Large type'"));
+        await app.waitFor(() =>
+          app.execute(
+            "return document.querySelector('select[aria-label=\"Style template\"]').selectedOptions[0]?.textContent === 'Large type'",
+          ),
+        );
         await frameStep(app, "saved", "large");
 
         // Export it to a file and import it back: the same look again.
@@ -153,7 +186,9 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('.sheet')"));
         await clickOn(app, ".sheet .btn-primary", "Apply style");
         await app.waitFor(() => app.execute("return !document.querySelector('.sheet')"));
-        const imported = await app.execute("return [...document.querySelector('select[aria-label=\"Style template\"]').options].map((o) => o.textContent)");
+        const imported = await app.execute(
+          "return [...document.querySelector('select[aria-label=\"Style template\"]').options].map((o) => o.textContent)",
+        );
         assert.equal(imported.filter((n) => n === "Large type").length, 2, imported.join(", "));
         await frameStep(app, "large", "imported", { same: true });
         await app.screenshot("panels-design-imported");

@@ -20,11 +20,28 @@ const RIGHT = "\uE014";
 
 const at = (p) => ({ type: "pointerMove", duration: 0, origin: "viewport", x: Math.round(p.x), y: Math.round(p.y) });
 const doubleClickAt = (app, p) =>
-  pointer(app, [at(p), { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }, { type: "pause", duration: 60 }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
+  pointer(app, [
+    at(p),
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+    { type: "pause", duration: 60 },
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+  ]);
 
-const canvasBox = (app) => app.execute("const r = document.querySelector('.pv-canvas').getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height };");
-const readout = (app) => app.execute("return { tc: document.querySelector('.pv-tc').textContent, where: document.querySelector('.pv-where-name').textContent, play: document.querySelector('.pv-play').title };");
-const tcFrames = (tc) => tc.split(":").map(Number).reduce((a, v, i) => (i < 3 ? (a + v) * (i < 2 ? 60 : 24) : a + v), 0);
+const canvasBox = (app) =>
+  app.execute(
+    "const r = document.querySelector('.pv-canvas').getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height };",
+  );
+const readout = (app) =>
+  app.execute(
+    "return { tc: document.querySelector('.pv-tc').textContent, where: document.querySelector('.pv-where-name').textContent, play: document.querySelector('.pv-play').title };",
+  );
+const tcFrames = (tc) =>
+  tc
+    .split(":")
+    .map(Number)
+    .reduce((a, v, i) => (i < 3 ? (a + v) * (i < 2 ? 60 : 24) : a + v), 0);
 
 // Share of pixels inside the box that differ between two screenshots.
 function changed(a, b, box) {
@@ -34,7 +51,13 @@ function changed(a, b, box) {
     for (let x = Math.ceil(box.x); x < box.x + box.w - 1; x += 2) {
       const i = (y * a.width + x) * 4;
       all++;
-      if (Math.abs(a.rgba[i] - b.rgba[i]) + Math.abs(a.rgba[i + 1] - b.rgba[i + 1]) + Math.abs(a.rgba[i + 2] - b.rgba[i + 2]) > 24) diff++;
+      if (
+        Math.abs(a.rgba[i] - b.rgba[i]) +
+          Math.abs(a.rgba[i + 1] - b.rgba[i + 1]) +
+          Math.abs(a.rgba[i + 2] - b.rgba[i + 2]) >
+        24
+      )
+        diff++;
     }
   }
   return diff / Math.max(1, all);
@@ -59,7 +82,11 @@ export const standalone = [
         await loadBundle(app, "editor", "orvaneEditor");
         const id = await editor(app, "create", "Night Ferry");
         await editor(app, "open", id);
-        await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 0 && document.querySelector('.pv-where-name')?.textContent !== ''"));
+        await app.waitFor(() =>
+          app.execute(
+            "return document.querySelectorAll('.outline .blk').length > 0 && document.querySelector('.pv-where-name')?.textContent !== ''",
+          ),
+        );
         const start = await app.waitFor(async () => {
           const r = await readout(app);
           return r.where === "Directed by" && r;
@@ -97,7 +124,12 @@ export const standalone = [
         // Edit that card's names in the outline: the same card stays.
         if (!card.open) await clickAt(app, await centreOf(app, ".outline .blk .bt-title", rest.where));
         await app.waitFor(async () => (await outlineBlock(app, rest.where))?.lines !== null);
-        const area = await settledCentre(app, "return document.getElementById('blk-' + a[0])?.querySelector('.card-fields textarea');", [card.id], { scroll: "center" });
+        const area = await settledCentre(
+          app,
+          "return document.getElementById('blk-' + a[0])?.querySelector('.card-fields textarea');",
+          [card.id],
+          { scroll: "center" },
+        );
         await clickAt(app, area);
         await keys(app, [CTRL, "a"], "Lena Sorrow", ENTER, "Tom Okafor");
         await app.waitFor(async () => (await outlineBlock(app, rest.where)).lines === "Lena Sorrow\nTom Okafor");
@@ -144,7 +176,13 @@ export const standalone = [
         await pointer(app, [
           at(pic),
           { type: "pointerDown", button: 0 },
-          { type: "pointerMove", duration: 120, origin: "viewport", x: Math.round((pic.x + target.x) / 2), y: Math.round((pic.y + target.y) / 2) },
+          {
+            type: "pointerMove",
+            duration: 120,
+            origin: "viewport",
+            x: Math.round((pic.x + target.x) / 2),
+            y: Math.round((pic.y + target.y) / 2),
+          },
           { type: "pointerMove", duration: 120, origin: "viewport", x: Math.round(target.x), y: Math.round(target.y) },
           { type: "pause", duration: 100 },
           { type: "pointerUp", button: 0 },
@@ -170,7 +208,9 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !document.querySelector('.pic-popup')"));
 
         // The runtime bar: a scrolling roll cannot be locked; Faster steps the speed.
-        const lock = await app.execute("const i = document.querySelector('.rtbox-lock input'); return { disabled: i.disabled, title: i.parentElement.title };");
+        const lock = await app.execute(
+          "const i = document.querySelector('.rtbox-lock input'); return { disabled: i.disabled, title: i.parentElement.title };",
+        );
         assert.deepEqual(lock, { disabled: true, title: "Only a roll of cards can be locked to a runtime." });
         const speed = () => app.execute("return document.querySelector('.lvr[aria-label=Speed] .lvr-v').textContent");
         const runtime = () => app.execute("return document.querySelector('.rtbox-v').textContent");
@@ -182,7 +222,10 @@ export const standalone = [
 
         // A roll of cards only: Lock holds it to its runtime; Longer adds a second.
         const roll = await editor(app, "rollNow");
-        await editor(app, "dispatch", { type: "replaceRoll", roll: { ...roll, blocks: roll.blocks.filter((b) => b.card !== undefined) } });
+        await editor(app, "dispatch", {
+          type: "replaceRoll",
+          roll: { ...roll, blocks: roll.blocks.filter((b) => b.card !== undefined) },
+        });
         await app.waitFor(() => app.execute("return !document.querySelector('.rtbox-lock input').disabled"));
         const duration = await runtime();
         await clickAt(app, await centreOf(app, ".rtbox-lock"));

@@ -73,10 +73,15 @@ export const tests = [
       const outDir = join(app.home, "Renders");
       const plan = await probe(app, "plan", roll);
       assert.equal(plan.total, total);
-      assert.deepEqual(plan.picks.map((p) => p.label), ["first", "card", "mid-scroll"]);
+      assert.deepEqual(
+        plan.picks.map((p) => p.label),
+        ["first", "card", "mid-scroll"],
+      );
       const r = await probe(app, "render", { ...roll, outDir, basename: "Simple", formats, timecode: "01:00:00:00" });
       assert.ok(!r.error, r.error);
-      console.log(`       ${total} frames in ${(r.ms / 1000).toFixed(1)} s (${((total * 1000) / r.ms).toFixed(1)} fps), ${r.previews} previews`);
+      console.log(
+        `       ${total} frames in ${(r.ms / 1000).toFixed(1)} s (${((total * 1000) / r.ms).toFixed(1)} fps), ${r.previews} previews`,
+      );
       assert.deepEqual(r.outputs, [
         { format: "h264", path: join(outDir, "Simple_review.mp4") },
         { format: "prores4444", path: join(outDir, "Simple.mov") },
@@ -92,7 +97,10 @@ export const tests = [
       assert.ok(r.previews <= r.ms / 200 + 2, `${r.previews} previews in ${r.ms} ms`);
       assert.equal(r.busyDuring, true);
       assert.equal(r.busyAfter, false);
-      assert.deepEqual(readdirSync(outDir).filter((n) => n.startsWith(".")), []);
+      assert.deepEqual(
+        readdirSync(outDir).filter((n) => n.startsWith(".")),
+        [],
+      );
 
       const movies = [
         ["Simple_review.mp4", "h264", "avc1"],
@@ -129,7 +137,9 @@ export const tests = [
         // 12-bit 4:4:4 ProRes and 10-bit DPX each give back the drawn 8-bit values within rounding.
         const fromMovie = difference(decoded(join(outDir, "Simple.mov"), frame), drawn);
         const fromDpx = difference(decoded(join(folder, names[frame]), null), drawn);
-        console.log(`       ${label} frame ${frame}: ${ink} bright pixels; ProRes max ${fromMovie.max} mean ${fromMovie.mean.toFixed(4)}, DPX max ${fromDpx.max} mean ${fromDpx.mean.toFixed(4)}`);
+        console.log(
+          `       ${label} frame ${frame}: ${ink} bright pixels; ProRes max ${fromMovie.max} mean ${fromMovie.mean.toFixed(4)}, DPX max ${fromDpx.max} mean ${fromDpx.mean.toFixed(4)}`,
+        );
         assert.ok(fromMovie.max <= 4 && fromMovie.mean < 0.05, `${label}: ProRes differs ${JSON.stringify(fromMovie)}`);
         assert.ok(fromDpx.max <= 1, `${label}: DPX differs ${JSON.stringify(fromDpx)}`);
       }
@@ -150,7 +160,14 @@ export const tests = [
           await new Promise((r) => setTimeout(r, 50));
         }
       })();
-      const r = await probe(app, "render", { ...roll, outDir, basename: "Cut", formats, timecode: "01:00:00:00", cancelAfter: total / 2 });
+      const r = await probe(app, "render", {
+        ...roll,
+        outDir,
+        basename: "Cut",
+        formats,
+        timecode: "01:00:00:00",
+        cancelAfter: total / 2,
+      });
       done = true;
       await watching;
       assert.equal(r.error, "Render canceled.");

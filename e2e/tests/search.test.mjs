@@ -38,10 +38,23 @@ export const standalone = [
           const pairs = roll.blocks.filter((b) => b.type === "pairs" && b.rows.length > 0);
           const first = pairs[0], last = pairs[pairs.length - 1];
           return { first: first.id, firstRow: first.rows[0].id, last: last.id, lastRow: last.rows[last.rows.length - 1].id, lastHeading: last.heading };`);
-        await editor(app, "dispatch", { type: "updateRow", blockId: plan.first, rowId: plan.firstRow, patch: { name: "Zoë Marchetti" } });
-        await editor(app, "dispatch", { type: "updateRow", blockId: plan.last, rowId: plan.lastRow, patch: { name: "ZOE  MARCHETTI", role: "Key Gafer" } });
+        await editor(app, "dispatch", {
+          type: "updateRow",
+          blockId: plan.first,
+          rowId: plan.firstRow,
+          patch: { name: "Zoë Marchetti" },
+        });
+        await editor(app, "dispatch", {
+          type: "updateRow",
+          blockId: plan.last,
+          rowId: plan.lastRow,
+          patch: { name: "ZOE  MARCHETTI", role: "Key Gafer" },
+        });
         // The timeline follows the edit.
-        await app.waitFor(async () => (await editor(app, "hitTimes", "zoe marchetti")).times.filter((t) => typeof t === "number").length === 2);
+        await app.waitFor(
+          async () =>
+            (await editor(app, "hitTimes", "zoe marchetti")).times.filter((t) => typeof t === "number").length === 2,
+        );
 
         await clickAt(app, await centreOf(app, ".search-input"));
         await keys(app, "zoe marchetti");
@@ -51,24 +64,48 @@ export const standalone = [
         assert.ok(times[1] > times[0], `the second hit plays later: ${times}`);
         const near = (tc, t) => Math.abs(tcSeconds(tc, fps) - t) <= 2 / fps;
         await app.waitFor(async () => near(await previewTc(app), times[0]), { timeout: 5000 });
-        assert.ok(await app.execute("return !!document.querySelector(`#row-${arguments[0]}.hit-current .pair-name.hit-field`)", [plan.firstRow]));
+        assert.ok(
+          await app.execute(
+            "return !!document.querySelector(`#row-${arguments[0]}.hit-current .pair-name.hit-field`)",
+            [plan.firstRow],
+          ),
+        );
         await app.screenshot("search-first-hit");
 
         // Enter steps on; the previous button comes back round.
         await keys(app, "\uE007");
         await app.waitFor(async () => (await countText(app)) === "2 of 2");
         await app.waitFor(async () => near(await previewTc(app), times[1]), { timeout: 5000 });
-        assert.ok(await app.execute("return !!document.querySelector(`#row-${arguments[0]}.hit-current`)", [plan.lastRow]));
+        assert.ok(
+          await app.execute("return !!document.querySelector(`#row-${arguments[0]}.hit-current`)", [plan.lastRow]),
+        );
         await app.screenshot("search-second-hit");
         // The misspelt role shows its correction; pressing it writes it.
-        await app.waitFor(() => app.execute("return document.querySelector(`#row-${arguments[0]} .spell-fix`)?.textContent ?? null", [plan.lastRow]).then((t) => t === "Gaffer?"), { timeout: 10000 });
+        await app.waitFor(
+          () =>
+            app
+              .execute("return document.querySelector(`#row-${arguments[0]} .spell-fix`)?.textContent ?? null", [
+                plan.lastRow,
+              ])
+              .then((t) => t === "Gaffer?"),
+          { timeout: 10000 },
+        );
         await app.screenshot("search-misspelt-role");
-        const title = await app.execute("return document.querySelector(`#row-${arguments[0]} .spell-fix`).title", [plan.lastRow]);
+        const title = await app.execute("return document.querySelector(`#row-${arguments[0]} .spell-fix`).title", [
+          plan.lastRow,
+        ]);
         assert.match(title, /Not in the dictionary: Gafer/);
         // Once the outline's smooth scroll to the hit has ended.
         await clickAt(app, await centreOf(app, `#row-${plan.lastRow} .spell-fix`));
-        await app.waitFor(() => app.execute("return document.querySelector(`#row-${arguments[0]} .pair-role`).value", [plan.lastRow]).then((v) => v === "Key Gaffer"));
-        assert.equal(await app.execute("return document.querySelector(`#row-${arguments[0]} .spell-mark`)", [plan.lastRow]), null);
+        await app.waitFor(() =>
+          app
+            .execute("return document.querySelector(`#row-${arguments[0]} .pair-role`).value", [plan.lastRow])
+            .then((v) => v === "Key Gaffer"),
+        );
+        assert.equal(
+          await app.execute("return document.querySelector(`#row-${arguments[0]} .spell-mark`)", [plan.lastRow]),
+          null,
+        );
 
         await clickAt(app, await centreOf(app, ".search-step[aria-label='Previous match']"));
         await app.waitFor(async () => (await countText(app)) === "1 of 2");

@@ -22,7 +22,6 @@ const SHIFT = "\uE008";
 const TAB = "\uE004";
 const ENTER = "\uE007";
 
-
 // The drawn cell of column c in the line whose cells read `texts` (role, name).
 const cellAt = (app, c, role) =>
   settledCentre(
@@ -54,12 +53,15 @@ export const standalone = [
         await app.execute(stubDialogs);
 
         // The first section with credits, as the sheet shows it first.
-        const first = await app.execute(`const b = globalThis.orvaneEditor.rollNow().blocks.find((x) => x.type === "pairs" && x.heading && x.rows.length > 0);
+        const first =
+          await app.execute(`const b = globalThis.orvaneEditor.rollNow().blocks.find((x) => x.type === "pairs" && x.heading && x.rows.length > 0);
           return { heading: b.heading, count: b.rows.length, lastRole: b.rows[b.rows.length - 1].role };`);
 
         await clickAt(app, await centreOf(app, ".topbar .seg-b", "Sheet"));
         await app.waitFor(() => app.execute("return !!document.querySelector('.sheet-mode .sg-line')"));
-        const drawn = await app.execute("return { lines: document.querySelectorAll('.sg-line').length, rows: Number([...document.querySelectorAll('.sg-num')].at(-1)?.textContent) }");
+        const drawn = await app.execute(
+          "return { lines: document.querySelectorAll('.sg-line').length, rows: Number([...document.querySelectorAll('.sg-num')].at(-1)?.textContent) }",
+        );
         assert.ok(drawn.lines < 80, `only the rows in view are drawn: ${drawn.lines}`);
         await app.screenshot("sheet-open");
 
@@ -69,7 +71,9 @@ export const standalone = [
         await keys(app, "Key Grip", TAB);
         await app.waitFor(() => app.execute("return document.activeElement?.classList.contains('sg-typer')"));
         await keys(app, "Ada Lovelace", TAB);
-        await app.waitFor(async () => (await blockRows(app, first.heading)).at(-1).join("|") === "Key Grip|Ada Lovelace");
+        await app.waitFor(
+          async () => (await blockRows(app, first.heading)).at(-1).join("|") === "Key Grip|Ada Lovelace",
+        );
         assert.equal((await blockRows(app, first.heading)).length, first.count + 1);
         await app.screenshot("sheet-typed-row");
 
@@ -83,13 +87,21 @@ export const standalone = [
         await clickAt(app, await cellAt(app, 0, "Key Grip"));
         await keys(app, [CTRL, "v"]);
         const pasted = ["Best Boy Grip|Cora Hale", "Underwater Grip|Ivo Brandt", "Grip|Seo-yeon Park"];
-        await app.waitFor(async () => (await blockRows(app, first.heading)).slice(-3).map((r) => r.join("|")).join(",") === pasted.join(","));
+        await app.waitFor(
+          async () =>
+            (await blockRows(app, first.heading))
+              .slice(-3)
+              .map((r) => r.join("|"))
+              .join(",") === pasted.join(","),
+        );
         assert.equal((await blockRows(app, first.heading)).length, first.count + 3);
         await app.screenshot("sheet-pasted");
 
         // Ctrl+Z takes the whole paste back at once; Ctrl+Shift+Z brings it again.
         await keys(app, [CTRL, "z"]);
-        await app.waitFor(async () => (await blockRows(app, first.heading)).at(-1).join("|") === "Key Grip|Ada Lovelace");
+        await app.waitFor(
+          async () => (await blockRows(app, first.heading)).at(-1).join("|") === "Key Grip|Ada Lovelace",
+        );
         assert.equal((await blockRows(app, first.heading)).length, first.count + 1);
         await keys(app, [CTRL, SHIFT, "z"]);
         await app.waitFor(async () => (await blockRows(app, first.heading)).length === first.count + 3);
@@ -105,14 +117,18 @@ export const standalone = [
           { type: "pointerMove", duration: 50, origin: "viewport", x: handle.x, y: target.y + 2 },
           { type: "pointerUp", button: 0 },
         ]);
-        await app.waitFor(async () => (await blockRows(app, first.heading)).slice(-3).every((r) => r[1] === "Cora Hale"));
+        await app.waitFor(async () =>
+          (await blockRows(app, first.heading)).slice(-3).every((r) => r[1] === "Cora Hale"),
+        );
         await app.screenshot("sheet-filled");
 
         // Find and replace a title everywhere.
         await keys(app, [CTRL, "f"]);
         await app.waitFor(() => app.execute("return document.activeElement?.getAttribute('aria-label') === 'Find'"));
         await keys(app, "underwater grip");
-        await app.waitFor(() => app.execute("return document.querySelector('.sg-find-count').textContent === '1 of 1'"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.sg-find-count').textContent === '1 of 1'"),
+        );
         await clickAt(app, await centreOf(app, ".sg-find-r"));
         await keys(app, "Marine Grip");
         await clickAt(app, await centreOf(app, ".sg-find .sm-btn", "Replace all"));
@@ -121,14 +137,24 @@ export const standalone = [
         await clickAt(app, await centreOf(app, ".sg-find .sm-btn", "Done"));
 
         // A credit dragged by its grip onto the next section's header goes to the top of that section.
-        const next = await app.execute(`const bs = globalThis.orvaneEditor.rollNow().blocks; const i = bs.findIndex((b) => b.heading === arguments[0]);
-          return bs.slice(i + 1).find((b) => b.type === "pairs" && b.heading)?.heading;`, [first.heading]);
+        const next = await app.execute(
+          `const bs = globalThis.orvaneEditor.rollNow().blocks; const i = bs.findIndex((b) => b.heading === arguments[0]);
+          return bs.slice(i + 1).find((b) => b.type === "pairs" && b.heading)?.heading;`,
+          [first.heading],
+        );
         await app.execute(`const sc = document.querySelector('.sg-scroll');
           const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === 'Grip');
           sc.scrollTop += line.getBoundingClientRect().top - sc.getBoundingClientRect().top - 160; return 1;`);
-        const from = await settledCentre(app, `const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === 'Grip');
-          return line?.querySelector('.sg-move');`);
-        const onto = await settledCentre(app, `return [...document.querySelectorAll('.sg-section')].find((l) => l.querySelector('.sg-heading .sg-text')?.textContent === a[0]);`, [next]);
+        const from = await settledCentre(
+          app,
+          `const line = [...document.querySelectorAll('.sg-line')].find((l) => l.querySelector('.sg-role')?.textContent === 'Grip');
+          return line?.querySelector('.sg-move');`,
+        );
+        const onto = await settledCentre(
+          app,
+          `return [...document.querySelectorAll('.sg-section')].find((l) => l.querySelector('.sg-heading .sg-text')?.textContent === a[0]);`,
+          [next],
+        );
         await pointer(app, [
           { type: "pointerMove", duration: 0, origin: "viewport", x: from.x, y: from.y },
           { type: "pointerDown", button: 0 },
@@ -165,17 +191,25 @@ export const standalone = [
         await app.waitFor(() => app.execute("return !!document.querySelector('.imp-summary')"), { timeout: 20000 });
         const summary = await app.execute("return document.querySelector('.imp-summary').textContent");
         assert.match(summary, /^Merge: 1 row updated, 0 added, 0 removed · keeps /, summary);
-        assert.ok(await app.execute("return document.querySelector('.imp-mode.on')?.textContent.startsWith('Merge. Sync my edits')"));
+        assert.ok(
+          await app.execute(
+            "return document.querySelector('.imp-mode.on')?.textContent.startsWith('Merge. Sync my edits')",
+          ),
+        );
         await app.screenshot("sheet-import-merge");
         await clickAt(app, await centreOf(app, ".imp-actions .btn-primary", "Merge"));
-        await app.waitFor(async () => (await blockRows(app, first.heading)).some((r) => r.join("|") === "Marine Grip|Ada King"));
+        await app.waitFor(async () =>
+          (await blockRows(app, first.heading)).some((r) => r.join("|") === "Marine Grip|Ada King"),
+        );
 
         // Back in the preview, the search finds the new name on screen.
         await clickAt(app, await centreOf(app, ".sm-bar .seg-b", "Preview"));
         await app.waitFor(() => app.execute("return !document.querySelector('.sheet-mode')"));
         await clickAt(app, await centreOf(app, ".search-input"));
         await keys(app, "ada king");
-        await app.waitFor(() => app.execute("return document.querySelector('.search-count')?.textContent === '1 of 1'"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.search-count')?.textContent === '1 of 1'"),
+        );
         await app.waitFor(async () => typeof (await editor(app, "hitTimes", "ada king")).times[0] === "number");
         await app.screenshot("sheet-merged-preview");
       } finally {

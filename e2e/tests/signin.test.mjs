@@ -25,15 +25,23 @@ async function startBackend() {
 function hook(b, route, body) {
   const data = body === undefined ? null : JSON.stringify(body);
   return new Promise((resolve, reject) => {
-    const req = request(`${b.backendUrl}/test/${route}`, {
-      method: data === null ? "GET" : "POST",
-      ca: readFileSync(b.caFile),
-      headers: { "X-Test-Secret": b.testSecret, "Content-Type": "application/json" },
-    }, (res) => {
-      let text = "";
-      res.on("data", (d) => (text += d));
-      res.on("end", () => (res.statusCode === 200 ? resolve(JSON.parse(text)) : reject(new Error(`hook ${route}: ${res.statusCode} ${text}`))));
-    });
+    const req = request(
+      `${b.backendUrl}/test/${route}`,
+      {
+        method: data === null ? "GET" : "POST",
+        ca: readFileSync(b.caFile),
+        headers: { "X-Test-Secret": b.testSecret, "Content-Type": "application/json" },
+      },
+      (res) => {
+        let text = "";
+        res.on("data", (d) => (text += d));
+        res.on("end", () =>
+          res.statusCode === 200
+            ? resolve(JSON.parse(text))
+            : reject(new Error(`hook ${route}: ${res.statusCode} ${text}`)),
+        );
+      },
+    );
     req.on("error", reject);
     req.end(data ?? undefined);
   });
@@ -43,7 +51,8 @@ const heading = (app) => app.execute("return document.querySelector('h1.frame-ti
 const bodyText = (app) => app.execute("return document.body.innerText");
 const waitText = (app, want, timeout = 30000) =>
   app.waitFor(async () => (await bodyText(app)).includes(want), { timeout });
-const onHome = (app) => app.waitFor(() => app.execute("return !!document.querySelector('.home-rail .home-chip')"), { timeout: 60000 });
+const onHome = (app) =>
+  app.waitFor(() => app.execute("return !!document.querySelector('.home-rail .home-chip')"), { timeout: 60000 });
 
 async function typeInto(app, css, text) {
   const id = await app.waitFor(() => app.find(css), { timeout: 20000 });
@@ -62,7 +71,9 @@ async function agree(app) {
 async function chipShows(app, b, email) {
   const [profile] = await b.sql("select display_name from public.profiles where email = $1", [email]);
   const who = profile?.display_name || email;
-  await app.waitFor(async () => (await app.execute("return document.querySelector('.home-chip')?.title")) === `Signed in as ${who}`);
+  await app.waitFor(
+    async () => (await app.execute("return document.querySelector('.home-chip')?.title")) === `Signed in as ${who}`,
+  );
   return who;
 }
 
@@ -76,7 +87,8 @@ async function signOut(app) {
 function fakeBrowser(home, ca) {
   const log = join(home, "browser.log");
   return {
-    ".config/mimeapps.list": "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n",
+    ".config/mimeapps.list":
+      "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/http=fake-browser.desktop\n",
     ".local/share/applications/fake-browser.desktop":
       "[Desktop Entry]\nType=Application\nName=Fake browser\nNoDisplay=true\n" +
       `Exec=sh -c 'curl -sS -L --max-redirs 5 --cacert "${ca}" -o /dev/null "$1" >>"${log}" 2>&1' sh %u\n` +
@@ -86,7 +98,8 @@ function fakeBrowser(home, ca) {
 
 // The backend on the build's own ports and the app against it, with a fake default browser; `steps` drive it.
 async function withCloudApp(steps) {
-  if (!existsSync(binary)) throw new Skip(`no program built against the local backend (${binary}; a tests-on build makes it)`);
+  if (!existsSync(binary))
+    throw new Skip(`no program built against the local backend (${binary}; a tests-on build makes it)`);
   await prepareCertificates();
   const b = await startBackend();
   let app;
@@ -100,7 +113,9 @@ async function withCloudApp(steps) {
     if (e instanceof Skip) throw e;
     // What the window showed when it went wrong, beside the error.
     await app?.screenshot("signin-failed").catch(() => {});
-    const shown = await app?.execute("return (document.querySelector('.signin-side') ?? document.body).innerText").catch(() => "");
+    const shown = await app
+      ?.execute("return (document.querySelector('.signin-side') ?? document.body).innerText")
+      .catch(() => "");
     throw new Error(`${e.message}\nthe window read: ${String(shown).slice(0, 600)}`, { cause: e });
   } finally {
     await app?.close();
@@ -156,7 +171,9 @@ export const standalone = [
         assert.equal(await app.execute("return document.querySelector('.home-chip').textContent"), "N");
         const who = await chipShows(app, b, email);
         await clickOn(app, ".home-chip");
-        const menu = await app.waitFor(() => app.execute("return document.querySelector('.home-account-menu')?.innerText ?? null"));
+        const menu = await app.waitFor(() =>
+          app.execute("return document.querySelector('.home-account-menu')?.innerText ?? null"),
+        );
         for (const want of [who, `Your account on 127.0.0.1:${sitePort}`, "Report a problem", "Sign out", "Orvane "]) {
           assert.ok(menu.includes(want), `menu lacks ${want}: ${menu}`);
         }
@@ -166,7 +183,9 @@ export const standalone = [
 
         // The legal sheet from the footer.
         await clickOn(app, ".home-foot button", "Privacy Policy");
-        await app.waitFor(() => app.execute("return document.querySelector('.legal-sheet .sheet-title')?.textContent === 'Privacy Policy'"));
+        await app.waitFor(() =>
+          app.execute("return document.querySelector('.legal-sheet .sheet-title')?.textContent === 'Privacy Policy'"),
+        );
         assert.equal(await app.execute("return document.querySelectorAll('.legal-privacy .legal-section').length"), 13);
         await atRest(app);
         await app.screenshot("home-legal-privacy");
@@ -201,10 +220,14 @@ export const standalone = [
         await typeInto(app, ".signin-field input[type=email]", email);
         await agree(app);
         await clickOn(app, ".signin-google", "Continue with Google");
-        const outcome = await app.waitFor(() =>
-          app.execute(`if (document.body.innerText.includes('Send me product news.')) return 'news';
-            return document.querySelector('.signin-error')?.textContent ?? null;`), { timeout: 60000 });
-        if (/oauth_listen not found/.test(outcome)) throw new Skip("this build's host has no loopback sign-in listener yet");
+        const outcome = await app.waitFor(
+          () =>
+            app.execute(`if (document.body.innerText.includes('Send me product news.')) return 'news';
+            return document.querySelector('.signin-error')?.textContent ?? null;`),
+          { timeout: 60000 },
+        );
+        if (/oauth_listen not found/.test(outcome))
+          throw new Skip("this build's host has no loopback sign-in listener yet");
         // A new account: the news question once, then home.
         assert.equal(outcome, "news");
         await app.screenshot("signin-google-news");

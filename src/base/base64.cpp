@@ -32,7 +32,9 @@ Result<std::vector<std::uint8_t>> decode(std::string_view text) {
         continue;
       }
       int v = value_of(c);
-      if (v < 0 || pad) return fail(fmt::format("invalid symbol {}, offset {}", static_cast<int>(static_cast<unsigned char>(c)), i + k));
+      if (v < 0 || pad)
+        return fail(
+            fmt::format("invalid symbol {}, offset {}", static_cast<int>(static_cast<unsigned char>(c)), i + k));
       group = (group << 6) | static_cast<std::uint32_t>(v);
     }
     // Bits below the last byte must be zero, else the padding is not canonical.

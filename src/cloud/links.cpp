@@ -33,7 +33,8 @@ Result<std::optional<std::string>> read_optional(const fs::path& file, std::stri
 }
 
 Result<fs::path> link_path(std::string_view project_id) {
-  return store_file(project_id, "invalid project id", [] { return cloud_dir(); }, ".json");
+  return store_file(
+      project_id, "invalid project id", [] { return cloud_dir(); }, ".json");
 }
 
 Result<std::optional<std::string>> read_link(std::string_view project_id) {

@@ -51,8 +51,10 @@ Result<bool> secret_write(std::string_view key, const std::optional<std::string>
     if (kept) return true;
     s.keyring_failed = true;
   }
-  if (value) s.memory.insert_or_assign(std::string(key), *value);
-  else if (auto it = s.memory.find(key); it != s.memory.end()) s.memory.erase(it);
+  if (value)
+    s.memory.insert_or_assign(std::string(key), *value);
+  else if (auto it = s.memory.find(key); it != s.memory.end())
+    s.memory.erase(it);
   return false;
 }
 

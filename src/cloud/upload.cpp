@@ -134,8 +134,9 @@ Status post(const Upload& u, const OpenFile& file, const Storage& storage) {
   curl_slist_free_all(headers);
   if (code == CURLE_OK && http >= 200 && http < 300) return {};
   std::string why = trim(body.answer);
-  if (why.empty()) why = code != CURLE_OK ? (*error ? trim(error) : curl_easy_strerror(code))
-                                          : "the server answered " + std::to_string(http);
+  if (why.empty())
+    why = code != CURLE_OK ? (*error ? trim(error) : curl_easy_strerror(code))
+                           : "the server answered " + std::to_string(http);
   return fail("upload failed: " + why);
 }
 

@@ -11,15 +11,24 @@ namespace {
 // The JSON reader's words for what it found.
 std::string found(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case json::value_t::string: return fmt::format("string \"{}\"", v.get_ref<const std::string&>());
-    case json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-    case json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case json::value_t::number_float: return fmt::format("floating point `{}`", v.get<double>());
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return fmt::format("boolean `{}`", v.get<bool>());
+    case json::value_t::string:
+      return fmt::format("string \"{}\"", v.get_ref<const std::string&>());
+    case json::value_t::number_integer:
+      return fmt::format("integer `{}`", v.get<std::int64_t>());
+    case json::value_t::number_unsigned:
+      return fmt::format("integer `{}`", v.get<std::uint64_t>());
+    case json::value_t::number_float:
+      return fmt::format("floating point `{}`", v.get<double>());
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -31,9 +40,9 @@ std::string mismatch(const json& v, std::string_view expected) {
 // An absent key gives nullptr with no error.
 Result<const json*> lookup(const CommandCall& call, std::string_view key) {
   if (is_raw(call)) {
-    return fail(invalid_args(key, call.name,
-                             fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
-                                         call.name, key)));
+    return fail(invalid_args(
+        key, call.name,
+        fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", call.name, key)));
   }
   const json& args = std::get<json>(call.body);
   if (!args.is_object()) return static_cast<const json*>(nullptr);
@@ -85,7 +94,8 @@ template <class U>
 Result<U> read_unsigned(const json& v, std::string_view name) {
   if (v.is_number_unsigned()) {
     auto n = v.get<std::uint64_t>();
-    if (n > std::numeric_limits<U>::max()) return fail(fmt::format("invalid value: integer `{}`, expected {}", n, name));
+    if (n > std::numeric_limits<U>::max())
+      return fail(fmt::format("invalid value: integer `{}`, expected {}", n, name));
     return static_cast<U>(n);
   }
   if (v.is_number_integer()) {

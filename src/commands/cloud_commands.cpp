@@ -83,8 +83,9 @@ Result<Reply> cmd_oauth_listen(const CommandCall& c, CommandContext& ctx) {
   AppHandle* app = ctx.app;
   auto port = oauth::listen(*state, [app](const oauth::Callback& cb) {
     if (!app) return;
-    app->emit("main", "oauth://callback",
-              {{"code", cb.code ? json(*cb.code) : json(nullptr)}, {"error", cb.error ? json(*cb.error) : json(nullptr)}});
+    app->emit(
+        "main", "oauth://callback",
+        {{"code", cb.code ? json(*cb.code) : json(nullptr)}, {"error", cb.error ? json(*cb.error) : json(nullptr)}});
   });
   if (!port) return fail(port.error());
   return json_reply(json(*port));

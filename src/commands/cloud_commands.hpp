@@ -1,5 +1,6 @@
 // Commands of the hosted service's local side: cloud links, the legal record,
-// the folder of review renders, uploads to hosted storage, the sign-in's loopback listener, contacts and the session kept in the desktop keyring.
+// the folder of review renders, uploads to hosted storage, the sign-in's loopback listener, contacts and the session
+// kept in the desktop keyring.
 #pragma once
 #include "commands/dispatch.hpp"
 

@@ -32,8 +32,10 @@ bool dispatch_command(CommandCall call, CommandContext& ctx, Answer answer) {
   }
   auto shared = std::make_shared<CommandCall>(std::move(call));
   ctx.pool.spawn([spec, shared, &ctx, answer = std::move(answer)] {
-    if (spec->deferred) spec->deferred(*shared, ctx, std::move(answer));
-    else answer(run_handler(*spec, *shared, ctx));
+    if (spec->deferred)
+      spec->deferred(*shared, ctx, std::move(answer));
+    else
+      answer(run_handler(*spec, *shared, ctx));
   });
   return true;
 }

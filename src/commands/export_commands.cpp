@@ -110,9 +110,7 @@ Result<Reply> cmd_existing_exports(const CommandCall& call, CommandContext&) {
   return json_reply(exports::existing_exports(*out_dir, *names, *format));
 }
 
-Result<Reply> cmd_output_dir(const CommandCall&, CommandContext&) {
-  return answer(exports::output_dir());
-}
+Result<Reply> cmd_output_dir(const CommandCall&, CommandContext&) { return answer(exports::output_dir()); }
 
 Result<Reply> cmd_ffmpeg_ready(const CommandCall&, CommandContext&) {
   return json_reply(exports::ffmpeg_ready(exports::process_provision(), exports::compiled_provision()));

@@ -5,9 +5,7 @@
 
 namespace orvane::commands {
 
-Result<Reply> cmd_list_fonts(const CommandCall&, CommandContext&) {
-  return answer(fonts::list_fonts());
-}
+Result<Reply> cmd_list_fonts(const CommandCall&, CommandContext&) { return answer(fonts::list_fonts()); }
 
 Result<Reply> cmd_load_font_family(const CommandCall& call, CommandContext&) {
   auto family = arg_text(call, "family");

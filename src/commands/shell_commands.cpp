@@ -7,7 +7,8 @@ namespace orvane::commands {
 
 Result<Reply> cmd_app_ready(const CommandCall& call, CommandContext& ctx) {
   auto* s = ctx.state.try_get<splash::Splash>();
-  if (s && s->page_ready_held && !call.headers.contains(std::string(splash::kTestReadyHeader))) return json_reply(nullptr);
+  if (s && s->page_ready_held && !call.headers.contains(std::string(splash::kTestReadyHeader)))
+    return json_reply(nullptr);
   splash::Windows* w = ctx.app ? ctx.app->windows() : nullptr;
   if (s && w) {
     splash::finish(*s, *w);

@@ -9,14 +9,14 @@ namespace orvane::commands {
 namespace {
 
 json to_json(const projects::ProjectMeta& m) {
-  return {{"id", m.id},         {"name", m.name},   {"updated_at", m.updated_at}, {"blocks", m.blocks},
+  return {{"id", m.id},           {"name", m.name},   {"updated_at", m.updated_at}, {"blocks", m.blocks},
           {"credits", m.credits}, {"width", m.width}, {"height", m.height}};
 }
 
 json to_json(const projects::DamagedProject& d) {
-  return {{"file", d.file},         {"path", d.path},       {"id", d.id},         {"name", d.name},
-          {"modified_at", d.modified_at}, {"problem", d.problem}, {"revisions", d.revisions}};
-
+  return {
+      {"file", d.file},       {"path", d.path},          {"id", d.id}, {"name", d.name}, {"modified_at", d.modified_at},
+      {"problem", d.problem}, {"revisions", d.revisions}};
 }
 
 json to_json(const revisions::RevMeta& m) {
@@ -63,7 +63,6 @@ Result<Reply> cmd_trash_damaged_project(const CommandCall& c, CommandContext&) {
 }
 
 Result<Reply> cmd_delete_project(const CommandCall& c, CommandContext&) {
-
   auto id = arg_text(c, "id");
   if (!id) return fail(id.error());
   return answer(projects::delete_project(*id));

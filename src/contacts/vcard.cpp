@@ -72,7 +72,8 @@ std::optional<Property> property_of(std::string_view line) {
   bool quoted = false;
   std::size_t colon = std::string_view::npos;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == '"')
+      quoted = !quoted;
     else if (line[i] == ':' && !quoted) {
       colon = i;
       break;

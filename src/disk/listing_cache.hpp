@@ -80,8 +80,8 @@ struct Listed {
 // sense of, in directory order. Files the cache does not know are read several
 // at a time: a first listing of many large files is bound by parsing.
 template <class Meta, class Read>
-std::vector<Listed<Meta>> list_folder(ListingCache<Meta>& cache, const std::filesystem::path& dir,
-                                      std::string_view ext, Read read, std::error_code& ec) {
+std::vector<Listed<Meta>> list_folder(ListingCache<Meta>& cache, const std::filesystem::path& dir, std::string_view ext,
+                                      Read read, std::error_code& ec) {
   struct Slot {
     std::filesystem::path file;
     FileStamp stamp;

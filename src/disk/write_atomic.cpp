@@ -14,9 +14,7 @@ namespace {
 struct NoFileNameCategory : std::error_category {
   const char* name() const noexcept override { return "orvane.fsutil"; }
   std::string message(int) const override { return "no file name"; }
-  std::error_condition default_error_condition(int) const noexcept override {
-    return std::errc::invalid_argument;
-  }
+  std::error_condition default_error_condition(int) const noexcept override { return std::errc::invalid_argument; }
 };
 
 const std::error_category& no_file_name_category() {

@@ -25,8 +25,7 @@ std::filesystem::path temp_path_for(const std::filesystem::path& target, std::ui
 // failed step ("no file name" for a path without a file name).
 std::error_code write_atomic(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                              const FailureSeam& seam = {});
-std::error_code write_atomic(const std::filesystem::path& target, std::string_view text,
-                             const FailureSeam& seam = {});
+std::error_code write_atomic(const std::filesystem::path& target, std::string_view text, const FailureSeam& seam = {});
 
 // The same for a file only its owner may read: the temporary is made with mode
 // 0600, so the renamed file is 0600 whatever mode the file it replaces had.

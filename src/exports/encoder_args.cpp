@@ -31,12 +31,19 @@ const std::vector<CodecRow>& codec_table() {
       {"h264",
        {"-c:v", "libx264", "-vf", kF1, "-pix_fmt", "yuv420p", "-crf", "12", "-x264-params", "psy-rd=0", "-movflags",
         "+faststart+write_colr"},
-       false, false, ""},
+       false,
+       false,
+       ""},
       {"dnxhr",
        {"-vf", kF2, "-c:v", "dnxhd", "-profile:v", "dnxhr_hqx", "-pix_fmt", "yuv422p10le", "-movflags", "+write_colr"},
-       true, false, ""},
-      {"dnxhr_mxf", {"-vf", kF2, "-c:v", "dnxhd", "-profile:v", "dnxhr_hqx", "-pix_fmt", "yuv422p10le", "-f", "mxf"},
-       true, false, ""},
+       true,
+       false,
+       ""},
+      {"dnxhr_mxf",
+       {"-vf", kF2, "-c:v", "dnxhd", "-profile:v", "dnxhr_hqx", "-pix_fmt", "yuv422p10le", "-f", "mxf"},
+       true,
+       false,
+       ""},
       {"png", {"-c:v", "png", "-pix_fmt", "rgba"}, false, true, "png"},
   };
   return rows;
@@ -52,10 +59,29 @@ const CodecRow* find_row(std::string_view format) {
 }  // namespace
 
 Args input_args(std::uint32_t width, std::uint32_t height, std::uint32_t fps_num, std::uint32_t fps_den) {
-  return {"-y", "-hide_banner", "-nostats", "-threads", "0", "-f", "rawvideo", "-pix_fmt", "rgba",
-          "-s", fmt::format("{}x{}", width, height), "-framerate", fmt::format("{}/{}", fps_num, fps_den),
-          "-color_range", "pc", "-colorspace", "rgb", "-color_primaries", "bt709", "-color_trc", "iec61966-2-1",
-          "-i", "-"};
+  return {"-y",
+          "-hide_banner",
+          "-nostats",
+          "-threads",
+          "0",
+          "-f",
+          "rawvideo",
+          "-pix_fmt",
+          "rgba",
+          "-s",
+          fmt::format("{}x{}", width, height),
+          "-framerate",
+          fmt::format("{}/{}", fps_num, fps_den),
+          "-color_range",
+          "pc",
+          "-colorspace",
+          "rgb",
+          "-color_primaries",
+          "bt709",
+          "-color_trc",
+          "iec61966-2-1",
+          "-i",
+          "-"};
 }
 
 Args codec_args(std::string_view format) {

@@ -52,17 +52,15 @@ std::optional<std::string> delivery_clash(const BeginRequest& r) {
       if (r.formats[i] == r.formats[j]) return fmt::format("The format {} is selected twice.", r.formats[i]);
       auto a = delivery_path("", r.basename, r.formats[j]);
       if (a == delivery_path("", r.basename, r.formats[i])) {
-        return fmt::format("The formats {} and {} would both write {}; choose one of them.", r.formats[j],
-                           r.formats[i], path_text(a));
+        return fmt::format("The formats {} and {} would both write {}; choose one of them.", r.formats[j], r.formats[i],
+                           path_text(a));
       }
     }
   }
   return std::nullopt;
 }
 
-bool same_path(const fs::path& a, const fs::path& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
+bool same_path(const fs::path& a, const fs::path& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
 void remove_any(const fs::path& p) {
   std::error_code ec;
@@ -128,7 +126,8 @@ void ActiveExport::abort_writers() {
 
 Status ActiveExport::deliver(std::uint32_t index, const FrameBytes& frame) {
   for (auto& w : prores) {
-    if (auto ok = w->write(frame); !ok) return fail(fmt::format("ProRes stopped during frame {}: {}", index, ok.error()));
+    if (auto ok = w->write(frame); !ok)
+      return fail(fmt::format("ProRes stopped during frame {}: {}", index, ok.error()));
   }
   for (auto& w : sequences) {
     if (auto ok = w->write(frame); !ok) return fail(fmt::format("DPX stopped during frame {}: {}", index, ok.error()));
@@ -271,9 +270,9 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
   int encoder_outputs = 0;
   for (const auto& key : r.formats) {
     const FormatRoute* route = find_route(key);
-    bool has_writer = route && (route->route == Route::encoder ||
-                                (route->route == Route::sequence && options_.writers.sequence) ||
-                                (route->route == Route::prores && options_.writers.prores));
+    bool has_writer =
+        route && (route->route == Route::encoder || (route->route == Route::sequence && options_.writers.sequence) ||
+                  (route->route == Route::prores && options_.writers.prores));
     if (!has_writer) return fail("unknown format: " + key);
     fs::path target = delivery_path(r.out_dir, r.basename, key);
     fs::path partial;
@@ -281,8 +280,9 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
       case Route::sequence: {
         partial = partial_dir(target);
         remove_any(partial);
-        dpx::SequenceSpec spec{partial, r.width, r.height, r.fps_num, r.fps_den, route->bits,
-                               route->kind == dpx::SequenceKind::tiff, route->kind, delivery};
+        dpx::SequenceSpec spec{
+            partial,     r.width, r.height, r.fps_num, r.fps_den, route->bits, route->kind == dpx::SequenceKind::tiff,
+            route->kind, delivery};
         auto w = options_.writers.sequence(spec);
         if (!w) return fail(w.error());
         session->sequences.push_back(std::move(*w));
@@ -394,7 +394,8 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
     }
     frame = s.assembly;
     std::uint64_t bit = std::uint64_t{1} << slice;
-    if (frame->claimed & bit) return fail(fmt::format("write_frame {}: slice {} of {} was sent twice", index, slice, slices));
+    if (frame->claimed & bit)
+      return fail(fmt::format("write_frame {}: slice {} of {} was sent twice", index, slice, slices));
     frame->claimed |= bit;
   }
   // The slices of one frame are copied side by side, outside the slot lock.

@@ -60,9 +60,9 @@ using Clock = std::function<std::chrono::steady_clock::time_point()>;
 struct ExportOptions {
   WriterSlots writers = default_writer_slots();
   std::function<Result<std::filesystem::path>()> encoder;  // default: the provisioned encoder
-  Clock now;                                              // default: the steady clock
+  Clock now;                                               // default: the steady clock
   std::chrono::seconds idle_limit{120};
-  bool watchdog = true;  // aborts a session idle past the limit
+  bool watchdog = true;           // aborts a session idle past the limit
   power::Holds* holds = nullptr;  // default: the process-wide count
 };
 
@@ -102,7 +102,7 @@ struct ActiveExport {
   std::uint64_t frame_bytes = 0;
   std::chrono::steady_clock::time_point last_activity;
   std::optional<power::Awake> awake;
-  std::shared_ptr<FrameAssembly> assembly;  // the frame whose slices are arriving
+  std::shared_ptr<FrameAssembly> assembly;                 // the frame whose slices are arriving
   std::shared_ptr<FramePool> buffers = FramePool::make();  // what assemblies are copied into
   // Last, so that it stops before the writers it feeds go.
   std::unique_ptr<FrameFeeder> feeder;

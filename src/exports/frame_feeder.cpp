@@ -56,7 +56,6 @@ void FrameFeeder::wait_push_blocked() {
 }
 
 void FrameFeeder::stop_thread() {
-
   {
     std::lock_guard lock(m_);
     closed_ = true;

@@ -59,7 +59,6 @@ class FrameFeeder {
   std::uint64_t taken_ = 0;
   std::size_t pushes_waiting_ = 0;
   std::thread thread_;
-
 };
 
 }  // namespace orvane::exports

@@ -59,10 +59,14 @@ bool is_folder_format(std::string_view format) {
 
 fs::path delivery_path(const fs::path& out_dir, std::string_view basename, std::string_view format) {
   std::string name(basename);
-  if (format == "h264") name += "_review.mp4";
-  else if (format == "dnxhr_mxf") name += ".mxf";
-  else if (is_folder_format(format)) name += "_" + std::string(format);
-  else name += ".mov";
+  if (format == "h264")
+    name += "_review.mp4";
+  else if (format == "dnxhr_mxf")
+    name += ".mxf";
+  else if (is_folder_format(format))
+    name += "_" + std::string(format);
+  else
+    name += ".mov";
   return out_dir / name;
 }
 

@@ -73,7 +73,8 @@ Result<std::string> sha256_file(const fs::path& p) {
 net::Fetched fetch_once(const EncoderSource& source, const fs::path& archive, Download& download) {
   std::FILE* out = std::fopen(archive.c_str(), "wb");
   if (!out) return {net::Outcome::failed, 0, false, std::strerror(errno)};
-  net::Sink sink{{}, [&](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), out) == piece.size(); }};
+  net::Sink sink{
+      {}, [&](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), out) == piece.size(); }};
   net::FetchOptions options{{source.allow_loopback_http}, 15, 600, &download.cancelled};
   net::Fetched got = net::fetch(source.url, options, sink);
   if (std::fclose(out) != 0 && got.outcome == net::Outcome::ok) return {net::Outcome::failed, got.http, false, "close"};
@@ -124,7 +125,8 @@ Result<fs::path> install(ProvisionState& state, const ProvisionConfig& config) {
     if (auto d = download_archive(state, source, archive); !d) return fail(d.error());
     auto digest = sha256_file(archive);
     if (!digest) return fail(digest.error());
-    if (*digest != source.sha256) return fail("The encoder download did not match its checksum, so it was not installed.");
+    if (*digest != source.sha256)
+      return fail("The encoder download did not match its checksum, so it was not installed.");
     fs::path extracted = tmp / "ffmpeg";
     std::error_code e;
     if (!zip::extract_entry(archive, "ffmpeg", extracted, kEncoderCap) || !fs::is_regular_file(extracted, e)) {
@@ -165,7 +167,8 @@ std::optional<fs::path> lookup(ProvisionState& state, const ProvisionConfig& con
       fs::remove(paths::ffmpeg_pin_file(), ec);
     }
   }
-  if (!config.system_encoder.empty() && ::access(config.system_encoder.c_str(), X_OK) == 0) return config.system_encoder;
+  if (!config.system_encoder.empty() && ::access(config.system_encoder.c_str(), X_OK) == 0)
+    return config.system_encoder;
   return std::nullopt;
 }
 

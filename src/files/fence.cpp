@@ -35,7 +35,9 @@ bool starts_with(const fs::path& path, const fs::path& prefix) {
   return true;
 }
 
-std::string refusal(const fs::path& path) { return fmt::format("{} is not a file Orvane opens or saves.", path.string()); }
+std::string refusal(const fs::path& path) {
+  return fmt::format("{} is not a file Orvane opens or saves.", path.string());
+}
 
 Status fenced(const fs::path& path) {
   if (hidden(path)) return fail(refusal(path));

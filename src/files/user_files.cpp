@@ -88,7 +88,8 @@ Status write_file(const std::string& path, const std::string& b64) {
   if (auto ok = fenced(target); !ok) return ok;
   auto bytes = base64::decode(b64);
   if (!bytes) return fail(fmt::format("decode: {}", bytes.error()));
-  if (auto err = fsutil::write_atomic(target, *bytes)) return fail(fmt::format("write {}: {}", path, fsutil::describe(err)));
+  if (auto err = fsutil::write_atomic(target, *bytes))
+    return fail(fmt::format("write {}: {}", path, fsutil::describe(err)));
   return {};
 }
 

@@ -39,7 +39,8 @@ std::vector<std::string> find_by_name(const std::filesystem::path& root, const s
         if (found.size() >= limits.results) break;
       }
       // Links are not followed, so a loop of links cannot trap the walk.
-      if (type == DT_DIR && entry.front() != '.' && depth < limits.depth) queue.emplace_back(std::move(full), depth + 1);
+      if (type == DT_DIR && entry.front() != '.' && depth < limits.depth)
+        queue.emplace_back(std::move(full), depth + 1);
     }
     ::closedir(d);
   }

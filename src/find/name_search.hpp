@@ -11,9 +11,9 @@
 namespace orvane::find {
 
 struct SearchLimits {
-  int depth = 12;                          // folders below the root
-  std::size_t entries = 400000;            // directory entries looked at
-  std::chrono::milliseconds time{4000};    // wall time of the whole walk
+  int depth = 12;                        // folders below the root
+  std::size_t entries = 400000;          // directory entries looked at
+  std::chrono::milliseconds time{4000};  // wall time of the whole walk
   std::size_t results = 40;
 };
 

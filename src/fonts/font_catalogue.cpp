@@ -19,9 +19,15 @@
 namespace orvane::fonts {
 namespace {
 
-struct PatternFree { void operator()(FcPattern* p) const { FcPatternDestroy(p); } };
-struct SetFree { void operator()(FcFontSet* s) const { FcFontSetDestroy(s); } };
-struct ObjectSetFree { void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); } };
+struct PatternFree {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct SetFree {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+struct ObjectSetFree {
+  void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
 using PatternPtr = std::unique_ptr<FcPattern, PatternFree>;
 using SetPtr = std::unique_ptr<FcFontSet, SetFree>;
 using ObjectSetPtr = std::unique_ptr<FcObjectSet, ObjectSetFree>;
@@ -131,7 +137,10 @@ Result<std::vector<FaceHandle>> select_family(std::string_view family) {
   SetPtr set(FcFontList(*config, pattern.get(), objects.get()));
   if (!set || set->nfont == 0) return fail("no installed font has this family name");
 
-  struct Found { FaceHandle face; int width; };
+  struct Found {
+    FaceHandle face;
+    int width;
+  };
   std::vector<Found> found;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* p = set->fonts[i];

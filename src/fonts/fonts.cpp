@@ -27,12 +27,23 @@ std::string quoted(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -41,8 +52,7 @@ std::string quoted(std::string_view s) {
 }  // namespace
 
 const Catalogue& system_catalogue() {
-  static const Catalogue c{fonts::family_names, fonts::select_family,
-                           fonts::load_face};
+  static const Catalogue c{fonts::family_names, fonts::select_family, fonts::load_face};
   return c;
 }
 

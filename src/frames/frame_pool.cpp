@@ -22,8 +22,10 @@ std::shared_ptr<std::vector<std::uint8_t>> FramePool::take(std::size_t size) {
   // A buffer outliving its pool is simply freed.
   std::weak_ptr<FramePool> home = weak_from_this();
   return {buffer.release(), [home](std::vector<std::uint8_t>* b) {
-            if (auto pool = home.lock()) pool->give_back(b);
-            else delete b;
+            if (auto pool = home.lock())
+              pool->give_back(b);
+            else
+              delete b;
           }};
 }
 

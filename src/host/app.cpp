@@ -13,8 +13,7 @@ Result<AppContext> default_context() {
 }
 
 void run_app(int argc, char** argv) {
-  run([&] { return host::make_gtk_shell(argc, argv); }, default_context,
-      [] { rename_migration::migrate_app_dir(); });
+  run([&] { return host::make_gtk_shell(argc, argv); }, default_context, [] { rename_migration::migrate_app_dir(); });
 }
 
 }  // namespace orvane::run

@@ -109,7 +109,8 @@ void CommandChannel::handle(WebKitURISchemeRequest* req, std::string name) {
   }
   bool raw = !headers.contains("content-type") || !headers["content-type"].starts_with("application/json");
   std::size_t expected = 0;
-  if (auto cl = headers.find("content-length"); cl != headers.end()) expected = std::strtoull(cl->second.c_str(), nullptr, 10);
+  if (auto cl = headers.find("content-length"); cl != headers.end())
+    expected = std::strtoull(cl->second.c_str(), nullptr, 10);
   GInputStream* body = webkit_uri_scheme_request_get_http_body(req);
 
   commands::CommandCall call;

@@ -103,7 +103,7 @@ void on_reveal_done(GObject* source, GAsyncResult* res, gpointer data) {
 }  // namespace
 
 void show_file_dialog(GtkWindow* parent, FileDialog d, commands::Answer answer) {
-  GtkFileChooserAction action = d.save ? GTK_FILE_CHOOSER_ACTION_SAVE
+  GtkFileChooserAction action = d.save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : d.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                               : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* native = gtk_file_chooser_native_new(d.title.empty() ? nullptr : d.title.c_str(), parent,
@@ -135,7 +135,9 @@ void show_file_dialog(GtkWindow* parent, FileDialog d, commands::Answer answer) 
 }
 
 void show_message_dialog(GtkWindow* parent, MessageDialog d, commands::Answer answer) {
-  GtkMessageType type = d.kind == "error" ? GTK_MESSAGE_ERROR : d.kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
+  GtkMessageType type = d.kind == "error"     ? GTK_MESSAGE_ERROR
+                        : d.kind == "warning" ? GTK_MESSAGE_WARNING
+                                              : GTK_MESSAGE_INFO;
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
                                              d.title.empty() ? d.message.c_str() : d.title.c_str());
   if (!d.title.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", d.message.c_str());
@@ -147,7 +149,8 @@ void show_message_dialog(GtkWindow* parent, MessageDialog d, commands::Answer an
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
     gtk_label_set_xalign(GTK_LABEL(text), 0);
     gtk_container_add(GTK_CONTAINER(details), text);
-    gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), details, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), details, FALSE, FALSE,
+                     0);
     gtk_widget_show_all(details);
   }
   gtk_window_set_title(GTK_WINDOW(dialog), d.title.c_str());
@@ -176,7 +179,8 @@ void reveal_paths(const std::vector<std::string>& paths, commands::Answer answer
     g_free(uri);
   }
   // Without a session bus the call cannot be made; opening the folder serves.
-  GDBusConnection* bus = g_getenv("DBUS_SESSION_BUS_ADDRESS") ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
+  GDBusConnection* bus =
+      g_getenv("DBUS_SESSION_BUS_ADDRESS") ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
   if (!bus) {
     Status s = open_folder_of(paths.front());
     return answer(s ? commands::json_reply(nullptr) : Result<commands::Reply>(fail(s.error())));

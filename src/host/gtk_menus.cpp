@@ -84,11 +84,14 @@ Status MenuTable::popup(std::uint64_t rid, const std::string& window) {
   gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
   // Popups are made anew each time; the old one goes once it is hidden.
   g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkWidget* m, gpointer) {
-                     g_idle_add([](gpointer p) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(p));
-                       return G_SOURCE_REMOVE;
-                     }, m);
-                   }), nullptr);
+                     g_idle_add(
+                         [](gpointer p) -> gboolean {
+                           gtk_widget_destroy(GTK_WIDGET(p));
+                           return G_SOURCE_REMOVE;
+                         },
+                         m);
+                   }),
+                   nullptr);
   return {};
 }
 
@@ -144,8 +147,9 @@ std::vector<GtkWidget*> MenuTable::make_items(const std::vector<std::uint64_t>& 
 GtkWidget* MenuTable::make_standard(MenuNode& node) {
   const StandardItem& std_item = *node.spec.standard;
   if (std_item.action == StandardAction::none) return nullptr;
-  GtkWidget* item = std_item.action == StandardAction::separator ? gtk_separator_menu_item_new()
-                                                                 : gtk_menu_item_new_with_mnemonic(node.spec.text.c_str());
+  GtkWidget* item = std_item.action == StandardAction::separator
+                        ? gtk_separator_menu_item_new()
+                        : gtk_menu_item_new_with_mnemonic(node.spec.text.c_str());
   if (!std_item.key.empty()) {
     guint key = 0;
     GdkModifierType mods{};

@@ -40,7 +40,9 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
       : argv_(argv, argv + argc),
         main_thread_(std::this_thread::get_id()),
         windows_(*this),
-        menus_(windows_, [this](const std::string& id) { emit("main", "menu://item", json{{"id", id}}); }) {
+        menus_(windows_, [this](const std::string& id) {
+          emit("main", "menu://item", json{{"id", id}});
+        }) {
     // Taken now: once an update has been swapped in, this path names the new program.
     std::error_code ec;
     program_ = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -115,7 +117,8 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   }
 
   std::optional<splash::Monitor> primary_monitor() override {
-    return ask<std::optional<splash::Monitor>>([] { return monitor_of(gdk_display_get_primary_monitor(gdk_display_get_default())); });
+    return ask<std::optional<splash::Monitor>>(
+        [] { return monitor_of(gdk_display_get_primary_monitor(gdk_display_get_default())); });
   }
 
   void set_size(std::string_view label, int width, int height) override {
@@ -343,10 +346,13 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   void later(F fn) {
     if (on_main_thread()) return fn();
     auto* job = new F(std::move(fn));
-    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer p) -> gboolean {
-                      (*static_cast<F*>(p))();
-                      return G_SOURCE_REMOVE;
-                    }, job, [](gpointer p) { delete static_cast<F*>(p); });
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer p) -> gboolean {
+          (*static_cast<F*>(p))();
+          return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer p) { delete static_cast<F*>(p); });
   }
 
   template <class T, class F>
@@ -361,8 +367,8 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
   void make_web_context() {
     std::string data = std::string(g_get_user_data_dir()) + "/Orvane/webview";
     std::string cache = std::string(g_get_user_cache_dir()) + "/Orvane/webview";
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                        "base-cache-directory", cache.c_str(), nullptr);
     web_context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     scheme_->attach(web_context_);

@@ -31,8 +31,8 @@ Status WindowTable::create(const config::WindowConfig& cfg, WebKitWebContext* co
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(w.window, rgba);
     gtk_widget_set_app_paintable(w.window, TRUE);
   }
-  w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                        content, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                        "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   if (cfg.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(w.view, &clear);

@@ -22,12 +22,13 @@ std::vector<std::uint8_t> text_bytes(std::string_view s);
 template <class F>
 void on_main(F fn) {
   auto* job = new F(std::move(fn));
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT,
-                             [](gpointer p) -> gboolean {
-                               (*static_cast<F*>(p))();
-                               return G_SOURCE_REMOVE;
-                             },
-                             job, [](gpointer p) { delete static_cast<F*>(p); });
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        (*static_cast<F*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      job, [](gpointer p) { delete static_cast<F*>(p); });
 }
 
 }  // namespace orvane::host

@@ -39,7 +39,8 @@ Result<double> arg_number(const CommandCall& call, std::string_view key) {
   const json& args = std::get<json>(call.body);
   auto it = args.is_object() ? args.find(std::string(key)) : args.end();
   if (it == args.end()) {
-    return fail(commands::invalid_args(key, call.name, fmt::format("command {} missing required key {}", call.name, key)));
+    return fail(
+        commands::invalid_args(key, call.name, fmt::format("command {} missing required key {}", call.name, key)));
   }
   if (!it->is_number() || !std::isfinite(it->get<double>())) {
     return fail(commands::invalid_args(key, call.name, "expected a number"));
@@ -124,7 +125,9 @@ Result<std::vector<FileFilter>> filters(const CommandCall& call) {
   const json& args = std::get<json>(call.body);
   auto it = args.find("filters");
   if (it == args.end() || it->is_null()) return out;
-  auto bad = [&] { return fail(commands::invalid_args("filters", call.name, "expected a list of {name, extensions}")); };
+  auto bad = [&] {
+    return fail(commands::invalid_args("filters", call.name, "expected a list of {name, extensions}"));
+  };
   if (!it->is_array()) return bad();
   for (const auto& f : *it) {
     if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("extensions") ||
@@ -156,8 +159,9 @@ void file_dialog(Ctx& c, bool save) {
   auto f = filters(c.call);
   auto dir = opt_bool(c.call, "directory");
   auto multiple = opt_bool(c.call, "multiple");
-  for (const std::string* e : {title ? nullptr : &title.error(), path ? nullptr : &path.error(), f ? nullptr : &f.error(),
-                               dir ? nullptr : &dir.error(), multiple ? nullptr : &multiple.error()}) {
+  for (const std::string* e :
+       {title ? nullptr : &title.error(), path ? nullptr : &path.error(), f ? nullptr : &f.error(),
+        dir ? nullptr : &dir.error(), multiple ? nullptr : &multiple.error()}) {
     if (e) return reply(c, fail(*e));
   }
   d.title = title->value_or("");
@@ -181,7 +185,6 @@ void dialog_message(Ctx& c) {
   c.shell.message_dialog(c.op.window,
                          MessageDialog{title->value_or(""), *message, kind->value_or("info"), detail->value_or("")},
                          std::move(c.answer));
-
 }
 
 void opener_open_url(Ctx& c) {
@@ -256,7 +259,8 @@ void menu_new(Ctx& c) {
   if (auto it = args.find("items"); it != args.end()) {
     if (!it->is_array()) return reply(c, fail(commands::invalid_args("items", c.call.name, "expected a list of ids")));
     for (const auto& v : *it) {
-      if (!v.is_number_unsigned()) return reply(c, fail(commands::invalid_args("items", c.call.name, "expected a list of ids")));
+      if (!v.is_number_unsigned())
+        return reply(c, fail(commands::invalid_args("items", c.call.name, "expected a list of ids")));
       spec.items.push_back(v.get<std::uint64_t>());
     }
   }
@@ -435,18 +439,31 @@ std::optional<std::string> gtk_accelerator(std::string_view text) {
     char ch = key[0];
     if (std::isalpha(static_cast<unsigned char>(ch))) return mods + static_cast<char>(std::tolower(ch));
     static constexpr std::pair<char, std::string_view> named[] = {
-        {'+', "plus"}, {'-', "minus"}, {'=', "equal"}, {',', "comma"}, {'.', "period"}, {'/', "slash"},
-        {';', "semicolon"}, {'[', "bracketleft"}, {']', "bracketright"}, {'\\', "backslash"}, {'`', "grave"}};
+        {'+', "plus"},         {'-', "minus"},      {'=', "equal"},     {',', "comma"},
+        {'.', "period"},       {'/', "slash"},      {';', "semicolon"}, {'[', "bracketleft"},
+        {']', "bracketright"}, {'\\', "backslash"}, {'`', "grave"}};
     for (auto [c, n] : named) {
       if (c == ch) return mods + std::string(n);
     }
     if (std::isdigit(static_cast<unsigned char>(ch))) return mods + key;
     return std::nullopt;
   }
-  static constexpr std::pair<std::string_view, std::string_view> keys[] = {
-      {"enter", "Return"}, {"return", "Return"}, {"escape", "Escape"}, {"esc", "Escape"}, {"backspace", "BackSpace"},
-      {"delete", "Delete"}, {"tab", "Tab"}, {"space", "space"}, {"up", "Up"}, {"down", "Down"}, {"left", "Left"},
-      {"right", "Right"}, {"home", "Home"}, {"end", "End"}, {"pageup", "Page_Up"}, {"pagedown", "Page_Down"}};
+  static constexpr std::pair<std::string_view, std::string_view> keys[] = {{"enter", "Return"},
+                                                                           {"return", "Return"},
+                                                                           {"escape", "Escape"},
+                                                                           {"esc", "Escape"},
+                                                                           {"backspace", "BackSpace"},
+                                                                           {"delete", "Delete"},
+                                                                           {"tab", "Tab"},
+                                                                           {"space", "space"},
+                                                                           {"up", "Up"},
+                                                                           {"down", "Down"},
+                                                                           {"left", "Left"},
+                                                                           {"right", "Right"},
+                                                                           {"home", "Home"},
+                                                                           {"end", "End"},
+                                                                           {"pageup", "Page_Up"},
+                                                                           {"pagedown", "Page_Down"}};
   std::string low;
   for (char ch : key) low.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
   for (auto [k, n] : keys) {

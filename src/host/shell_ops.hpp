@@ -32,10 +32,9 @@ struct FileDialog {
 struct MessageDialog {
   std::string title;
   std::string message;
-  std::string kind;  // "info", "warning" or "error"
+  std::string kind;    // "info", "warning" or "error"
   std::string detail;  // the technical cause, shown under "Details" when not empty
 };
-
 
 enum class MenuKind { menu, submenu, item, check, separator, standard };
 
@@ -110,8 +109,8 @@ class ShellControl {
 struct OpCall {
   std::string name;
   commands::json args;
-  std::string window;                  // label of the calling window
-  std::vector<config::Grant> grants;   // what the gate matched
+  std::string window;                 // label of the calling window
+  std::vector<config::Grant> grants;  // what the gate matched
 };
 
 // Runs an operation that passed the gate; answers exactly once.

@@ -50,13 +50,11 @@ std::string extension_type(std::string_view path) {
   std::string ext = dot == std::string_view::npos ? "" : std::string(path.substr(dot + 1));
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   static const std::pair<const char*, const char*> kTypes[] = {
-      {"html", "text/html"},        {"htm", "text/html"},          {"js", "text/javascript"},
-      {"mjs", "text/javascript"},   {"css", "text/css"},           {"svg", "image/svg+xml"},
-      {"json", "application/json"}, {"png", "image/png"},          {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},          {"webp", "image/webp"},
-      {"woff", "font/woff"},        {"woff2", "font/woff2"},       {"ttf", "font/ttf"},
-      {"otf", "font/otf"},          {"wasm", "application/wasm"},  {"txt", "text/plain"},
-      {"ico", "image/x-icon"},
+      {"html", "text/html"},        {"htm", "text/html"},     {"js", "text/javascript"},    {"mjs", "text/javascript"},
+      {"css", "text/css"},          {"svg", "image/svg+xml"}, {"json", "application/json"}, {"png", "image/png"},
+      {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},   {"gif", "image/gif"},         {"webp", "image/webp"},
+      {"woff", "font/woff"},        {"woff2", "font/woff2"},  {"ttf", "font/ttf"},          {"otf", "font/otf"},
+      {"wasm", "application/wasm"}, {"txt", "text/plain"},    {"ico", "image/x-icon"},
   };
   for (auto [e, t] : kTypes) {
     if (ext == e) return t;

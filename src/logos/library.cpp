@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kFileLimit = 16u << 20;
 
-bool loopback(std::string_view url) { return url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/"); }
+bool loopback(std::string_view url) {
+  return url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/");
+}
 
 bool lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 

@@ -50,7 +50,8 @@ bool transient(CURLcode code, long http) {
 
 bool allowed(std::string_view url, const Transport& transport) {
   if (url.starts_with("https://") && url.size() > 8) return true;
-  return transport.allow_loopback_http && (url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/"));
+  return transport.allow_loopback_http &&
+         (url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/"));
 }
 
 Fetched fetch(const std::string& url, const FetchOptions& options, Sink& sink) {

@@ -111,7 +111,8 @@ Result<std::string> numbers_bytes_to_xlsx(std::string_view b64, const Converter&
   if (!out) return fail(guidance(out.error()));
   if (out->timed_out) {
     auto n = limit.count();
-    return fail(guidance(fmt::format("The conversion took longer than {} second{} and was stopped.", n, n == 1 ? "" : "s")));
+    return fail(
+        guidance(fmt::format("The conversion took longer than {} second{} and was stopped.", n, n == 1 ? "" : "s")));
   }
   if (!out->ok) return fail(guidance(out->err));
   auto workbook = *dir / (canonical->stem().string() + ".xlsx");

@@ -13,8 +13,10 @@ namespace {
 std::string file_uri(const fs::path& path) {
   std::string out = "file://";
   for (unsigned char c : path.string()) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') out.push_back(static_cast<char>(c));
-    else out += fmt::format("%{:02X}", c);
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+      out.push_back(static_cast<char>(c));
+    else
+      out += fmt::format("%{:02X}", c);
   }
   return out;
 }
@@ -30,8 +32,17 @@ constexpr std::string_view kSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 }  // namespace
 
 std::vector<std::string> soffice_args(const fs::path& document, const fs::path& out_dir, const fs::path& profile) {
-  return {"--headless",  "--invisible", "--nologo", "--norestore", "--nolockcheck", "--nodefault",
-          "-env:UserInstallation=" + file_uri(profile), "--convert-to", "xlsx", "--outdir", out_dir.string(),
+  return {"--headless",
+          "--invisible",
+          "--nologo",
+          "--norestore",
+          "--nolockcheck",
+          "--nodefault",
+          "-env:UserInstallation=" + file_uri(profile),
+          "--convert-to",
+          "xlsx",
+          "--outdir",
+          out_dir.string(),
           document.string()};
 }
 

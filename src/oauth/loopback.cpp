@@ -108,7 +108,9 @@ void write_all(int fd, std::string_view bytes) {
 std::string request_target(std::string_view request) {
   std::string_view line = request.substr(0, request.find('\n'));
   if (line.ends_with('\r')) line.remove_suffix(1);
-  auto skip = [&] { while (!line.empty() && g_ascii_isspace(line.front())) line.remove_prefix(1); };
+  auto skip = [&] {
+    while (!line.empty() && g_ascii_isspace(line.front())) line.remove_prefix(1);
+  };
   auto word = [&] {
     skip();
     std::size_t n = 0;

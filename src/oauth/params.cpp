@@ -42,9 +42,12 @@ Params parse_params(std::string_view target) {
     if (auto eq = part.find('='); eq != std::string_view::npos) {
       std::string_view key = part.substr(0, eq);
       std::string_view value = part.substr(eq + 1);
-      if (key == "code") p.code = form_decode(value);
-      else if (key == "state") p.state = form_decode(value);
-      else if ((key == "error" || key == "error_description") && !p.error) p.error = form_decode(value);
+      if (key == "code")
+        p.code = form_decode(value);
+      else if (key == "state")
+        p.state = form_decode(value);
+      else if ((key == "error" || key == "error_description") && !p.error)
+        p.error = form_decode(value);
     }
     if (amp == std::string_view::npos) break;
     rest.remove_prefix(amp + 1);

@@ -134,7 +134,8 @@ Result<nlohmann::json> run_helper(std::span<const std::uint8_t> bytes, const std
   auto status = process::wait(c.pid);
   if (ending == Ending::late) return fail(failed("it took too long and was stopped."));
   if (!status) return fail(failed(status.error()));
-  if (WIFSIGNALED(*status) && (WTERMSIG(*status) == SIGXCPU || WTERMSIG(*status) == SIGKILL) && ending == Ending::done) {
+  if (WIFSIGNALED(*status) && (WTERMSIG(*status) == SIGXCPU || WTERMSIG(*status) == SIGKILL) &&
+      ending == Ending::done) {
     return fail(failed("it took too long and was stopped."));
   }
   if (ending != Ending::done || !process::exited_ok(*status)) return fail(failed("the reader stopped unexpectedly."));

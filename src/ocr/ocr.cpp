@@ -79,8 +79,8 @@ void read_pages(const Bytes& bytes, int count, const Queue& queue, Done done, co
     queue.submit([bytes, gather, s, first, n, limits] {
       auto share = static_cast<std::size_t>(s);
       if (gather->failed) return gather->put(share, std::nullopt);
-      auto answer = run_helper(*bytes, {"pdf-page", std::to_string(first), std::to_string(n)}, limits,
-                               static_cast<unsigned>(n));
+      auto answer =
+          run_helper(*bytes, {"pdf-page", std::to_string(first), std::to_string(n)}, limits, static_cast<unsigned>(n));
       gather->put(share, pages_of(answer));
     });
     first += n;
@@ -113,7 +113,8 @@ void recognize_text(std::string_view b64, bool pdf, const Queue& queue, Done don
 Result<Pages> recognize_text_wait(std::string_view b64, bool pdf, const Queue& queue, const Limits& limits) {
   auto promise = std::make_shared<std::promise<Result<Pages>>>();
   auto answer = promise->get_future();
-  recognize_text(b64, pdf, queue, [promise](Result<Pages> r) { promise->set_value(std::move(r)); }, limits);
+  recognize_text(
+      b64, pdf, queue, [promise](Result<Pages> r) { promise->set_value(std::move(r)); }, limits);
   return answer.get();
 }
 

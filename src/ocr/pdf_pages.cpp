@@ -50,7 +50,8 @@ Result<std::optional<o::PageText>> recognize_page(const poppler::document& doc, 
   if (!(width > 0 && height > 0)) return fail(std::string(o::kNotDrawn));
   // An outsized page is drawn smaller rather than refused: its boxes stay in points.
   double scale = o::kPdfScale;
-  if (width * height * scale * scale > double(o::kMaxPixels)) scale = std::sqrt(double(o::kMaxPixels) / (width * height));
+  if (width * height * scale * scale > double(o::kMaxPixels))
+    scale = std::sqrt(double(o::kMaxPixels) / (width * height));
 
   poppler::page_renderer renderer;
   renderer.set_image_format(poppler::image::format_gray8);
@@ -59,8 +60,12 @@ Result<std::optional<o::PageText>> recognize_page(const poppler::document& doc, 
   poppler::image image = renderer.render_page(page.get(), 72 * scale, 72 * scale);
   if (!image.is_valid() || image.width() <= 0 || image.height() <= 0) return fail(std::string(o::kNotDrawn));
 
-  Pixels px{reinterpret_cast<const std::uint8_t*>(image.const_data()), image.width(), image.height(), 1,
-            image.bytes_per_row(), int(std::lround(72 * scale))};
+  Pixels px{reinterpret_cast<const std::uint8_t*>(image.const_data()),
+            image.width(),
+            image.height(),
+            1,
+            image.bytes_per_row(),
+            int(std::lround(72 * scale))};
   auto text = recognize_image(px, width, height);
   if (!text) return fail(text.error());
   return std::move(*text);

@@ -17,10 +17,14 @@ namespace o = orvane::ocr;
 
 const char* decoder_for(o::Kind kind) {
   switch (kind) {
-    case o::Kind::png: return "png";
-    case o::Kind::jpeg: return "jpeg";
-    case o::Kind::heif: return "heif/avif";
-    default: return nullptr;
+    case o::Kind::png:
+      return "png";
+    case o::Kind::jpeg:
+      return "jpeg";
+    case o::Kind::heif:
+      return "heif/avif";
+    default:
+      return nullptr;
   }
 }
 
@@ -70,7 +74,7 @@ Result<o::PageText> recognize_picture(Bytes picture) {
     return fail(std::string(o::kNotDrawn));
   }
   GdkPixbuf* p = upright.get();
-  Pixels px{gdk_pixbuf_read_pixels(p), gdk_pixbuf_get_width(p), gdk_pixbuf_get_height(p),
+  Pixels px{gdk_pixbuf_read_pixels(p),    gdk_pixbuf_get_width(p),     gdk_pixbuf_get_height(p),
             gdk_pixbuf_get_n_channels(p), gdk_pixbuf_get_rowstride(p), 0};
   return recognize_image(px, px.width, px.height);
 }

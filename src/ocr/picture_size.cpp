@@ -110,8 +110,10 @@ struct Boxes {
       }
       if (size < head || size > to - at) return;
       const std::size_t end = at + static_cast<std::size_t>(size);
-      if (has(b, at + 4, "meta")) walk(at + head + 4, end, depth + 1);  // a full box: version and flags first
-      else if (has(b, at + 4, "iprp") || has(b, at + 4, "ipco")) walk(at + head, end, depth + 1);
+      if (has(b, at + 4, "meta"))
+        walk(at + head + 4, end, depth + 1);  // a full box: version and flags first
+      else if (has(b, at + 4, "iprp") || has(b, at + 4, "ipco"))
+        walk(at + head, end, depth + 1);
       else if (has(b, at + 4, "ispe") && at + head + 12 <= end) {
         const PictureSize s{be32(b, at + head + 4), be32(b, at + head + 8)};
         if (s.width * s.height >= largest.width * largest.height) largest = s;

@@ -16,8 +16,8 @@ std::optional<int> inhibit_idle_sleep(const char* why) {
   GUnixFDList* fds = nullptr;
   GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
       bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "Inhibit",
-      g_variant_new("(ssss)", "idle:sleep", "Orvane", why, "block"), G_VARIANT_TYPE("(h)"),
-      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &fds, nullptr, &error);
+      g_variant_new("(ssss)", "idle:sleep", "Orvane", why, "block"), G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE,
+      2000, nullptr, &fds, nullptr, &error);
   g_object_unref(bus);
   std::optional<int> fd;
   if (reply) {

@@ -51,8 +51,10 @@ Result<Child> spawn(const std::filesystem::path& program, const std::vector<std:
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   auto wire = [&](Io want, int pipe_end, int target, int null_flags) {
-    if (want == Io::pipe) posix_spawn_file_actions_adddup2(&actions, pipe_end, target);
-    else posix_spawn_file_actions_addopen(&actions, target, "/dev/null", null_flags, 0);
+    if (want == Io::pipe)
+      posix_spawn_file_actions_adddup2(&actions, pipe_end, target);
+    else
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", null_flags, 0);
   };
   wire(io.in, in.read, 0, O_RDONLY);
   wire(io.out, out.write, 1, O_WRONLY);
@@ -129,7 +131,8 @@ Result<Bounded> run_bounded(const std::filesystem::path& program, const std::vec
   Bounded out;
   char buf[4096];
   while (child->err >= 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) {
       out.timed_out = true;
       break;
@@ -140,7 +143,8 @@ Result<Bounded> run_bounded(const std::filesystem::path& program, const std::vec
     if (n <= 0) continue;
     ssize_t r = ::read(child->err, buf, sizeof buf);
     if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) break;
-    if (r > 0 && out.err.size() < kMaxErr) out.err.append(buf, std::min<std::size_t>(static_cast<std::size_t>(r), kMaxErr - out.err.size()));
+    if (r > 0 && out.err.size() < kMaxErr)
+      out.err.append(buf, std::min<std::size_t>(static_cast<std::size_t>(r), kMaxErr - out.err.size()));
   }
   close_fd(child->err);
   // The error stream can close before the child ends: wait out the rest of the time.
@@ -149,8 +153,10 @@ Result<Bounded> run_bounded(const std::filesystem::path& program, const std::vec
     pid_t done = ::waitpid(child->pid, &status, WNOHANG);
     if (done == child->pid) break;
     if (done < 0 && errno != EINTR) return fail(std::strerror(errno));
-    if (std::chrono::steady_clock::now() >= deadline) out.timed_out = true;
-    else ::usleep(20000);
+    if (std::chrono::steady_clock::now() >= deadline)
+      out.timed_out = true;
+    else
+      ::usleep(20000);
   }
   ::kill(-child->pid, SIGKILL);
   if (out.timed_out) {

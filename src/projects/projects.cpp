@@ -47,9 +47,9 @@ FileRead damaged(const fs::path& file, std::string problem, std::string name = {
 
 FileRead read_of(const fs::path& file, const fsutil::Skim& s) {
   if (auto problem = problem_of(s); !problem.empty()) return damaged(file, std::move(problem), s.name.value_or(""));
-  return {ProjectMeta{*s.id, s.name.value_or("Untitled"), s.updated_at.value_or(0), s.blocks, s.credits, s.width,
-                      s.height},
-          std::nullopt};
+  return {
+      ProjectMeta{*s.id, s.name.value_or("Untitled"), s.updated_at.value_or(0), s.blocks, s.credits, s.width, s.height},
+      std::nullopt};
 }
 
 std::optional<FileRead> read_file_entry(const fs::path& file) {
@@ -79,7 +79,9 @@ Result<std::vector<fsutil::Listed<FileRead>>> list_files() {
 
 Result<fs::path> projects_dir() { return ensure_dir(paths::projects_dir(), "projects"); }
 
-Result<fs::path> project_path(std::string_view id) { return store_file(id, "invalid project id", projects_dir, ".orvane"); }
+Result<fs::path> project_path(std::string_view id) {
+  return store_file(id, "invalid project id", projects_dir, ".orvane");
+}
 
 Result<std::string> read_project(std::string_view id) {
   auto file = project_path(id);
@@ -154,7 +156,6 @@ Status trash_damaged_project(std::string_view file) {
 }
 
 Status delete_project(std::string_view id) {
-
   auto file = project_path(id);
   if (!file) return fail(file.error());
   std::error_code ec;

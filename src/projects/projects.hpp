@@ -27,8 +27,8 @@ struct ProjectMeta {
 // A file of the folder that cannot be opened as a production: not readable,
 // empty, not JSON, a value of a wrong type, or no `id` or `roll`.
 struct DamagedProject {
-  std::string file;               // its name in the folder
-  std::string path;               // the whole path
+  std::string file;  // its name in the folder
+  std::string path;  // the whole path
 
   std::string id;                 // the file name without ".orvane": its revisions' id
   std::string name;               // the production's name where it could be read, else empty

@@ -198,7 +198,8 @@ Status ProResMovie::append(std::span<const std::uint8_t> rgba, std::uint32_t ind
   Impl& m = *impl_;
   const std::size_t stride = std::size_t{m.spec.width} * 4;
   if (rgba.size() != stride * m.spec.height)
-    return fail(fmt::format("could not hold frame {} ({} bytes for {}x{})", index, rgba.size(), m.spec.width, m.spec.height));
+    return fail(
+        fmt::format("could not hold frame {} ({} bytes for {}x{})", index, rgba.size(), m.spec.width, m.spec.height));
 
   AVFrame* src = av_frame_alloc();
   auto dst = m.pooled_frame();
@@ -208,7 +209,8 @@ Status ProResMovie::append(std::span<const std::uint8_t> rgba, std::uint32_t ind
     return fail(fmt::format("could not get a pixel buffer (frame {})", index));
   }
   // The caller's bytes are borrowed, never copied: the buffer frees nothing.
-  src->buf[0] = av_buffer_create(const_cast<std::uint8_t*>(rgba.data()), rgba.size(), no_free, nullptr, AV_BUFFER_FLAG_READONLY);
+  src->buf[0] =
+      av_buffer_create(const_cast<std::uint8_t*>(rgba.data()), rgba.size(), no_free, nullptr, AV_BUFFER_FLAG_READONLY);
   src->data[0] = const_cast<std::uint8_t*>(rgba.data());
   src->linesize[0] = static_cast<int>(stride);
   src->format = AV_PIX_FMT_RGBA;

@@ -17,9 +17,9 @@ struct ProResMovieSpec {
   std::filesystem::path path;
   std::uint32_t width = 0, height = 0;
   std::uint32_t fps_num = 24, fps_den = 1;
-  int profile = 4;         // prores_ks: 2 standard (422), 3 hq, 4 4444, 5 4444xq
-  bool alpha = true;       // 4:4:4:4 with alpha; else 4:2:2 without
-  std::string name;        // the flavour's name in messages
+  int profile = 4;                      // prores_ks: 2 standard (422), 3 hq, 4 4444, 5 4444xq
+  bool alpha = true;                    // 4:4:4:4 with alpha; else 4:2:2 without
+  std::string name;                     // the flavour's name in messages
   std::optional<std::string> timecode;  // text form of the first frame's label
 };
 

@@ -96,10 +96,9 @@ Result<ProResWriter> ProResWriter::start(Spec spec) {
   ProResWriter w;
   auto report = std::make_shared<std::promise<Status>>();
   auto ready = report->get_future();
-  auto feed = FrameFeed::start("prores-writer", "ProRes writer", kQueued,
-                               [spec = std::move(spec), fl, report](FrameFeed::Channel& channel) {
-                                 return run(spec, *fl, channel, *report);
-                               });
+  auto feed = FrameFeed::start(
+      "prores-writer", "ProRes writer", kQueued,
+      [spec = std::move(spec), fl, report](FrameFeed::Channel& channel) { return run(spec, *fl, channel, *report); });
   if (!feed) return fail(feed.error());
   w.feed_ = std::move(*feed);
   Status setup;

@@ -86,7 +86,8 @@ Status mark_timecode_24h(const std::filesystem::path& path) {
     if (size < 8 || pos + size > static_cast<std::uint64_t>(length)) return fail("malformed movie");
     if (std::string_view(reinterpret_cast<const char*>(head + 4), 4) == "moov") {
       std::vector<std::uint8_t> moov(size);
-      if (::pread(fd, moov.data(), size, static_cast<off_t>(pos)) != static_cast<ssize_t>(size)) return fail("unreadable movie");
+      if (::pread(fd, moov.data(), size, static_cast<off_t>(pos)) != static_cast<ssize_t>(size))
+        return fail("unreadable movie");
       std::vector<Atom> top;
       if (!children(moov, 0, size, top) || top.empty()) return fail("malformed movie");
       std::vector<std::uint64_t> flags;

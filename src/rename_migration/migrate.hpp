@@ -10,7 +10,6 @@ namespace orvane::rename_migration {
 void migrate_app_dir();
 
 // The same with the folders and the message sink given, for tests.
-void migrate(const std::filesystem::path& former, const std::filesystem::path& current,
-             std::string& messages);
+void migrate(const std::filesystem::path& former, const std::filesystem::path& current, std::string& messages);
 
 }  // namespace orvane::rename_migration

@@ -40,7 +40,8 @@ std::string rev_id_of(const fs::path& file) {
 }
 
 Result<fs::path> revision_path(std::string_view project_id, std::string_view rev_id) {
-  return store_file(rev_id, "invalid id", [&] { return project_revs_dir(project_id); }, ".json");
+  return store_file(
+      rev_id, "invalid id", [&] { return project_revs_dir(project_id); }, ".json");
 }
 
 Status write_revision(const fs::path& file, const json& value) {
@@ -158,10 +159,10 @@ std::vector<std::size_t> doomed_by_thinning(const std::vector<std::uint64_t>& sa
   for (std::size_t i = 0; i < saved_at.size(); ++i) {
     std::uint64_t t = saved_at[i];
     std::uint64_t age = now > t ? now - t : 0;
-    std::pair<char, std::uint64_t> key = age < kHour        ? std::pair{'f', t}
-                                         : age < kDay       ? std::pair{'h', t / kHour}
+    std::pair<char, std::uint64_t> key = age < kHour         ? std::pair{'f', t}
+                                         : age < kDay        ? std::pair{'h', t / kHour}
                                          : age < kThirtyDays ? std::pair{'d', t / kDay}
-                                                            : std::pair{'w', t / kWeek};
+                                                             : std::pair{'w', t / kWeek};
     auto [it, fresh] = held.try_emplace(key, i);
     if (fresh) continue;
     if (saved_at[it->second] >= t) {

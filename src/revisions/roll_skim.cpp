@@ -14,17 +14,38 @@ enum class Kind { null, boolean, number, string, object, array };
 
 const char* kind_name(Kind k) {
   switch (k) {
-    case Kind::null: return "null";
-    case Kind::boolean: return "true or false";
-    case Kind::number: return "a number";
-    case Kind::string: return "a string";
-    case Kind::object: return "an object";
-    case Kind::array: return "an array";
+    case Kind::null:
+      return "null";
+    case Kind::boolean:
+      return "true or false";
+    case Kind::number:
+      return "a number";
+    case Kind::string:
+      return "a string";
+    case Kind::object:
+      return "an object";
+    case Kind::array:
+      return "an array";
   }
   return "";
 }
 enum class Tag {
-  none, id, name, label, note, updated_at, saved_at, roll, blocks, config, width, height, rows, type, lines, row_name
+  none,
+  id,
+  name,
+  label,
+  note,
+  updated_at,
+  saved_at,
+  roll,
+  blocks,
+  config,
+  width,
+  height,
+  rows,
+  type,
+  lines,
+  row_name
 };
 
 // A credit, as the editor counts them: a named row of a `pairs` or `names`
@@ -45,7 +66,6 @@ std::uint64_t block_credits(std::string_view type, bool titled, std::uint64_t na
   if (type == "card" && titled) return named_lines;
   return 0;
 }
-
 
 Tag classify(Role role, const std::string& k) {
   switch (role) {
@@ -72,8 +92,10 @@ Tag classify(Role role, const std::string& k) {
       if (k == "label") return Tag::label;
       if (k == "lines") return Tag::lines;
       return Tag::none;
-    case Role::row: return k == "name" ? Tag::row_name : Tag::none;
-    default: return Tag::none;
+    case Role::row:
+      return k == "name" ? Tag::row_name : Tag::none;
+    default:
+      return Tag::none;
   }
 }
 
@@ -106,14 +128,22 @@ struct Sax {
 
   static const char* key_of(Tag t) {
     switch (t) {
-      case Tag::id: return "id";
-      case Tag::name: return "name";
-      case Tag::updated_at: return "updatedAt";
-      case Tag::roll: return "roll";
-      case Tag::blocks: return "blocks";
-      case Tag::config: return "config";
-      case Tag::rows: return "rows";
-      default: return nullptr;
+      case Tag::id:
+        return "id";
+      case Tag::name:
+        return "name";
+      case Tag::updated_at:
+        return "updatedAt";
+      case Tag::roll:
+        return "roll";
+      case Tag::blocks:
+        return "blocks";
+      case Tag::config:
+        return "config";
+      case Tag::rows:
+        return "rows";
+      default:
+        return nullptr;
     }
   }
 
@@ -142,8 +172,10 @@ struct Sax {
         if (p.tag == Tag::blocks) return Kind::array;
         if (p.tag == Tag::config) return Kind::object;
         return std::nullopt;
-      case Role::block: return p.tag == Tag::rows ? std::optional(Kind::array) : std::nullopt;
-      default: return std::nullopt;
+      case Role::block:
+        return p.tag == Tag::rows ? std::optional(Kind::array) : std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
 
@@ -203,13 +235,19 @@ struct Sax {
     begin(Kind::string);
     Frame* p = parent();
     if (p && p->role == Role::top) {
-      if (p->tag == Tag::id) out.id = std::move(v);
-      else if (p->tag == Tag::name) out.name = std::move(v);
-      else if (p->tag == Tag::label) out.label = std::move(v);
-      else if (p->tag == Tag::note) out.note = std::move(v);
+      if (p->tag == Tag::id)
+        out.id = std::move(v);
+      else if (p->tag == Tag::name)
+        out.name = std::move(v);
+      else if (p->tag == Tag::label)
+        out.label = std::move(v);
+      else if (p->tag == Tag::note)
+        out.note = std::move(v);
     } else if (p && p->role == Role::block) {
-      if (p->tag == Tag::type) p->type = v;
-      else if (p->tag == Tag::label) p->titled = has_text(v);
+      if (p->tag == Tag::type)
+        p->type = v;
+      else if (p->tag == Tag::label)
+        p->titled = has_text(v);
     } else if (p && p->role == Role::row && p->tag == Tag::row_name) {
       p->named = names_someone(v);
     } else if (p && p->role == Role::lines && names_someone(v)) {
@@ -222,11 +260,16 @@ struct Sax {
     begin(Kind::object);
     Frame* p = parent();
     Role role = Role::other;
-    if (!p) role = Role::top;
-    else if (p->role == Role::top && p->tag == Tag::roll) role = Role::roll;
-    else if (p->role == Role::roll && p->tag == Tag::config) role = Role::config;
-    else if (p->role == Role::blocks) role = Role::block;
-    else if (p->role == Role::rows) role = Role::row;
+    if (!p)
+      role = Role::top;
+    else if (p->role == Role::top && p->tag == Tag::roll)
+      role = Role::roll;
+    else if (p->role == Role::roll && p->tag == Tag::config)
+      role = Role::config;
+    else if (p->role == Role::blocks)
+      role = Role::block;
+    else if (p->role == Role::rows)
+      role = Role::row;
     push(role);
     return true;
   }
@@ -234,9 +277,12 @@ struct Sax {
     begin(Kind::array);
     Frame* p = parent();
     Role role = Role::other;
-    if (p && p->role == Role::roll && p->tag == Tag::blocks) role = Role::blocks;
-    else if (p && p->role == Role::block && p->tag == Tag::rows) role = Role::rows;
-    else if (p && p->role == Role::block && p->tag == Tag::lines) role = Role::lines;
+    if (p && p->role == Role::roll && p->tag == Tag::blocks)
+      role = Role::blocks;
+    else if (p && p->role == Role::block && p->tag == Tag::rows)
+      role = Role::rows;
+    else if (p && p->role == Role::block && p->tag == Tag::lines)
+      role = Role::lines;
     push(role);
     return true;
   }
@@ -258,25 +304,56 @@ struct Sax {
       if (wrong_path == at || wrong_path.starts_with(at + ".") || wrong_path.starts_with(at + "[")) out.wrong.reset();
     }
     switch (f.tag) {
-      case Tag::id: out.id.reset(); break;
-      case Tag::name: out.name.reset(); break;
-      case Tag::label:
-        if (f.role == Role::top) out.label.reset();
-        else f.titled = false;
+      case Tag::id:
+        out.id.reset();
         break;
-      case Tag::note: out.note.reset(); break;
-      case Tag::updated_at: out.updated_at.reset(); break;
-      case Tag::saved_at: out.saved_at.reset(); break;
-      case Tag::roll: out.blocks = out.credits = out.width = out.height = 0; break;
-      case Tag::blocks: out.blocks = out.credits = 0; break;
-      case Tag::config: out.width = out.height = 0; break;
-      case Tag::width: out.width = 0; break;
-      case Tag::height: out.height = 0; break;
-      case Tag::rows: f.named_rows = 0; break;
-      case Tag::lines: f.named_lines = 0; break;
-      case Tag::type: f.type.clear(); break;
-      case Tag::row_name: f.named = false; break;
-      case Tag::none: break;
+      case Tag::name:
+        out.name.reset();
+        break;
+      case Tag::label:
+        if (f.role == Role::top)
+          out.label.reset();
+        else
+          f.titled = false;
+        break;
+      case Tag::note:
+        out.note.reset();
+        break;
+      case Tag::updated_at:
+        out.updated_at.reset();
+        break;
+      case Tag::saved_at:
+        out.saved_at.reset();
+        break;
+      case Tag::roll:
+        out.blocks = out.credits = out.width = out.height = 0;
+        break;
+      case Tag::blocks:
+        out.blocks = out.credits = 0;
+        break;
+      case Tag::config:
+        out.width = out.height = 0;
+        break;
+      case Tag::width:
+        out.width = 0;
+        break;
+      case Tag::height:
+        out.height = 0;
+        break;
+      case Tag::rows:
+        f.named_rows = 0;
+        break;
+      case Tag::lines:
+        f.named_lines = 0;
+        break;
+      case Tag::type:
+        f.type.clear();
+        break;
+      case Tag::row_name:
+        f.named = false;
+        break;
+      case Tag::none:
+        break;
     }
     return true;
   }
@@ -345,8 +422,10 @@ std::optional<std::string> first_wrong(const json& v) {
   if (!v.is_object()) return fmt::format("the document is {}, not an object", kind_name(kind_of(v)));
   for (const auto& [k, x] : v.items()) {
     std::optional<std::string> w;
-    if (k == "id" || k == "name") w = wrong(k, x, Kind::string);
-    else if (k == "updatedAt") w = wrong(k, x, Kind::number);
+    if (k == "id" || k == "name")
+      w = wrong(k, x, Kind::string);
+    else if (k == "updatedAt")
+      w = wrong(k, x, Kind::number);
     else if (k == "roll") {
       w = wrong(k, x, Kind::object);
       if (!w) {

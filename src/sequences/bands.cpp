@@ -114,7 +114,8 @@ Status put_rows(OutFile& out, Scratch& scratch, const SequenceSpec& spec, std::s
   auto& pool = scratch.pool;
   pool.start(bands, [&](std::size_t b) {
     // The slot is free once the band `ring` places before has been written.
-    for (std::size_t w = written.load(std::memory_order_acquire); w + ring <= b; w = written.load(std::memory_order_acquire))
+    for (std::size_t w = written.load(std::memory_order_acquire); w + ring <= b;
+         w = written.load(std::memory_order_acquire))
       written.wait(w, std::memory_order_acquire);
     std::uint8_t* dst = buffer + (b % ring) * slot;
     for (std::size_t y = b * per_band, end = std::min(rows, y + per_band); y < end; ++y, dst += out_row)

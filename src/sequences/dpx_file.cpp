@@ -143,7 +143,7 @@ std::array<std::uint8_t, 2048> dpx_header(const SequenceSpec& spec, std::uint32_
   put_be32(p + 1428, spec.height);
   std::memset(p + 1432, 0, 124);  // source file name, source date and time
   put_text(p + 1556, 32, "Orvane");
-  std::memset(p + 1588, 0, 40);   // serial number, border validity
+  std::memset(p + 1588, 0, 40);  // serial number, border validity
   put_be32(p + 1628, 1);
   put_be32(p + 1632, 1);
   // Film industry header.
@@ -162,7 +162,8 @@ std::array<std::uint8_t, 2048> dpx_header(const SequenceSpec& spec, std::uint32_
   return h;
 }
 
-Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch) {
+Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes,
+                   Scratch* scratch) {
   ScratchPtr own;
   scratch = scratch_or_own(scratch, own);
   OutFile out(scratch->out);

@@ -32,7 +32,8 @@ std::uint32_t timecode_word(const SequenceSpec& spec, std::uint32_t index) {
   std::uint32_t frames = high_rate ? tc.frames / 2 : tc.frames;
   std::uint32_t word = bcd(tc.hours) << 24 | bcd(tc.minutes) << 16 | bcd(tc.seconds) << 8 | bcd(frames);
   if (tc.drop) word |= 1u << 6;
-  if (high_rate && tc.frames % 2 == 1) word |= std::uint64_t{spec.fps_num} == 50ull * spec.fps_den ? 1u << 31 : 1u << 15;
+  if (high_rate && tc.frames % 2 == 1)
+    word |= std::uint64_t{spec.fps_num} == 50ull * spec.fps_den ? 1u << 31 : 1u << 15;
   return word;
 }
 

@@ -112,7 +112,8 @@ std::vector<std::uint8_t> tiff_ifd_bytes(const TiffLayout& l) {
   return out;
 }
 
-Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch) {
+Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes,
+                  Scratch* scratch) {
   ScratchPtr own;
   scratch = scratch_or_own(scratch, own);
   OutFile out(scratch->out);

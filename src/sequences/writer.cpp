@@ -25,8 +25,8 @@ Status check_depth(const SequenceSpec& spec) {
   }
   const bool tiff = spec.kind == SequenceKind::tiff;
   if (spec.bits == 16 || (spec.bits == 10 && !tiff)) return {};
-  return fail(fmt::format("{} is written at {} bits, not {}", tiff ? "TIFF" : "DPX", tiff ? "16" : "10 or 16",
-                          spec.bits));
+  return fail(
+      fmt::format("{} is written at {} bits, not {}", tiff ? "TIFF" : "DPX", tiff ? "16" : "10 or 16", spec.bits));
 }
 
 // The lanes of one writer: frames are numbered in the order they leave the

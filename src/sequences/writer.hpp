@@ -71,9 +71,12 @@ ScratchPtr make_scratch(unsigned lanes = 1);
 inline constexpr unsigned kWriteLanes = 3;
 
 // One file each; `bytes` is RGBA, straight alpha, rows top to bottom.
-Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch = nullptr);
-Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch = nullptr);
-Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes, Scratch* scratch = nullptr);
+Status write_frame(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes,
+                   Scratch* scratch = nullptr);
+Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes,
+                  Scratch* scratch = nullptr);
+Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes,
+                 Scratch* scratch = nullptr);
 
 class DpxWriter {
  public:

@@ -39,7 +39,7 @@ class Windows {
   virtual bool has_window(std::string_view label) = 0;
   virtual std::optional<Monitor> current_monitor(std::string_view label) = 0;
   virtual std::optional<Monitor> primary_monitor() = 0;
-  virtual void set_size(std::string_view label, int width, int height) = 0;  // logical units
+  virtual void set_size(std::string_view label, int width, int height) = 0;               // logical units
   virtual void set_position(std::string_view label, std::int32_t x, std::int32_t y) = 0;  // physical pixels
   virtual void show(std::string_view label) = 0;
   virtual void focus(std::string_view label) = 0;

@@ -79,7 +79,8 @@ Result<std::vector<std::string>> list_style_templates() {
     std::uint64_t stamp = at.is_number_unsigned() ? at.get<std::uint64_t>() : 0;
     found.push_back({stamp, std::move(*text)});
   }
-  std::stable_sort(found.begin(), found.end(), [](const Listed& a, const Listed& b) { return a.updated_at > b.updated_at; });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Listed& a, const Listed& b) { return a.updated_at > b.updated_at; });
   std::vector<std::string> out;
   out.reserve(found.size());
   for (auto& f : found) out.push_back(std::move(f.text));

@@ -19,8 +19,7 @@ Result<std::filesystem::path> styles_dir();
 Result<std::filesystem::path> style_path(std::string_view id);
 
 // Stamps `updatedAt` and `id`; returns the stamp.
-Result<std::uint64_t> save_style_template(std::string_view id, std::string_view json_text,
-                                          const Clock& clock = now_ms);
+Result<std::uint64_t> save_style_template(std::string_view id, std::string_view json_text, const Clock& clock = now_ms);
 // The stored texts, newest first; files that are not templates are left out.
 Result<std::vector<std::string>> list_style_templates();
 // A template that is not there counts as deleted.

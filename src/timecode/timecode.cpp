@@ -20,9 +20,7 @@ std::string_view trim(std::string_view s) {
 // Frames skipped at the start of a dropping minute.
 std::uint64_t skip_count(std::uint32_t rate) { return rate == 60 ? 4 : 2; }
 
-bool drop_applies(const Timecode& tc, std::uint32_t num, std::uint32_t den) {
-  return tc.drop && drop_rate(num, den);
-}
+bool drop_applies(const Timecode& tc, std::uint32_t num, std::uint32_t den) { return tc.drop && drop_rate(num, den); }
 
 }  // namespace
 

@@ -56,7 +56,8 @@ bool update_installable(const std::filesystem::path& exe) {
   // The new install is unpacked beside the old one and exchanged with it, which
   // needs a writable parent folder on the same device as the install itself.
   auto parent = bundle->parent_path();
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(bundle->c_str(), &a) != 0 || ::stat(parent.c_str(), &b) != 0) return true;
   if (a.st_dev != b.st_dev) return false;
   return ::access(parent.c_str(), W_OK) == 0;

@@ -42,7 +42,8 @@ Result<bool> is_newer(std::string_view candidate, std::string_view running) {
   return std::tie(a->major, a->minor, a->patch) > std::tie(b->major, b->minor, b->patch);
 }
 
-Result<std::optional<Release>> newer_release(std::string_view feed, std::string_view running, std::string_view platform) {
+Result<std::optional<Release>> newer_release(std::string_view feed, std::string_view running,
+                                             std::string_view platform) {
   auto doc = nlohmann::json::parse(feed, nullptr, false);
   auto bad = [] { return fail("check for updates: the release feed is not readable"); };
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("version") || !doc["version"].is_string()) return bad();
@@ -58,7 +59,8 @@ Result<std::optional<Release>> newer_release(std::string_view feed, std::string_
       !(*entry)["signature"].is_string()) {
     return bad();
   }
-  return std::optional<Release>(Release{version, (*entry)["url"].get<std::string>(), (*entry)["signature"].get<std::string>()});
+  return std::optional<Release>(
+      Release{version, (*entry)["url"].get<std::string>(), (*entry)["signature"].get<std::string>()});
 }
 
 Result<PublicKey> parse_public_key(std::string_view text) {
@@ -78,7 +80,8 @@ Status verify_signature(std::string_view bytes, std::string_view signature, cons
   if (!pkey) return fail("verify update: the public key is not usable");
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey) == 1 &&
-            EVP_DigestVerify(ctx, line->data() + 10, 64, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1;
+            EVP_DigestVerify(ctx, line->data() + 10, 64, reinterpret_cast<const unsigned char*>(bytes.data()),
+                             bytes.size()) == 1;
   EVP_MD_CTX_free(ctx);
   EVP_PKEY_free(pkey);
   if (!ok) return fail(kBadSignature);

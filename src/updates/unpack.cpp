@@ -47,7 +47,8 @@ Status unpack(std::string_view bytes, const fs::path& into) {
       return fail(fmt::format("unpack update: {} is not a file, folder or link", name));
     }
     fs::path rel = fs::path(name).lexically_normal();
-    if (rel.is_absolute() || rel.empty() || *rel.begin() == "..") return fail(fmt::format("unpack update: {} lies outside", name));
+    if (rel.is_absolute() || rel.empty() || *rel.begin() == "..")
+      return fail(fmt::format("unpack update: {} lies outside", name));
     if (rel == ".") continue;
     std::string target = (root / rel).string();
     archive_entry_set_pathname(entry, target.c_str());

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kNoCheck = "Orvane could not reach the update server. Check the internet connection and try again.";
+constexpr const char* kNoCheck =
+    "Orvane could not reach the update server. Check the internet connection and try again.";
 constexpr const char* kNoDownload = "The update could not be downloaded. Check the internet connection and try again.";
 constexpr const char* kCanceled = "The update download was canceled.";
 constexpr std::size_t kFeedLimit = 1 << 20;
@@ -138,7 +139,8 @@ Status install(Updater& u) {
   fs::remove_all(staged, ec);
   auto steps = [&]() -> Status {
     if (auto ok = unpack(bytes, staged); !ok) return ok;
-    if (!runnable(updates::program_in(staged))) return fail("The update does not hold a program to start, so it was not installed.");
+    if (!runnable(updates::program_in(staged)))
+      return fail("The update does not hold a program to start, so it was not installed.");
     return updates::swap_into_place(staged, *folder);
   };
   auto done = steps();

@@ -19,9 +19,9 @@
 namespace orvane::updates {
 
 struct UpdaterSettings {
-  std::string feed_url;         // empty: this build has no release feed, so no update
-  std::string public_key;       // the configuration's key text (base64)
-  std::string running_version;  // major.minor.patch
+  std::string feed_url;              // empty: this build has no release feed, so no update
+  std::string public_key;            // the configuration's key text (base64)
+  std::string running_version;       // major.minor.patch
   std::filesystem::path executable;  // the running program; its install folder is what gets replaced
   net::Transport transport;
   std::size_t max_size = std::size_t(1) << 30;  // the largest release taken
@@ -40,7 +40,7 @@ struct DownloadEvent {
 struct Updater {
   explicit Updater(UpdaterSettings s) : settings(std::move(s)) {}
   UpdaterSettings settings;
-  std::mutex lock;  // guards the fields below
+  std::mutex lock;                          // guards the fields below
   std::optional<updates::Release> offered;  // the last check's answer
   std::optional<updates::Release> fetched;  // downloaded, not yet installed
   std::string bytes;                        // its archive

@@ -24,6 +24,6 @@ std::optional<std::vector<std::uint8_t>> entry_bytes(std::span<const std::uint8_
 // Writes the named entry of the archive at `zip` to `to` (replacing it); an error when the archive has no such
 // readable entry, it is larger than `cap`, or `to` cannot be written.
 Status extract_entry(const std::filesystem::path& zip, std::string_view name, const std::filesystem::path& to,
-                           std::uint64_t cap);
+                     std::uint64_t cap);
 
 }  // namespace orvane::zip

@@ -43,8 +43,10 @@ template <class Next>
 void apply_option(Parsed& p, std::string_view w, Next next) {
   if (w == "--body") {
     std::ifstream in(next(), std::ios::binary);
-    if (!in) p.error = "orvane-call: cannot read the body file";
-    else p.call.body = commands::Bytes(std::istreambuf_iterator<char>(in), {});
+    if (!in)
+      p.error = "orvane-call: cannot read the body file";
+    else
+      p.call.body = commands::Bytes(std::istreambuf_iterator<char>(in), {});
   } else if (w == "--header") {
     std::string kv = next();
     auto eq = kv.find('=');
@@ -63,7 +65,9 @@ void apply_option(Parsed& p, std::string_view w, Next next) {
 // Splits the words of one call; the JSON argument may hold spaces.
 Parsed parse_words(std::string_view line) {
   Parsed p;
-  auto skip = [&] { while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1); };
+  auto skip = [&] {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+  };
   auto word = [&] {
     skip();
     std::size_t n = 0;
@@ -82,16 +86,29 @@ Parsed parse_words(std::string_view line) {
     for (; end < line.size(); ++end) {
       char c = line[end];
       if (in_str) {
-        if (esc) esc = false;
-        else if (c == '\\') esc = true;
-        else if (c == '"') in_str = false;
-        if (!in_str && depth == 0) { ++end; break; }
+        if (esc)
+          esc = false;
+        else if (c == '\\')
+          esc = true;
+        else if (c == '"')
+          in_str = false;
+        if (!in_str && depth == 0) {
+          ++end;
+          break;
+        }
         continue;
       }
-      if (c == '"') in_str = true;
-      else if (c == '{' || c == '[') ++depth;
-      else if (c == '}' || c == ']') { if (--depth == 0) { ++end; break; } }
-      else if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) break;
+      if (c == '"')
+        in_str = true;
+      else if (c == '{' || c == '[')
+        ++depth;
+      else if (c == '}' || c == ']') {
+        if (--depth == 0) {
+          ++end;
+          break;
+        }
+      } else if (depth == 0 && std::isspace(static_cast<unsigned char>(c)))
+        break;
     }
     auto v = json::parse(line.substr(0, end), nullptr, false);
     if (v.is_discarded()) {
@@ -127,7 +144,8 @@ struct Tool {
     std::promise<Result<commands::Reply>> done;
     auto answered = done.get_future();
     std::string name = call.name;
-    if (!commands::dispatch_command(std::move(call), ctx, [&done](Result<commands::Reply> r) { done.set_value(std::move(r)); })) {
+    if (!commands::dispatch_command(std::move(call), ctx,
+                                    [&done](Result<commands::Reply> r) { done.set_value(std::move(r)); })) {
       return fail(commands::not_found(name));
     }
     return answered.get();
@@ -148,8 +166,10 @@ int one_line_mode(Tool& tool) {
       std::cerr << r.error() << "\n";
       return 1;
     }
-    if (auto* raw = std::get_if<commands::RawReply>(&*r)) std::cout << base64(raw->bytes) << "\n";
-    else std::cout << std::get<json>(*r).dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+    if (auto* raw = std::get_if<commands::RawReply>(&*r))
+      std::cout << base64(raw->bytes) << "\n";
+    else
+      std::cout << std::get<json>(*r).dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     std::cout.flush();
   }
   return 0;
@@ -205,8 +225,10 @@ int run_calls(Tool& tool, int argc, char** argv) {
   int i = 2;
   if (i < argc && std::string_view(argv[i]).substr(0, 2) != "--") {
     auto v = json::parse(argv[i++], nullptr, false);
-    if (v.is_discarded()) p.error = "orvane-call: the arguments are not JSON";
-    else p.call.body = v;
+    if (v.is_discarded())
+      p.error = "orvane-call: the arguments are not JSON";
+    else
+      p.call.body = v;
   }
   for (; i < argc && p.error.empty(); ++i) {
     apply_option(p, argv[i], [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; });

@@ -18,7 +18,15 @@ import checklistSheet from "../src/ui/checklist.css?inline";
 
 function misplacedRoll(): Roll {
   const blocks: Block[] = [
-    { id: "bcast", type: "pairs", heading: "CAST", rows: [{ id: "rc1", role: "Mara", name: "Ines Okafor" }, { id: "rc2", role: "Tomas", name: "Rafe Lindqvist" }] },
+    {
+      id: "bcast",
+      type: "pairs",
+      heading: "CAST",
+      rows: [
+        { id: "rc1", role: "Mara", name: "Ines Okafor" },
+        { id: "rc2", role: "Tomas", name: "Rafe Lindqvist" },
+      ],
+    },
     {
       id: "bcam",
       type: "pairs",
@@ -61,7 +69,11 @@ function lintTimes(edits: number) {
     const at = 40 + i;
     roll = {
       ...roll,
-      blocks: roll.blocks.map((b, j) => (j === at && b.type === "pairs" ? { ...b, rows: b.rows.map((r, k) => (k === 0 ? { ...r, name: `Edited Person ${i}` } : r)) } : b)),
+      blocks: roll.blocks.map((b, j) =>
+        j === at && b.type === "pairs"
+          ? { ...b, rows: b.rows.map((r, k) => (k === 0 ? { ...r, name: `Edited Person ${i}` } : r)) }
+          : b,
+      ),
     };
     const t = performance.now();
     rollFindingsOf(roll);
@@ -75,11 +87,20 @@ function lintTimes(edits: number) {
 function agreementRolls(): [string, Roll][] {
   const out: [string, Roll][] = [];
   for (const kind of ["full", "simple", "episode", "episodeSimple"] as const) {
-    out.push([`starter ${kind}`, buildNewRoll({ config: newRollConfig(kind.startsWith("episode") ? "season" : "film"), kind })]);
+    out.push([
+      `starter ${kind}`,
+      buildNewRoll({ config: newRollConfig(kind.startsWith("episode") ? "season" : "film"), kind }),
+    ]);
   }
   const wide = buildNewRoll({ config: newRollConfig("film"), kind: "simple" });
-  const rows = Array.from({ length: 40 }, (_, i) => ({ id: `wide-${i}`, name: `Wide Name ${"Mw".repeat(20 + i * 2)}` }));
-  out.push(["wide names", { ...wide, blocks: [...wide.blocks, { id: "bwide", type: "names", heading: "WIDE", rows }] }]);
+  const rows = Array.from({ length: 40 }, (_, i) => ({
+    id: `wide-${i}`,
+    name: `Wide Name ${"Mw".repeat(20 + i * 2)}`,
+  }));
+  out.push([
+    "wide names",
+    { ...wide, blocks: [...wide.blocks, { id: "bwide", type: "names", heading: "WIDE", rows }] },
+  ]);
   out.push(["large", withMadeUpNames(largeRoll())]);
   return out;
 }
@@ -96,7 +117,9 @@ function withMadeUpNames(roll: Roll): Roll {
     return w.charAt(0).toUpperCase() + w.slice(1);
   };
   const blocks = roll.blocks.map((b) =>
-    b.type === "pairs" || b.type === "names" ? ({ ...b, rows: b.rows.map((r) => ({ ...r, name: `${word(2)} ${word(3)}` })) } as Block) : b,
+    b.type === "pairs" || b.type === "names"
+      ? ({ ...b, rows: b.rows.map((r) => ({ ...r, name: `${word(2)} ${word(3)}` })) } as Block)
+      : b,
   );
   return { ...roll, blocks };
 }

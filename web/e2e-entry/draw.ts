@@ -1,14 +1,6 @@
 // Test-only entry: the product's own timeline and drawing code with probes that
 // the window tests and the drawing benchmark run inside the real web view.
-import {
-  blankRoll,
-  buildNewRoll,
-  newBlock,
-  newRollConfig,
-  type Block,
-  type Roll,
-  type RollConfig,
-} from "../src/model";
+import { blankRoll, buildNewRoll, newBlock, newRollConfig, type Block, type Roll, type RollConfig } from "../src/model";
 import { setMeasureContext, setWidthCaching, type MeasureContext } from "../src/layout/measure";
 import { buildTimeline, timelineFrameCount, type Timeline } from "../src/layout/timeline";
 import { rollLayoutDoc } from "../src/layout/blocks";
@@ -67,14 +59,19 @@ function artifacts(name: keyof typeof templateKinds, width = 1920, height = 1080
   const t = buildTimeline(roll);
   const picks: { label: string; frame: number; heading?: string }[] = [{ label: "first", frame: 0 }];
   const card = t.segments.find((s) => s.kind === "card");
-  if (card && card.kind === "card") picks.push({ label: "card", frame: frameOf(t, card.start) + card.phases.before + card.phases.fadeIn });
+  if (card && card.kind === "card")
+    picks.push({ label: "card", frame: frameOf(t, card.start) + card.phases.before + card.phases.fadeIn });
   const scroll = t.segments.find((s) => s.kind === "scroll");
   if (scroll) picks.push({ label: "mid-scroll", frame: frameOf(t, scroll.start + scroll.duration / 2) });
   // A scrolled section heading in the middle of the frame, so that a look shows headings are drawn.
   for (const seg of t.segments) {
     const line = seg.kind === "scroll" ? seg.layout.lines.find((l) => l.ref?.k === "heading") : undefined;
     if (seg.kind !== "scroll" || !line) continue;
-    picks.push({ label: "heading", frame: frameOf(t, seg.start + (line.y - height / 2) / seg.pps), heading: line.text });
+    picks.push({
+      label: "heading",
+      frame: frameOf(t, seg.start + (line.y - height / 2) / seg.pps),
+      heading: line.text,
+    });
     break;
   }
   const { el, ctx } = canvas(width, height);
@@ -203,8 +200,17 @@ function cardFirstFrame() {
   return { fadeIn: seg.phases.fadeIn, first: measure(0), full: measure(seg.phases.fadeIn) };
 }
 
-function bbox(data: Uint8ClampedArray, W: number, H: number, test: (r: number, g: number, b: number, a: number) => boolean) {
-  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity, n = 0;
+function bbox(
+  data: Uint8ClampedArray,
+  W: number,
+  H: number,
+  test: (r: number, g: number, b: number, a: number) => boolean,
+) {
+  let x0 = Infinity,
+    y0 = Infinity,
+    x1 = -Infinity,
+    y1 = -Infinity,
+    n = 0;
   for (let y = 0; y < H; y++) {
     for (let x = 0; x < W; x++) {
       const i = (y * W + x) * 4;
@@ -231,14 +237,41 @@ function shadowPlacement(scale: number, stroked: boolean) {
     blocks: [],
   };
   const ts = {
-    fontFamily: "sans-serif", weight: 700, italic: false, underline: false, fontSize: 80 / scale, leading: 1.2,
-    tracking: 0, textCase: "none" as const, color: "#ffffff", shadowColor: "#ff0000", shadowOpacity: 100,
-    shadowAngle: 135, shadowDistance: 30 / scale, shadowBlur: 0,
+    fontFamily: "sans-serif",
+    weight: 700,
+    italic: false,
+    underline: false,
+    fontSize: 80 / scale,
+    leading: 1.2,
+    tracking: 0,
+    textCase: "none" as const,
+    color: "#ffffff",
+    shadowColor: "#ff0000",
+    shadowOpacity: 100,
+    shadowAngle: 135,
+    shadowDistance: 30 / scale,
+    shadowBlur: 0,
     ...(stroked ? { strokeWidth: 3 / scale, strokeColor: "#000000" } : {}),
   };
   const layout: LayoutResult = {
-    lines: [{ text: "HELLO", ts, y: 60 / scale, align: "center", anchorX: W / scale / 2, lineHeight: 96 / scale, blockId: "b" }],
-    images: [], slots: [], totalHeight: H / scale, width: W / scale, breaks: [], tops: {}, splits: [],
+    lines: [
+      {
+        text: "HELLO",
+        ts,
+        y: 60 / scale,
+        align: "center",
+        anchorX: W / scale / 2,
+        lineHeight: 96 / scale,
+        blockId: "b",
+      },
+    ],
+    images: [],
+    slots: [],
+    totalHeight: H / scale,
+    width: W / scale,
+    breaks: [],
+    tops: {},
+    splits: [],
   };
   const { ctx } = canvas(W, H);
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
@@ -332,7 +365,13 @@ async function logoBitmaps(srcs: Iterable<string>): Promise<Map<string, Bitmap>>
 function busyRoll(width: number, height: number, shadows: boolean): Roll {
   const roll = blankRoll(config(width, height, "#000000"));
   for (const key of shadows ? Object.keys(roll.styles) : []) {
-    roll.styles[key] = { ...roll.styles[key], shadowColor: "#000000", shadowOpacity: 75, shadowDistance: 7, shadowBlur: 16 };
+    roll.styles[key] = {
+      ...roll.styles[key],
+      shadowColor: "#000000",
+      shadowOpacity: 75,
+      shadowDistance: 7,
+      shadowBlur: 16,
+    };
   }
   const grid = newBlock("names");
   grid.heading = "CREW";
@@ -340,7 +379,12 @@ function busyRoll(width: number, height: number, shadows: boolean): Roll {
   grid.rows = Array.from({ length: 160 }, (_, i) => ({ id: `g${i}`, name: `Crew Member ${i}` }));
   const logos = newBlock("logo");
   logos.columns = 5;
-  logos.logos = Array.from({ length: 5 }, (_, i) => ({ id: `l${i}`, src: `bench:logo${i}`, imgWidth: 1200, imgHeight: 600 }));
+  logos.logos = Array.from({ length: 5 }, (_, i) => ({
+    id: `l${i}`,
+    src: `bench:logo${i}`,
+    imgWidth: 1200,
+    imgHeight: 600,
+  }));
   const tail = newBlock("names");
   tail.heading = "MORE";
   tail.columns = 4;
@@ -382,7 +426,15 @@ async function bench(width: number, height: number, frames = 30, shadows = true,
   const visible = seg.layout.lines.filter((l) => l.y - offset > -l.lineHeight && l.y - offset < height).length;
   const shown = seg.layout.images.filter((i) => i.y - offset > -i.height && i.y - offset < height).length;
   setLineSprites(true);
-  return { width, height, frames, drawMs: draw / frames, readMs: read / frames, visibleLines: visible + lines, visiblePictures: shown };
+  return {
+    width,
+    height,
+    frames,
+    drawMs: draw / frames,
+    readMs: read / frames,
+    visibleLines: visible + lines,
+    visiblePictures: shown,
+  };
 }
 
 /**
@@ -413,7 +465,12 @@ async function spriteDifference(width: number, height: number, scale = 1, frames
   direct.forEach((a, f) => {
     const b = sprited[f];
     for (let i = 0; i < a.length; i += 4) {
-      const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]), Math.abs(a[i + 3] - b[i + 3]));
+      const d = Math.max(
+        Math.abs(a[i] - b[i]),
+        Math.abs(a[i + 1] - b[i + 1]),
+        Math.abs(a[i + 2] - b[i + 2]),
+        Math.abs(a[i + 3] - b[i + 3]),
+      );
       if (d > 0) differing++;
       if (d > max) max = d;
     }
@@ -450,7 +507,17 @@ async function layoutBench(cold: number, warm: number) {
   const fallbackRuns = Array.from({ length: warm }, () => layoutRun(roll));
   useCanvasMeasuring();
   const names = roll.blocks.reduce((n, b) => n + (b.type === "pairs" || b.type === "names" ? b.rows.length : 0), 0);
-  return { blocks: roll.blocks.length, names, items: first.items, lines: first.lines, first, coldRuns, warmRuns, uncachedRuns, fallbackRuns };
+  return {
+    blocks: roll.blocks.length,
+    names,
+    items: first.items,
+    lines: first.lines,
+    first,
+    coldRuns,
+    warmRuns,
+    uncachedRuns,
+    fallbackRuns,
+  };
 }
 
 /**
@@ -462,12 +529,36 @@ async function layoutProfile(first: boolean) {
   const roll = largeRoll();
   const ctx = new OffscreenCanvas(8, 8).getContext("2d")!;
   const seen = new Set<string>();
-  const p = { measureCalls: 0, measureMs: 0, fontSets: 0, fontMs: 0, spacingSets: 0, spacingMs: 0, distinct: 0, docMs: 0, totalMs: 0 };
+  const p = {
+    measureCalls: 0,
+    measureMs: 0,
+    fontSets: 0,
+    fontMs: 0,
+    spacingSets: 0,
+    spacingMs: 0,
+    distinct: 0,
+    docMs: 0,
+    totalMs: 0,
+  };
   const counting = {
-    get font() { return ctx.font; },
-    set font(v: string) { const t = performance.now(); ctx.font = v; p.fontMs += performance.now() - t; p.fontSets++; },
-    get letterSpacing() { return ctx.letterSpacing; },
-    set letterSpacing(v: string) { const t = performance.now(); ctx.letterSpacing = v; p.spacingMs += performance.now() - t; p.spacingSets++; },
+    get font() {
+      return ctx.font;
+    },
+    set font(v: string) {
+      const t = performance.now();
+      ctx.font = v;
+      p.fontMs += performance.now() - t;
+      p.fontSets++;
+    },
+    get letterSpacing() {
+      return ctx.letterSpacing;
+    },
+    set letterSpacing(v: string) {
+      const t = performance.now();
+      ctx.letterSpacing = v;
+      p.spacingMs += performance.now() - t;
+      p.spacingSets++;
+    },
     measureText(text: string) {
       seen.add(`${ctx.font}|${ctx.letterSpacing}|${text}`);
       const t = performance.now();

@@ -174,7 +174,15 @@ async function pinPicture(blockId: string, x: number, y: number): Promise<string
   const stored = await storeImage(await c.convertToBlob({ type: "image/png" }));
   if (!stored) throw new Error("picture not stored");
   const block = centre!.roll.blocks.find((b) => b.id === blockId)!;
-  const pin = { id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, height: 540, x, y };
+  const pin = {
+    id: stored.id,
+    src: stored.src,
+    imgWidth: stored.imgWidth,
+    imgHeight: stored.imgHeight,
+    height: 540,
+    x,
+    y,
+  };
   dispatch({ type: "setBlockMeta", id: blockId, patch: { pictures: [...(block.pictures ?? []), pin] } });
   return stored.id;
 }
@@ -188,7 +196,13 @@ function pictureOnScreen(pictureId: string) {
     const img = seg.layout.images.find((i) => i.pictureId === pictureId);
     if (!img) continue;
     const y = img.y - scrollOffset(seg, 0, tl.height);
-    return { x: canvas.left + (img.x + img.width / 2) * s, y: canvas.top + (y + img.height / 2) * s, w: img.width * s, h: img.height * s, frameCentre: canvas.left + (tl.width / 2) * s };
+    return {
+      x: canvas.left + (img.x + img.width / 2) * s,
+      y: canvas.top + (y + img.height / 2) * s,
+      w: img.width * s,
+      h: img.height * s,
+      frameCentre: canvas.left + (tl.width / 2) * s,
+    };
   }
   return null;
 }
@@ -199,7 +213,8 @@ const framesDrawn = () => frameCounter.drawn;
 // (until the next frame), then Enter (until the grid shows the committed text).
 async function sheetTyping(count: number) {
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  const down = (el: Element) => el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 }));
+  const down = (el: Element) =>
+    el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 }));
   const typed: number[] = [];
   const committed: number[] = [];
   const idle: number[] = [];
@@ -218,7 +233,10 @@ async function sheetTyping(count: number) {
     if (again) down(again);
     await nextFrame();
     const input = document.querySelector<HTMLInputElement>(".sg-edit");
-    if (!input) throw new Error(`no cell editor at ${i}: ${r} ${document.querySelector(".sg-cell.active")?.getAttribute("data-r")} ${document.querySelector(".sg-cell.active")?.getAttribute("data-c")}`);
+    if (!input)
+      throw new Error(
+        `no cell editor at ${i}: ${r} ${document.querySelector(".sg-cell.active")?.getAttribute("data-r")} ${document.querySelector(".sg-cell.active")?.getAttribute("data-c")}`,
+      );
     const text = `${input.value} k${i}`;
     const t0 = performance.now();
     setter.call(input, text);
@@ -227,12 +245,20 @@ async function sheetTyping(count: number) {
     const t1 = performance.now();
     input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
     let shown = performance.now();
-    while (document.querySelector(`.sg-cell.sg-name[data-r="${r}"]`)?.textContent !== text && shown - t1 < 5000) shown = await nextFrame();
+    while (document.querySelector(`.sg-cell.sg-name[data-r="${r}"]`)?.textContent !== text && shown - t1 < 5000)
+      shown = await nextFrame();
     committed.push(shown - t1);
     // The editor's layout follows a pause in the changes; let it finish before the next key.
     await new Promise((res) => setTimeout(res, 1200));
   }
-  return { idle, typed, committed, rows: document.querySelectorAll(".sg-num").length, lines: document.querySelectorAll(".sg-line").length, last: Number([...document.querySelectorAll(".sg-num")].at(-1)?.textContent) };
+  return {
+    idle,
+    typed,
+    committed,
+    rows: document.querySelectorAll(".sg-num").length,
+    lines: document.querySelectorAll(".sg-line").length,
+    last: Number([...document.querySelectorAll(".sg-num")].at(-1)?.textContent),
+  };
 }
 
 // The times the search's hits are on screen, from the editor's own timeline.
@@ -241,4 +267,21 @@ function hitTimes(query: string) {
   return { fps: tl.fps, times: searchOutline(centre!.roll, query).map((h) => timeOfHit(tl, h) ?? null) };
 }
 
-Object.assign(globalThis, { orvaneEditor: { create, open, typing, bareField, editFor, deriveMs, expandRows, dispatch, rollNow, pinPicture, pictureOnScreen, framesDrawn, hitTimes, sheetTyping } });
+Object.assign(globalThis, {
+  orvaneEditor: {
+    create,
+    open,
+    typing,
+    bareField,
+    editFor,
+    deriveMs,
+    expandRows,
+    dispatch,
+    rollNow,
+    pinPicture,
+    pictureOnScreen,
+    framesDrawn,
+    hitTimes,
+    sheetTyping,
+  },
+});

@@ -39,7 +39,19 @@ function styles(id: string, sheets: string[]): void {
   if (document.getElementById(id)) return;
   const el = document.createElement("style");
   el.id = id;
-  el.textContent = [tokens, base, controls, overlays, marks, widgets, motion, editorSheet, panelsSheet, previewSheet, ...sheets].join("\n");
+  el.textContent = [
+    tokens,
+    base,
+    controls,
+    overlays,
+    marks,
+    widgets,
+    motion,
+    editorSheet,
+    panelsSheet,
+    previewSheet,
+    ...sheets,
+  ].join("\n");
   document.head.appendChild(el);
 }
 
@@ -59,6 +71,14 @@ export async function mountEditor(id: string, styleId: string, sheets: string[])
   }
   root?.unmount();
   root = createRoot(host);
-  root.render(createElement(EditorScreen, { project: p, onExitToHome: () => root?.unmount(), onOpenProject: () => {}, onRename: () => {}, renderCentre }));
+  root.render(
+    createElement(EditorScreen, {
+      project: p,
+      onExitToHome: () => root?.unmount(),
+      onOpenProject: () => {},
+      onRename: () => {},
+      renderCentre,
+    }),
+  );
   return p;
 }

@@ -12,7 +12,12 @@ import { HomeScreen } from "../src/home/HomeScreen";
 async function store(count: number): Promise<string> {
   const small = buildNewRoll({ config: newRollConfig("film"), kind: "simple" });
   for (let i = 0; i < count; i++) {
-    await saveProduction({ id: `bench-${i}`, name: `Production ${i + 1}`, updatedAt: 1_700_000_000_000 + i, roll: small });
+    await saveProduction({
+      id: `bench-${i}`,
+      name: `Production ${i + 1}`,
+      updatedAt: 1_700_000_000_000 + i,
+      roll: small,
+    });
   }
   const uhd = buildNewRoll({ config: newRollConfig("season"), kind: "full" });
   await saveProduction({ id: "bench-uhd", name: "The UHD roll", updatedAt: Date.now(), roll: uhd });
@@ -30,7 +35,13 @@ async function preview(id: string, runs: number): Promise<number[]> {
 }
 
 /** Mounts a second home screen and reads the list as the root does; the longest gap between frames meanwhile. */
-async function mountList(): Promise<{ listedMs: number; rows: number; longestWhileListing: number; longestFrameMs: number; idleFrameMs: number }> {
+async function mountList(): Promise<{
+  listedMs: number;
+  rows: number;
+  longestWhileListing: number;
+  longestFrameMs: number;
+  idleFrameMs: number;
+}> {
   const host = document.createElement("div");
   host.style.cssText = "position:fixed;inset:0;z-index:5000;background:#000";
   document.body.append(host);

@@ -22,13 +22,23 @@ interface Offered {
 }
 
 async function bytesOf(f: Offered): Promise<Uint8Array> {
-  if (f.bombMb) return zipOfOne("xl/worksheets/sheet1.xml", await deflatedSpaces(f.bombMb << 20), f.claimMb ? f.claimMb << 20 : 4096);
+  if (f.bombMb)
+    return zipOfOne(
+      "xl/worksheets/sheet1.xml",
+      await deflatedSpaces(f.bombMb << 20),
+      f.claimMb ? f.claimMb << 20 : 4096,
+    );
   if (f.b64 !== undefined) return Uint8Array.from(atob(f.b64), (c) => c.charCodeAt(0));
   const whole = testPdf(f.pdf ?? [], { openAction: f.openAction });
   return f.cut ? whole.slice(0, Math.round(whole.length * f.cut)) : whole;
 }
 
-const reader = createIntakeReader({ workerUrl: pdfWorkerUrl, load: loadDocumentLibraries, numbersToXlsx, recognizeText });
+const reader = createIntakeReader({
+  workerUrl: pdfWorkerUrl,
+  load: loadDocumentLibraries,
+  numbersToXlsx,
+  recognizeText,
+});
 
 function summary(r: FileRead) {
   return {
@@ -42,7 +52,6 @@ function summary(r: FileRead) {
     credits: r.read.credits.map((c) => [c.role, c.name]),
   };
 }
-
 
 /** Whether the page still works: its prototypes untouched and a fresh script able to run. */
 function sound() {
@@ -65,21 +74,45 @@ async function read(files: Offered[]) {
 async function textPdfs(count: number, salt: string) {
   const files = Array.from({ length: count }, (_, i) => {
     const pages = Array.from({ length: 1 + (i % 3) }, (_, p) => ({
-      lines: [["Position", "Name"], ["Director of Photography", `Jane Doe ${salt} ${i} ${p}`], ["Key Grip", "Tom Reed"], ["Gaffer", "Mary Jones"]],
+      lines: [
+        ["Position", "Name"],
+        ["Director of Photography", `Jane Doe ${salt} ${i} ${p}`],
+        ["Key Grip", "Tom Reed"],
+        ["Gaffer", "Mary Jones"],
+      ],
     }));
     return { name: `crew ${i}.pdf`, bytes: testPdf(pages) };
   });
   const t0 = performance.now();
   const results = await reader.read(files);
-  return { ms: performance.now() - t0, cached: results.filter((r) => r.cached).length, errors: results.filter((r) => r.error).length };
+  return {
+    ms: performance.now() - t0,
+    cached: results.filter((r) => r.cached).length,
+    errors: results.filter((r) => r.error).length,
+  };
 }
 
 /** A crew workbook of `rows` rows: parsed on the worker alone, and read whole (grid reader included). */
 async function workbook(rows: number) {
-  const titles = ["Gaffer", "Key Grip", "Best Boy Electric", "Dolly Grip", "1st AC", "2nd AC", "Boom Operator", "Set Dresser"];
+  const titles = [
+    "Gaffer",
+    "Key Grip",
+    "Best Boy Electric",
+    "Dolly Grip",
+    "1st AC",
+    "2nd AC",
+    "Boom Operator",
+    "Set Dresser",
+  ];
   const grid = [["Department", "Position", "Name", "Phone", "Email"]];
   for (let i = 0; i < rows - 1; i++) {
-    grid.push(["CREW", titles[i % titles.length], `Person${i} Surname${Math.random().toString(36).slice(2, 6)}`, `555-01${String(i % 100).padStart(2, "0")}`, `p${i}@example.com`]);
+    grid.push([
+      "CREW",
+      titles[i % titles.length],
+      `Person${i} Surname${Math.random().toString(36).slice(2, 6)}`,
+      `555-01${String(i % 100).padStart(2, "0")}`,
+      `p${i}@example.com`,
+    ]);
   }
   const wb = utils.book_new();
   utils.book_append_sheet(wb, utils.aoa_to_sheet(grid), "Crew");
@@ -96,7 +129,14 @@ async function workbook(rows: number) {
   const gridMs = performance.now() - t2;
   const t1 = performance.now();
   const [r] = await reader.read([{ name: "crew.xlsx", bytes }]);
-  return { parseMs, gridMs, readMs: performance.now() - t1, rows: tabs[0].rows.length, credits: r.read.credits.length, error: r.error ?? null };
+  return {
+    parseMs,
+    gridMs,
+    readMs: performance.now() - t1,
+    rows: tabs[0].rows.length,
+    credits: r.read.credits.length,
+    error: r.error ?? null,
+  };
 }
 
 (globalThis as Record<string, unknown>).orvaneIntake = { read, textPdfs, workbook, sound };

@@ -22,7 +22,12 @@ let root: Root | null = null;
 function rollAt(width: number, height: number, fps: number, shadows: boolean): Roll {
   const roll = largeRoll();
   const styles = Object.fromEntries(
-    Object.entries(roll.styles).map(([k, s]) => [k, shadows ? { ...s, shadowColor: "#000000", shadowOpacity: 75, shadowDistance: 7, shadowBlur: 16 } : { ...s, shadowColor: undefined }]),
+    Object.entries(roll.styles).map(([k, s]) => [
+      k,
+      shadows
+        ? { ...s, shadowColor: "#000000", shadowOpacity: 75, shadowDistance: 7, shadowBlur: 16 }
+        : { ...s, shadowColor: undefined },
+    ]),
   ) as Roll["styles"];
   return { ...roll, styles, config: { ...roll.config, width, height, fps } };
 }
@@ -72,7 +77,9 @@ async function play(width: number, height: number, fps: number, shadows: boolean
   const buildMs = performance.now() - t0;
   const scroll = timeline.segments.find((s) => s.kind === "scroll")!;
   root = createRoot(host);
-  root.render(createElement(PreviewPlayer, { roll, timeline, dispatch: () => {}, seekTo: { time: scroll.start + 5, n: 1 } }));
+  root.render(
+    createElement(PreviewPlayer, { roll, timeline, dispatch: () => {}, seekTo: { time: scroll.start + 5, n: 1 } }),
+  );
   for (let i = 0; i < 30; i++) await nextFrame();
   const canvas = document.querySelector<HTMLCanvasElement>(".pv-canvas")!;
   const idle0 = await nextFrame();
@@ -93,7 +100,20 @@ async function play(width: number, height: number, fps: number, shadows: boolean
   const box = canvas.getBoundingClientRect();
   root.unmount();
   root = null;
-  return { canvas: `${canvas.width}x${canvas.height}`, shown: `${Math.round(box.width)}x${Math.round(box.height)}`, buildMs, drawMs, tickMs, idleFrames, frames, drawn, elapsed, missed, expected: Math.round(elapsed * 60), tc };
+  return {
+    canvas: `${canvas.width}x${canvas.height}`,
+    shown: `${Math.round(box.width)}x${Math.round(box.height)}`,
+    buildMs,
+    drawMs,
+    tickMs,
+    idleFrames,
+    frames,
+    drawn,
+    elapsed,
+    missed,
+    expected: Math.round(elapsed * 60),
+    tc,
+  };
 }
 
 /** The frame drawer alone on a canvas of the frame's size, for comparison with playback. */

@@ -7,7 +7,13 @@ import { drawFrame, type PictureMap } from "../src/render/draw";
 import { loadRollImages } from "../src/render/pictures";
 import { isBusy, isRendering } from "../src/shell/busy";
 import { frameSliceCount } from "../src/shell/nativeBridge";
-import { pageRenderDeps, renderRoll, type RenderDeps, type RenderProgress, createRenderRoll } from "../src/render/renderRoll";
+import {
+  pageRenderDeps,
+  renderRoll,
+  type RenderDeps,
+  type RenderProgress,
+  createRenderRoll,
+} from "../src/render/renderRoll";
 
 type TemplateKind = "full" | "simple" | "episode" | "episodeSimple";
 
@@ -29,7 +35,13 @@ function useCanvasMeasuring(): void {
 
 /** A starter-template roll whose speed is set so that it runs `seconds`. */
 function templateRoll(spec: RollSpec): Roll {
-  const config = { ...newRollConfig("film"), width: spec.width, height: spec.height, fps: spec.fps, background: "#000000" };
+  const config = {
+    ...newRollConfig("film"),
+    width: spec.width,
+    height: spec.height,
+    fps: spec.fps,
+    background: "#000000",
+  };
   const roll = buildNewRoll({ config, kind: spec.kind });
   roll.config = { ...roll.config, speed: { kind: "targetRuntime", seconds: spec.seconds } };
   return roll;
@@ -57,7 +69,11 @@ function picks(t: Timeline) {
     const ys = scroll.layout.lines.map((l) => l.y);
     const middle = (Math.min(...ys) + Math.max(...ys)) / 2;
     const local = Math.max(0, middle - t.height / 2) / scroll.pps;
-    out.push({ label: "mid-scroll", frame: Math.round(scroll.start * t.fps) + Math.min(Math.round(local * t.fps), Math.round(scroll.duration * t.fps) - 1) });
+    out.push({
+      label: "mid-scroll",
+      frame:
+        Math.round(scroll.start * t.fps) + Math.min(Math.round(local * t.fps), Math.round(scroll.duration * t.fps) - 1),
+    });
   }
   return out;
 }
@@ -102,7 +118,10 @@ async function blobSize(b: Blob): Promise<[number, number]> {
   return size;
 }
 
-async function runRender(spec: RenderSpec, render = spec.window ? createRenderRoll(windowed(pageRenderDeps, spec.window)) : renderRoll) {
+async function runRender(
+  spec: RenderSpec,
+  render = spec.window ? createRenderRoll(windowed(pageRenderDeps, spec.window)) : renderRoll,
+) {
   await prepare(spec);
   const { roll } = current!;
   const phases: string[] = [];
@@ -146,7 +165,9 @@ async function runRender(spec: RenderSpec, render = spec.window ? createRenderRo
       previews,
       lastPreviewSize: lastPreview ? await blobSize(lastPreview) : null,
       lastPreviewAt,
-      lastReport: lastRender ? { frame: lastRender.frame, total: lastRender.total, preview: !!lastRender.preview } : null,
+      lastReport: lastRender
+        ? { frame: lastRender.frame, total: lastRender.total, preview: !!lastRender.preview }
+        : null,
       busyDuring,
       busyAfter: isBusy() || isRendering(),
     };
@@ -214,7 +235,8 @@ async function channelAlone(width: number, height: number, frames: number, slice
     posting += performance.now() - t0;
     return sent;
   };
-  const send = () => Promise.all(Array.from({ length: slices }, (_, k) => post(body.subarray(k * step, (k + 1) * step), k)));
+  const send = () =>
+    Promise.all(Array.from({ length: slices }, (_, k) => post(body.subarray(k * step, (k + 1) * step), k)));
   await send();
   posting = 0;
   const started = performance.now();

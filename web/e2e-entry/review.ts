@@ -14,15 +14,28 @@ import { mergeReads } from "../src/reading/mergeReads";
 import { keptFor, type KeptReview } from "../src/reading/reviewModel";
 
 const titles: [string, string][] = [
-  ["Gaffer", "ELECTRIC"], ["Best Boy Electric", "ELECTRIC"], ["Key Grip", "GRIP"], ["Dolly Grip", "GRIP"], ["First Assistant Camera", "CAMERA"],
-  ["Boom Operator", "SOUND"], ["Set Dresser", "SET DECORATION"], ["Makeup Artist", "MAKEUP"], ["Hair Stylist", "HAIR"], ["Costumer", "COSTUME"],
-  ["Production Assistant", "PRODUCTION"], ["Driver", "TRANSPORTATION"],
+  ["Gaffer", "ELECTRIC"],
+  ["Best Boy Electric", "ELECTRIC"],
+  ["Key Grip", "GRIP"],
+  ["Dolly Grip", "GRIP"],
+  ["First Assistant Camera", "CAMERA"],
+  ["Boom Operator", "SOUND"],
+  ["Set Dresser", "SET DECORATION"],
+  ["Makeup Artist", "MAKEUP"],
+  ["Hair Stylist", "HAIR"],
+  ["Costumer", "COSTUME"],
+  ["Production Assistant", "PRODUCTION"],
+  ["Driver", "TRANSPORTATION"],
 ];
-const firsts = ("John Mary Peter Linda David Sarah James Anna Robert Laura Omar Priya Kenji Ines Tomas Greta Hugo Nadia Felix Olga " +
-  "Pavel Rosa Samir Tilde Ulrich Vera Walter Xenia Yusuf Zora Arne Bianca Cyril Dagny Emil Fatima Gustav Helga Ivo Jolene").split(" ");
-const lasts = ("Smith Okafor Brandt Garcia Miller Novak Lopez Wilson Moreau Tanaka Quist Martin Clarke Lindqvist Walker Haddad Ferreira " +
+const firsts = (
+  "John Mary Peter Linda David Sarah James Anna Robert Laura Omar Priya Kenji Ines Tomas Greta Hugo Nadia Felix Olga " +
+  "Pavel Rosa Samir Tilde Ulrich Vera Walter Xenia Yusuf Zora Arne Bianca Cyril Dagny Emil Fatima Gustav Helga Ivo Jolene"
+).split(" ");
+const lasts = (
+  "Smith Okafor Brandt Garcia Miller Novak Lopez Wilson Moreau Tanaka Quist Martin Clarke Lindqvist Walker Haddad Ferreira " +
   "Kowalski Nakamura Osei Petrov Rossi Schmidt Takahashi Underwood Vargas Weber Xu Yilmaz Zhang Abbott Bauer Castillo Dubois Eriksen " +
-  "Fontaine Gallagher Horvat Ibarra Jansen").split(" ");
+  "Fontaine Gallagher Horvat Ibarra Jansen"
+).split(" ");
 
 /** 1,500 people over 30 call sheets of 50, with a few near spellings that become questions. */
 function reads(people: number): FileRead[] {
@@ -39,12 +52,20 @@ function reads(people: number): FileRead[] {
       if (i === 0 && s % 3 === 1) name = `${who(n - perSheet)}e`;
       credits.push({ row: i + 1, kind: "crew", role, name, department, departmentFrom: "title" });
     }
-    sheets.push({ id: `sheet-${s}`, name: `Call sheet ${s + 1}.pdf`, kind: "pdf", cached: false, day: `2026-03-${String((s % 28) + 1).padStart(2, "0")}`, read: { credits, skipped: [], columns: [], questions: [], structure: [] } });
+    sheets.push({
+      id: `sheet-${s}`,
+      name: `Call sheet ${s + 1}.pdf`,
+      kind: "pdf",
+      cached: false,
+      day: `2026-03-${String((s % 28) + 1).padStart(2, "0")}`,
+      read: { credits, skipped: [], columns: [], questions: [], structure: [] },
+    });
   }
   return sheets;
 }
 
-const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now()))));
+const nextFrame = () =>
+  new Promise<number>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now()))));
 
 async function review(people: number) {
   const results = reads(people);

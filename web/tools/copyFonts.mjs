@@ -23,19 +23,37 @@ function statics(pkg, family, faces) {
 
 export const fontFiles = [
   ...statics("@fontsource/barlow-condensed", "barlow-condensed", [
-    ["latin", 600], ["latin", 700], ["latin-ext", 600], ["latin-ext", 700], ["vietnamese", 600], ["vietnamese", 700],
+    ["latin", 600],
+    ["latin", 700],
+    ["latin-ext", 600],
+    ["latin-ext", 700],
+    ["vietnamese", 600],
+    ["vietnamese", 700],
   ]),
-  ...statics("@fontsource/cinzel", "cinzel", [["latin", 500], ["latin", 600]]),
-  ...statics("@fontsource/news-cycle", "news-cycle", [["latin", 400], ["latin", 700]]),
+  ...statics("@fontsource/cinzel", "cinzel", [
+    ["latin", 500],
+    ["latin", 600],
+  ]),
+  ...statics("@fontsource/news-cycle", "news-cycle", [
+    ["latin", 400],
+    ["latin", 700],
+  ]),
   ...statics("@fontsource/quattrocento", "quattrocento", [["latin", 400]]),
   ...statics("@fontsource/rye", "rye", [["latin", 400]]),
-  ...statics("@fontsource/stardos-stencil", "stardos-stencil", [["latin", 400], ["latin", 700]]),
+  ...statics("@fontsource/stardos-stencil", "stardos-stencil", [
+    ["latin", 400],
+    ["latin", 700],
+  ]),
   ["@fontsource-variable/geist", "geist-latin-wght-normal.woff2", "Geist-Variable.woff2"],
   ["@fontsource-variable/geist-mono", "geist-mono-latin-wght-normal.woff2", "GeistMono-Variable.woff2"],
 ];
 
 // The launch page refers to its font as "splash/Geist-Variable.woff2".
-export const splashFont = ["@fontsource-variable/geist", "geist-latin-wght-normal.woff2", "splash/Geist-Variable.woff2"];
+export const splashFont = [
+  "@fontsource-variable/geist",
+  "geist-latin-wght-normal.woff2",
+  "splash/Geist-Variable.woff2",
+];
 
 function copyIfChanged(from, to) {
   if (!existsSync(from)) throw new Error(`copy fonts: ${from} is missing (run npm ci)`);

@@ -50,7 +50,11 @@ export async function bundleReaders(web, out, { crafting = false } = {}) {
   const entry = join(cache, `damaged-${process.pid}-${Date.now()}.ts`);
   writeFileSync(entry, lines.join("\n"));
   try {
-    await build({ input: { readers: entry }, output: { dir: out, format: "esm", entryFileNames: "[name].mjs" }, logLevel: "silent" });
+    await build({
+      input: { readers: entry },
+      output: { dir: out, format: "esm", entryFileNames: "[name].mjs" },
+      logLevel: "silent",
+    });
   } finally {
     rmSync(entry, { force: true });
   }
@@ -65,8 +69,14 @@ async function childMain(bundle, list) {
   pdfjs.GlobalWorkerOptions.workerSrc = pathToFileURL(require.resolve("pdfjs-dist/legacy/build/pdf.worker.mjs")).href;
   const ctx = {
     async pdfPages(bytes) {
-      const task = pdfjs.getDocument({ data: bytes.slice(), isEvalSupported: false, disableFontFace: true,
-        stopAtErrors: false, enableXfa: false, verbosity: 0 });
+      const task = pdfjs.getDocument({
+        data: bytes.slice(),
+        isEvalSupported: false,
+        disableFontFace: true,
+        stopAtErrors: false,
+        enableXfa: false,
+        verbosity: 0,
+      });
       try {
         return await lib.pdfDocumentPages(await task.promise);
       } finally {
@@ -74,7 +84,11 @@ async function childMain(bundle, list) {
       }
     },
     workbookTabs: (bytes) => lib.readWorkbookTabs(bytes),
-    missed: { findMissedPeople: lib.findMissedPeople, mergeMissedPeople: lib.mergeMissedPeople, layoutSample: lib.layoutSample },
+    missed: {
+      findMissedPeople: lib.findMissedPeople,
+      mergeMissedPeople: lib.mergeMissedPeople,
+      layoutSample: lib.layoutSample,
+    },
   };
   const say = (o) => process.stdout.write(`${JSON.stringify(o)}\n`);
   say({ ready: true, rss: process.resourceUsage().maxRSS });
@@ -87,7 +101,7 @@ async function childMain(bundle, list) {
       const read = await lib.readIntakeFile({ name, bytes: new Uint8Array(readFileSync(path)) }, ctx);
       out = { error: read.error ?? null, credits: read.read.credits.length };
     } catch (e) {
-      out = { threw: String(e instanceof Error ? e.stack ?? e.message : e) };
+      out = { threw: String(e instanceof Error ? (e.stack ?? e.message) : e) };
     }
     say({ name, ms: performance.now() - t0, rss: process.resourceUsage().maxRSS, ...out });
   }
@@ -132,8 +146,11 @@ export async function readInChildren(bundle, files, { perFileMs = 20000, fresh =
 
 function oneChild(bundle, list, perFileMs) {
   return new Promise((done) => {
-    const child = spawn(process.execPath, ["--max-old-space-size=4096", fileURLToPath(import.meta.url), "--child", bundle, list],
-      { stdio: ["ignore", "pipe", "pipe"] });
+    const child = spawn(
+      process.execPath,
+      ["--max-old-space-size=4096", fileURLToPath(import.meta.url), "--child", bundle, list],
+      { stdio: ["ignore", "pipe", "pipe"] },
+    );
     const results = [];
     let pending = "";
     let stuck;
@@ -224,11 +241,24 @@ export async function fixtures(bundle) {
   const rows = [["Position", "Name", "Phone", "Email"]];
   const titles = ["Gaffer", "Key Grip", "Best Boy Electric", "Director of Photography", "Boom Operator", "Set Medic"];
   const names = ["Mary Jones", "John Smith", "Ana Lopez", "Chris O'Neil", "Sam Park", "Lee Hart"];
-  for (let i = 0; i < 60; i++) rows.push([titles[i % 6], `${names[i % 6]}${i > 5 ? ` ${i}` : ""}`, `555-010-${1000 + i}`, `p${i}@crew.example.com`]);
+  for (let i = 0; i < 60; i++)
+    rows.push([
+      titles[i % 6],
+      `${names[i % 6]}${i > 5 ? ` ${i}` : ""}`,
+      `555-010-${1000 + i}`,
+      `p${i}@crew.example.com`,
+    ]);
   const book = (type) => {
     const wb = lib.sheetUtils.book_new();
     lib.sheetUtils.book_append_sheet(wb, lib.sheetUtils.aoa_to_sheet(rows), "Crew");
-    lib.sheetUtils.book_append_sheet(wb, lib.sheetUtils.aoa_to_sheet([["Call time", "7:00a"], ["Date", "Mar 3rd, 2025"]]), "Notes");
+    lib.sheetUtils.book_append_sheet(
+      wb,
+      lib.sheetUtils.aoa_to_sheet([
+        ["Call time", "7:00a"],
+        ["Date", "Mar 3rd, 2025"],
+      ]),
+      "Notes",
+    );
     return new Uint8Array(lib.writeBook(wb, { type: "array", bookType: type }));
   };
   const csv = rows.map((r) => r.map((c) => (c.includes(",") ? `"${c}"` : c)).join(",")).join("\r\n");
@@ -244,8 +274,14 @@ export async function fixtures(bundle) {
     pdf: { name: "call sheet.pdf", bytes: lib.testPdf([{ lines }, { lines: lines.slice(10) }]) },
     mp3: {
       name: "cue.mp3",
-      bytes: lib.concat(lib.id3(3, [{ id: "TIT2", body: lib.textBody("Night Drive") }, { id: "TPE1", body: lib.textBody("The Hums") },
-        { id: "TCOM", body: lib.textBody("Ana Lopez") }]), new Uint8Array(2048)),
+      bytes: lib.concat(
+        lib.id3(3, [
+          { id: "TIT2", body: lib.textBody("Night Drive") },
+          { id: "TPE1", body: lib.textBody("The Hums") },
+          { id: "TCOM", body: lib.textBody("Ana Lopez") },
+        ]),
+        new Uint8Array(2048),
+      ),
     },
   };
 }
@@ -255,7 +291,8 @@ export function damagedSet(base, count, seed) {
   const random = seeded(seed);
   const out = [];
   for (const [reader, f] of Object.entries(base)) {
-    for (let i = 0; i < count; i++) out.push({ reader, name: f.name.replace(/(\.\w+)$/, ` ${i}$1`), bytes: damage(f.bytes, random) });
+    for (let i = 0; i < count; i++)
+      out.push({ reader, name: f.name.replace(/(\.\w+)$/, ` ${i}$1`), bytes: damage(f.bytes, random) });
   }
   return out;
 }

@@ -28,8 +28,13 @@ afterAll(() => rmSync(out, { recursive: true, force: true }));
 
 /** Every sentence the readers may say about a file they do not read. */
 function allowed(text) {
-  const texts = [lib.intakeTexts, lib.browserOnlyMessages, lib.readFailureTexts, lib.workbookTexts, lib.delimitedTexts]
-    .flatMap((o) => Object.values(o).filter((v) => typeof v === "string"));
+  const texts = [
+    lib.intakeTexts,
+    lib.browserOnlyMessages,
+    lib.readFailureTexts,
+    lib.workbookTexts,
+    lib.delimitedTexts,
+  ].flatMap((o) => Object.values(o).filter((v) => typeof v === "string"));
   texts.push(lib.intakeTexts.noText("picture"), lib.intakeTexts.noText("PDF"));
   return texts.includes(text) || /^The sheet “.*” has more than [\d,]+ rows/.test(text);
 }
@@ -39,11 +44,24 @@ const enc = (s) => new TextEncoder().encode(s);
 /** Deflated parts of a real workbook, each header ready to be crafted. */
 async function workbookParts() {
   const wb = lib.sheetUtils.book_new();
-  lib.sheetUtils.book_append_sheet(wb, lib.sheetUtils.aoa_to_sheet([["Position", "Name"], ["Gaffer", "Mary Jones"]]), "Crew");
+  lib.sheetUtils.book_append_sheet(
+    wb,
+    lib.sheetUtils.aoa_to_sheet([
+      ["Position", "Name"],
+      ["Gaffer", "Mary Jones"],
+    ]),
+    "Crew",
+  );
   const limits = { unpacked: lib.workbookLimits.unpacked, parts: lib.workbookLimits.parts };
   const texts = { damaged: "d", unpacksTooLarge: "u", password: "p" };
-  const parts = await lib.unpackZip(new Uint8Array(lib.writeBook(wb, { type: "array", bookType: "xlsx" })), limits, texts);
-  return Promise.all(parts.map(async (p) => ({ name: p.name, stored: await lib.deflated(p.data), method: 8, size: p.data.length })));
+  const parts = await lib.unpackZip(
+    new Uint8Array(lib.writeBook(wb, { type: "array", bookType: "xlsx" })),
+    limits,
+    texts,
+  );
+  return Promise.all(
+    parts.map(async (p) => ({ name: p.name, stored: await lib.deflated(p.data), method: 8, size: p.data.length })),
+  );
 }
 
 async function withSheet(change) {
@@ -56,24 +74,69 @@ async function crafted() {
   const bomb = await lib.deflatedSpaces(256 * 1024 * 1024);
   const sst = "<sst>" + "<si><t>Mary Jones</t></si>".repeat(6000000) + "</sst>";
   const parts = await workbookParts();
-  const bigStrings = [...parts, { name: "xl/sharedStrings.xml", stored: await lib.deflated(enc(sst)), method: 8, size: sst.length }];
+  const bigStrings = [
+    ...parts,
+    { name: "xl/sharedStrings.xml", stored: await lib.deflated(enc(sst)), method: 8, size: sst.length },
+  ];
   const deep = "[".repeat(10000) + "]".repeat(10000);
   const xls = (await fixtures(bundle)).xls.bytes;
   return [
-    ["stored in the directory, deflated in its local header", "crew.xlsx",
-      await withSheet((p) => ({ ...p, stored: bomb, size: 256 * 1024 * 1024, central: { method: 0, compressed: bomb.length } })),
-      lib.workbookTexts.damaged],
+    [
+      "stored in the directory, deflated in its local header",
+      "crew.xlsx",
+      await withSheet((p) => ({
+        ...p,
+        stored: bomb,
+        size: 256 * 1024 * 1024,
+        central: { method: 0, compressed: bomb.length },
+      })),
+      lib.workbookTexts.damaged,
+    ],
     ["0 entries in all, 17 on this disk", "crew.xlsx", lib.craftZip(parts, { inAll: 0 }), lib.workbookTexts.damaged],
-    ["a part declared 0xFFFFFFFF bytes in both headers", "crew.xlsx", await withSheet((p) => ({ ...p, size: 0xffffffff })),
-      lib.workbookTexts.unpacksTooLarge],
-    ["a bomb that declares a small part", "crew.xlsx", await withSheet((p) => ({ ...p, stored: bomb })), lib.workbookTexts.damaged],
-    ["150 MB of shared texts, under the unpack limit", "crew.xlsx", lib.craftZip(bigStrings), lib.readFailureTexts.tooComplex],
-    ["a 50 MB CSV of one line", "one line.csv", new Uint8Array(50 * 1024 * 1024).fill(0x61), lib.delimitedTexts.tooLarge],
+    [
+      "a part declared 0xFFFFFFFF bytes in both headers",
+      "crew.xlsx",
+      await withSheet((p) => ({ ...p, size: 0xffffffff })),
+      lib.workbookTexts.unpacksTooLarge,
+    ],
+    [
+      "a bomb that declares a small part",
+      "crew.xlsx",
+      await withSheet((p) => ({ ...p, stored: bomb })),
+      lib.workbookTexts.damaged,
+    ],
+    [
+      "150 MB of shared texts, under the unpack limit",
+      "crew.xlsx",
+      lib.craftZip(bigStrings),
+      lib.readFailureTexts.tooComplex,
+    ],
+    [
+      "a 50 MB CSV of one line",
+      "one line.csv",
+      new Uint8Array(50 * 1024 * 1024).fill(0x61),
+      lib.delimitedTexts.tooLarge,
+    ],
     ["a CSV of one open quote", "quote.csv", enc(`"${"x,".repeat(lim.bytes / 2 - 8)}`), lib.delimitedTexts.longCell],
     ["a CSV of a million rows", "rows.csv", enc("a\n".repeat(1000000)), lib.delimitedTexts.tooManyRows],
-    ["a CSV of 6.5 million cells on few lines", "cells.csv", enc(`${",".repeat(650000)}\n`.repeat(10)), lib.delimitedTexts.tooManyCells],
-    ["a crew cell of 30,000 characters without spaces", "long.csv", enc(`Position,Name\nGaffer,${"x".repeat(30000)}@\n`), null],
-    ["a PDF whose catalogue nests 10,000 deep", "deep.pdf", lib.testPdf([{ lines: [["Gaffer", "Mary Jones"]] }], { openAction: deep }), "any"],
+    [
+      "a CSV of 6.5 million cells on few lines",
+      "cells.csv",
+      enc(`${",".repeat(650000)}\n`.repeat(10)),
+      lib.delimitedTexts.tooManyCells,
+    ],
+    [
+      "a crew cell of 30,000 characters without spaces",
+      "long.csv",
+      enc(`Position,Name\nGaffer,${"x".repeat(30000)}@\n`),
+      null,
+    ],
+    [
+      "a PDF whose catalogue nests 10,000 deep",
+      "deep.pdf",
+      lib.testPdf([{ lines: [["Gaffer", "Mary Jones"]] }], { openAction: deep }),
+      "any",
+    ],
     ["an .xls cut off after its first sectors", "crew.xls", xls.slice(0, 2048), lib.readFailureTexts.damaged],
   ];
 }
@@ -81,7 +144,11 @@ async function crafted() {
 describe("crafted files", () => {
   it("each gets its text within the time and memory bounds, in a child process of its own", async () => {
     const table = await crafted();
-    const results = await readInChildren(bundle, table.map(([, name, bytes]) => ({ name, bytes })), { perFileMs, fresh: true });
+    const results = await readInChildren(
+      bundle,
+      table.map(([, name, bytes]) => ({ name, bytes })),
+      { perFileMs, fresh: true },
+    );
     results.forEach((r, i) => {
       const [label, , , text] = table[i];
       expect(r.hang, label).toBeUndefined();
@@ -100,6 +167,8 @@ describe("damaged files", () => {
     const results = await readInChildren(bundle, files, { perFileMs });
     expect(results).toHaveLength(files.length);
     const bad = results.filter((r) => r.hang || r.threw || (r.error !== null && !allowed(r.error)) || r.mb >= peakMb);
-    expect(bad.map((r) => `${r.name}: ${r.hang ? "hang" : r.threw ?? r.error} (${Math.round(r.mb ?? 0)} MB)`)).toEqual([]);
+    expect(
+      bad.map((r) => `${r.name}: ${r.hang ? "hang" : (r.threw ?? r.error)} (${Math.round(r.mb ?? 0)} MB)`),
+    ).toEqual([]);
   }, 600000);
 });

@@ -16,7 +16,10 @@ for (const name of packages) {
   const list = require(name)();
   if (!Array.isArray(list) || list.length < 1000) throw new Error(`${name}: not a list of names`);
   for (const entry of list) {
-    const key = String(entry).toLowerCase().replace(/[.'\u2019]/g, "").trim();
+    const key = String(entry)
+      .toLowerCase()
+      .replace(/[.'\u2019]/g, "")
+      .trim();
     if (/^[a-z-]+$/.test(key)) names.add(key);
   }
 }

@@ -12,7 +12,8 @@ const pkg = join(web, "node_modules", "pdfjs-dist");
 export function pdfAssetFiles() {
   const files = [["pdf.worker.min.mjs", join(pkg, "build", "pdf.worker.min.mjs")]];
   for (const folder of ["cmaps", "standard_fonts"]) {
-    for (const name of readdirSync(join(pkg, folder)).sort()) files.push([`${folder}/${name}`, join(pkg, folder, name)]);
+    for (const name of readdirSync(join(pkg, folder)).sort())
+      files.push([`${folder}/${name}`, join(pkg, folder, name)]);
   }
   return files;
 }

@@ -66,7 +66,10 @@ describe("the root as mounted", () => {
     expect(d.importProductionFile).toHaveBeenCalledTimes(1);
     // The editor shows the production's name in its name field.
     expect(document.querySelector<HTMLInputElement>("input[aria-label='Production name']")?.value).toBe("Imported");
-    expect(vi.mocked(d.fitMainWindow).mock.calls).toEqual([[{ width: 1200, height: 730 }], [{ width: 1440, height: 900 }]]);
+    expect(vi.mocked(d.fitMainWindow).mock.calls).toEqual([
+      [{ width: 1200, height: 730 }],
+      [{ width: 1440, height: 900 }],
+    ]);
     m.unmount();
   });
 

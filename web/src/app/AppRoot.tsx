@@ -40,24 +40,35 @@ export function AppRoot({ deps = frameDeps }: AppRootProps) {
   // production made from files) is not sized again when the editor opens.
   const fitted = useRef<typeof homeWindowSize | null>(null);
   const ops = useRef<ProductionOps | null>(null);
-  ops.current ??= productionOps({ ...deps, fitMainWindow: (size) => {
-    fitted.current = size;
-    return deps.fitMainWindow(size);
-  } }, {
-    setList,
-    setListRead: () => setListRead(true),
-    show: (p, how) => {
-      setReviewEdits(how.reviewEdits);
-      setLanding(how.landing);
-      setOpen(p);
+  ops.current ??= productionOps(
+    {
+      ...deps,
+      fitMainWindow: (size) => {
+        fitted.current = size;
+        return deps.fitMainWindow(size);
+      },
     },
-    signedInUser: () => userRef.current,
-  });
+    {
+      setList,
+      setListRead: () => setListRead(true),
+      show: (p, how) => {
+        setReviewEdits(how.reviewEdits);
+        setLanding(how.landing);
+        setOpen(p);
+      },
+      signedInUser: () => userRef.current,
+    },
+  );
   const op = ops.current;
 
   // File > Open's gate, read by the one listener at the moment of the event.
   const ready = useRef(false);
-  ready.current = fileOpenReady({ cloudConfigured: cloud.cloudConfigured, hasSession: !!session, factor, legalAccepted: legal });
+  ready.current = fileOpenReady({
+    cloudConfigured: cloud.cloudConfigured,
+    hasSession: !!session,
+    factor,
+    legalAccepted: legal,
+  });
   useEffect(() => {
     const onOpenFile = () => void op.importFromOpenMenu(ready.current);
     // The menu's accelerator takes Ctrl+O before the page sees it; this serves

@@ -23,10 +23,12 @@ afterEach(() => {
 });
 
 const q = <T extends Element = HTMLElement>(sel: string) => document.querySelector<T & HTMLElement>(sel);
-const button = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
-const flush = () => act(async () => {
-  for (let i = 0; i < 5; i++) await Promise.resolve();
-});
+const button = (text: string) =>
+  [...document.querySelectorAll("button")].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
+const flush = () =>
+  act(async () => {
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+  });
 
 // Types into a controlled box the way React hears it.
 function type(el: HTMLInputElement | HTMLTextAreaElement, value: string) {
@@ -34,7 +36,8 @@ function type(el: HTMLInputElement | HTMLTextAreaElement, value: string) {
   Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(el, value);
   act(() => void el.dispatchEvent(new Event("input", { bubbles: true })));
 }
-const key = (k: string) => act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true })));
+const key = (k: string) =>
+  act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true })));
 
 function mount(over: Partial<ProblemReportHostDeps> = {}) {
   const sent: ProblemReport[] = [];
@@ -53,7 +56,12 @@ function mount(over: Partial<ProblemReportHostDeps> = {}) {
 }
 
 async function open(attach?: string) {
-  act(() => void (attach === undefined ? openProblemReport() : window.dispatchEvent(new CustomEvent("ov:problem", { detail: { attach } }))));
+  act(
+    () =>
+      void (attach === undefined
+        ? openProblemReport()
+        : window.dispatchEvent(new CustomEvent("ov:problem", { detail: { attach } }))),
+  );
   await flush();
 }
 
@@ -91,7 +99,11 @@ describe("the problem report", () => {
     expect(q(".pr-sheet")).not.toBeNull();
     act(() => void q<HTMLFormElement>(".pr-sheet")!.requestSubmit());
     expect(m.sent).toHaveLength(1);
-    expect(m.sent[0]).toMatchObject({ message: "The preview froze", email: "me@example.org", attached: "App: Orvane 0.1.4 for Linux" });
+    expect(m.sent[0]).toMatchObject({
+      message: "The preview froze",
+      email: "me@example.org",
+      attached: "App: Orvane 0.1.4 for Linux",
+    });
 
     await m.answer(T.offline);
     expect(q(".pr-warn")!.textContent).toBe(T.offline);

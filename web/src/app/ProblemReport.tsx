@@ -17,7 +17,13 @@ export interface ProblemReportDialogProps {
   onClose: () => void;
 }
 
-export function ProblemReportDialog({ attached: initial, needsEmail, classes, send, onClose }: ProblemReportDialogProps) {
+export function ProblemReportDialog({
+  attached: initial,
+  needsEmail,
+  classes,
+  send,
+  onClose,
+}: ProblemReportDialogProps) {
   const [message, setMessage] = useState(problemDraft.message);
   const [email, setEmail] = useState(problemDraft.email);
   const [attached, setAttached] = useState(initial);
@@ -147,7 +153,12 @@ export function ProblemReportDialog({ attached: initial, needsEmail, classes, se
               <button type="button" className={classes.quiet} disabled={sending} onClick={onClose}>
                 {T.cancel}
               </button>
-              <button type="submit" className={classes.primary} disabled={sending || problem !== null} title={problem ?? undefined}>
+              <button
+                type="submit"
+                className={classes.primary}
+                disabled={sending || problem !== null}
+                title={problem ?? undefined}
+              >
                 {sending ? T.sending : T.send}
               </button>
             </div>
@@ -200,4 +211,3 @@ export function ProblemReportHost({ deps = shippedDeps }: { deps?: ProblemReport
     />
   );
 }
-

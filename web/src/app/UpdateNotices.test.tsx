@@ -5,9 +5,12 @@ import { holdBusy } from "../shell/busy";
 import type { UpdateDeps, UpdateState } from "../store/updates";
 import { mount, type Mounted } from "../ui/testRender";
 
-
 // The store as the page has it, over a shell that answers at once.
-const world = vi.hoisted(() => ({ log: [] as string[], version: "0.1.4", checkAnswer: null as null | { version: string } }));
+const world = vi.hoisted(() => ({
+  log: [] as string[],
+  version: "0.1.4",
+  checkAnswer: null as null | { version: string },
+}));
 vi.mock("../store/updates", async (importOriginal) => {
   const real = await importOriginal<typeof import("../store/updates")>();
   const busy = await import("../shell/busy");
@@ -54,10 +57,12 @@ const { showAbout } = await import("./appMenu");
 let mounted: Mounted | null = null;
 const show = () => (mounted = mount(<UpdateNotices />));
 const q = <T extends HTMLElement = HTMLElement>(sel: string) => document.querySelector<T>(sel);
-const button = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
-const flush = () => act(async () => {
-  for (let i = 0; i < 8; i++) await Promise.resolve();
-});
+const button = (text: string) =>
+  [...document.querySelectorAll("button")].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
+const flush = () =>
+  act(async () => {
+    for (let i = 0; i < 8; i++) await Promise.resolve();
+  });
 const publish = (s: UpdateState) => act(() => updates.setUpdateState(s));
 // Holds the busy gate as a render would; answers its release.
 function hold(): () => void {

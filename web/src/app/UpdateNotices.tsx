@@ -72,7 +72,13 @@ export function UpdateNotices() {
       <div className="update-toast" role="status">
         <span>Version {state.version} is ready</span>
         <RestartNowButton />
-        <button type="button" className="collapse-btn" title="Later" aria-label="Later" onClick={() => later(state.version)}>
+        <button
+          type="button"
+          className="collapse-btn"
+          title="Later"
+          aria-label="Later"
+          onClick={() => later(state.version)}
+        >
           ✕
         </button>
       </div>

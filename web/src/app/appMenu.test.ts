@@ -24,7 +24,12 @@ describe("update texts", () => {
     [S.unavailable, "Check for Updates", true, "Updates are checked in the installed app"],
     [S.checking, "Checking for Updates", false, "Checking for updates"],
     [S.current, "Check for Updates", true, "Up to date"],
-    [S.misplaced, "Move to Your Applications Folder to Update", true, "Move Orvane to a folder of yours to update to 0.2.0"],
+    [
+      S.misplaced,
+      "Move to Your Applications Folder to Update",
+      true,
+      "Move Orvane to a folder of yours to update to 0.2.0",
+    ],
     [S.downloadingNull, "Downloading Update", false, "Downloading 0.2.0"],
     [S.downloading40, "Downloading Update", false, "Downloading 0.2.0 · 40%"],
     [S.waiting, "Downloading Update", false, "0.2.0 installs when the current work finishes"],
@@ -78,7 +83,10 @@ describe("buildAppMenu", () => {
     const byRid = new Map(f.made.map((m) => [m.rid, m]));
     const tree = f.made
       .filter((m) => m.kind === "submenu")
-      .map((m) => ({ title: (m as { text: string }).text, items: (m as { items: number[] }).items.map((r) => describeItem(byRid.get(r)!)) }));
+      .map((m) => ({
+        title: (m as { text: string }).text,
+        items: (m as { items: number[] }).items.map((r) => describeItem(byRid.get(r)!)),
+      }));
     expect(f.made[0]).toMatchObject({ kind: "item", id: "updates", text: "Check for Updates", enabled: true });
     expect(tree).toEqual([
       {
@@ -153,7 +161,12 @@ describe("choosing the update item", () => {
     ["ready during a render opens the sheet", S.ready, false, ["restart", "about"]],
     ["a failed install opens the sheet and checks again", S.failedInstall, false, ["about", "check"]],
     ["misplaced opens the sheet and checks again", S.misplaced, false, ["about", "check"]],
-    ["while downloading it only opens the sheet (the check does nothing then)", S.downloading40, false, ["about", "check"]],
+    [
+      "while downloading it only opens the sheet (the check does nothing then)",
+      S.downloading40,
+      false,
+      ["about", "check"],
+    ],
   ])("%s", async (_name, state, restarts, log) => {
     const seen: string[] = [];
     await chooseUpdateItem(state, {

@@ -13,7 +13,6 @@ import {
 import { openProblemReport } from "../ui/problemEntry";
 import { updateItemLabel } from "./updateTexts";
 
-
 export function showAbout(): void {
   window.dispatchEvent(new Event(aboutEvent));
 }
@@ -35,9 +34,7 @@ export type StandardItemName =
   | "Minimize"
   | "Maximize";
 
-type Entry =
-  | { custom: string; text: string; key?: string }
-  | { standard: StandardItemName; text?: string };
+type Entry = { custom: string; text: string; key?: string } | { standard: StandardItemName; text?: string };
 
 const std = (standard: StandardItemName, text?: string): Entry => (text ? { standard, text } : { standard });
 
@@ -59,7 +56,10 @@ export const appMenuTree: Array<{ title: string; items: Entry[] }> = [
       { custom: "quit", text: "Quit Orvane", key: "CmdOrCtrl+Q" },
     ],
   },
-  { title: "File", items: [{ custom: "open", text: "Open", key: "CmdOrCtrl+O" }, std("Separator"), std("CloseWindow")] },
+  {
+    title: "File",
+    items: [{ custom: "open", text: "Open", key: "CmdOrCtrl+O" }, std("Separator"), std("CloseWindow")],
+  },
   {
     title: "Edit",
     items: [std("Undo"), std("Redo"), std("Separator"), std("Cut"), std("Copy"), std("Paste"), std("SelectAll")],
@@ -106,7 +106,9 @@ export async function buildAppMenuWith(deps: AppMenuDeps): Promise<void> {
       } else if (e.custom === "updates") {
         items.push(updates);
       } else {
-        items.push(await deps.create({ kind: "item", id: e.custom, text: e.text, ...(e.key ? { accelerator: e.key } : {}) }));
+        items.push(
+          await deps.create({ kind: "item", id: e.custom, text: e.text, ...(e.key ? { accelerator: e.key } : {}) }),
+        );
       }
     }
     submenus.push(await deps.create({ kind: "submenu", text: sub.title, items }));

@@ -41,10 +41,20 @@ describe("describeRollConfig", () => {
     ["the default output settings", {}, "1920 × 1080 · 24 fps · 3 px a frame · solid background"],
     [
       "pixels a second, transparent",
-      { width: 3840, height: 2160, fps: 23.976, speed: { kind: "pixelsPerSecond", pixelsPerSecond: 90.125 }, background: null },
+      {
+        width: 3840,
+        height: 2160,
+        fps: 23.976,
+        speed: { kind: "pixelsPerSecond", pixelsPerSecond: 90.125 },
+        background: null,
+      },
       "3840 × 2160 · 23.976 fps · 90.13 px a second · transparent",
     ],
-    ["a target runtime", { fps: 29.97, speed: { kind: "targetRuntime", seconds: 89.6 } }, "1920 × 1080 · 29.97 fps · runtime 90 s · solid background"],
+    [
+      "a target runtime",
+      { fps: 29.97, speed: { kind: "targetRuntime", seconds: 89.6 } },
+      "1920 × 1080 · 29.97 fps · runtime 90 s · solid background",
+    ],
     ["an unknown speed", { speed: { kind: "warp" } as never }, "1920 × 1080 · 24 fps · solid background"],
   ])("%s", (_name, patch, line) => {
     expect(describeRollConfig({ ...base, ...patch })).toBe(line);
@@ -53,18 +63,34 @@ describe("describeRollConfig", () => {
 
 describe("formatDiagnostics", () => {
   it("leaves out the production line without one, and says none without errors", () => {
-    expect(formatDiagnostics({ app: "Orvane 0.1.4 for Linux", system: "Debian GNU/Linux 12 (bookworm)", production: null, errors: [] })).toBe(
-      "App: Orvane 0.1.4 for Linux\nSystem: Debian GNU/Linux 12 (bookworm)\nRecent errors: none",
-    );
+    expect(
+      formatDiagnostics({
+        app: "Orvane 0.1.4 for Linux",
+        system: "Debian GNU/Linux 12 (bookworm)",
+        production: null,
+        errors: [],
+      }),
+    ).toBe("App: Orvane 0.1.4 for Linux\nSystem: Debian GNU/Linux 12 (bookworm)\nRecent errors: none");
     const at = new Date(2024, 2, 5, 9, 7).getTime();
     expect(formatErrorTime(at)).toBe("2024-03-05 09:07");
-    expect(formatDiagnostics({ app: "a", system: "s", production: "p", errors: [{ at, text: "Boom" }, { at, text: "Again" }] })).toBe(
-      "App: a\nSystem: s\nProduction: p\nRecent errors:\n  2024-03-05 09:07  Boom\n  2024-03-05 09:07  Again",
-    );
+    expect(
+      formatDiagnostics({
+        app: "a",
+        system: "s",
+        production: "p",
+        errors: [
+          { at, text: "Boom" },
+          { at, text: "Again" },
+        ],
+      }),
+    ).toBe("App: a\nSystem: s\nProduction: p\nRecent errors:\n  2024-03-05 09:07  Boom\n  2024-03-05 09:07  Again");
   });
 
   it("are built from the shell's answers, the registered production and the recorded errors", async () => {
-    const answers: Record<string, unknown> = { "plugin:app|version": "0.1.4", macos_version: "Debian GNU/Linux 12 (bookworm)" };
+    const answers: Record<string, unknown> = {
+      "plugin:app|version": "0.1.4",
+      macos_version: "Debian GNU/Linux 12 (bookworm)",
+    };
     vi.stubGlobal("fetch", async (url: string) => {
       const name = decodeURIComponent(url.slice("/ipc/".length));
       return new Response(JSON.stringify(answers[name] ?? null), { headers: { "Content-Type": "application/json" } });
@@ -77,7 +103,9 @@ describe("formatDiagnostics", () => {
     );
     unregister();
     vi.stubGlobal("fetch", async () => new Response("no", { status: 500 }));
-    expect(await buildDiagnostics()).toBe("App: Orvane unknown for Linux\nSystem: Linux unknown\nRecent errors:\n  2024-01-02 03:04  Could not save");
+    expect(await buildDiagnostics()).toBe(
+      "App: Orvane unknown for Linux\nSystem: Linux unknown\nRecent errors:\n  2024-01-02 03:04  Could not save",
+    );
   });
 
   it("an unregister of a replaced source leaves the newer one", async () => {

@@ -32,7 +32,8 @@ export function describeRollConfig(config: RollConfig): string {
   ];
   const speed = config.speed as RollConfig["speed"] | undefined;
   if (speed?.kind === "pixelsPerFrame") parts.push(`${formatDiagnosticNumber(speed.pixelsPerFrame)} px a frame`);
-  else if (speed?.kind === "pixelsPerSecond") parts.push(`${formatDiagnosticNumber(speed.pixelsPerSecond, 2)} px a second`);
+  else if (speed?.kind === "pixelsPerSecond")
+    parts.push(`${formatDiagnosticNumber(speed.pixelsPerSecond, 2)} px a second`);
   else if (speed?.kind === "targetRuntime") parts.push(`runtime ${formatDiagnosticNumber(speed.seconds)} s`);
   parts.push(config.background === null ? "transparent" : "solid background");
   return parts.join(" · ");

@@ -37,7 +37,10 @@ describe("watchErrorTexts", () => {
     {
       name: "a container holding two, in document order",
       act: (root) =>
-        root.insertAdjacentHTML("beforeend", '<div><span role="alert">First</span><i><b class="sea-err">Second</b></i></div>'),
+        root.insertAdjacentHTML(
+          "beforeend",
+          '<div><span role="alert">First</span><i><b class="sea-err">Second</b></i></div>',
+        ),
       recorded: ["First", "Second"],
     },
     {

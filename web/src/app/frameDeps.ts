@@ -55,7 +55,8 @@ export const frameDeps: OpsDeps = {
     return fitWindow(appWindow, sizes.sizeFor(size));
   },
   flushPendingEdits,
-  showError: (title, message, detail) => dialogs.message(message, { title, kind: "error", ...(detail ? { detail } : {}) }),
+  showError: (title, message, detail) =>
+    dialogs.message(message, { title, kind: "error", ...(detail ? { detail } : {}) }),
 
   now: () => Date.now(),
 };

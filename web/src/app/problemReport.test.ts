@@ -20,7 +20,13 @@ describe("problemReportProblem", () => {
 
 describe("problemReportRequest", () => {
   it("keeps its keys in order and cuts the message and attachment to their limits", () => {
-    const body = problemReportRequest({ message: ` ${"m".repeat(4100)}`, attached: "a".repeat(3100), email: " me@x ", startedAt: 12.6, source: "linux" });
+    const body = problemReportRequest({
+      message: ` ${"m".repeat(4100)}`,
+      attached: "a".repeat(3100),
+      email: " me@x ",
+      startedAt: 12.6,
+      source: "linux",
+    });
     expect(Object.keys(body)).toEqual(["kind", "message", "attached", "email", "source", "startedAt", "company"]);
     expect(body.message).toHaveLength(4000);
     expect(body.message[0]).toBe(" ");
@@ -49,13 +55,31 @@ describe("sendProblemReport against a site on 127.0.0.1", () => {
   });
   afterAll(() => new Promise<void>((r) => server.close(() => r())));
 
-  const report = { message: "It froze", attached: "App: Orvane 0.1.4 for Linux", email: "", startedAt: 1700000000000, source: "linux" };
+  const report = {
+    message: "It froze",
+    attached: "App: Orvane 0.1.4 for Linux",
+    email: "",
+    startedAt: 1700000000000,
+    source: "linux",
+  };
 
   it.each<[string, (res: import("node:http").ServerResponse) => void, string | null]>([
     ["a 2xx answer is success", (res) => ((res.statusCode = 202), res.end("ignored")), null],
-    ["a 4xx with an error text shows it", (res) => ((res.statusCode = 429), res.end(JSON.stringify({ error: "Too many reports today." }))), "Too many reports today."],
-    ["a 4xx without an error field", (res) => ((res.statusCode = 400), res.end(JSON.stringify({ error: null }))), problemReportText.offline],
-    ["an answer that is not JSON", (res) => ((res.statusCode = 502), res.end("<html>Bad gateway</html>")), problemReportText.offline],
+    [
+      "a 4xx with an error text shows it",
+      (res) => ((res.statusCode = 429), res.end(JSON.stringify({ error: "Too many reports today." }))),
+      "Too many reports today.",
+    ],
+    [
+      "a 4xx without an error field",
+      (res) => ((res.statusCode = 400), res.end(JSON.stringify({ error: null }))),
+      problemReportText.offline,
+    ],
+    [
+      "an answer that is not JSON",
+      (res) => ((res.statusCode = 502), res.end("<html>Bad gateway</html>")),
+      problemReportText.offline,
+    ],
     ["an empty failed answer", (res) => ((res.statusCode = 500), res.end()), problemReportText.offline],
   ])("%s", async (_name, reply, result) => {
     answer = reply;

@@ -12,7 +12,8 @@ import {
 import { editorWindowSize } from "./windowSize";
 import { DamagedFileError } from "../store/productionCheck";
 
-const roll = (n: number) => ({ version: 7, config: { width: 1920, height: 1080 }, blocks: Array(n).fill({}) }) as unknown as Roll;
+const roll = (n: number) =>
+  ({ version: 7, config: { width: 1920, height: 1080 }, blocks: Array(n).fill({}) }) as unknown as Roll;
 
 // An in-memory store standing in for the native one, with the root's state beside it.
 function setup(over: Partial<OpsDeps> = {}, user: string | null = null) {
@@ -21,7 +22,16 @@ function setup(over: Partial<OpsDeps> = {}, user: string | null = null) {
   let ids = 0;
   const log: string[] = [];
   const deps: OpsDeps = {
-    listProductions: async () => [...files.values()].map((p) => ({ id: p.id, name: p.name, updatedAt: p.updatedAt, blocks: 0, credits: 0, width: 0, height: 0 })),
+    listProductions: async () =>
+      [...files.values()].map((p) => ({
+        id: p.id,
+        name: p.name,
+        updatedAt: p.updatedAt,
+        blocks: 0,
+        credits: 0,
+        width: 0,
+        height: 0,
+      })),
     readProduction: async (id) => {
       const p = files.get(id);
       if (!p) throw "read project: no such production";
@@ -44,7 +54,13 @@ function setup(over: Partial<OpsDeps> = {}, user: string | null = null) {
     now: () => 1000,
     ...over,
   };
-  const seen = { list: [] as string[], read: false, open: null as Production | null, landing: null as unknown, reviewEdits: false };
+  const seen = {
+    list: [] as string[],
+    read: false,
+    open: null as Production | null,
+    landing: null as unknown,
+    reviewEdits: false,
+  };
   const state: OpsState = {
     setList: (l) => (seen.list = l.map((e) => e.name)),
     setListRead: () => (seen.read = true),
@@ -68,7 +84,7 @@ describe("refresh, open, duplicate, delete and rename", () => {
     expect(seen).toMatchObject({ list: [], read: true });
   });
 
-  it("duplicating appends \" copy\" each time, stores the copy and opens nothing", async () => {
+  it('duplicating appends " copy" each time, stores the copy and opens nothing', async () => {
     const { ops, files, seen, deps } = setup();
     files.set("a", { id: "a", name: "Harbour", updatedAt: 5, roll: roll(1) });
     await ops.duplicateProduction("a");
@@ -117,7 +133,10 @@ describe("refresh, open, duplicate, delete and rename", () => {
     links.set("linked", { pendingOnline: true, projectId: "h1" });
     await ops.refreshProductions();
     await flushAsync();
-    const pushed = vi.mocked(deps.autoPutOnline).mock.calls.map(([p]) => p.id).sort();
+    const pushed = vi
+      .mocked(deps.autoPutOnline)
+      .mock.calls.map(([p]) => p.id)
+      .sort();
     expect(pushed).toEqual(["free", "mine"]);
   });
 });
@@ -134,15 +153,25 @@ describe("creating a production", () => {
   });
 
   it("when storing fails the user is told and the roll just built stays open", async () => {
-    const { ops, seen, deps } = setup({ saveProduction: async () => Promise.reject("save project: No space left on device") });
+    const { ops, seen, deps } = setup({
+      saveProduction: async () => Promise.reject("save project: No space left on device"),
+    });
     await ops.createProduction({ name: "Dockside", kind: "blank", config: {} as never });
     expect(deps.showError).toHaveBeenCalledWith(createSaveFailedTitle, "save project: No space left on device");
     expect(seen.open).toMatchObject({ name: "Dockside", roll: roll(4) });
   });
 
   it("when linking to its episode fails the stored production opens and the user is told", async () => {
-    const { ops, files, seen, deps } = setup({ linkToCloudProject: async () => Promise.reject(new Error("link: offline")) });
-    await ops.createProduction({ name: "Episode 2", kind: "episode", config: {} as never, roll: roll(3), episodeOf: "h9" });
+    const { ops, files, seen, deps } = setup({
+      linkToCloudProject: async () => Promise.reject(new Error("link: offline")),
+    });
+    await ops.createProduction({
+      name: "Episode 2",
+      kind: "episode",
+      config: {} as never,
+      roll: roll(3),
+      episodeOf: "h9",
+    });
     expect(files.has("p1")).toBe(true);
     expect(deps.showError).toHaveBeenCalledWith(createLinkFailedTitle, "link: offline");
     expect(deps.autoPutOnline).not.toHaveBeenCalled();
@@ -161,22 +190,29 @@ describe("File > Open", () => {
   });
 
   it("a refused file gives the error box with the import's text and keeps what is open", async () => {
-    const { ops, seen, deps } = setup({ importProductionFile: async () => Promise.reject(new Error("Not a valid Orvane production file.")) });
+    const { ops, seen, deps } = setup({
+      importProductionFile: async () => Promise.reject(new Error("Not a valid Orvane production file.")),
+    });
     await ops.importFromOpenMenu(true);
     expect(deps.showError).toHaveBeenCalledWith(fileOpenFailedTitle, "Not a valid Orvane production file.");
     expect(seen.open).toBeNull();
   });
 
   it("a damaged file gives the plain words with the cause as the detail, and nothing is saved", async () => {
-    const { ops, seen, deps, files } = setup({ importProductionFile: async () => Promise.reject(new DamagedFileError("not JSON: bad")) });
+    const { ops, seen, deps, files } = setup({
+      importProductionFile: async () => Promise.reject(new DamagedFileError("not JSON: bad")),
+    });
     await ops.importFromOpenMenu(true);
-    expect(deps.showError).toHaveBeenCalledWith(fileOpenFailedTitle, "This file is damaged and could not be opened.", "not JSON: bad");
+    expect(deps.showError).toHaveBeenCalledWith(
+      fileOpenFailedTitle,
+      "This file is damaged and could not be opened.",
+      "not JSON: bad",
+    );
     expect(seen.open).toBeNull();
     expect(files.size).toBe(0);
   });
 
   it("is ignored before the gates are passed, and while one import runs (its dialog included)", async () => {
-
     let answer!: (v: { name: string; roll: Roll } | null) => void;
     const dialog = vi.fn(() => new Promise<{ name: string; roll: Roll } | null>((r) => (answer = r)));
     const { ops, deps } = setup({ importProductionFile: dialog });

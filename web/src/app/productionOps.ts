@@ -97,7 +97,12 @@ export function productionOps(deps: OpsDeps, state: OpsState) {
   async function createProduction(request: NewProductionRequest): Promise<void> {
     let p: Production;
     try {
-      p = { id: deps.newDocumentId(), name: request.name, updatedAt: deps.now(), roll: request.roll ?? deps.buildNewRoll(request) };
+      p = {
+        id: deps.newDocumentId(),
+        name: request.name,
+        updatedAt: deps.now(),
+        roll: request.roll ?? deps.buildNewRoll(request),
+      };
     } catch (e) {
       deps.showError(createSaveFailedTitle, errorText(e)).catch(ignore);
       return;
@@ -126,7 +131,12 @@ export function productionOps(deps: OpsDeps, state: OpsState) {
   async function duplicateProduction(id: string): Promise<void> {
     try {
       const p = await deps.readProduction(id);
-      const copy: Production = { id: deps.newDocumentId(), name: `${p.name} copy`, updatedAt: deps.now(), roll: p.roll };
+      const copy: Production = {
+        id: deps.newDocumentId(),
+        name: `${p.name} copy`,
+        updatedAt: deps.now(),
+        roll: p.roll,
+      };
       await deps.saveProduction(copy);
       deps.autoPutOnline(copy).catch(ignore);
     } catch {
@@ -163,16 +173,23 @@ export function productionOps(deps: OpsDeps, state: OpsState) {
       const imported = await deps.importProductionFile();
       if (!imported) return;
       await deps.flushPendingEdits();
-      const p: Production = { id: deps.newDocumentId(), name: imported.name, updatedAt: deps.now(), roll: imported.roll };
+      const p: Production = {
+        id: deps.newDocumentId(),
+        name: imported.name,
+        updatedAt: deps.now(),
+        roll: imported.roll,
+      };
       await deps.saveProduction(p);
       deps.autoPutOnline(p).catch(ignore);
       state.show(p, { reviewEdits: false, landing: null });
       refreshProductions().catch(ignore);
     } catch (e) {
-      const shown = e instanceof DamagedFileError ? deps.showError(fileOpenFailedTitle, e.message, e.detail) : deps.showError(fileOpenFailedTitle, errorText(e));
+      const shown =
+        e instanceof DamagedFileError
+          ? deps.showError(fileOpenFailedTitle, e.message, e.detail)
+          : deps.showError(fileOpenFailedTitle, errorText(e));
       await shown.catch(ignore);
     } finally {
-
       importing = false;
     }
   }

@@ -24,7 +24,9 @@ export interface Route {
 }
 
 export function accountGateDue(i: RouteInput): boolean {
-  return !i.sessionLoading && (i.holding || !i.hasSession || i.factor === "needed" || (i.factor === "checking" && i.gateUp));
+  return (
+    !i.sessionLoading && (i.holding || !i.hasSession || i.factor === "needed" || (i.factor === "checking" && i.gateUp))
+  );
 }
 
 export function decideScreen(i: RouteInput): Route {
@@ -43,6 +45,8 @@ export function decideScreen(i: RouteInput): Route {
 }
 
 // File > Open is heard only past both gates.
-export function fileOpenReady(i: Pick<RouteInput, "cloudConfigured" | "hasSession" | "factor" | "legalAccepted">): boolean {
+export function fileOpenReady(
+  i: Pick<RouteInput, "cloudConfigured" | "hasSession" | "factor" | "legalAccepted">,
+): boolean {
   return !i.cloudConfigured || (i.hasSession && i.factor === "ok" && i.legalAccepted === true);
 }

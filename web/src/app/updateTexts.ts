@@ -6,7 +6,9 @@ export function updateItemLabel(state: UpdateState): { text: string; enabled: bo
     case "misplaced":
       return { text: "Move to Your Applications Folder to Update", enabled: true };
     case "failed":
-      return state.stage === "install" ? { text: "Update Failed", enabled: true } : { text: "Check for Updates", enabled: true };
+      return state.stage === "install"
+        ? { text: "Update Failed", enabled: true }
+        : { text: "Check for Updates", enabled: true };
     case "checking":
       return { text: "Checking for Updates", enabled: false };
     case "downloading":
@@ -24,7 +26,9 @@ export function updateStatusText(state: UpdateState): string {
     case "checking":
       return "Checking for updates";
     case "downloading":
-      return state.percent === null ? `Downloading ${state.version}` : `Downloading ${state.version} · ${state.percent}%`;
+      return state.percent === null
+        ? `Downloading ${state.version}`
+        : `Downloading ${state.version} · ${state.percent}%`;
     case "waiting":
       return `${state.version} installs when the current work finishes`;
     case "ready":

@@ -15,7 +15,10 @@ function thrown(error: { message: string } | null | undefined): void {
 }
 
 export async function sendSignInCode(email: string): Promise<void> {
-  const { error } = await requireClient().auth.signInWithOtp({ email: email.trim(), options: { shouldCreateUser: true } });
+  const { error } = await requireClient().auth.signInWithOtp({
+    email: email.trim(),
+    options: { shouldCreateUser: true },
+  });
   thrown(error);
 }
 
@@ -111,7 +114,13 @@ export async function accountProfile(): Promise<AccountProfile> {
     .select("display_name, deletion_scheduled_for, avatar_color")
     .eq("id", data.user.id)
     .maybeSingle();
-  const p = row.error ? null : (row.data as { display_name: string | null; deletion_scheduled_for: string | null; avatar_color: number | null } | null);
+  const p = row.error
+    ? null
+    : (row.data as {
+        display_name: string | null;
+        deletion_scheduled_for: string | null;
+        avatar_color: number | null;
+      } | null);
   return {
     gone: false,
     displayName: p?.display_name ?? null,
@@ -138,10 +147,7 @@ export async function googleSignIn(email: string, timeoutMs = googleTimeoutMs): 
   let timer: ReturnType<typeof setTimeout> | undefined;
   const answer = new Promise<OAuthCallback>((resolve, reject) => {
     timer = setTimeout(() => reject(new Error("Sign-in timed out. Try again.")), timeoutMs);
-    listen<OAuthCallback>("oauth://callback", resolve).then(
-      (off) => (stop = off),
-      reject,
-    );
+    listen<OAuthCallback>("oauth://callback", resolve).then((off) => (stop = off), reject);
   });
   try {
     const hint = email.trim();

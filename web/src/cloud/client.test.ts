@@ -23,7 +23,11 @@ afterAll(async () => {
 
 describe("fetchAllPages", () => {
   const addProjects = async (count: number) => {
-    const rows = Array.from({ length: count }, (_, i) => ({ owner_id: userId, name: `Roll ${i}`, doc: { blocks: [] } }));
+    const rows = Array.from({ length: count }, (_, i) => ({
+      owner_id: userId,
+      name: `Roll ${i}`,
+      doc: { blocks: [] },
+    }));
     const { error } = await m.client.backendClient()!.from("projects").insert(rows);
     if (error) throw new Error(error.message);
   };
@@ -60,7 +64,7 @@ describe("the stored session", () => {
     { what: "no user id", text: JSON.stringify({ access_token: "t", user: {} }), used: false },
     { what: "an empty user id", text: JSON.stringify({ access_token: "t", user: { id: "" } }), used: false },
     { what: "a user id that is no string", text: JSON.stringify({ user: { id: 7 } }), used: false },
-    { what: "broken JSON", text: "{\"user\":", used: false },
+    { what: "broken JSON", text: '{"user":', used: false },
     { what: "JSON null", text: "null", used: false },
     { what: "a user id", text: JSON.stringify({ access_token: "t", user: { id: "u1" } }), used: true },
   ])("with $what is used: $used", async ({ text, used }) => {
@@ -102,12 +106,25 @@ describe("a build without a backend", () => {
     expect(none.client.backendClient()).toBeNull();
     expect(await none.client.getSessionOrOffline()).toEqual({ session: null, offline: false });
     expect(await none.client.currentUserId()).toBeNull();
-    for (const action of [() => none.auth.sendSignInCode("a@example.test"), () => none.auth.passwordSignIn("a", "b"),
-      () => none.auth.signOutAccount(), () => none.auth.optInNewsletter(), () => none.auth.verifyTotpCode("f", "1")]) {
+    for (const action of [
+      () => none.auth.sendSignInCode("a@example.test"),
+      () => none.auth.passwordSignIn("a", "b"),
+      () => none.auth.signOutAccount(),
+      () => none.auth.optInNewsletter(),
+      () => none.auth.verifyTotpCode("f", "1"),
+    ]) {
       await expect(action()).rejects.toThrow("This build has no cloud configured.");
     }
-    expect([await none.auth.needsSecondFactor(), await none.auth.verifiedTotpFactor(), await none.auth.isNewAccount()])
-      .toEqual([false, null, false]);
-    expect(await none.auth.accountProfile()).toEqual({ gone: false, displayName: null, deletionDue: null, avatarColor: null });
+    expect([
+      await none.auth.needsSecondFactor(),
+      await none.auth.verifiedTotpFactor(),
+      await none.auth.isNewAccount(),
+    ]).toEqual([false, null, false]);
+    expect(await none.auth.accountProfile()).toEqual({
+      gone: false,
+      displayName: null,
+      deletionDue: null,
+      avatarColor: null,
+    });
   });
 });

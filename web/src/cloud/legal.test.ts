@@ -1,7 +1,15 @@
 // @vitest-environment jsdom
 // Which acceptance passes the legal gate, and where it is recorded: ticked in
 // the sign-in form, found on the server, or given with no backend at all.
-import { cloudAgainst, hook, plainClient, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
+import {
+  cloudAgainst,
+  hook,
+  plainClient,
+  startBackend,
+  testAddress,
+  testPassword,
+  type TestBackend,
+} from "./testBackend";
 
 let b: TestBackend;
 
@@ -69,12 +77,14 @@ describe("legal acceptance", () => {
     const { email, id } = await account();
     const m = await cloudAgainst(b);
     await m.auth.passwordSignIn(email, testPassword);
-    await m.client.backendClient()!.rpc("accept_legal", { p_terms: "1.15", p_privacy: "1.25", p_surface: "desktop-launch" });
+    await m.client
+      .backendClient()!
+      .rpc("accept_legal", { p_terms: "1.15", p_privacy: "1.25", p_surface: "desktop-launch" });
     expect(await m.legal.hasAcceptedLegal(id)).toBe(false);
     await m.auth.signOutAccount();
   });
 
-  it("without a backend, acceptance goes under \"local\" and passes from then on", async () => {
+  it('without a backend, acceptance goes under "local" and passes from then on', async () => {
     const m = await cloudAgainst(null);
     expect(await m.legal.hasAcceptedLegal(null)).toBe(false);
     await m.legal.recordLegalAcceptance(null);

@@ -57,7 +57,10 @@ async function runningVersion(): Promise<string> {
   }
 }
 
-export async function recordLegalAcceptance(account: string | null, surface: LegalSurface = "desktop-launch"): Promise<void> {
+export async function recordLegalAcceptance(
+  account: string | null,
+  surface: LegalSurface = "desktop-launch",
+): Promise<void> {
   const appVersion = await runningVersion();
   const record = await loadLegalAcceptance();
   record.accounts[account ?? "local"] = { ...legalVersions, acceptedAt: Date.now(), appVersion };

@@ -21,9 +21,12 @@ describe("the legal record", () => {
     });
   });
 
-  it.each([null, "", "{", "[]", '{"accounts":[]}', '{"accounts":null}', "null"])("reads %j as nothing accepted", (text) => {
-    expect(parseLegalAcceptance(text)).toEqual({ accounts: {} });
-  });
+  it.each([null, "", "{", "[]", '{"accounts":[]}', '{"accounts":null}', "null"])(
+    "reads %j as nothing accepted",
+    (text) => {
+      expect(parseLegalAcceptance(text)).toEqual({ accounts: {} });
+    },
+  );
 
   it("uses local storage outside the desktop application", async () => {
     const kept = new Map<string, string>();

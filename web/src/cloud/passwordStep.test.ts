@@ -1,7 +1,16 @@
 // @vitest-environment jsdom
 // The password step's ladder against the local backend's own auth service.
 import { breachedPasswordText, shortPasswordText, wrongCredentialsText } from "./passwordStep";
-import { cloudAgainst, hook, lastMailedCode, plainClient, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
+import {
+  cloudAgainst,
+  hook,
+  lastMailedCode,
+  plainClient,
+  startBackend,
+  testAddress,
+  testPassword,
+  type TestBackend,
+} from "./testBackend";
 
 let b: TestBackend;
 let step: typeof import("./passwordStep").passwordStep;
@@ -29,17 +38,48 @@ const prepare = async (setup: Setup, email: string) => {
 
 describe("the password step", () => {
   it.each<{ what: string; setup: Setup; password: string; outcome: unknown; mailed: number }>([
-    { what: "an 11-character password for a new address", setup: "none", password: "elevenchars",
-      outcome: { kind: "error", message: shortPasswordText }, mailed: 0 },
-    { what: "12 characters for a new address", setup: "none", password: "twelve chars",
-      outcome: { kind: "code", confirming: true }, mailed: 1 },
-    { what: "an unconfirmed address with its password", setup: "unconfirmed", password: testPassword,
-      outcome: { kind: "code", confirming: true }, mailed: 2 },
-    { what: "a breached password for a new address", setup: "none", password: "PasswordPassword",
-      outcome: { kind: "error", message: breachedPasswordText }, mailed: 0 },
-    { what: "a wrong password for an existing account", setup: "confirmed", password: "not the password at all",
-      outcome: { kind: "error", message: wrongCredentialsText }, mailed: 0 },
-    { what: "the right password", setup: "confirmed", password: testPassword, outcome: { kind: "signedIn" }, mailed: 0 },
+    {
+      what: "an 11-character password for a new address",
+      setup: "none",
+      password: "elevenchars",
+      outcome: { kind: "error", message: shortPasswordText },
+      mailed: 0,
+    },
+    {
+      what: "12 characters for a new address",
+      setup: "none",
+      password: "twelve chars",
+      outcome: { kind: "code", confirming: true },
+      mailed: 1,
+    },
+    {
+      what: "an unconfirmed address with its password",
+      setup: "unconfirmed",
+      password: testPassword,
+      outcome: { kind: "code", confirming: true },
+      mailed: 2,
+    },
+    {
+      what: "a breached password for a new address",
+      setup: "none",
+      password: "PasswordPassword",
+      outcome: { kind: "error", message: breachedPasswordText },
+      mailed: 0,
+    },
+    {
+      what: "a wrong password for an existing account",
+      setup: "confirmed",
+      password: "not the password at all",
+      outcome: { kind: "error", message: wrongCredentialsText },
+      mailed: 0,
+    },
+    {
+      what: "the right password",
+      setup: "confirmed",
+      password: testPassword,
+      outcome: { kind: "signedIn" },
+      mailed: 0,
+    },
   ])("$what", async ({ setup, password, outcome, mailed }) => {
     const email = testAddress("ladder");
     await prepare(setup, email);

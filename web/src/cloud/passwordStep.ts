@@ -3,7 +3,8 @@
 // for an address with no account makes the account, when the password is fit.
 import { passwordMinLength, passwordSignIn, passwordSignUp, sendSignInCode } from "./auth";
 
-export type PasswordOutcome = { kind: "signedIn" } | { kind: "code"; confirming: true } | { kind: "error"; message: string };
+export type PasswordOutcome =
+  { kind: "signedIn" } | { kind: "code"; confirming: true } | { kind: "error"; message: string };
 
 export const wrongCredentialsText = "Wrong email or password.";
 export const shortPasswordText = `Wrong email or password. A new account needs a password of ${passwordMinLength} characters or more.`;

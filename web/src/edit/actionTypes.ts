@@ -182,4 +182,3 @@ export const structuralActionTypes: ReadonlySet<RollActionType> = new Set<RollAc
   "removePlaceholders",
   "buildEnding",
 ]);
-

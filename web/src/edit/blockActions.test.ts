@@ -14,7 +14,12 @@ import {
   type Roll,
 } from "../model/roll";
 
-const pr = (id: string, role: string, name: string, extra: Partial<PairRow> = {}): PairRow => ({ id, role, name, ...extra });
+const pr = (id: string, role: string, name: string, extra: Partial<PairRow> = {}): PairRow => ({
+  id,
+  role,
+  name,
+  ...extra,
+});
 
 function fixture(): Roll {
   const roll = blankRoll(newDefaultRollConfig());
@@ -22,7 +27,12 @@ function fixture(): Roll {
     id: "b1",
     type: "pairs",
     heading: "CAMERA",
-    rows: [pr("r1", "Grip", "Zoe Adams"), pr("r2", "", "Al Brown"), pr("r3", "", "Cy Young"), pr("r4", "Gaffer", "Dee Fox")],
+    rows: [
+      pr("r1", "Grip", "Zoe Adams"),
+      pr("r2", "", "Al Brown"),
+      pr("r3", "", "Cy Young"),
+      pr("r4", "Gaffer", "Dee Fox"),
+    ],
   };
   const names: NamesBlock = { id: "b2", type: "names", heading: "THANKS", rows: [{ id: "n1", name: "Ann Lee" }] };
   const card: CardBlock = { id: "b3", type: "card", heading: "", label: "Music by", lines: ["Ann Lee", "Annabel Lee"] };
@@ -50,7 +60,14 @@ const cases: Case[] = [
   },
   {
     name: "batch applies its actions in order as one change",
-    action: { type: "batch", actions: [{ type: "setFitTo", seconds: 30 }, { type: "removeBlock", id: "b4" }, { type: "setFitTo", seconds: 40 }] },
+    action: {
+      type: "batch",
+      actions: [
+        { type: "setFitTo", seconds: 30 },
+        { type: "removeBlock", id: "b4" },
+        { type: "setFitTo", seconds: 40 },
+      ],
+    },
     same: false,
     check: (n) => {
       expect(n.fitTo).toBe(40);
@@ -61,19 +78,37 @@ const cases: Case[] = [
   { name: "clearHeadingOverrides with none set", action: { type: "clearHeadingOverrides" }, same: true },
   {
     name: "setNameRows replaces a names list's rows",
-    action: { type: "setNameRows", id: "b2", rows: [{ id: "n1", name: "Ann Lee" }, { id: "n2", name: "Bo Kim" }] },
+    action: {
+      type: "setNameRows",
+      id: "b2",
+      rows: [
+        { id: "n1", name: "Ann Lee" },
+        { id: "n2", name: "Bo Kim" },
+      ],
+    },
     same: false,
     check: (n, p) => {
       expect((block(n, "b2") as NamesBlock).rows.map((r) => r.name)).toEqual(["Ann Lee", "Bo Kim"]);
       expect(block(n, "b1")).toBe(block(p, "b1"));
     },
   },
-  { name: "setNameRows on a section that is no names list", action: { type: "setNameRows", id: "b1", rows: [] }, same: false, check: (n, p) => expect(block(n, "b1")).toBe(block(p, "b1")) },
+  {
+    name: "setNameRows on a section that is no names list",
+    action: { type: "setNameRows", id: "b1", rows: [] },
+    same: false,
+    check: (n, p) => expect(block(n, "b1")).toBe(block(p, "b1")),
+  },
   { name: "setSources", action: { type: "setSources", sources: undefined }, same: false },
   { name: "addClips with nothing", action: { type: "addClips", clips: [] }, same: true },
   {
     name: "addClips",
-    action: { type: "addClips", clips: [{ kind: "crew", key: "ann lee", file: "h1" }, { kind: "crew", key: "ann lee", file: "h1" }] },
+    action: {
+      type: "addClips",
+      clips: [
+        { kind: "crew", key: "ann lee", file: "h1" },
+        { kind: "crew", key: "ann lee", file: "h1" },
+      ],
+    },
     same: false,
     check: (n) => expect((n.sources as { clips: unknown[] }).clips).toHaveLength(1),
   },
@@ -96,8 +131,18 @@ const cases: Case[] = [
       expect(rowsOf(n, n.blocks[1].id)[0].id).not.toBe("r1");
     },
   },
-  { name: "removeBlock", action: { type: "removeBlock", id: "b2" }, same: false, check: (n) => expect(n.blocks).toHaveLength(3) },
-  { name: "removeBlock unknown", action: { type: "removeBlock", id: "x" }, same: false, check: (n, p) => expect(n.blocks).toBe(p.blocks) },
+  {
+    name: "removeBlock",
+    action: { type: "removeBlock", id: "b2" },
+    same: false,
+    check: (n) => expect(n.blocks).toHaveLength(3),
+  },
+  {
+    name: "removeBlock unknown",
+    action: { type: "removeBlock", id: "x" },
+    same: false,
+    check: (n, p) => expect(n.blocks).toBe(p.blocks),
+  },
   {
     name: "reorderBlocks",
     action: { type: "reorderBlocks", from: 0, to: 3 },
@@ -150,7 +195,12 @@ const cases: Case[] = [
   },
   {
     name: "insertRows clamps the index and takes only role and name",
-    action: { type: "insertRows", blockId: "b1", index: 99, rows: [{ role: "Best Boy", name: "Eve", day: 1 } as never] },
+    action: {
+      type: "insertRows",
+      blockId: "b1",
+      index: 99,
+      rows: [{ role: "Best Boy", name: "Eve", day: 1 } as never],
+    },
     same: false,
     check: (n) => {
       const last = rowsOf(n, "b1").at(-1)!;
@@ -164,13 +214,27 @@ const cases: Case[] = [
     same: false,
     check: (n) => expect(rowsOf(n, "b2")[0]).toEqual({ id: expect.any(String), name: "x" }),
   },
-  { name: "removeRow", action: { type: "removeRow", blockId: "b1", rowId: "r2" }, same: false, check: (n) => expect(rowsOf(n, "b1")).toHaveLength(3) },
+  {
+    name: "removeRow",
+    action: { type: "removeRow", blockId: "b1", rowId: "r2" },
+    same: false,
+    check: (n) => expect(rowsOf(n, "b1")).toHaveLength(3),
+  },
   {
     name: "pasteRows overwrites the last row and appends two",
-    action: { type: "pasteRows", blockId: "b1", startRowId: "r4", values: [{ name: "P1" }, { role: "R2", name: "P2" }, { name: "P3" }] },
+    action: {
+      type: "pasteRows",
+      blockId: "b1",
+      startRowId: "r4",
+      values: [{ name: "P1" }, { role: "R2", name: "P2" }, { name: "P3" }],
+    },
     same: false,
     check: (n) =>
-      expect(rowsOf(n, "b1").slice(3).map((r) => [r.role, r.name])).toEqual([
+      expect(
+        rowsOf(n, "b1")
+          .slice(3)
+          .map((r) => [r.role, r.name]),
+      ).toEqual([
         ["Gaffer", "P1"],
         ["R2", "P2"],
         ["", "P3"],
@@ -209,13 +273,48 @@ const cases: Case[] = [
     same: false,
     check: (n) => expect(n.creditOrder).toBe("dga"),
   },
-  { name: "setSagAftra true", action: { type: "setSagAftra", value: true }, same: false, check: (n) => expect(n.sagAftra).toBe(true) },
-  { name: "setSagAftra false", action: { type: "setSagAftra", value: false }, same: false, check: (n) => expect("sagAftra" in n).toBe(false) },
-  { name: "setGuild false stores false", action: { type: "setGuild", guild: "wga", value: false }, same: false, check: (n) => expect(n.wga).toBe(false) },
-  { name: "setGuild true gives an equal roll", action: { type: "setGuild", guild: "dga", value: true }, same: false, check: (n, p) => expect(n).toEqual(p) },
-  { name: "setOpeningCredits", action: { type: "setOpeningCredits", value: "end" }, same: false, check: (n) => expect(n.openingCredits).toBe("end") },
-  { name: "setOpeningCredits empty", action: { type: "setOpeningCredits", value: "" }, same: false, check: (n) => expect("openingCredits" in n).toBe(false) },
-  { name: "keepTitle", action: { type: "keepTitle", rowId: "r1", role: "Grip" }, same: false, check: (n) => expect(n.titlesKept).toEqual({ r1: "Grip" }) },
+  {
+    name: "setSagAftra true",
+    action: { type: "setSagAftra", value: true },
+    same: false,
+    check: (n) => expect(n.sagAftra).toBe(true),
+  },
+  {
+    name: "setSagAftra false",
+    action: { type: "setSagAftra", value: false },
+    same: false,
+    check: (n) => expect("sagAftra" in n).toBe(false),
+  },
+  {
+    name: "setGuild false stores false",
+    action: { type: "setGuild", guild: "wga", value: false },
+    same: false,
+    check: (n) => expect(n.wga).toBe(false),
+  },
+  {
+    name: "setGuild true gives an equal roll",
+    action: { type: "setGuild", guild: "dga", value: true },
+    same: false,
+    check: (n, p) => expect(n).toEqual(p),
+  },
+  {
+    name: "setOpeningCredits",
+    action: { type: "setOpeningCredits", value: "end" },
+    same: false,
+    check: (n) => expect(n.openingCredits).toBe("end"),
+  },
+  {
+    name: "setOpeningCredits empty",
+    action: { type: "setOpeningCredits", value: "" },
+    same: false,
+    check: (n) => expect("openingCredits" in n).toBe(false),
+  },
+  {
+    name: "keepTitle",
+    action: { type: "keepTitle", rowId: "r1", role: "Grip" },
+    same: false,
+    check: (n) => expect(n.titlesKept).toEqual({ r1: "Grip" }),
+  },
   {
     name: "keepNames stores the pair smaller first",
     action: { type: "keepNames", names: ["Zed", "Abe"] },
@@ -228,7 +327,11 @@ const cases: Case[] = [
     same: false,
     check: (n) => expect(n.titlePreferences).toEqual({ Grip: "Grips" }),
   },
-  { name: "answerQuestion without intake", action: { type: "answerQuestion", key: "line:x", answer: "no" }, same: false },
+  {
+    name: "answerQuestion without intake",
+    action: { type: "answerQuestion", key: "line:x", answer: "no" },
+    same: false,
+  },
   { name: "setAdditionalCrew with nothing held or taken", action: { type: "setAdditionalCrew", on: [] }, same: true },
 ];
 
@@ -267,7 +370,9 @@ describe("block and row actions", () => {
 describe("setBlockMeta and addBlock with cards", () => {
   const splitRoll = (): Roll => {
     const r = fixture();
-    const blocks = r.blocks.map((b) => (b.id === "b1" || b.id === "b2" ? { ...b, split: { id: "s1", lane: b.id === "b1" ? "left" : "right" } } : b)) as Block[];
+    const blocks = r.blocks.map((b) =>
+      b.id === "b1" || b.id === "b2" ? { ...b, split: { id: "s1", lane: b.id === "b1" ? "left" : "right" } } : b,
+    ) as Block[];
     return { ...r, blocks, splits: { s1: {} } };
   };
 
@@ -291,14 +396,26 @@ describe("setBlockMeta and addBlock with cards", () => {
     expect(withCard.blocks.at(-1)!.card).toEqual({});
     const pic = reduceRoll(cards, {
       type: "addBlock",
-      block: { id: "p", type: "logo", picture: true, heading: "", logos: [], columns: 1, gridRows: 1, logoHeight: 900, gapX: 0, gapY: 0 },
+      block: {
+        id: "p",
+        type: "logo",
+        picture: true,
+        heading: "",
+        logos: [],
+        columns: 1,
+        gridRows: 1,
+        logoHeight: 900,
+        gapX: 0,
+        gapY: 0,
+      },
     });
     expect(pic.blocks.at(-1)!.card).toBeUndefined();
   });
 });
 
 describe("moveRows", () => {
-  const move = (roll: Roll, a: Omit<Extract<RollAction, { type: "moveRows" }>, "type">) => reduceRoll(roll, { type: "moveRows", ...a });
+  const move = (roll: Roll, a: Omit<Extract<RollAction, { type: "moveRows" }>, "type">) =>
+    reduceRoll(roll, { type: "moveRows", ...a });
 
   it("the titled first row of a run leaves its role to the next row", () => {
     const next = move(fixture(), { rowIds: ["r1"], toBlockId: "b2", toEnd: true });
@@ -342,7 +459,13 @@ describe("moveRows", () => {
 
   it("song rows stay among song blocks", () => {
     const r = fixture();
-    const song: Block = { id: "s", type: "song", heading: "SONGS", columns: 2, rows: [{ id: "sr", title: "T", details: "", writtenBy: "", performedBy: "" }] };
+    const song: Block = {
+      id: "s",
+      type: "song",
+      heading: "SONGS",
+      columns: 2,
+      rows: [{ id: "sr", title: "T", details: "", writtenBy: "", performedBy: "" }],
+    };
     const roll = { ...r, blocks: [...r.blocks, song] };
     expect(move(roll, { rowIds: ["sr"], toBlockId: "b1" })).toBe(roll);
   });
@@ -362,7 +485,13 @@ describe("renameName", () => {
 
   it("a name that is only part of a word stays", () => {
     const r = fixture();
-    const card: CardBlock = { id: "c", type: "card", heading: "", label: "By", lines: ["Jo", "Jonas", "Jo-Ann", "Éjo"] };
+    const card: CardBlock = {
+      id: "c",
+      type: "card",
+      heading: "",
+      label: "By",
+      lines: ["Jo", "Jonas", "Jo-Ann", "Éjo"],
+    };
     const next = reduceRoll({ ...r, blocks: [card] }, { type: "renameName", from: "Jo", to: "Joe" });
     expect((next.blocks[0] as CardBlock).lines).toEqual(["Joe", "Jonas", "Joe-Ann", "Éjo"]);
   });
@@ -382,7 +511,12 @@ describe("day players", () => {
         pr("g4", "Gaffer", "Jo"),
       ],
     };
-    const extra: PairsBlock = { id: "d2", type: "pairs", heading: "ADDITIONAL CREW", rows: [pr("x1", "Driver", "Kai", { day: 1 })] };
+    const extra: PairsBlock = {
+      id: "d2",
+      type: "pairs",
+      heading: "ADDITIONAL CREW",
+      rows: [pr("x1", "Driver", "Kai", { day: 1 })],
+    };
     return { ...r, blocks: [r.blocks[0], crew, extra, ...r.blocks.slice(1)] };
   }
 
@@ -415,7 +549,15 @@ describe("day players", () => {
 describe("block menu entries", () => {
   it("tells how many names would move", () => {
     const r = fixture();
-    const names: NamesBlock = { id: "n", type: "names", heading: "", rows: [{ id: "a", name: "Zed Zulu" }, { id: "b", name: "Amy Abel" }] };
+    const names: NamesBlock = {
+      id: "n",
+      type: "names",
+      heading: "",
+      rows: [
+        { id: "a", name: "Zed Zulu" },
+        { id: "b", name: "Amy Abel" },
+      ],
+    };
     const sent: RollAction[] = [];
     const item = sortNamesMenuItem(names, (a) => sent.push(a));
     expect(item).toMatchObject({ label: "Sort names A–Z", hint: "Alphabetises by surname. 2 names will move." });
@@ -431,7 +573,10 @@ describe("block menu entries", () => {
 
 it("clearHeadingOverrides drops every section's own heading switch and keeps the others", () => {
   const roll = fixture();
-  const own = { ...roll, blocks: roll.blocks.map((b) => (b.id === "b2" || b.id === "b3" ? { ...b, showHeading: false } : b)) };
+  const own = {
+    ...roll,
+    blocks: roll.blocks.map((b) => (b.id === "b2" || b.id === "b3" ? { ...b, showHeading: false } : b)),
+  };
   const next = reduceRoll(own, { type: "clearHeadingOverrides" });
   expect(next.blocks.every((b) => !("showHeading" in b))).toBe(true);
   expect(next.blocks[0]).toBe(own.blocks[0]);

@@ -4,7 +4,16 @@ import { sortNamesBySurname } from "../model/surnameSort";
 import { newId } from "../model/ids";
 import { clamp } from "../model/lanes";
 import { blockIndex, hasRows, insertAt, isValidIndex, mapBlocks, updateBlock, withBlockAt, withoutKeys } from "./edit";
-import { copyBlock, isPictureBlock, newBlock, newRow, type Block, type BlockType, type NameRow, type Roll } from "../model/roll";
+import {
+  copyBlock,
+  isPictureBlock,
+  newBlock,
+  newRow,
+  type Block,
+  type BlockType,
+  type NameRow,
+  type Roll,
+} from "../model/roll";
 import { isMostlyCards, prefersCards } from "../model/splits";
 import type { BlockPatch } from "./actionTypes";
 
@@ -12,7 +21,12 @@ const blockTypes: ReadonlySet<string> = new Set(["pairs", "names", "card", "text
 
 // ---------------------------------------------------------------- blocks
 
-export function addBlock(roll: Roll, index: number | undefined, given: Block | undefined, type: BlockType | undefined): Roll {
+export function addBlock(
+  roll: Roll,
+  index: number | undefined,
+  given: Block | undefined,
+  type: BlockType | undefined,
+): Roll {
   let block = given;
   if (!block) {
     if (!type || !blockTypes.has(type)) return { ...roll };
@@ -98,7 +112,9 @@ export function insertRows(roll: Roll, blockId: string, index: number, rows: { r
   return updateRows(roll, blockId, (b) => {
     if (b.type !== "pairs" && b.type !== "names") return undefined;
     const fresh: AnyRow[] = (rows ?? []).map((r) =>
-      b.type === "pairs" ? { id: newId("r"), role: r.role ?? "", name: r.name ?? "" } : { id: newId("r"), name: r.name ?? "" },
+      b.type === "pairs"
+        ? { id: newId("r"), role: r.role ?? "", name: r.name ?? "" }
+        : { id: newId("r"), name: r.name ?? "" },
     );
     return insertAt(b.rows, Number.isFinite(index) ? index : b.rows.length, fresh);
   });
@@ -112,7 +128,12 @@ export function removeRow(roll: Roll, blockId: string, rowId: string): Roll {
   });
 }
 
-export function pasteRows(roll: Roll, blockId: string, startRowId: string, values: { role?: string; name?: string }[]): Roll {
+export function pasteRows(
+  roll: Roll,
+  blockId: string,
+  startRowId: string,
+  values: { role?: string; name?: string }[],
+): Roll {
   return updateRows(roll, blockId, (b) => {
     const rows = [...(b.rows as AnyRow[])];
     const start = rows.findIndex((r) => r.id === startRowId);
@@ -164,7 +185,11 @@ export function sortBlockNames(roll: Roll, id: string): Roll {
 
 // ---------------------------------------------------------------- answers and switches
 
-export function setFlag<K extends "creditOrder" | "openingCredits">(roll: Roll, key: K, value: Roll[K] | "" | undefined): Roll {
+export function setFlag<K extends "creditOrder" | "openingCredits">(
+  roll: Roll,
+  key: K,
+  value: Roll[K] | "" | undefined,
+): Roll {
   if (value === undefined || value === null || value === "") return withoutKeys(roll, key);
   return { ...roll, [key]: value };
 }

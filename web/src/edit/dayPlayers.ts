@@ -137,7 +137,12 @@ function personDays(sources: SourcesRecord | undefined, name: string): number {
   return days.size;
 }
 
-function entriesOf(block: PairsBlock, rows: readonly PairRow[], held: ReadonlySet<PairRow>, roll: Roll): DayPlayerEntry[] {
+function entriesOf(
+  block: PairsBlock,
+  rows: readonly PairRow[],
+  held: ReadonlySet<PairRow>,
+  roll: Roll,
+): DayPlayerEntry[] {
   const sources = roll.sources as SourcesRecord | undefined;
   const list: DayPlayerEntry[] = [];
   for (const run of roleRuns(rows)) {

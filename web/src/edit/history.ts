@@ -169,7 +169,12 @@ function everyState(h: EditHistory, action: RollAction): EditHistory {
 export function historyStep(h: EditHistory, action: HistoryAction): EditHistory {
   if (action.type === "undo") {
     if (h.past.length === 0) return h;
-    return { past: h.past.slice(0, -1), present: h.past[h.past.length - 1], future: [h.present, ...h.future], lastKey: null };
+    return {
+      past: h.past.slice(0, -1),
+      present: h.past[h.past.length - 1],
+      future: [h.present, ...h.future],
+      lastKey: null,
+    };
   }
   if (action.type === "redo") {
     if (h.future.length === 0) return h;

@@ -46,11 +46,7 @@ function rowsOf(blocks: readonly Block[], blockIndex: number): CreditRow[] {
   return [...((blocks[blockIndex] as { rows: CreditRow[] }).rows ?? [])];
 }
 
-export function answerIntakeQuestion(
-  roll: Roll,
-  key: string,
-  answer: IntakeAnswer,
-): Roll {
+export function answerIntakeQuestion(roll: Roll, key: string, answer: IntakeAnswer): Roll {
   const intake = roll.intake as IntakeRecord | undefined;
   const asked = intake?.asked ?? [];
   const index = asked.findIndex((a) => questionKey(a.q) === key);
@@ -97,7 +93,9 @@ export function answerIntakeQuestion(
         setRow(first.at, { name: firstName });
         const block = blocks[first.at.blockIndex];
         const row: CreditRow =
-          block.type === "pairs" ? { id: newId("r"), role: "", name: secondName } : { id: newId("r"), name: secondName };
+          block.type === "pairs"
+            ? { id: newId("r"), role: "", name: secondName }
+            : { id: newId("r"), name: secondName };
         const rows = rowsOf(blocks, first.at.blockIndex);
         rows.splice(first.at.rowIndex + 1, 0, row);
         blocks = withRows(blocks, first.at.blockIndex, rows);

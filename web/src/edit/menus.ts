@@ -21,7 +21,8 @@ export function sortNamesMenuItem(block: Block, dispatch: Dispatch): BlockMenuEn
   const lead = pairs
     ? "Alphabetises by surname. Names move only within a role, and the roles themselves never move."
     : "Alphabetises by surname.";
-  const tail = moving > 0 ? `${moving} ${moving === 1 ? "name" : "names"} will move.` : "These names are already in order.";
+  const tail =
+    moving > 0 ? `${moving} ${moving === 1 ? "name" : "names"} will move.` : "These names are already in order.";
   return {
     label: pairs ? "Sort names within each role by A–Z" : "Sort names A–Z",
     hint: `${lead} ${tail}`,
@@ -63,8 +64,7 @@ export function splitMenuItems(roll: Roll, block: Block, dispatch: Dispatch): Bl
     entries.push({
       label: "Put beside the next section",
       hint: `This section and ${blockLabel(next)} side by side.`,
-      onClick: () =>
-        dispatch({ type: "makeSplit", id: block.id, side: "left", withId: next.id }),
+      onClick: () => dispatch({ type: "makeSplit", id: block.id, side: "left", withId: next.id }),
     });
   }
   entries.push({

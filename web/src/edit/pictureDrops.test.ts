@@ -1,11 +1,26 @@
 import { describe, expect, it } from "vitest";
-import { currentRollVersion, newBlock, newDefaultLayout, newDefaultRollConfig, newDefaultStyleSheet, newPictureBlock, type Block, type Roll } from "../model";
+import {
+  currentRollVersion,
+  newBlock,
+  newDefaultLayout,
+  newDefaultRollConfig,
+  newDefaultStyleSheet,
+  newPictureBlock,
+  type Block,
+  type Roll,
+} from "../model";
 import { alignForDrop, dropPictureFile, movePictureBlock, movePinned } from "./pictureDrops";
 
 const logo = { id: "L", src: "asset:ab.png", imgWidth: 400, imgHeight: 200 };
 const named = (id: string) => ({ ...newBlock("names"), id }) as Block;
 function roll(blocks: Block[]): Roll {
-  return { version: currentRollVersion, config: { ...newDefaultRollConfig(), width: 1920, height: 1080 }, styles: newDefaultStyleSheet(), layout: newDefaultLayout(), blocks };
+  return {
+    version: currentRollVersion,
+    config: { ...newDefaultRollConfig(), width: 1920, height: 1080 },
+    styles: newDefaultStyleSheet(),
+    layout: newDefaultLayout(),
+    blocks,
+  };
 }
 const ids = (r: Roll | undefined) => r!.blocks.map((b) => (b.split ? `${b.id}:${b.split.lane}` : b.id));
 
@@ -18,17 +33,39 @@ describe("moving a picture block on the frame", () => {
     expect(ids(moved)).toEqual(["a", "b", "c", "pic"]);
     expect((moved!.blocks[3] as { align?: string }).align).toBe("right");
     expect(ids(movePictureBlock(r, "pic", { kind: "between", index: 0, y: 0 }, 900))).toEqual(["pic", "a", "b", "c"]);
-    expect([alignForDrop(100, 1920), alignForDrop(960, 1920), alignForDrop(1500, 1920)]).toEqual(["left", "center", "right"]);
+    expect([alignForDrop(100, 1920), alignForDrop(960, 1920), alignForDrop(1500, 1920)]).toEqual([
+      "left",
+      "center",
+      "right",
+    ]);
   });
 
   it("beside: a split with the target, the picture on the side it was dropped", () => {
-    const moved = movePictureBlock(r, "pic", { kind: "beside", blockId: "c", side: "left", rect: { x: 0, y: 0, w: 1, h: 1 } }, 300);
+    const moved = movePictureBlock(
+      r,
+      "pic",
+      { kind: "beside", blockId: "c", side: "left", rect: { x: 0, y: 0, w: 1, h: 1 } },
+      300,
+    );
     expect(ids(moved)).toEqual(["a", "b", "pic:left", "c:right"]);
   });
 
   it("replace: placed after the picture it was dropped on", () => {
-    const two = roll([{ ...newPictureBlock(logo), id: "p1" } as Block, named("a"), { ...newPictureBlock(logo), id: "p2" } as Block]);
-    expect(ids(movePictureBlock(two, "p2", { kind: "replace", blockId: "p1", logoId: "L", rect: { x: 0, y: 0, w: 1, h: 1 } }, 0))).toEqual(["p1", "p2", "a"]);
+    const two = roll([
+      { ...newPictureBlock(logo), id: "p1" } as Block,
+      named("a"),
+      { ...newPictureBlock(logo), id: "p2" } as Block,
+    ]);
+    expect(
+      ids(
+        movePictureBlock(
+          two,
+          "p2",
+          { kind: "replace", blockId: "p1", logoId: "L", rect: { x: 0, y: 0, w: 1, h: 1 } },
+          0,
+        ),
+      ),
+    ).toEqual(["p1", "p2", "a"]);
   });
 });
 

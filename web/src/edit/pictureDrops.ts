@@ -2,7 +2,15 @@
 // each kind of drop target: a new roll to dispatch as one step, or nothing.
 import type { DropTarget } from "../layout/frameHits";
 import type { ActionOf } from "./actionTypes";
-import { isPictureBlock, newPictureBlock, type Block, type LogoItem, type PinnedPicture, type Roll, type SplitLane } from "../model/roll";
+import {
+  isPictureBlock,
+  newPictureBlock,
+  type Block,
+  type LogoItem,
+  type PinnedPicture,
+  type Roll,
+  type SplitLane,
+} from "../model/roll";
 import { addLogosFitted, moveToLaneAction, replaceLogoFitted } from "./pictures";
 import { reducePlain } from "./plainActions";
 
@@ -25,8 +33,17 @@ export function movePictureBlock(roll: Roll, blockId: string, target: DropTarget
   if (!block) return undefined;
   switch (target.kind) {
     case "between": {
-      const placed = reducePlain(roll, { type: "placeBlock", id: blockId, index: without(roll, blockId, target.index), split: null });
-      return reducePlain(placed, { type: "setBlockMeta", id: blockId, patch: { align: alignForDrop(fx, roll.config.width) } });
+      const placed = reducePlain(roll, {
+        type: "placeBlock",
+        id: blockId,
+        index: without(roll, blockId, target.index),
+        split: null,
+      });
+      return reducePlain(placed, {
+        type: "setBlockMeta",
+        id: blockId,
+        patch: { align: alignForDrop(fx, roll.config.width) },
+      });
     }
     case "beside":
       return reducePlain(roll, { type: "makeSplit", id: target.blockId, side: other(target.side), withId: blockId });
@@ -48,7 +65,15 @@ export function movePictureBlock(roll: Roll, blockId: string, target: DropTarget
 export const droppedPinHeight = 540;
 
 function pinnedOf(logo: LogoItem, x: number, y: number): PinnedPicture {
-  const pin: PinnedPicture = { id: logo.id, src: logo.src, imgWidth: logo.imgWidth, imgHeight: logo.imgHeight, height: droppedPinHeight, x, y };
+  const pin: PinnedPicture = {
+    id: logo.id,
+    src: logo.src,
+    imgWidth: logo.imgWidth,
+    imgHeight: logo.imgHeight,
+    height: droppedPinHeight,
+    x,
+    y,
+  };
   if (logo.name !== undefined) pin.name = logo.name;
   return pin;
 }
@@ -59,9 +84,16 @@ export function dropPictureFile(roll: Roll, logo: LogoItem, target: DropTarget):
     case "between":
       return reducePlain(roll, { type: "addBlock", index: target.index, block: newPictureBlock(logo) });
     case "beside":
-      return reducePlain(roll, { type: "makeSplit", id: target.blockId, side: other(target.side), with: newPictureBlock(logo) });
+      return reducePlain(roll, {
+        type: "makeSplit",
+        id: target.blockId,
+        side: other(target.side),
+        with: newPictureBlock(logo),
+      });
     case "lane": {
-      const lane = roll.blocks.filter((b) => b.split?.id === target.splitId && (b.split.lane === "right") === (target.lane === "right"));
+      const lane = roll.blocks.filter(
+        (b) => b.split?.id === target.splitId && (b.split.lane === "right") === (target.lane === "right"),
+      );
       const pictures = lane.length > 0 && lane.every(isPictureBlock) ? lane[0] : undefined;
       if (pictures) return addLogosFitted(roll, pictures.id, [logo]);
       const block: Block = { ...newPictureBlock(logo), split: { id: target.splitId, lane: target.lane } };
@@ -73,13 +105,24 @@ export function dropPictureFile(roll: Roll, logo: LogoItem, target: DropTarget):
     case "pinned": {
       const block = roll.blocks.find((b) => b.id === target.blockId);
       if (!block) return undefined;
-      return reducePlain(roll, { type: "setBlockMeta", id: block.id, patch: { pictures: [...(block.pictures ?? []), pinnedOf(logo, target.x, target.y)] } });
+      return reducePlain(roll, {
+        type: "setBlockMeta",
+        id: block.id,
+        patch: { pictures: [...(block.pictures ?? []), pinnedOf(logo, target.x, target.y)] },
+      });
     }
   }
 }
 
 /** A pinned picture moved to a block at (x, y) there, taken out of its old block in the same step. */
-export function movePinned(roll: Roll, fromBlock: string, pictureId: string, toBlock: string, x: number, y: number): Roll | undefined {
+export function movePinned(
+  roll: Roll,
+  fromBlock: string,
+  pictureId: string,
+  toBlock: string,
+  x: number,
+  y: number,
+): Roll | undefined {
   const from = roll.blocks.find((b) => b.id === fromBlock);
   const pin = from?.pictures?.find((p) => p.id === pictureId);
   if (!from || !pin) return undefined;

@@ -67,7 +67,11 @@ function laneBlocks(roll: Roll, splitId: string, lane: SplitLane): Block[] {
 }
 
 /** Applies the action; a split left with an empty lane by it is undone. */
-export function applyAndTidySplit(roll: Roll, blockId: string, action: ActionOf<"placeBlock" | "makeSplit" | "removeBlock">): Roll {
+export function applyAndTidySplit(
+  roll: Roll,
+  blockId: string,
+  action: ActionOf<"placeBlock" | "makeSplit" | "removeBlock">,
+): Roll {
   const before = roll.blocks.find((b) => b.id === blockId)?.split;
   let next = reducePlain(roll, action);
   if (before && next.splits?.[before.id] && laneBlocks(next, before.id, before.lane).length === 0) {
@@ -76,7 +80,12 @@ export function applyAndTidySplit(roll: Roll, blockId: string, action: ActionOf<
   return next;
 }
 
-function pictureBlockOf(item: PinnedPicture, height: number, corner: number | undefined, id: string | undefined): LogoBlock {
+function pictureBlockOf(
+  item: PinnedPicture,
+  height: number,
+  corner: number | undefined,
+  id: string | undefined,
+): LogoBlock {
   const logo: LogoItem = { id: item.id, src: item.src, imgWidth: item.imgWidth, imgHeight: item.imgHeight };
   if (item.name !== undefined) logo.name = item.name;
   const block: LogoBlock = { ...newPictureBlock(logo), logoHeight: Math.round(height) };
@@ -86,7 +95,15 @@ function pictureBlockOf(item: PinnedPicture, height: number, corner: number | un
 }
 
 function pinnedOf(logo: LogoItem, height: number, x: number, y: number, corner: number | undefined): PinnedPicture {
-  const pin: PinnedPicture = { id: logo.id, src: logo.src, imgWidth: logo.imgWidth, imgHeight: logo.imgHeight, height, x, y };
+  const pin: PinnedPicture = {
+    id: logo.id,
+    src: logo.src,
+    imgWidth: logo.imgWidth,
+    imgHeight: logo.imgHeight,
+    height,
+    x,
+    y,
+  };
   if (logo.name !== undefined) pin.name = logo.name;
   if (corner !== undefined) pin.corner = corner;
   return pin;
@@ -100,7 +117,11 @@ function withoutPinned(block: Block, pictureId: string): Block["pictures"] {
 function pinTo(roll: Roll, blockId: string, pin: PinnedPicture): Roll {
   const block = roll.blocks.find((b) => b.id === blockId);
   if (!block) return roll;
-  return reducePlain(roll, { type: "setBlockMeta", id: blockId, patch: { pictures: [...(block.pictures ?? []), pin] } });
+  return reducePlain(roll, {
+    type: "setBlockMeta",
+    id: blockId,
+    patch: { pictures: [...(block.pictures ?? []), pin] },
+  });
 }
 
 /** The end of the group (split or single block) that holds the block. */
@@ -127,13 +148,20 @@ export function movePicture(
   if (found.placement === "pinned") {
     const pin = found.item as PinnedPicture;
     const picture = pictureBlockOf(pin, pin.height, pin.corner, blockId);
-    const cleared = reducePlain(roll, { type: "setBlockMeta", id: block.id, patch: { pictures: withoutPinned(block, pin.id) } });
+    const cleared = reducePlain(roll, {
+      type: "setBlockMeta",
+      id: block.id,
+      patch: { pictures: withoutPinned(block, pin.id) },
+    });
     if (target === "split") {
       const side: SplitLane = pin.x < 0.5 ? "right" : "left";
       return reducePlain(cleared, { type: "makeSplit", id: block.id, side, with: picture });
     }
     if (target === "row") {
-      const at = groupEnd(cleared.blocks, cleared.blocks.findIndex((b) => b.id === block.id));
+      const at = groupEnd(
+        cleared.blocks,
+        cleared.blocks.findIndex((b) => b.id === block.id),
+      );
       return reducePlain(cleared, { type: "addBlock", index: at, block: picture });
     }
     return undefined;
@@ -166,14 +194,23 @@ export function movePicture(
     const lane: SplitLane = hasPicture ? otherLane(split.lane) : "right";
     const rest = roll.blocks.filter((b) => b !== block);
     const range = splitRange(rest, split.id)!;
-    return reducePlain(roll, { type: "placeBlock", id: block.id, index: range.last + 1, split: { id: split.id, lane } });
+    return reducePlain(roll, {
+      type: "placeBlock",
+      id: block.id,
+      index: range.last + 1,
+      split: { id: split.id, lane },
+    });
   }
 
   let x: number;
   if (found.splitId !== undefined) x = found.lane === "right" ? 0.7 : 0.3;
   else x = pictureBlock.align === "left" ? 0.25 : pictureBlock.align === "right" ? 0.75 : 0.5;
   const removed = applyAndTidySplit(roll, block.id, { type: "removeBlock", id: block.id });
-  return pinTo(removed, neighbour.id, pinnedOf(pictureBlock.logos[0], pictureBlock.logoHeight, x, 0, pictureBlock.corner));
+  return pinTo(
+    removed,
+    neighbour.id,
+    pinnedOf(pictureBlock.logos[0], pictureBlock.logoHeight, x, 0, pictureBlock.corner),
+  );
 }
 
 function nearestCreditNeighbour(blocks: readonly Block[], index: number): Block | undefined {
@@ -339,7 +376,10 @@ export function refitPicture(roll: Roll, blockId: string): Roll {
 }
 
 export function addLogosFitted(roll: Roll, id: string, logos: LogoItem[], at?: number): Roll {
-  const next = reducePlain(roll, at === undefined ? { type: "addLogos", id, logos } : { type: "addLogos", id, logos, at });
+  const next = reducePlain(
+    roll,
+    at === undefined ? { type: "addLogos", id, logos } : { type: "addLogos", id, logos, at },
+  );
   const block = next.blocks.find((b) => b.id === id);
   return block && isPictureBlock(block) ? refitPicture(next, id) : next;
 }
@@ -353,4 +393,3 @@ export function replaceLogoFitted(roll: Roll, id: string, logoId: string, logo: 
   const next = reducePlain(roll, { type: "replaceLogo", id, logoId, logo: kept });
   return block && isPictureBlock(block) ? refitPicture(next, id) : next;
 }
-

@@ -12,15 +12,51 @@ import {
   type Roll,
 } from "../model/roll";
 
-const logo = (id: string, slot?: number): LogoItem => ({ id, src: `asset:${id}.png`, imgWidth: 200, imgHeight: 100, ...(slot === undefined ? {} : { slot }) });
+const logo = (id: string, slot?: number): LogoItem => ({
+  id,
+  src: `asset:${id}.png`,
+  imgWidth: 200,
+  imgHeight: 100,
+  ...(slot === undefined ? {} : { slot }),
+});
 
 function fixture(): Roll {
   const r = blankRoll(newDefaultRollConfig());
   const blocks: Block[] = [
-    { id: "b1", type: "pairs", heading: "CAST", rows: [{ id: "r1", role: "Ann", name: "Amy" }], style: { color: "#ff0000" } },
-    { id: "b2", type: "logo", heading: "", logos: [logo("l1"), logo("l2")], columns: 3, gridRows: 2, cells: 5, logoHeight: 200, gapX: 10, gapY: 10, keyBackground: true },
+    {
+      id: "b1",
+      type: "pairs",
+      heading: "CAST",
+      rows: [{ id: "r1", role: "Ann", name: "Amy" }],
+      style: { color: "#ff0000" },
+    },
+    {
+      id: "b2",
+      type: "logo",
+      heading: "",
+      logos: [logo("l1"), logo("l2")],
+      columns: 3,
+      gridRows: 2,
+      cells: 5,
+      logoHeight: 200,
+      gapX: 10,
+      gapY: 10,
+      keyBackground: true,
+    },
     { id: "b3", type: "pairs", heading: "CREW", rows: [], split: { id: "s1", lane: "left" }, card: { hold: 4 } },
-    { id: "b4", type: "logo", picture: true, heading: "", logos: [logo("p1")], columns: 1, gridRows: 1, logoHeight: 900, gapX: 0, gapY: 0, split: { id: "s1", lane: "right" } },
+    {
+      id: "b4",
+      type: "logo",
+      picture: true,
+      heading: "",
+      logos: [logo("p1")],
+      columns: 1,
+      gridRows: 1,
+      logoHeight: 900,
+      gapX: 0,
+      gapY: 0,
+      split: { id: "s1", lane: "right" },
+    },
     { id: "b5", type: "card", heading: "", label: "Directed by", lines: ["NAME"], styleRef: "cs1" },
   ];
   return {
@@ -44,9 +80,23 @@ interface Case {
 }
 
 const cases: Case[] = [
-  { name: "setConfig", action: { type: "setConfig", patch: { fps: 25 } }, same: false, check: (n) => expect(n.config.fps).toBe(25) },
-  { name: "setLayout", action: { type: "setLayout", patch: { blockGap: 20 } }, same: false, check: (n) => expect(n.layout).toMatchObject({ blockGap: 20, sectionGap: 84 }) },
-  { name: "setStyle of an unknown key is ignored", action: { type: "setStyle", key: "cs9", patch: { fontSize: 1 } }, same: true },
+  {
+    name: "setConfig",
+    action: { type: "setConfig", patch: { fps: 25 } },
+    same: false,
+    check: (n) => expect(n.config.fps).toBe(25),
+  },
+  {
+    name: "setLayout",
+    action: { type: "setLayout", patch: { blockGap: 20 } },
+    same: false,
+    check: (n) => expect(n.layout).toMatchObject({ blockGap: 20, sectionGap: 84 }),
+  },
+  {
+    name: "setStyle of an unknown key is ignored",
+    action: { type: "setStyle", key: "cs9", patch: { fontSize: 1 } },
+    same: true,
+  },
   {
     name: "setStyle of a missing slot starts from the name style",
     action: { type: "setStyle", key: "song", patch: { weight: 300 } },
@@ -59,7 +109,11 @@ const cases: Case[] = [
     same: false,
     check: (n) => expect(n.styleOwn!.heading).toEqual(["textCase", "italic"]),
   },
-  { name: "inheritStyle of base is ignored", action: { type: "inheritStyle", key: "base", fields: ["fontSize"] }, same: true },
+  {
+    name: "inheritStyle of base is ignored",
+    action: { type: "inheritStyle", key: "base", fields: ["fontSize"] },
+    same: true,
+  },
   {
     name: "inheritStyle takes a property back from base and drops what base lacks",
     action: { type: "inheritStyle", key: "cs1", fields: ["fontSize", "shadowColor"] },
@@ -84,7 +138,12 @@ const cases: Case[] = [
     },
   },
   { name: "renameStyle of a key without a name", action: { type: "renameStyle", key: "name", label: "x" }, same: true },
-  { name: "renameStyle", action: { type: "renameStyle", key: "cs1", label: "Huge" }, same: false, check: (n) => expect(n.styleNames).toEqual({ cs1: "Huge" }) },
+  {
+    name: "renameStyle",
+    action: { type: "renameStyle", key: "cs1", label: "Huge" },
+    same: false,
+    check: (n) => expect(n.styleNames).toEqual({ cs1: "Huge" }),
+  },
   { name: "deleteStyle of base", action: { type: "deleteStyle", key: "base" }, same: true },
   { name: "deleteStyle of a slot key", action: { type: "deleteStyle", key: "role" }, same: true },
   {
@@ -109,7 +168,11 @@ const cases: Case[] = [
     same: false,
     check: (n) => expect(block(n, "b1")).toMatchObject({ styleRef: "cs1", style: { color: "#ff0000" } }),
   },
-  { name: "clearOverridesForStyles with none to clear", action: { type: "clearOverridesForStyles", styleKeys: ["role"] }, same: true },
+  {
+    name: "clearOverridesForStyles with none to clear",
+    action: { type: "clearOverridesForStyles", styleKeys: ["role"] },
+    same: true,
+  },
   {
     name: "clearOverridesForStyles",
     action: { type: "clearOverridesForStyles", styleKeys: ["name"] },
@@ -122,9 +185,19 @@ const cases: Case[] = [
     same: false,
     check: (n) => expect(n).toMatchObject({ styleTemplateId: "st1", styleTemplateName: "Look" }),
   },
-  { name: "setStartTimecode", action: { type: "setStartTimecode", timecode: "00:59:58:00" }, same: false, check: (n) => expect(n.startTimecode).toBe("00:59:58:00") },
+  {
+    name: "setStartTimecode",
+    action: { type: "setStartTimecode", timecode: "00:59:58:00" },
+    same: false,
+    check: (n) => expect(n.startTimecode).toBe("00:59:58:00"),
+  },
   { name: "clearMusicNotes without notes", action: { type: "clearMusicNotes" }, same: true },
-  { name: "setCardDefaults", action: { type: "setCardDefaults", patch: { fadeIn: 1 } }, same: false, check: (n) => expect(n.cardDefaults).toEqual({ fadeIn: 1 }) },
+  {
+    name: "setCardDefaults",
+    action: { type: "setCardDefaults", patch: { fadeIn: 1 } },
+    same: false,
+    check: (n) => expect(n.cardDefaults).toEqual({ fadeIn: 1 }),
+  },
   {
     name: "holdAllCards with −2 stores 0 and drops fitTo and own holds",
     action: { type: "holdAllCards", seconds: -2 },
@@ -135,10 +208,30 @@ const cases: Case[] = [
       expect(block(n, "b3").card).toEqual({});
     },
   },
-  { name: "setAllCards false", action: { type: "setAllCards", cards: false }, same: false, check: (n) => expect(n.blocks.every((b) => !("card" in b))).toBe(true) },
-  { name: "setFitTo rounds", action: { type: "setFitTo", seconds: 89.6 }, same: false, check: (n) => expect(n.fitTo).toBe(90) },
-  { name: "setFitTo keeps a small positive runtime on", action: { type: "setFitTo", seconds: 0.3 }, same: false, check: (n) => expect(n.fitTo).toBe(1) },
-  { name: "setFitTo 0 switches it off", action: { type: "setFitTo", seconds: 0 }, same: false, check: (n) => expect("fitTo" in n).toBe(false) },
+  {
+    name: "setAllCards false",
+    action: { type: "setAllCards", cards: false },
+    same: false,
+    check: (n) => expect(n.blocks.every((b) => !("card" in b))).toBe(true),
+  },
+  {
+    name: "setFitTo rounds",
+    action: { type: "setFitTo", seconds: 89.6 },
+    same: false,
+    check: (n) => expect(n.fitTo).toBe(90),
+  },
+  {
+    name: "setFitTo keeps a small positive runtime on",
+    action: { type: "setFitTo", seconds: 0.3 },
+    same: false,
+    check: (n) => expect(n.fitTo).toBe(1),
+  },
+  {
+    name: "setFitTo 0 switches it off",
+    action: { type: "setFitTo", seconds: 0 },
+    same: false,
+    check: (n) => expect("fitTo" in n).toBe(false),
+  },
   { name: "makeSplit of an unknown block", action: { type: "makeSplit", id: "zz" }, same: true },
   { name: "makeSplit with itself", action: { type: "makeSplit", id: "b1", withId: "b1" }, same: true },
   {
@@ -160,9 +253,18 @@ const cases: Case[] = [
     name: "makeSplit of a split block puts the record after the split's last block, other lane",
     action: { type: "makeSplit", id: "b3", with: { id: "new", type: "text", heading: "", lines: ["x"] } },
     same: false,
-    check: (n) => expect(n.blocks.slice(2, 5).map((b) => [b.id, b.split?.lane])).toEqual([["b3", "left"], ["b4", "right"], ["new", "right"]]),
+    check: (n) =>
+      expect(n.blocks.slice(2, 5).map((b) => [b.id, b.split?.lane])).toEqual([
+        ["b3", "left"],
+        ["b4", "right"],
+        ["new", "right"],
+      ]),
   },
-  { name: "placeBlock of an unknown block", action: { type: "placeBlock", id: "zz", index: 0, split: null }, same: true },
+  {
+    name: "placeBlock of an unknown block",
+    action: { type: "placeBlock", id: "zz", index: 0, split: null },
+    same: true,
+  },
   {
     name: "placeBlock with index −4 puts the block first",
     action: { type: "placeBlock", id: "b5", index: -4, split: null },
@@ -188,7 +290,12 @@ const cases: Case[] = [
     },
   },
   { name: "setSplit without settings", action: { type: "setSplit", id: "s9", patch: { gap: 3 } }, same: true },
-  { name: "setSplit", action: { type: "setSplit", id: "s1", patch: { gap: 3 } }, same: false, check: (n) => expect(n.splits!.s1).toEqual({ ratio: 90, gap: 3 }) },
+  {
+    name: "setSplit",
+    action: { type: "setSplit", id: "s1", patch: { gap: 3 } },
+    same: false,
+    check: (n) => expect(n.splits!.s1).toEqual({ ratio: 90, gap: 3 }),
+  },
   {
     name: "unsplit removes the split and its settings",
     action: { type: "unsplit", id: "s1" },
@@ -205,7 +312,10 @@ const cases: Case[] = [
     same: false,
     check: (n) => {
       expect(n.splits!.s1.ratio).toBe(20);
-      expect(n.blocks.slice(2, 4).map((b) => [b.id, b.split?.lane])).toEqual([["b4", "left"], ["b3", "right"]]);
+      expect(n.blocks.slice(2, 4).map((b) => [b.id, b.split?.lane])).toEqual([
+        ["b4", "left"],
+        ["b3", "right"],
+      ]);
     },
   },
   {
@@ -225,7 +335,11 @@ const cases: Case[] = [
       expect(b.logos.map((l) => l.slot)).toEqual([0, 1, 6]);
     },
   },
-  { name: "setLogoInk with no new box", action: { type: "setLogoInk", ink: { "asset:zz.png": [0, 0, 1, 1] } }, same: true },
+  {
+    name: "setLogoInk with no new box",
+    action: { type: "setLogoInk", ink: { "asset:zz.png": [0, 0, 1, 1] } },
+    same: true,
+  },
   {
     name: "setLogoInk",
     action: { type: "setLogoInk", ink: { "asset:l1.png": [0.1, 0, 0.8, 1] } },
@@ -239,9 +353,18 @@ const cases: Case[] = [
     name: "moveLogo swaps slots",
     action: { type: "moveLogo", id: "b2", logoId: "l1", to: 1 },
     same: false,
-    check: (n) => expect((block(n, "b2") as LogoBlock).logos.map((l) => [l.id, l.slot])).toEqual([["l1", 1], ["l2", 0]]),
+    check: (n) =>
+      expect((block(n, "b2") as LogoBlock).logos.map((l) => [l.id, l.slot])).toEqual([
+        ["l1", 1],
+        ["l2", 0],
+      ]),
   },
-  { name: "removeLogo", action: { type: "removeLogo", id: "b2", logoId: "l1" }, same: false, check: (n) => expect((block(n, "b2") as LogoBlock).logos.map((l) => l.id)).toEqual(["l2"]) },
+  {
+    name: "removeLogo",
+    action: { type: "removeLogo", id: "b2", logoId: "l1" },
+    same: false,
+    check: (n) => expect((block(n, "b2") as LogoBlock).logos.map((l) => l.id)).toEqual(["l2"]),
+  },
 ];
 
 describe("style, card, split and logo actions", () => {
@@ -287,14 +410,17 @@ describe("style inheritance from base", () => {
     { style: "cs1", before: 70, after: 70, own: ["fontSize", "textCase"] },
   ];
 
-  it.each(table)("a new base size reaches $style only when it does not own its size", ({ style, before, after, own }) => {
-    const prev = fixture();
-    expect(prev.styles[style].fontSize).toBe(before);
-    const next = reduceRoll(prev, { type: "setStyle", key: "base", patch: { fontSize: 80 } });
-    expect(next.styles.base.fontSize).toBe(80);
-    expect(next.styles[style].fontSize).toBe(after);
-    expect(next.styleOwn![style]).toEqual(own);
-  });
+  it.each(table)(
+    "a new base size reaches $style only when it does not own its size",
+    ({ style, before, after, own }) => {
+      const prev = fixture();
+      expect(prev.styles[style].fontSize).toBe(before);
+      const next = reduceRoll(prev, { type: "setStyle", key: "base", patch: { fontSize: 80 } });
+      expect(next.styles.base.fontSize).toBe(80);
+      expect(next.styles[style].fontSize).toBe(after);
+      expect(next.styleOwn![style]).toEqual(own);
+    },
+  );
 
   it("a recorded own list holds on the next base edit, and an undefined patch value removes", () => {
     let roll = reduceRoll(fixture(), { type: "setStyle", key: "name", patch: { shadowColor: "#000000" } });

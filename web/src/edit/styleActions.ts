@@ -135,8 +135,7 @@ export function renameStyle(roll: Roll, key: string, label: string): Roll {
 }
 
 export function deleteStyle(roll: Roll, key: string): Roll {
-  const known =
-    key in roll.styles || key in (roll.styleNames ?? {}) || (roll.styleOrder ?? []).includes(key);
+  const known = key in roll.styles || key in (roll.styleNames ?? {}) || (roll.styleOrder ?? []).includes(key);
   if (!isCustomStyleKey(key) || !known) return roll;
   const next = mapBlocks(roll, (block) => {
     let out = block;

@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { reduceRoll } from "./actions";
 import { blankRoll, newDefaultRollConfig, newDefaultStyleSheet, type Roll } from "../model/roll";
-import { countTemplateOverrides, parseStyleTemplate, rollMatchesTemplate, styleTemplateFromRoll, templateFontFamilies } from "./styleTemplates";
+import {
+  countTemplateOverrides,
+  parseStyleTemplate,
+  rollMatchesTemplate,
+  styleTemplateFromRoll,
+  templateFontFamilies,
+} from "./styleTemplates";
 
 function roll(): Roll {
   const r = blankRoll(newDefaultRollConfig());
@@ -18,7 +24,11 @@ function roll(): Roll {
 const template = (custom: number) => ({
   id: "st1",
   name: " Look ",
-  styles: { ...newDefaultStyleSheet(), name: { ...newDefaultStyleSheet().name, fontSize: 90 }, cs9: { ...newDefaultStyleSheet().name, fontSize: custom } },
+  styles: {
+    ...newDefaultStyleSheet(),
+    name: { ...newDefaultStyleSheet().name, fontSize: 90 },
+    cs9: { ...newDefaultStyleSheet().name, fontSize: custom },
+  },
   styleNames: { cs9: "Small" },
   styleOrder: ["cs9", "name"],
   layout: { headingGap: 40, blockGap: 17, showHeadings: false },
@@ -27,7 +37,12 @@ const template = (custom: number) => ({
 describe("style templates", () => {
   it("a version 1 template's heading gap takes in the block gap; only template layout keys", () => {
     const parsed = parseStyleTemplate(template(30));
-    expect(parsed.ok && parsed.template).toMatchObject({ name: "Look", version: 2, styleOrder: ["cs9"], layout: { headingGap: 57, blockGap: 17 } });
+    expect(parsed.ok && parsed.template).toMatchObject({
+      name: "Look",
+      version: 2,
+      styleOrder: ["cs9"],
+      layout: { headingGap: 57, blockGap: 17 },
+    });
     expect(parsed.ok && "showHeadings" in parsed.template.layout).toBe(false);
     expect(parseStyleTemplate({ styles: {} })).toEqual({ ok: false, error: "Not a style template." });
   });
@@ -54,8 +69,15 @@ describe("style templates", () => {
     expect(rollMatchesTemplate(r, t)).toBe(true);
     // A missing underline counts as off; base and custom styles are not compared.
     const { underline: _u, ...noUnderline } = r.styles.name;
-    expect(rollMatchesTemplate({ ...r, styles: { ...r.styles, name: noUnderline as never, cs1: r.styles.role, base: r.styles.role } }, t)).toBe(true);
-    expect(rollMatchesTemplate({ ...r, styles: { ...r.styles, name: { ...r.styles.name, fontSize: 1 } } }, t)).toBe(false);
+    expect(
+      rollMatchesTemplate(
+        { ...r, styles: { ...r.styles, name: noUnderline as never, cs1: r.styles.role, base: r.styles.role } },
+        t,
+      ),
+    ).toBe(true);
+    expect(rollMatchesTemplate({ ...r, styles: { ...r.styles, name: { ...r.styles.name, fontSize: 1 } } }, t)).toBe(
+      false,
+    );
     expect(rollMatchesTemplate({ ...r, layout: { ...r.layout, gutterGap: 1 } }, t)).toBe(false);
     expect(countTemplateOverrides(r, t)).toBe(1);
     expect(templateFontFamilies(t)).toEqual(["Avenir Next Condensed"]);

@@ -91,9 +91,7 @@ export function parseStyleTemplate(value: unknown): ParsedTemplate {
 }
 
 function sameStyle(a: TextStyle, b: TextStyle): boolean {
-  return textStyleProperties.every((p) =>
-    p === "underline" ? Boolean(a[p]) === Boolean(b[p]) : a[p] === b[p],
-  );
+  return textStyleProperties.every((p) => (p === "underline" ? Boolean(a[p]) === Boolean(b[p]) : a[p] === b[p]));
 }
 
 /** Lays a template's look over the roll: base and slot styles, its custom styles, the layout figures. */
@@ -174,24 +172,43 @@ function builtinLayout(changes: TemplateLayout = {}): TemplateLayout {
 }
 
 function builtin(id: string, name: string, styles: StyleSheet, layout: TemplateLayout): StyleTemplate {
-  return { id, name, builtin: true, version: currentTemplateVersion, updatedAt: 0, styles, styleNames: {}, styleOrder: [], layout };
+  return {
+    id,
+    name,
+    builtin: true,
+    version: currentTemplateVersion,
+    updatedAt: 0,
+    styles,
+    styleNames: {},
+    styleOrder: [],
+    layout,
+  };
 }
 
 function scaledSheet(factor: number): StyleSheet {
   const out: StyleSheet = {};
-  for (const [k, s] of Object.entries(newDefaultStyleSheet())) out[k] = { ...s, fontSize: Math.round(s.fontSize * factor) };
+  for (const [k, s] of Object.entries(newDefaultStyleSheet()))
+    out[k] = { ...s, fontSize: Math.round(s.fontSize * factor) };
   return out;
 }
 
 export function builtinTemplates(): StyleTemplate[] {
   return [
     builtin("builtin-feature", "Feature roll", newDefaultStyleSheet(), builtinLayout()),
-    builtin("builtin-leader", "Feature roll, leader dots", newDefaultStyleSheet(), builtinLayout({ pairAlign: "left", pairLeader: "dots" })),
+    builtin(
+      "builtin-leader",
+      "Feature roll, leader dots",
+      newDefaultStyleSheet(),
+      builtinLayout({ pairAlign: "left", pairLeader: "dots" }),
+    ),
     builtin(
       "builtin-large",
       "Large type",
       scaledSheet(1.25),
-      builtinLayout({ sectionGap: Math.round(defaultLayout.sectionGap * 1.25), gutterGap: Math.round(defaultLayout.gutterGap * 1.25) }),
+      builtinLayout({
+        sectionGap: Math.round(defaultLayout.sectionGap * 1.25),
+        gutterGap: Math.round(defaultLayout.gutterGap * 1.25),
+      }),
     ),
   ];
 }
@@ -248,7 +265,9 @@ function equalStyles(a: Partial<TextStyle>, b: Partial<TextStyle>): boolean {
 export function countTemplateOverrides(roll: Roll, template: StyleTemplate): number {
   const keys = new Set<string>(styleSlotKeys.filter((k) => template.styles[k] !== undefined));
   return roll.blocks.filter((block) =>
-    styleSlotsFor(block.type).some((slot) => keys.has(slotStyleKey(block, slot)) && block[slot.overrideField] !== undefined),
+    styleSlotsFor(block.type).some(
+      (slot) => keys.has(slotStyleKey(block, slot)) && block[slot.overrideField] !== undefined,
+    ),
   ).length;
 }
 

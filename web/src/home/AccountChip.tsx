@@ -23,7 +23,11 @@ function useProfile(userId: string | null): AccountProfile | null {
   useEffect(() => {
     let live = true;
     setProfile(null);
-    if (userId) void accountProfile().then((p) => live && setProfile(p), () => {});
+    if (userId)
+      void accountProfile().then(
+        (p) => live && setProfile(p),
+        () => {},
+      );
     return () => {
       live = false;
     };
@@ -72,7 +76,11 @@ export function AccountChip() {
           {keyringPersistent() === false && (
             <div className="home-account-note">No keyring answered, so you stay signed in only until you quit.</div>
           )}
-          <button type="button" role="menuitem" onClick={choose(() => void openUrl(siteAddress("/account")).catch(() => {}))}>
+          <button
+            type="button"
+            role="menuitem"
+            onClick={choose(() => void openUrl(siteAddress("/account")).catch(() => {}))}
+          >
             Your account on {siteHost()}
           </button>
           <button type="button" role="menuitem" onClick={choose(openProblemReport)}>

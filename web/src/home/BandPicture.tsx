@@ -2,7 +2,13 @@
 // the element resizes), the name as a mark until then or when drawing fails.
 import { useEffect, useRef, useState } from "react";
 import type { Bitmap } from "../render/resample";
-import { drawPreviewFrame, pagePreviewDeps, PreviewCancelled, showPreviewFrame, type PreviewTiming } from "./bandPreview";
+import {
+  drawPreviewFrame,
+  pagePreviewDeps,
+  PreviewCancelled,
+  showPreviewFrame,
+  type PreviewTiming,
+} from "./bandPreview";
 
 export interface BandPictureProps {
   id: string;
@@ -39,21 +45,28 @@ export function BandPicture({ id, updatedAt, name, onTiming, onDone }: BandPictu
     setDrawn(false);
     // The list paints first; laying out a large roll holds the page for a while.
     afterPaint()
-      .then(() => drawPreviewFrame(pagePreviewDeps, id, () => cancelled, (t) => !cancelled && callbacks.current.onTiming(t)))
+      .then(() =>
+        drawPreviewFrame(
+          pagePreviewDeps,
+          id,
+          () => cancelled,
+          (t) => !cancelled && callbacks.current.onTiming(t),
+        ),
+      )
       .then(
-      (bitmap) => {
-        if (cancelled) return;
-        frame.current = bitmap;
-        paint();
-        setDrawn(true);
-        if (typeof performance !== "undefined") performance.mark("band-preview");
-        callbacks.current.onDone();
-      },
-      (e: unknown) => {
-        if (cancelled || e instanceof PreviewCancelled) return;
-        callbacks.current.onDone();
-      },
-    );
+        (bitmap) => {
+          if (cancelled) return;
+          frame.current = bitmap;
+          paint();
+          setDrawn(true);
+          if (typeof performance !== "undefined") performance.mark("band-preview");
+          callbacks.current.onDone();
+        },
+        (e: unknown) => {
+          if (cancelled || e instanceof PreviewCancelled) return;
+          callbacks.current.onDone();
+        },
+      );
     return () => {
       cancelled = true;
     };

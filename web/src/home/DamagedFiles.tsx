@@ -53,7 +53,9 @@ export function DamagedFiles({ listed, onChanged }: DamagedFilesProps) {
   if (files.length === 0) return null;
   return (
     <section className="damaged" aria-label="Files that could not be read">
-      <h2 className="damaged-head">{files.length === 1 ? "One file could not be read" : `${files.length} files could not be read`}</h2>
+      <h2 className="damaged-head">
+        {files.length === 1 ? "One file could not be read" : `${files.length} files could not be read`}
+      </h2>
       {failure && (
         <div className="home-notice error" role="alert">
           {failure}
@@ -74,12 +76,19 @@ export function DamagedFiles({ listed, onChanged }: DamagedFilesProps) {
             </div>
             <div className="damaged-actions">
               {d.revisions > 0 && (
-                <button type="button" className="btn-ghost" onClick={() => act(() => restoreNewestRevision(d, restoreDeps))}>
+                <button
+                  type="button"
+                  className="btn-ghost"
+                  onClick={() => act(() => restoreNewestRevision(d, restoreDeps))}
+                >
                   Restore a revision
                 </button>
               )}
-              <button type="button" className="btn-ghost" onClick={() => act(() => opener.revealItemInDir(d.path), false)}>
-
+              <button
+                type="button"
+                className="btn-ghost"
+                onClick={() => act(() => opener.revealItemInDir(d.path), false)}
+              >
                 {wording.showInFileManager}
               </button>
               <button type="button" className="btn-ghost" onClick={() => act(() => trashDamagedProduction(d.file))}>

@@ -232,7 +232,13 @@ export function HomeScreen(props: HomeScreenProps) {
         {rest.length > 0 && (
           <RowList entries={rest} view={view}>
             {(entry, top) => (
-              <EntryRow key={entryKey(entry)} top={top} entry={entry} ops={ops} onOpenSeason={(e) => open(lastEpisode(e))} />
+              <EntryRow
+                key={entryKey(entry)}
+                top={top}
+                entry={entry}
+                ops={ops}
+                onOpenSeason={(e) => open(lastEpisode(e))}
+              />
             )}
           </RowList>
         )}
@@ -240,7 +246,6 @@ export function HomeScreen(props: HomeScreenProps) {
         {projectsRead && !inTrash && <DamagedFiles listed={projects} onChanged={onRefresh} />}
 
         {projectsRead && !featured && rest.length === 0 && !inTrash && (
-
           <button type="button" className="home-empty" onClick={() => setWizard(true)}>
             <span className="home-empty-plus">{plusIcon(22)}</span>
             <span className="home-empty-title">New production</span>
@@ -292,7 +297,11 @@ function RowList({
   children: (entry: HomeListEntry, top: number) => ReactNode;
 }) {
   const list = useRef<HTMLUListElement>(null);
-  const [frame, setFrame] = useState({ scrollTop: 0, height: typeof window === "undefined" ? 800 : window.innerHeight, listTop: 0 });
+  const [frame, setFrame] = useState({
+    scrollTop: 0,
+    height: typeof window === "undefined" ? 800 : window.innerHeight,
+    listTop: 0,
+  });
   useEffect(() => {
     const ul = list.current;
     const scroller = ul?.closest(".home-main") as HTMLElement | null;
@@ -301,7 +310,9 @@ function RowList({
     const measure = () => {
       queued = 0;
       const next = { scrollTop: scroller.scrollTop, height: scroller.clientHeight, listTop: ul.offsetTop };
-      setFrame((f) => (f.scrollTop === next.scrollTop && f.height === next.height && f.listTop === next.listTop ? f : next));
+      setFrame((f) =>
+        f.scrollTop === next.scrollTop && f.height === next.height && f.listTop === next.listTop ? f : next,
+      );
     };
     const later = () => {
       if (!queued) queued = requestAnimationFrame(measure);
@@ -426,11 +437,18 @@ function CardMenu({ item, ops, onRename }: CardMenuProps) {
   const entries: MenuItem[] = [
     { label: "Rename", onClick: onRename },
     { label: "Duplicate", onClick: () => ops.duplicate(id) },
-    trashed ? { label: "Keep it", onClick: () => ops.keep(id) } : { label: "Delete", onClick: () => setConfirming(true) },
+    trashed
+      ? { label: "Keep it", onClick: () => ops.keep(id) }
+      : { label: "Delete", onClick: () => setConfirming(true) },
   ];
   if (confirming) {
     return (
-      <span className="card-confirm" role="group" aria-label="Delete this production?" onClick={(e) => e.stopPropagation()}>
+      <span
+        className="card-confirm"
+        role="group"
+        aria-label="Delete this production?"
+        onClick={(e) => e.stopPropagation()}
+      >
         <span>Delete this production?</span>
         <button
           type="button"
@@ -488,8 +506,7 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
     if (item.kind !== "local") onPreviewDone();
   }, [item.kind, onPreviewDone]);
 
-  const button =
-    item.kind === "cloud" ? (ops.failed.has(item.cloud!.id) ? "Try again" : "Syncing") : action;
+  const button = item.kind === "cloud" ? (ops.failed.has(item.cloud!.id) ? "Try again" : "Syncing") : action;
   const activate = () => ops.act(item);
 
   return (
@@ -509,15 +526,11 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
     >
       <div className="band-frame">
         {meta ? (
-          <BandPicture
-            id={meta.id}
-            updatedAt={meta.updatedAt}
-            name={name}
-            onTiming={onTiming}
-            onDone={onPreviewDone}
-          />
+          <BandPicture id={meta.id} updatedAt={meta.updatedAt} name={name} onTiming={onTiming} onDone={onPreviewDone} />
         ) : (
-          <div className={`band-mark edge-${line?.waiting ? "amber" : line?.dot === "approved" ? "approved" : "accent"}`}>
+          <div
+            className={`band-mark edge-${line?.waiting ? "amber" : line?.dot === "approved" ? "approved" : "accent"}`}
+          >
             {name}
           </div>
         )}
@@ -532,14 +545,11 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
           </>
         ) : null}
         <StatusLine line={line} />
-        <ItemName
-          className="band-name"
-          name={name}
-          editing={rename.editing}
-          onDone={rename.done}
-        />
+        <ItemName className="band-name" name={name} editing={rename.editing} onDone={rename.done} />
         <p className="band-sentence">
-          {meta ? `Edited ${longRelativeTime(meta.updatedAt)}.` : `Started in the browser. Coming onto ${wording.thisComputer} now.`}
+          {meta
+            ? `Edited ${longRelativeTime(meta.updatedAt)}.`
+            : `Started in the browser. Coming onto ${wording.thisComputer} now.`}
         </p>
         <div className="band-foot">
           <div className="band-figures">
@@ -554,7 +564,9 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
                 <Figure label="Credits" value={String(meta.credits)} />
                 <Figure
                   label="Format"
-                  value={timing ? formatLabel(meta.width, meta.height, timing.fps) : resolutionLabel(meta.width, meta.height)}
+                  value={
+                    timing ? formatLabel(meta.width, meta.height, timing.fps) : resolutionLabel(meta.width, meta.height)
+                  }
                   title={`${meta.width} × ${meta.height}`}
                 />
               </>
@@ -623,12 +635,7 @@ function EntryRow({ entry, top, ops, onOpenSeason }: RowProps) {
       aria-label={name}
     >
       <span className="home-row-open">
-        <ItemName
-          className="home-row-name"
-          name={name}
-          editing={rename.editing}
-          onDone={rename.done}
-        />
+        <ItemName className="home-row-name" name={name} editing={rename.editing} onDone={rename.done} />
         <span className="home-row-text">{text}</span>
       </span>
       <StatusLine line={statusLine(item, { failed: ops.failed })} />

@@ -59,9 +59,28 @@ const prefersReducedMotion = () =>
   typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
 
 const sampleSections: readonly { heading: string; lines: readonly [string, string][] }[] = [
-  { heading: "Cast", lines: [["Mara Quell", "Ines Albarrán"], ["The Ferryman", "Tobias Wrenn"], ["", "Jun Okafor"]] },
-  { heading: "Camera", lines: [["Director of Photography", "Halvard Brix"], ["First Assistant Camera", "Lea Moreau"]] },
-  { heading: "Sound", lines: [["Production Sound Mixer", "Odile Fenn"], ["Boom Operator", "Kasper Lind"]] },
+  {
+    heading: "Cast",
+    lines: [
+      ["Mara Quell", "Ines Albarrán"],
+      ["The Ferryman", "Tobias Wrenn"],
+      ["", "Jun Okafor"],
+    ],
+  },
+  {
+    heading: "Camera",
+    lines: [
+      ["Director of Photography", "Halvard Brix"],
+      ["First Assistant Camera", "Lea Moreau"],
+    ],
+  },
+  {
+    heading: "Sound",
+    lines: [
+      ["Production Sound Mixer", "Odile Fenn"],
+      ["Boom Operator", "Kasper Lind"],
+    ],
+  },
 ];
 
 /** Heading and role lines, a line without a role joined to the one before it. */
@@ -217,7 +236,12 @@ function Segmented<T extends string>({
 
 const customPreset = "custom";
 
-export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader, chooseFiles = chooseIntakeFiles }: NewProductionWizardProps) {
+export function NewProductionWizard({
+  onCancel,
+  onCreate,
+  reader = intakeReader,
+  chooseFiles = chooseIntakeFiles,
+}: NewProductionWizardProps) {
   const [step, setStep] = useState(0);
   const [kind, setKind] = useState<WizardKind | null>(null);
   const [leaving, setLeaving] = useState(false);
@@ -230,7 +254,10 @@ export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader,
   const trap = useFocusTrap(() => !innerDialogOpen() && onCancel(), !leaving);
 
   const picture = filmType === "live" ? undefined : filmType;
-  const base = useMemo(() => buildNewRoll({ config, kind: "files", openingCredits, ...(picture ? { picture } : {}) }), [config, openingCredits, picture]);
+  const base = useMemo(
+    () => buildNewRoll({ config, kind: "files", openingCredits, ...(picture ? { picture } : {}) }),
+    [config, openingCredits, picture],
+  );
   const intake = useWizardIntake({ reader, base });
 
   const enterFiles = () => {
@@ -315,10 +342,17 @@ export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader,
                 <span className="door-title">Build it here</span>
                 <span className="door-go btn-primary">Start building</span>
               </button>
-              <button type="button" className="door" disabled={!cloudConfigured} title={cloudConfigured ? undefined : noCloudCollect}>
+              <button
+                type="button"
+                className="door"
+                disabled={!cloudConfigured}
+                title={cloudConfigured ? undefined : noCloudCollect}
+              >
                 <CollectMock />
                 <span className="door-title">Collect it online</span>
-                <span className="door-text">Invite the crew to fill in the credits. Sync the results back here and render.</span>
+                <span className="door-text">
+                  Invite the crew to fill in the credits. Sync the results back here and render.
+                </span>
                 <span className="door-go btn-ghost">Open online</span>
               </button>
             </div>
@@ -326,7 +360,11 @@ export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader,
 
           {step === 1 && (
             <div className="wp-cards" role="group" aria-label="What are you making">
-              <button type="button" className={`wp-card${making === "film" ? " on" : ""}`} onClick={() => choose("film")}>
+              <button
+                type="button"
+                className={`wp-card${making === "film" ? " on" : ""}`}
+                onClick={() => choose("film")}
+              >
                 <FilmPicture />
                 <span className="wp-card-title">Feature film</span>
                 <span className="wp-card-text">One roll, one sign-off.</span>
@@ -401,10 +439,24 @@ export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader,
                 </LabeledField>
                 <div className="wiz-size">
                   <LabeledField label="Width">
-                    <NumberField label="Width" className="ti" value={config.width} min={16} step={2} onChange={(w) => setSize(w, config.height)} />
+                    <NumberField
+                      label="Width"
+                      className="ti"
+                      value={config.width}
+                      min={16}
+                      step={2}
+                      onChange={(w) => setSize(w, config.height)}
+                    />
                   </LabeledField>
                   <LabeledField label="Height">
-                    <NumberField label="Height" className="ti" value={config.height} min={16} step={2} onChange={(h) => setSize(config.width, h)} />
+                    <NumberField
+                      label="Height"
+                      className="ti"
+                      value={config.height}
+                      min={16}
+                      step={2}
+                      onChange={(h) => setSize(config.width, h)}
+                    />
                   </LabeledField>
                 </div>
                 <LabeledField label="Frame rate">
@@ -435,26 +487,32 @@ export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader,
                 </GlowFrame>
               ) : (
                 <GlowFrame>
-                  <IntakeCard line={wizardFilesLine} built={intake.made ? { credits: intake.credits, files: intake.readCount } : null} onOpen={enterFiles} />
+                  <IntakeCard
+                    line={wizardFilesLine}
+                    built={intake.made ? { credits: intake.credits, files: intake.readCount } : null}
+                    onOpen={enterFiles}
+                  />
                 </GlowFrame>
               )}
-              {!filesMode && <div className="wiz-templates" role="group" aria-label="Templates">
-                {templateCards(making, filmType).map((card) => (
-                  <button
-                    key={card.kind}
-                    type="button"
-                    className={`wp-template${kind === card.kind ? " on" : ""}`}
-                    aria-pressed={kind === card.kind}
-                    onClick={() => setKind(card.kind)}
-                  >
-                    <span className="wp-template-title">{card.title}</span>
-                    <span className="wp-template-text">{card.blurb}</span>
-                    <span className="wp-template-count">
-                      {card.sections} section{card.sections === 1 ? "" : "s"}
-                    </span>
-                  </button>
-                ))}
-              </div>}
+              {!filesMode && (
+                <div className="wiz-templates" role="group" aria-label="Templates">
+                  {templateCards(making, filmType).map((card) => (
+                    <button
+                      key={card.kind}
+                      type="button"
+                      className={`wp-template${kind === card.kind ? " on" : ""}`}
+                      aria-pressed={kind === card.kind}
+                      onClick={() => setKind(card.kind)}
+                    >
+                      <span className="wp-template-title">{card.title}</span>
+                      <span className="wp-template-text">{card.blurb}</span>
+                      <span className="wp-template-count">
+                        {card.sections} section{card.sections === 1 ? "" : "s"}
+                      </span>
+                    </button>
+                  ))}
+                </div>
+              )}
               <LabeledField label="What is it called?">
                 <input
                   className="ti wiz-name"
@@ -473,7 +531,12 @@ export function NewProductionWizard({ onCancel, onCreate, reader = intakeReader,
 
         <footer className="wiz-foot">
           {step > 0 && (
-            <button type="button" className="btn-ghost" disabled={leaving} onClick={() => (step === 3 && filesMode ? setFilesMode(false) : setStep(step - 1))}>
+            <button
+              type="button"
+              className="btn-ghost"
+              disabled={leaving}
+              onClick={() => (step === 3 && filesMode ? setFilesMode(false) : setStep(step - 1))}
+            >
               Back
             </button>
           )}

@@ -56,7 +56,10 @@ describe("drawing", () => {
       },
       timeline: () => ({ ...buildTimeline(roll), segments: [] }),
       pictures: async () => new Map(),
-      surface: vi.fn((width: number, height: number) => ({ canvas: { width, height } as never, context: ctx as never })),
+      surface: vi.fn((width: number, height: number) => ({
+        canvas: { width, height } as never,
+        context: ctx as never,
+      })),
     };
   }
 

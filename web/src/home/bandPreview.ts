@@ -12,7 +12,10 @@ import { readProduction } from "../store/productions";
 export const maxPixelRatio = 2;
 
 /** The frame shown: the first card's stop, else the first stop, else the first frame. */
-export function previewFrame(timeline: Pick<Timeline, "stops" | "fps" | "totalDuration">, roll: Pick<Roll, "blocks">): number {
+export function previewFrame(
+  timeline: Pick<Timeline, "stops" | "fps" | "totalDuration">,
+  roll: Pick<Roll, "blocks">,
+): number {
   const cards = new Set(roll.blocks.filter((b) => b.type === "card").map((b) => b.id));
   const stop = timeline.stops.find((s) => cards.has(s.blockId)) ?? timeline.stops[0];
   if (!stop) return 0;
@@ -51,7 +54,10 @@ export interface BandPreviewDeps {
   loadFonts(roll: Roll): Promise<void>;
   timeline(roll: Roll): Timeline;
   pictures(roll: Roll): Promise<PictureMap>;
-  surface(width: number, height: number): { canvas: Bitmap; context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D };
+  surface(
+    width: number,
+    height: number,
+  ): { canvas: Bitmap; context: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D };
 }
 
 export class PreviewCancelled extends Error {
@@ -88,7 +94,13 @@ export async function drawPreviewFrame(
 }
 
 /** Shows a full-size frame in the band's canvas, sized for its element. */
-export function showPreviewFrame(target: HTMLCanvasElement, frame: Bitmap, cssW: number, cssH: number, dpr: number): void {
+export function showPreviewFrame(
+  target: HTMLCanvasElement,
+  frame: Bitmap,
+  cssW: number,
+  cssH: number,
+  dpr: number,
+): void {
   const size = canvasSize(cssW, cssH, dpr);
   if (target.width !== size.width) target.width = size.width;
   if (target.height !== size.height) target.height = size.height;

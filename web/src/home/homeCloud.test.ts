@@ -47,18 +47,30 @@ describe("reloading the hosted state", () => {
       },
       [row("h1"), row("h2", "you"), row("h3"), row("h4", "you")],
     );
-    const r = await reloadHomeCloud(deps, ["mine", "theirs", "ownedNoAccount", "othersNoAccount", "plain"].map((id) => local(id)));
+    const r = await reloadHomeCloud(
+      deps,
+      ["mine", "theirs", "ownedNoAccount", "othersNoAccount", "plain"].map((id) => local(id)),
+    );
     expect([...r.visible].sort()).toEqual(["mine", "ownedNoAccount", "plain"]);
     expect(stored.get("ownedNoAccount")).toEqual({ projectId: "h3", account: "me" });
     expect(stored.get("plain")).toEqual({ account: "me" });
     expect(stored.get("othersNoAccount")).toEqual({ projectId: "h4" });
-    expect(r.links).toEqual(new Map([["h1", "mine"], ["h3", "ownedNoAccount"]]));
+    expect(r.links).toEqual(
+      new Map([
+        ["h1", "mine"],
+        ["h3", "ownedNoAccount"],
+      ]),
+    );
     expect(r.pending.get("h1")).toBe(2);
   });
 
   it("never deletes local work when its hosted copy is gone: it goes to the trash, unlinked, and is named", async () => {
     const { deps, stored } = fakeService(
-      { a: { projectId: "gone1", account: "me" }, b: { projectId: "gone2", account: "you" }, c: { projectId: "later" } },
+      {
+        a: { projectId: "gone1", account: "me" },
+        b: { projectId: "gone2", account: "you" },
+        c: { projectId: "later" },
+      },
       [],
       ["gone1", "gone2"],
     );
@@ -106,7 +118,13 @@ describe("reloading the hosted state", () => {
       row("busy"),
       row("failed"),
     ];
-    const picked = rowsToBringIn(rows, "me", new Map([["linked", "l"]]), new Set(["busy"]), new Map([["failed", rows[7].updated_at]]));
+    const picked = rowsToBringIn(
+      rows,
+      "me",
+      new Map([["linked", "l"]]),
+      new Set(["busy"]),
+      new Map([["failed", rows[7].updated_at]]),
+    );
     expect(picked.map((r) => r.id)).toEqual(["own", "edit"]);
   });
 });

@@ -59,7 +59,10 @@ export type ReloadResult = Pick<
 const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** One pass of the reload; bringing hosted productions in is left to the caller. */
-export async function reloadHomeCloud(deps: HomeCloudDeps, locals: readonly ProductionSummary[]): Promise<ReloadResult> {
+export async function reloadHomeCloud(
+  deps: HomeCloudDeps,
+  locals: readonly ProductionSummary[],
+): Promise<ReloadResult> {
   const empty: ReloadResult = {
     signedIn: false,
     userId: null,

@@ -128,7 +128,12 @@ describe("seasons", () => {
   });
 
   it.each([
-    ["all signed off", [approved, approved, approved], "Season 2 · 3 episodes · all signed off", "Every episode signed off"],
+    [
+      "all signed off",
+      [approved, approved, approved],
+      "Season 2 · 3 episodes · all signed off",
+      "Every episode signed off",
+    ],
     ["some signed off", [approved, [], undefined], "Season 2 · 3 episodes · 1 of 3 signed off", null],
     [
       "in review",
@@ -147,10 +152,7 @@ describe("seasons", () => {
   it("in the trash only a season scheduled for deletion gathers its episodes", () => {
     const due = iso(Date.UTC(2026, 4, 1));
     const list = buildHomeList(
-      [
-        episode("a", 1, 1, { deletion_scheduled_for: due }),
-        episode("b", 2, 2, { deletion_scheduled_for: due }),
-      ],
+      [episode("a", 1, 1, { deletion_scheduled_for: due }), episode("b", 2, 2, { deletion_scheduled_for: due })],
       true,
     );
     expect(list.map((e) => e.kind)).toEqual(["roll", "roll"]);
@@ -186,7 +188,12 @@ describe("status lines", () => {
     ["not linked", item({}), null, null],
     ["collecting", item({}, { versions: [] }), null, null],
     ["approved", item({}, { versions: [{ n: 2, approved_at: iso(5) }] }), "v2 approved for final", "approved"],
-    ["in review", item({}, { versions: [{ n: 3, approvals: [{ user_id: "x", status: "pending" }] }] }), "v3 in review", "filled"],
+    [
+      "in review",
+      item({}, { versions: [{ n: 3, approvals: [{ user_id: "x", status: "pending" }] }] }),
+      "v3 in review",
+      "filled",
+    ],
     ["published", item({}, { versions: [{ n: 1 }, { n: 5, approvals: [] }] }), "v5 published", "filled"],
   ])("%s", (_, subject, label, dot) => {
     const line = statusLine(subject, { failed: new Map([["bad", "no"]]) });

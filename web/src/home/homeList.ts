@@ -276,12 +276,20 @@ export function statusLine(item: HomeItem, ctx: StatusContext = {}): RollStatusL
   const due = deletionDate(item);
   if (due !== null) return { dot: "filled", waiting: false, label: `Deleting ${longMonthDay(due)}` };
   if (item.pending > 0) {
-    return { dot: "cue", waiting: true, label: `${item.pending} edit${item.pending === 1 ? "" : "s"} waiting to merge` };
+    return {
+      dot: "cue",
+      waiting: true,
+      label: `${item.pending} edit${item.pending === 1 ? "" : "s"} waiting to merge`,
+    };
   }
   const latest = latestVersion(item.cloud);
   if (item.awaitingMe && latest) return { dot: "cue", waiting: true, label: `v${latest.n} awaiting your signature` };
   if (item.kind === "cloud") {
-    return { dot: "filled", waiting: false, label: ctx.failed?.has(item.cloud!.id) ? `Not on ${wording.thisComputer}` : "Syncing" };
+    return {
+      dot: "filled",
+      waiting: false,
+      label: ctx.failed?.has(item.cloud!.id) ? `Not on ${wording.thisComputer}` : "Syncing",
+    };
   }
   if (!item.cloud) return null;
   const state = reviewState(item.cloud);
@@ -301,7 +309,11 @@ export function seasonStatusLine(entry: SeasonEntry): RollStatusLine | null {
   const due = entry.season.deletionScheduledFor ? Date.parse(entry.season.deletionScheduledFor) : NaN;
   if (Number.isFinite(due)) return { dot: "filled", waiting: false, label: `Deleting ${longMonthDay(due)}` };
   if (entry.pending > 0) {
-    return { dot: "cue", waiting: true, label: `${entry.pending} edit${entry.pending === 1 ? "" : "s"} waiting to merge` };
+    return {
+      dot: "cue",
+      waiting: true,
+      label: `${entry.pending} edit${entry.pending === 1 ? "" : "s"} waiting to merge`,
+    };
   }
   if (entry.awaitingMe) return { dot: "cue", waiting: true, label: "A signature is waiting on you" };
   if (entry.episodes.length > 0 && entry.signedOff === entry.episodes.length) {
@@ -329,7 +341,8 @@ export function seasonPrefix(row: HostedProject | null): string {
   const season = row?.season;
   if (!season) return "";
   const series = season.series_name?.trim() || "A series";
-  const episode = row.episode_number !== null && row.episode_number !== undefined ? `, episode ${row.episode_number}` : "";
+  const episode =
+    row.episode_number !== null && row.episode_number !== undefined ? `, episode ${row.episode_number}` : "";
   return `${series}, Season ${season.number}${episode}. `;
 }
 

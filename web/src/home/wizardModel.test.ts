@@ -79,7 +79,13 @@ describe("default size", () => {
     ["film → documentary", newRollConfig("film"), "film", "documentary", [3840, 2160]],
     ["season → film", newRollConfig("season"), "film", "live", [4096, 1716]],
     ["documentary → animated", newRollConfig("documentary"), "film", "animated", [4096, 1716]],
-    ["a size the user set stays", { ...newRollConfig("film"), width: 1920, height: 1080 }, "season", "live", [1920, 1080]],
+    [
+      "a size the user set stays",
+      { ...newRollConfig("film"), width: 1920, height: 1080 },
+      "season",
+      "live",
+      [1920, 1080],
+    ],
   ] as const)("%s", (_, config, making, type, size) => {
     const next = configAfterChoice(config, making, type);
     expect([next.width, next.height]).toEqual(size);

@@ -81,7 +81,8 @@ export function aspectLabel(width: number, height: number): string {
   const r = width / height;
   if (!Number.isFinite(r) || r <= 0) return "—";
   let best: readonly [number, string] | undefined;
-  for (const a of aspects) if (Math.abs(a[0] - r) <= 0.02 && (!best || Math.abs(a[0] - r) < Math.abs(best[0] - r))) best = a;
+  for (const a of aspects)
+    if (Math.abs(a[0] - r) <= 0.02 && (!best || Math.abs(a[0] - r) < Math.abs(best[0] - r))) best = a;
   return best?.[1] ?? `${r.toFixed(2)}:1`;
 }
 
@@ -104,7 +105,11 @@ const blankCard = ["blank", "Blank", "Start from scratch and build every section
 
 const cardTable: Record<string, readonly (readonly [WizardKind, string, string])[]> = {
   live: [
-    ["full", "Every department", "Build it by hand. An empty template with every department a feature carries, in order."],
+    [
+      "full",
+      "Every department",
+      "Build it by hand. An empty template with every department a feature carries, in order.",
+    ],
     ["simple", "Just the essentials", "An empty template with cast, crew, songs and a closing card."],
     blankCard,
   ],
@@ -117,11 +122,19 @@ const cardTable: Record<string, readonly (readonly [WizardKind, string, string])
     blankCard,
   ],
   documentary: [
-    ["full", "Every department", "Build it by hand. An empty template with interviewees, crew, archive and funders, in order."],
+    [
+      "full",
+      "Every department",
+      "Build it by hand. An empty template with interviewees, crew, archive and funders, in order.",
+    ],
     blankCard,
   ],
   season: [
-    ["episode", "Every department", "Build it by hand. An empty template with every department a TV episode carries, in order."],
+    [
+      "episode",
+      "Every department",
+      "Build it by hand. An empty template with every department a TV episode carries, in order.",
+    ],
     ["episodeSimple", "Just the essentials", "An empty template with guest cast, crew and a closing card."],
     blankCard,
   ],

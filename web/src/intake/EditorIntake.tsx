@@ -66,7 +66,11 @@ export function EditorIntake({
       if (e.defaultPrevented) return;
       const row = (e.target as HTMLElement | null)?.closest?.<HTMLElement>(".erow[data-row]");
       const id = row?.dataset.row;
-      const block = id ? rollRef.current.blocks.find((b) => (b.type === "pairs" || b.type === "names") && b.rows.some((r) => r.id === id)) : undefined;
+      const block = id
+        ? rollRef.current.blocks.find(
+            (b) => (b.type === "pairs" || b.type === "names") && b.rows.some((r) => r.id === id),
+          )
+        : undefined;
       if (!id || !block) return;
       e.preventDefault();
       setSourcesRow(id);
@@ -89,12 +93,20 @@ export function EditorIntake({
 
   return (
     <>
-      <button type="button" className="tb-btn tb-nettery" aria-label="The Nettery" title={netteryTitle} onClick={() => setPanel(true)}>
+      <button
+        type="button"
+        className="tb-btn tb-nettery"
+        aria-label="The Nettery"
+        title={netteryTitle}
+        onClick={() => setPanel(true)}
+      >
         The Nettery
       </button>
       {panel && !open && <IntakePanel onChoose={() => void choose()} onClose={() => setPanel(false)} />}
       {dragging && !panel && <IntakeVeil />}
-      {sourcesRow && <CreditSourcesPanel roll={roll} rowId={sourcesRow} dispatch={dispatch} onClose={() => setSourcesRow(null)} />}
+      {sourcesRow && (
+        <CreditSourcesPanel roll={roll} rowId={sourcesRow} dispatch={dispatch} onClose={() => setSourcesRow(null)} />
+      )}
       {open && (
         <IntakeOverlay
           state={state}
@@ -117,4 +129,12 @@ export function EditorIntake({
   );
 }
 
-const emptyKept: KeptReview = { answers: {}, left: [], taken: [], standard: true, offered: [], songsOff: [], songsOffered: [] };
+const emptyKept: KeptReview = {
+  answers: {},
+  left: [],
+  taken: [],
+  standard: true,
+  offered: [],
+  songsOff: [],
+  songsOffered: [],
+};

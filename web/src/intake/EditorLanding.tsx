@@ -6,7 +6,12 @@ import type { RollAction } from "../edit/actionTypes";
 import type { IntakeAnswer } from "../model/nameKeys";
 import type { Roll } from "../model/roll";
 import { creditTotal } from "../model/labels";
-import { rebuildFromReview, reviewQuestions, rollChangedBesidesSources, type ReviewRecord } from "../reading/rollFromReads";
+import {
+  rebuildFromReview,
+  reviewQuestions,
+  rollChangedBesidesSources,
+  type ReviewRecord,
+} from "../reading/rollFromReads";
 import { GlowEdge } from "./glow";
 import { LandingNote, type LandingCounts } from "./LandingNote";
 import { LandingQuestions } from "./QuestionsDialog";
@@ -20,8 +25,23 @@ export const landingIntroMs = 2600;
 
 const isReview = (r: unknown): r is ReviewRecord => !!r && typeof r === "object" && "merged" in r && "results" in r;
 
-export function EditorLanding({ landing, roll, dispatch, tv = false }: { landing: LandingGiven; roll: Roll; dispatch: (a: RollAction) => void; tv?: boolean }) {
-  const [counts, setCounts] = useState<LandingCounts>(() => ({ credits: landing.credits, songs: landing.songs, sections: landing.sections, files: landing.files }));
+export function EditorLanding({
+  landing,
+  roll,
+  dispatch,
+  tv = false,
+}: {
+  landing: LandingGiven;
+  roll: Roll;
+  dispatch: (a: RollAction) => void;
+  tv?: boolean;
+}) {
+  const [counts, setCounts] = useState<LandingCounts>(() => ({
+    credits: landing.credits,
+    songs: landing.songs,
+    sections: landing.sections,
+    files: landing.files,
+  }));
   const [review, setReview] = useState<ReviewRecord | null>(() => (isReview(landing.review) ? landing.review : null));
   const [open, setOpen] = useState(true);
   const [asking, setAsking] = useState(false);
@@ -54,8 +74,20 @@ export function EditorLanding({ landing, roll, dispatch, tv = false }: { landing
   return (
     <>
       {intro && <GlowEdge on run />}
-      <LandingNote counts={counts} questions={questions.length} onReview={() => setAsking(true)} onDismiss={() => setOpen(false)} />
-      {asking && review && <LandingQuestions questions={questions} answers={review.choices.answers} onCancel={() => setAsking(false)} onApply={apply} />}
+      <LandingNote
+        counts={counts}
+        questions={questions.length}
+        onReview={() => setAsking(true)}
+        onDismiss={() => setOpen(false)}
+      />
+      {asking && review && (
+        <LandingQuestions
+          questions={questions}
+          answers={review.choices.answers}
+          onCancel={() => setAsking(false)}
+          onApply={apply}
+        />
+      )}
     </>
   );
 }

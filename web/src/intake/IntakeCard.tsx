@@ -9,7 +9,13 @@ export const wizardFileKinds = ["PDF", "Excel", "Numbers", "CSV", "Audio"] as co
 export function NetteryMark() {
   return (
     <svg className="ny-mark" width="28" height="28" viewBox="0 0 28 28" aria-hidden="true">
-      <path d="M4 6h20M4 12h20M4 18h20M8 3v22M14 3v22M20 3v22" fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinecap="round" />
+      <path
+        d="M4 6h20M4 12h20M4 18h20M8 3v22M14 3v22M20 3v22"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.4"
+        strokeLinecap="round"
+      />
     </svg>
   );
 }
@@ -31,8 +37,8 @@ export function IntakeCard({
       <span className="ny-eyebrow">The Nettery</span>
       <span className="ny-title">Throw it all in</span>
       <span className="ny-text">
-        Call sheets. Wrapbook exports. Music cue sheets. The Nettery reads hundreds of production documents, sorts the names, and builds the credits in
-        seconds. Never build the spreadsheet yourself.
+        Call sheets. Wrapbook exports. Music cue sheets. The Nettery reads hundreds of production documents, sorts the
+        names, and builds the credits in seconds. Never build the spreadsheet yourself.
       </span>
       <span className="ny-kinds">
         {kinds.map((k) => (
@@ -53,8 +59,8 @@ export function IntakeDropPrompt({ onChoose, disabled = false }: { onChoose: () 
       <NetteryMark />
       <h3 className="ny-drop-title">Drop everything the production has</h3>
       <p className="ny-drop-text">
-        Call sheets. Crew lists. Wrapbook exports. Cue sheets, and even the library tracks themselves. The Nettery sorts the names for you. You can even come
-        back later and add more documents.
+        Call sheets. Crew lists. Wrapbook exports. Cue sheets, and even the library tracks themselves. The Nettery sorts
+        the names for you. You can even come back later and add more documents.
       </p>
       <button type="button" className="btn-primary" disabled={disabled} onClick={onChoose}>
         Choose files
@@ -85,7 +91,9 @@ export function MusicFileList({ verdicts }: { verdicts: readonly MusicVerdictEnt
                 {t}
               </span>
             ))}
-            {todos.length > maxTodos && <span className="ny-todo">And {num(todos.length - maxTodos)} more to check.</span>}
+            {todos.length > maxTodos && (
+              <span className="ny-todo">And {num(todos.length - maxTodos)} more to check.</span>
+            )}
           </li>
         );
       })}

@@ -13,24 +13,65 @@ import { readMusicTabs } from "../reading/music/log";
 import { click, mount, press } from "../ui/testRender";
 import { IntakeOverlay } from "./IntakeOverlay";
 
-const crew = (role: string, name: string, department: string): CreditRead => ({ row: 1, kind: "crew", role, name, department, departmentFrom: "title" });
+const crew = (role: string, name: string, department: string): CreditRead => ({
+  row: 1,
+  kind: "crew",
+  role,
+  name,
+  department,
+  departmentFrom: "title",
+});
 const read = (id: string, credits: CreditRead[], extra: Partial<FileRead> = {}): FileRead => ({
-  id, name: `${id}.pdf`, kind: "pdf", cached: false, read: { credits, skipped: [], columns: [], questions: [], structure: [] }, ...extra,
+  id,
+  name: `${id}.pdf`,
+  kind: "pdf",
+  cached: false,
+  read: { credits, skipped: [], columns: [], questions: [], structure: [] },
+  ...extra,
 });
 const cueRows = [
   ["#", "Title", "Composer(s)", "Publisher", "Usage", "Duration", "Origin", "Artist", "Label"],
-  ["1", "Harbour Lights", "Ann Lee (ASCAP)", "Tide Songs (ASCAP)", "BV", "2:30", "Licensed", "The Tides", "Blue Records"],
+  [
+    "1",
+    "Harbour Lights",
+    "Ann Lee (ASCAP)",
+    "Tide Songs (ASCAP)",
+    "BV",
+    "2:30",
+    "Licensed",
+    "The Tides",
+    "Blue Records",
+  ],
 ];
-const cues = (): FileRead => ({ ...read("cues", []), name: "cues.xlsx", kind: "xlsx", music: readMusicTabs([{ name: "Cues", rows: cueRows }]) });
+const cues = (): FileRead => ({
+  ...read("cues", []),
+  name: "cues.xlsx",
+  kind: "xlsx",
+  music: readMusicTabs([{ name: "Cues", rows: cueRows }]),
+});
 
 const filmRoll = (): Roll => buildNewRoll({ config: newRollConfig("film"), kind: "full" });
 const tvRoll = (): Roll => ({ ...filmRoll(), blocks: filmRoll().blocks.filter((b) => b.type !== "song") });
 
 /** The overlay as the editor holds it: the kept state lives above it and survives closing. */
-function Host({ roll, results, tv = false, store, onClose = () => {} }: { roll: Roll; results: FileRead[]; tv?: boolean; store: { kept: KeptReview | null }; onClose?: () => void }) {
+function Host({
+  roll,
+  results,
+  tv = false,
+  store,
+  onClose = () => {},
+}: {
+  roll: Roll;
+  results: FileRead[];
+  tv?: boolean;
+  store: { kept: KeptReview | null };
+  onClose?: () => void;
+}) {
   const merged = mergeReads(goodResults(results));
   const songs = songsFromMusic(goodResults(results));
-  const [kept, setKept] = useState<KeptReview>(() => keptFor(store.kept, merged, undefined, songs, asksAboutSongs(roll, tv, songs)));
+  const [kept, setKept] = useState<KeptReview>(() =>
+    keptFor(store.kept, merged, undefined, songs, asksAboutSongs(roll, tv, songs)),
+  );
   return (
     <IntakeOverlay
       state={{ phase: "ready", results, merged }}
@@ -53,7 +94,8 @@ function Host({ roll, results, tv = false, store, onClose = () => {} }: { roll: 
 const byText = (root: ParentNode, selector: string, text: string) =>
   [...root.querySelectorAll(selector)].find((e) => e.textContent?.trim() === text) ?? null;
 // The review's own apply button: the last, after any dialog opened inside it.
-const applyButton = (root: ParentNode) => [...root.querySelectorAll<HTMLButtonElement>(".intake-foot .btn-primary")].at(-1)!;
+const applyButton = (root: ParentNode) =>
+  [...root.querySelectorAll<HTMLButtonElement>(".intake-foot .btn-primary")].at(-1)!;
 
 describe("IntakeOverlay review", () => {
   it("every file failed: the heading, the files group open with the errors, and nothing to add", () => {
@@ -77,14 +119,26 @@ describe("IntakeOverlay review", () => {
 
   it("unticking a department leaves out all its people; reopening keeps the unticks and answers", () => {
     const results = [
-      read("d1", [crew("Gaffer", "Rui Santos", "ELECTRIC"), crew("Best Boy Electric", "Lena Ortiz", "ELECTRIC"), crew("Boom Operator", "Kasper Lind", "SOUND")], { day: "2026-03-02" }),
-      read("d2", [crew("Gaffer", "Rui Santos", "ELECTRIC"), crew("Boom Operator", "Kaspar Lind", "SOUND")], { day: "2026-03-03" }),
+      read(
+        "d1",
+        [
+          crew("Gaffer", "Rui Santos", "ELECTRIC"),
+          crew("Best Boy Electric", "Lena Ortiz", "ELECTRIC"),
+          crew("Boom Operator", "Kasper Lind", "SOUND"),
+        ],
+        { day: "2026-03-02" },
+      ),
+      read("d2", [crew("Gaffer", "Rui Santos", "ELECTRIC"), crew("Boom Operator", "Kaspar Lind", "SOUND")], {
+        day: "2026-03-03",
+      }),
     ];
     const store = { kept: null as KeptReview | null };
     const m = mount(<Host roll={filmRoll()} results={results} store={store} />);
     expect(m.container.querySelector(".intake-heading")?.textContent).toBe("What these files add");
     expect(applyButton(m.container).textContent).toBe("Add 4 people");
-    const electric = [...m.container.querySelectorAll(".intake-dept")].find((d) => d.textContent?.includes("ELECTRIC"))!;
+    const electric = [...m.container.querySelectorAll(".intake-dept")].find((d) =>
+      d.textContent?.includes("ELECTRIC"),
+    )!;
     expect(electric.querySelector(".intake-dept-count")?.textContent).toBe("2 of 2");
     click(electric.querySelector(".intake-dept-head input"));
     expect(electric.querySelector(".intake-dept-count")?.textContent).toBe("0 of 2");
@@ -102,15 +156,21 @@ describe("IntakeOverlay review", () => {
 
   it("a person found on a line the reader could not lay out is listed, and adding them adds a credit", () => {
     const missed = [{ name: "Ada Quell", line: "Set Medic Ada Quell", title: "Set Medic" }];
-    const results = [read("d1", [crew("Gaffer", "Rui Santos", "ELECTRIC")], { name: "Day 1.pdf" } as Partial<FileRead>)];
+    const results = [
+      read("d1", [crew("Gaffer", "Rui Santos", "ELECTRIC")], { name: "Day 1.pdf" } as Partial<FileRead>),
+    ];
     results[0].read = { ...results[0].read, missed };
     const m = mount(<Host roll={filmRoll()} results={results} store={{ kept: null }} />);
-    expect(m.container.querySelector(".mp-band")?.textContent).toContain("1 person on the sheets is not in the credits. Ada Quell");
+    expect(m.container.querySelector(".mp-band")?.textContent).toContain(
+      "1 person on the sheets is not in the credits. Ada Quell",
+    );
     expect(applyButton(m.container).textContent).toBe("Add 1 person");
     click(byText(m.container, ".mp-band button", "Review 1"));
     const dialog = document.querySelector(".mp-review")!;
 
-    expect((dialog.querySelector("input[aria-label='Title for Ada Quell']") as HTMLInputElement).value).toBe("Set Medic");
+    expect((dialog.querySelector("input[aria-label='Title for Ada Quell']") as HTMLInputElement).value).toBe(
+      "Set Medic",
+    );
     click(byText(dialog, ".mp-actions button", "Add"));
     expect(document.querySelector(".mp-outcome")?.textContent).toBe("Added");
     expect(applyButton(m.container).textContent).toBe("Add 2 people");
@@ -123,7 +183,10 @@ describe("IntakeOverlay review", () => {
 
   it("Escape in the missed-people review closes it alone; the next one closes the review", () => {
     const results = [read("d1", [crew("Gaffer", "Rui Santos", "ELECTRIC")])];
-    results[0].read = { ...results[0].read, missed: [{ name: "Ada Quell", line: "Set Medic Ada Quell", title: "Set Medic" }] };
+    results[0].read = {
+      ...results[0].read,
+      missed: [{ name: "Ada Quell", line: "Set Medic Ada Quell", title: "Set Medic" }],
+    };
     let closed = 0;
     const m = mount(<Host roll={filmRoll()} results={results} store={{ kept: null }} onClose={() => closed++} />);
     click(byText(m.container, ".mp-band button", "Review 1"));
@@ -142,7 +205,9 @@ describe("IntakeOverlay review", () => {
     const song = [...m.container.querySelectorAll(".intake-song input")] as HTMLInputElement[];
     expect(song.map((s) => s.checked)).toEqual([false]);
     click(byText(m.container, "button", "Add songs"));
-    expect(([...m.container.querySelectorAll(".intake-song input")] as HTMLInputElement[]).map((s) => s.checked)).toEqual([true]);
+    expect(
+      ([...m.container.querySelectorAll(".intake-song input")] as HTMLInputElement[]).map((s) => s.checked),
+    ).toEqual([true]);
     expect(applyButton(m.container).textContent).toBe("Add 1 person and 1 song");
     m.unmount();
   });

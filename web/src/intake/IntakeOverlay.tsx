@@ -55,12 +55,30 @@ export interface IntakeOverlayProps {
 const groupDelay = (i: number) => ({ animationDelay: `${i * 40}ms` });
 const deptDelay = (i: number) => ({ animationDelay: `${Math.min(i, 12) * 30}ms` });
 
-function Checkbox({ checked, indeterminate = false, label, onChange }: { checked: boolean; indeterminate?: boolean; label: string; onChange: (on: boolean) => void }) {
+function Checkbox({
+  checked,
+  indeterminate = false,
+  label,
+  onChange,
+}: {
+  checked: boolean;
+  indeterminate?: boolean;
+  label: string;
+  onChange: (on: boolean) => void;
+}) {
   const ref = useRef<HTMLInputElement>(null);
   useEffect(() => {
     if (ref.current) ref.current.indeterminate = indeterminate;
   }, [indeterminate]);
-  return <input ref={ref} type="checkbox" aria-label={label} checked={checked} onChange={(e) => onChange(e.target.checked)} />;
+  return (
+    <input
+      ref={ref}
+      type="checkbox"
+      aria-label={label}
+      checked={checked}
+      onChange={(e) => onChange(e.target.checked)}
+    />
+  );
 }
 
 export interface RowMarks {
@@ -70,7 +88,17 @@ export interface RowMarks {
   leftBefore: ReadonlySet<string>;
 }
 
-const PersonRow = memo(function PersonRow({ p, on, marks, onToggle }: { p: PersonToPlace; on: boolean; marks: RowMarks; onToggle: (id: string, on: boolean) => void }) {
+const PersonRow = memo(function PersonRow({
+  p,
+  on,
+  marks,
+  onToggle,
+}: {
+  p: PersonToPlace;
+  on: boolean;
+  marks: RowMarks;
+  onToggle: (id: string, on: boolean) => void;
+}) {
   const others = p.spellings.filter((s) => s.name !== p.name).map((s) => `"${s.name}"`);
   const shown = marks.standard && !p.titleLearned ? (standardTitle(p.role) ?? p.role) : p.role;
   const written = shown !== p.role ? `Written "${p.role}" in the files` : undefined;
@@ -106,7 +134,13 @@ const headHeight = 34;
 const personHeight = 26;
 
 /** The rows in view of a list that starts `listTop` into a view of `height` scrolled to `top`. */
-export function itemsInView(offsets: readonly number[], top: number, height: number, listTop: number, overscan = 8): [number, number] {
+export function itemsInView(
+  offsets: readonly number[],
+  top: number,
+  height: number,
+  listTop: number,
+  overscan = 8,
+): [number, number] {
   const from = top - listTop;
   let lo = 0;
   let hi = offsets.length - 1;
@@ -120,11 +154,28 @@ export function itemsInView(offsets: readonly number[], top: number, height: num
   return [Math.max(0, lo - overscan), Math.min(offsets.length - 1, end + overscan)];
 }
 
-function SectionHead({ heading, ids, index, left, onToggleMany }: { heading: string; ids: string[]; index: number; left: Set<string>; onToggleMany: (ids: string[], on: boolean) => void }) {
+function SectionHead({
+  heading,
+  ids,
+  index,
+  left,
+  onToggleMany,
+}: {
+  heading: string;
+  ids: string[];
+  index: number;
+  left: Set<string>;
+  onToggleMany: (ids: string[], on: boolean) => void;
+}) {
   const onCount = ids.filter((id) => !left.has(id)).length;
   return (
     <div className="intake-dept-head" style={deptDelay(index)}>
-      <Checkbox checked={onCount === ids.length} indeterminate={onCount > 0 && onCount < ids.length} label={heading} onChange={(v) => onToggleMany(ids, v)} />
+      <Checkbox
+        checked={onCount === ids.length}
+        indeterminate={onCount > 0 && onCount < ids.length}
+        label={heading}
+        onChange={(v) => onToggleMany(ids, v)}
+      />
       <span>{heading}</span>
       <span className="intake-dept-count">
         {num(onCount)} of {num(ids.length)}
@@ -188,7 +239,14 @@ function SectionList({
 
   const render = (it: ListItem) =>
     it.kind === "head" ? (
-      <SectionHead key={`h:${it.heading}`} heading={it.heading} ids={it.ids} index={it.index} left={left} onToggleMany={onToggleMany} />
+      <SectionHead
+        key={`h:${it.heading}`}
+        heading={it.heading}
+        ids={it.ids}
+        index={it.index}
+        left={left}
+        onToggleMany={onToggleMany}
+      />
     ) : (
       <PersonRow key={it.p.id} p={it.p} on={!left.has(it.p.id)} marks={marks} onToggle={onToggle} />
     );
@@ -198,7 +256,13 @@ function SectionList({
       <>
         {sections.map((s, i) => (
           <div key={s.heading} className="intake-dept" style={deptDelay(i)}>
-            <SectionHead heading={s.heading} ids={s.people.map((p) => p.id)} index={i} left={left} onToggleMany={onToggleMany} />
+            <SectionHead
+              heading={s.heading}
+              ids={s.people.map((p) => p.id)}
+              index={i}
+              left={left}
+              onToggleMany={onToggleMany}
+            />
             {s.people.map((p) => (
               <PersonRow key={p.id} p={p} on={!left.has(p.id)} marks={marks} onToggle={onToggle} />
             ))}
@@ -211,7 +275,11 @@ function SectionList({
   return (
     <div ref={box} className="intake-long" style={{ height: offsets[offsets.length - 1] }}>
       {items.slice(start, end + 1).map((it, k) => (
-        <div key={it.kind === "head" ? `h:${it.heading}` : it.p.id} className="intake-slot" style={{ top: offsets[start + k] }}>
+        <div
+          key={it.kind === "head" ? `h:${it.heading}` : it.p.id}
+          className="intake-slot"
+          style={{ top: offsets[start + k] }}
+        >
           {render(it)}
         </div>
       ))}
@@ -219,7 +287,19 @@ function SectionList({
   );
 }
 
-function Group({ title, note, open, index, children }: { title: string; note?: ReactNode; open?: boolean; index: number; children: ReactNode }) {
+function Group({
+  title,
+  note,
+  open,
+  index,
+  children,
+}: {
+  title: string;
+  note?: ReactNode;
+  open?: boolean;
+  index: number;
+  children: ReactNode;
+}) {
   return (
     <div className="intake-group" style={groupDelay(index)}>
       <CollapsibleSection title={title} note={note} scope="intake" defaultOpen={open ?? true}>
@@ -251,7 +331,11 @@ export function IntakeOverlay(props: IntakeOverlayProps) {
   return (
     <div className="intake-overlay">
       <div {...trap} className="intake" aria-label="The Nettery">
-        {state.phase === "ready" ? <Review {...props} results={state.results} merged={state.merged} /> : <Progress state={state} onStop={onCancelRead} />}
+        {state.phase === "ready" ? (
+          <Review {...props} results={state.results} merged={state.merged} />
+        ) : (
+          <Progress state={state} onStop={onCancelRead} />
+        )}
       </div>
     </div>
   );
@@ -266,11 +350,19 @@ function Progress({ state, onStop }: { state: ReadingState<MergedReads>; onStop:
       <header className="intake-head">
         <div className="intake-titles">
           <div className="intake-eyebrow">{merging ? "Almost there" : "Reading your files"}</div>
-          <h2 className="intake-heading">{merging ? "Putting the crew together" : `${num(done)} of ${count(total, "file")}`}</h2>
+          <h2 className="intake-heading">
+            {merging ? "Putting the crew together" : `${num(done)} of ${count(total, "file")}`}
+          </h2>
         </div>
       </header>
       <div className="intake-body">
-        <div className="intake-bar" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={merging ? 100 : total ? Math.round((done / total) * 100) : 0}>
+        <div
+          className="intake-bar"
+          role="progressbar"
+          aria-valuemin={0}
+          aria-valuemax={100}
+          aria-valuenow={merging ? 100 : total ? Math.round((done / total) * 100) : 0}
+        >
           <span style={{ width: `${merging ? 100 : total ? Math.round((done / total) * 100) : 0}%` }} />
         </div>
         <div className="intake-last">{state.phase === "reading" ? state.name : ""}</div>
@@ -304,20 +396,29 @@ function Review({
   const [missedOpen, setMissedOpen] = useState(false);
   const recordedNotPeople = useMemo(() => (roll.intake as IntakeRecord | undefined)?.notPeople ?? [], [roll.intake]);
   const decisions = useMemo(() => kept.missed ?? {}, [kept.missed]);
-  const entries = useMemo(() => readingMissedEntries(read, mergedRead, roll, recordedNotPeople), [read, mergedRead, roll, recordedNotPeople]);
+  const entries = useMemo(
+    () => readingMissedEntries(read, mergedRead, roll, recordedNotPeople),
+    [read, mergedRead, roll, recordedNotPeople],
+  );
   // Once anything is decided, the reads take the decisions and are merged again.
   const { results, merged } = useMemo(
     () => decidedReading(read, mergedRead, entries, decisions, recordedNotPeople),
     [read, mergedRead, entries, decisions, recordedNotPeople],
   );
-  const samples = useMemo(() => Object.fromEntries(read.filter((r) => r.read.layout).map((r) => [r.id, r.read.layout as string])), [read]);
+  const samples = useMemo(
+    () => Object.fromEntries(read.filter((r) => r.read.layout).map((r) => [r.id, r.read.layout as string])),
+    [read],
+  );
   const notPeople = [...recordedNotPeople, ...notPeopleKeys(decisions)];
   const answers = kept.answers;
   const base = useMemo(() => reviewPeople(roll, merged, answers), [roll, merged, answers]);
   // Questions are chosen once per reading, with the likely answers: answering one never hides another.
   const questions = useMemo(() => shownQuestions(mode, merged, roll), [mode, merged, roll]);
   const lists = useMemo(() => reviewLists(results, base), [results, base]);
-  const view = useMemo(() => reviewView(mode, roll, kept, base, lists, questions, tv), [mode, roll, kept, base, lists, questions, tv]);
+  const view = useMemo(
+    () => reviewView(mode, roll, kept, base, lists, questions, tv),
+    [mode, roll, kept, base, lists, questions, tv],
+  );
   const left = useMemo(() => new Set(kept.left), [kept.left]);
   const taken = useMemo(() => new Set(kept.taken), [kept.taken]);
   const off = useMemo(() => new Set(kept.songsOff), [kept.songsOff]);
@@ -368,7 +469,16 @@ function Review({
     else next.add(songKey(s));
     onKeep({ ...kept, songsOff: [...next] });
   };
-  const apply = () => onApply(applyReview(roll, results, merged, kept, view, { now: new Date().toISOString(), tv, by: by?.id, byName: by?.name, notPeople }));
+  const apply = () =>
+    onApply(
+      applyReview(roll, results, merged, kept, view, {
+        now: new Date().toISOString(),
+        tv,
+        by: by?.id,
+        byName: by?.name,
+        notPeople,
+      }),
+    );
   const decide = (next: Record<string, MissedDecision>) => onKeep({ ...kept, missed: next });
 
   const failed = results.filter((r) => r.error);
@@ -376,7 +486,10 @@ function Review({
   const manyDays = merged.days > 1;
   const pictures = useMemo(() => new Set(results.filter((r) => r.fromPicture).map((r) => r.id)), [results]);
   const leftBefore = useMemo(() => new Set(intake?.leftOut ?? []), [intake]);
-  const marks = useMemo<RowMarks>(() => ({ days: manyDays, standard: kept.standard, pictures, leftBefore }), [manyDays, kept.standard, pictures, leftBefore]);
+  const marks = useMemo<RowMarks>(
+    () => ({ days: manyDays, standard: kept.standard, pictures, leftBefore }),
+    [manyDays, kept.standard, pictures, leftBefore],
+  );
   const missing = mode === "start" ? missingDepartments(view.sections.map((s) => ({ heading: s.heading }))) : [];
   let gi = 0;
 
@@ -408,17 +521,30 @@ function Review({
           />
         )}
         {questions.length > 0 && (
-          <Group title="Questions" note="Answered the likely way. Change any that are wrong." open={questions.length <= 6} index={gi++}>
+          <Group
+            title="Questions"
+            note="Answered the likely way. Change any that are wrong."
+            open={questions.length <= 6}
+            index={gi++}
+          >
             <QuestionList questions={questions} answers={answers} onAnswer={answer} />
           </Group>
         )}
         {view.comparison.new.length > 0 && (
           <Group
             title={mode === "start" ? "Crew" : "New"}
-            note={mode === "start" ? "Untick anyone to leave out." : "Not on the sheet yet. Untick anyone to leave out."}
+            note={
+              mode === "start" ? "Untick anyone to leave out." : "Not on the sheet yet. Untick anyone to leave out."
+            }
             index={gi++}
           >
-            <SectionList sections={view.sections} left={left} marks={marks} onToggle={toggle} onToggleMany={toggleMany} />
+            <SectionList
+              sections={view.sections}
+              left={left}
+              marks={marks}
+              onToggle={toggle}
+              onToggleMany={toggleMany}
+            />
           </Group>
         )}
         {view.songs.length > 0 && (
@@ -438,11 +564,21 @@ function Review({
                   <button
                     type="button"
                     className={`seg-b${kept.songsAnswer === "add" ? " on" : ""}`}
-                    onClick={() => onKeep({ ...kept, songsAnswer: "add", songsOff: view.songs.filter((s) => s.optional).map(songKey) })}
+                    onClick={() =>
+                      onKeep({
+                        ...kept,
+                        songsAnswer: "add",
+                        songsOff: view.songs.filter((s) => s.optional).map(songKey),
+                      })
+                    }
                   >
                     Add songs
                   </button>
-                  <button type="button" className={`seg-b${kept.songsAnswer === "leave" ? " on" : ""}`} onClick={() => onKeep({ ...kept, songsAnswer: "leave", songsOff: view.songs.map(songKey) })}>
+                  <button
+                    type="button"
+                    className={`seg-b${kept.songsAnswer === "leave" ? " on" : ""}`}
+                    onClick={() => onKeep({ ...kept, songsAnswer: "leave", songsOff: view.songs.map(songKey) })}
+                  >
                     Leave off
                   </button>
                 </span>
@@ -471,7 +607,12 @@ function Review({
           </Group>
         )}
         {verdicts.length > 0 && (
-          <Group title="Music files" note="What each music file is, and whether it is enough for song credits." open={view.songs.length === 0} index={gi++}>
+          <Group
+            title="Music files"
+            note="What each music file is, and whether it is enough for song credits."
+            open={view.songs.length === 0}
+            index={gi++}
+          >
             <MusicFileList verdicts={verdicts} />
           </Group>
         )}
@@ -481,7 +622,11 @@ function Review({
           </p>
         )}
         {view.standard.length > 0 && (
-          <Group title="Standard titles" note="How these files write a title, and how the roll will write it." index={gi++}>
+          <Group
+            title="Standard titles"
+            note="How these files write a title, and how the roll will write it."
+            index={gi++}
+          >
             <label className="intake-question">
               <Checkbox
                 checked={kept.standard}
@@ -501,7 +646,11 @@ function Review({
           </Group>
         )}
         {view.comparison.different.length > 0 && (
-          <Group title="Written differently" note="On the sheet, written another way in the files. Tick to use the files' version." index={gi++}>
+          <Group
+            title="Written differently"
+            note="On the sheet, written another way in the files. Tick to use the files' version."
+            index={gi++}
+          >
             {view.comparison.different.map((d) => (
               <div key={d.person.id} className="intake-diff">
                 <Checkbox
@@ -515,10 +664,12 @@ function Review({
                   }}
                 />
                 <span>
-                  Sheet: {d.what !== "spelling" ? <mark>{d.credit.role}</mark> : d.credit.role} {d.what !== "title" ? <mark>{d.credit.name}</mark> : d.credit.name}
+                  Sheet: {d.what !== "spelling" ? <mark>{d.credit.role}</mark> : d.credit.role}{" "}
+                  {d.what !== "title" ? <mark>{d.credit.name}</mark> : d.credit.name}
                 </span>
                 <span>
-                  Files: {d.what !== "spelling" ? <mark>{d.person.role}</mark> : d.person.role} {d.what !== "title" ? <mark>{d.person.name}</mark> : d.person.name}
+                  Files: {d.what !== "spelling" ? <mark>{d.person.role}</mark> : d.person.role}{" "}
+                  {d.what !== "title" ? <mark>{d.person.name}</mark> : d.person.name}
                 </span>
               </div>
             ))}
@@ -534,7 +685,12 @@ function Review({
           </Group>
         )}
         {(failed.length > 0 || replaced.length > 0) && (
-          <Group title="Files" note={failed.length ? `${count(failed.length, "file")} could not be read.` : undefined} open={good.length === 0} index={gi}>
+          <Group
+            title="Files"
+            note={failed.length ? `${count(failed.length, "file")} could not be read.` : undefined}
+            open={good.length === 0}
+            index={gi}
+          >
             {failed.map((f) => (
               <div key={f.id} className="intake-file">
                 {f.name}: <span className="intake-file-error">{f.error}</span>
@@ -548,7 +704,8 @@ function Review({
             ))}
             {replaced.map((f) => (
               <div key={f.id} className="intake-file">
-                {f.name}: Replaced by {merged.files.find((x) => x.id === f.replacedBy)?.name ?? "a later version"}, a revised sheet for the same day.
+                {f.name}: Replaced by {merged.files.find((x) => x.id === f.replacedBy)?.name ?? "a later version"}, a
+                revised sheet for the same day.
               </div>
             ))}
           </Group>

@@ -12,14 +12,20 @@ import { count, num, people } from "./intakeTexts";
 export const missedLede = "Each one was on a sheet, on a line the reader could not lay out.";
 export const layoutMessage = "The Nettery could not read the people on this layout.";
 
-export function missedBandText(entries: readonly MissedEntry[], decisions: Readonly<Record<string, MissedDecision>>): string | null {
+export function missedBandText(
+  entries: readonly MissedEntry[],
+  decisions: Readonly<Record<string, MissedDecision>>,
+): string | null {
   const undecided = entries.filter((e) => !decisions[e.key]);
   if (undecided.length === 0) return null;
   const listed = undecided.filter((e) => !e.added);
   const lead = listed.length
     ? `${people(listed.length)} on the sheets ${listed.length === 1 ? "is" : "are"} not in the credits.`
     : `${people(undecided.filter((e) => e.added).length)} added from lines the reader could not lay out.`;
-  const names = undecided.slice(0, 5).map((e) => e.name).join(", ");
+  const names = undecided
+    .slice(0, 5)
+    .map((e) => e.name)
+    .join(", ");
   const more = undecided.length > 5 ? ` and ${num(undecided.length - 5)} more` : "";
   return `${lead} ${names}${more}`;
 }
@@ -76,8 +82,12 @@ export function MissedDialog({
   onClose: () => void;
 }) {
   const trap = useFocusTrap(onClose, true);
-  const [titles, setTitles] = useState<Record<string, string>>(() => Object.fromEntries(entries.map((e) => [e.key, e.missed.title ?? ""])));
-  const [sections, setSections] = useState<Record<string, string>>(() => Object.fromEntries(entries.map((e) => [e.key, e.missed.department ?? ""])));
+  const [titles, setTitles] = useState<Record<string, string>>(() =>
+    Object.fromEntries(entries.map((e) => [e.key, e.missed.title ?? ""])),
+  );
+  const [sections, setSections] = useState<Record<string, string>>(() =>
+    Object.fromEntries(entries.map((e) => [e.key, e.missed.department ?? ""])),
+  );
   useEffect(() => {
     setTitles((t) => ({ ...Object.fromEntries(entries.map((e) => [e.key, e.missed.title ?? ""])), ...t }));
   }, [entries]);
@@ -93,7 +103,11 @@ export function MissedDialog({
   const send = () => {
     if (!sample) return;
     if (!problemDraft.message.trim()) problemDraft.message = layoutMessage;
-    window.dispatchEvent(new CustomEvent(problemEvent, { detail: { attach: `Layout, names removed (${sample.file}):\n${samples[sample.fileId]}` } }));
+    window.dispatchEvent(
+      new CustomEvent(problemEvent, {
+        detail: { attach: `Layout, names removed (${sample.file}):\n${samples[sample.fileId]}` },
+      }),
+    );
   };
 
   return (
@@ -165,16 +179,28 @@ export function MissedDialog({
                       </>
                     ) : e.missed.spelling ? (
                       <>
-                        <button type="button" className="btn-quiet" onClick={() => onDecide({ [e.key]: decision(e, "two") })}>
+                        <button
+                          type="button"
+                          className="btn-quiet"
+                          onClick={() => onDecide({ [e.key]: decision(e, "two") })}
+                        >
                           Two people
                         </button>
-                        <button type="button" className="btn-ghost" onClick={() => onDecide({ [e.key]: decision(e, "same") })}>
+                        <button
+                          type="button"
+                          className="btn-ghost"
+                          onClick={() => onDecide({ [e.key]: decision(e, "same") })}
+                        >
                           Same person
                         </button>
                       </>
                     ) : (
                       <>
-                        <button type="button" className="btn-quiet" onClick={() => onDecide({ [e.key]: decision(e, "not") })}>
+                        <button
+                          type="button"
+                          className="btn-quiet"
+                          onClick={() => onDecide({ [e.key]: decision(e, "not") })}
+                        >
                           Not a person
                         </button>
                         <button
@@ -203,7 +229,12 @@ export function MissedDialog({
           <button type="button" className="btn-ghost" onClick={onClose}>
             Done
           </button>
-          <button type="button" className="btn-primary" disabled={withTitle.length === 0} onClick={() => onDecide(Object.fromEntries(withTitle.map((e) => [e.key, decision(e, "add")])))}>
+          <button
+            type="button"
+            className="btn-primary"
+            disabled={withTitle.length === 0}
+            onClick={() => onDecide(Object.fromEntries(withTitle.map((e) => [e.key, decision(e, "add")])))}
+          >
             {addable.length ? `Add ${num(withTitle.length)}` : "Add"}
           </button>
         </footer>

@@ -62,7 +62,12 @@ export function QuestionsDialog({
   const [draft, setDraft] = useState<Record<string, IntakeAnswer>>(() => ({ ...answers }));
   const changed = questions.some((q) => (draft[questionKey(q)] ?? q.likely) !== (answers[questionKey(q)] ?? q.likely));
   return (
-    <SheetFrame title={`${count(questions.length, "question")} from your files`} name="Answered the likely way" onClose={onCancel} wide>
+    <SheetFrame
+      title={`${count(questions.length, "question")} from your files`}
+      name="Answered the likely way"
+      onClose={onCancel}
+      wide
+    >
       <div className="sheet-body intake-qdialog">
         <p className="intake-lede">{lede}</p>
         <QuestionList questions={questions} answers={draft} onAnswer={(k, a) => setDraft((d) => ({ ...d, [k]: a }))} />

@@ -7,13 +7,22 @@ import { click, mount } from "../ui/testRender";
 import { SourceFileViewer, viewerTexts } from "./SourceFileViewer";
 
 const enc = (s: string) => new TextEncoder().encode(s);
-const sheetText = "Position,Name\nGaffer,Rui Santos\nKey Grip,Ama Boateng\nBest Boy,\"Santos, Rui\"\n";
+const sheetText = 'Position,Name\nGaffer,Rui Santos\nKey Grip,Ama Boateng\nBest Boy,"Santos, Rui"\n';
 
 /** Workbook tabs from CSV text, as the spreadsheet library gives them. */
 const libs = async (): Promise<DocumentLibraries> => ({
   pdfjs: null as never,
   workbooks: () => ({
-    tabs: async (bytes: Uint8Array) => [{ name: "Sheet1", rows: new TextDecoder().decode(bytes).trim().split("\n").map((l) => l.split(/,(?=(?:[^"]*"[^"]*")*[^"]*$)/).map((c) => c.replace(/"/g, ""))) }],
+    tabs: async (bytes: Uint8Array) => [
+      {
+        name: "Sheet1",
+        rows: new TextDecoder()
+          .decode(bytes)
+          .trim()
+          .split("\n")
+          .map((l) => l.split(/,(?=(?:[^"]*"[^"]*")*[^"]*$)/).map((c) => c.replace(/"/g, ""))),
+      },
+    ],
     close: () => {},
   }),
 });
@@ -26,7 +35,12 @@ async function waitFor(check: () => boolean) {
 describe("SourceFileViewer", () => {
   it("a file found by name with other contents is not shown: it asks for another, and shows the right one's rows", async () => {
     const right = enc(sheetText);
-    const file = { hash: await sha256Hex(right), name: "Crew list.csv", day: "2026-03-02", readAt: "2026-03-02T10:00:00Z" };
+    const file = {
+      hash: await sha256Hex(right),
+      name: "Crew list.csv",
+      day: "2026-03-02",
+      readAt: "2026-03-02T10:00:00Z",
+    };
     let chosen = 0;
     const m = mount(
       <SourceFileViewer
@@ -60,7 +74,16 @@ describe("SourceFileViewer", () => {
   it("without a find it asks to choose the file; nothing found names the person", async () => {
     const bytes = enc(sheetText);
     const file = { hash: await sha256Hex(bytes), name: "Crew list.csv", readAt: "" };
-    const m = mount(<SourceFileViewer file={file} person="Nobody There" load={libs} workerUrl="" choose={async () => bytes} onClose={() => {}} />);
+    const m = mount(
+      <SourceFileViewer
+        file={file}
+        person="Nobody There"
+        load={libs}
+        workerUrl=""
+        choose={async () => bytes}
+        onClose={() => {}}
+      />,
+    );
     expect(document.querySelector(".sfv-body")?.textContent).toContain(viewerTexts.notFound("Crew list.csv"));
     click([...document.querySelectorAll(".sfv-body button")].find((b) => b.textContent === "Choose Crew list.csv")!);
     await waitFor(() => !!document.querySelector(".sfv-none"));

@@ -29,8 +29,10 @@ export const viewerTexts = {
   failed: "The file could not be opened.",
   noPdfHit: (person: string, pages: number) =>
     `No line in this file names ${person} in a way that can be found. It may be written another way. This is page 1 of ${pages}.`,
-  noPictureHit: (person: string) => `No line in this picture names ${person} in a way that can be found. It may be written another way.`,
-  noRowHit: (person: string) => `No row in this file names ${person} in a way that can be found. It may be written another way.`,
+  noPictureHit: (person: string) =>
+    `No line in this picture names ${person} in a way that can be found. It may be written another way.`,
+  noRowHit: (person: string) =>
+    `No row in this file names ${person} in a way that can be found. It may be written another way.`,
 };
 
 interface PdfRenderPage {
@@ -74,7 +76,8 @@ async function showBytes(bytes: Uint8Array, p: SourceFileViewerProps): Promise<S
     const task = libs.pdfjs.getDocument({ data: bytes.slice(), isEvalSupported: false, enableXfa: false });
     const doc = (await task.promise) as unknown as PdfDoc;
     let pages = await pdfDocumentPages(doc);
-    if (pages.every((pg) => pg.items.length === 0) && p.recognize) pages = await p.recognize(bytes, "pdf").catch(() => pages);
+    if (pages.every((pg) => pg.items.length === 0) && p.recognize)
+      pages = await p.recognize(bytes, "pdf").catch(() => pages);
     return { kind: "pdf", doc, pages, hits: findNameBoxes(pages, p.person) };
   }
   if (kind === "image") {
@@ -95,7 +98,8 @@ async function showBytes(bytes: Uint8Array, p: SourceFileViewerProps): Promise<S
       const rows: string[][] = [];
       for (const tab of tabs) {
         if (tabs.length > 1) rows.push([tab.name]);
-        for (const r of tab.rows) if (r.some((c) => String(c ?? "").trim() !== "")) rows.push(r.map((c) => String(c ?? "")));
+        for (const r of tab.rows)
+          if (r.some((c) => String(c ?? "").trim() !== "")) rows.push(r.map((c) => String(c ?? "")));
       }
       return { kind: "sheet", rows, hits: rowNameIndex(rows)(p.person) };
     } finally {
@@ -173,13 +177,23 @@ export function SourceFileViewer(props: SourceFileViewerProps) {
           </div>
           {hits >= 2 && (
             <div className="sfv-nav">
-              <button type="button" className="btn-quiet" aria-label="Previous" onClick={() => setAt((a) => (a - 1 + hits) % hits)}>
+              <button
+                type="button"
+                className="btn-quiet"
+                aria-label="Previous"
+                onClick={() => setAt((a) => (a - 1 + hits) % hits)}
+              >
                 ‹
               </button>
               <span>
                 {at + 1} of {hits}
               </span>
-              <button type="button" className="btn-quiet" aria-label="Next" onClick={() => setAt((a) => (a + 1) % hits)}>
+              <button
+                type="button"
+                className="btn-quiet"
+                aria-label="Next"
+                onClick={() => setAt((a) => (a + 1) % hits)}
+              >
                 ›
               </button>
             </div>
@@ -201,8 +215,12 @@ export function SourceFileViewer(props: SourceFileViewerProps) {
             </div>
           )}
           {state.s === "shown" && state.shown.kind === "pdf" && <PdfView shown={state.shown} at={at} person={person} />}
-          {state.s === "shown" && state.shown.kind === "picture" && <PictureView shown={state.shown} at={at} person={person} />}
-          {state.s === "shown" && state.shown.kind === "sheet" && <SheetView shown={state.shown} at={at} person={person} />}
+          {state.s === "shown" && state.shown.kind === "picture" && (
+            <PictureView shown={state.shown} at={at} person={person} />
+          )}
+          {state.s === "shown" && state.shown.kind === "sheet" && (
+            <SheetView shown={state.shown} at={at} person={person} />
+          )}
         </div>
       </div>
     </div>,
@@ -263,7 +281,15 @@ function PdfView({ shown, at, person }: { shown: Extract<Shown, { kind: "pdf" }>
   );
 }
 
-function PictureView({ shown, at, person }: { shown: Extract<Shown, { kind: "picture" }>; at: number; person: string }) {
+function PictureView({
+  shown,
+  at,
+  person,
+}: {
+  shown: Extract<Shown, { kind: "picture" }>;
+  at: number;
+  person: string;
+}) {
   const img = useRef<HTMLImageElement>(null);
   const [scale, setScale] = useState(1);
   useEffect(() => {
@@ -280,7 +306,12 @@ function PictureView({ shown, at, person }: { shown: Extract<Shown, { kind: "pic
     <>
       {!hit && <div className="sfv-none">{viewerTexts.noPictureHit(person)}</div>}
       <div className="sfv-page">
-        <img ref={img} src={shown.url} alt="" onLoad={() => img.current && shown.page?.width && setScale(img.current.clientWidth / shown.page.width)} />
+        <img
+          ref={img}
+          src={shown.url}
+          alt=""
+          onLoad={() => img.current && shown.page?.width && setScale(img.current.clientWidth / shown.page.width)}
+        />
         {hit && <div className="sfv-hit" style={outline(hit, scale)} />}
       </div>
     </>
@@ -300,7 +331,11 @@ function SheetView({ shown, at, person }: { shown: Extract<Shown, { kind: "sheet
       <table className="sfv-table">
         <tbody>
           {rows.map((r, i) => (
-            <tr key={i} ref={i === current ? currentEl : undefined} className={hitRows.has(i) ? (i === current ? "hit current" : "hit") : undefined}>
+            <tr
+              key={i}
+              ref={i === current ? currentEl : undefined}
+              className={hitRows.has(i) ? (i === current ? "hit current" : "hit") : undefined}
+            >
               {Array.from({ length: columns }, (_, c) => (
                 <td key={c}>{r[c] ?? ""}</td>
               ))}

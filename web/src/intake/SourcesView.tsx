@@ -26,7 +26,11 @@ function when(at: string | undefined): string {
   const d = new Date(at);
   if (Number.isNaN(d.getTime())) return "No time recorded";
   const thisYear = d.getFullYear() === new Date().getFullYear();
-  const day = d.toLocaleDateString(undefined, { month: "short", day: "numeric", ...(thisYear ? {} : { year: "numeric" }) });
+  const day = d.toLocaleDateString(undefined, {
+    month: "short",
+    day: "numeric",
+    ...(thisYear ? {} : { year: "numeric" }),
+  });
   return `${day} · ${d.toLocaleTimeString(undefined, { hour: "numeric", minute: "2-digit" })}`;
 }
 
@@ -90,7 +94,17 @@ export interface SourcesViewProps {
   onClose: () => void;
 }
 
-export function SourcesView({ view, credit, loading = false, you, canNote, onAddNote, onRemoveNote, onOpenFile, onClose }: SourcesViewProps) {
+export function SourcesView({
+  view,
+  credit,
+  loading = false,
+  you,
+  canNote,
+  onAddNote,
+  onRemoveNote,
+  onOpenFile,
+  onClose,
+}: SourcesViewProps) {
   const [kind, setKind] = useState<SourceNote["what"]>("deal-memo");
   const [text, setText] = useState("");
   const [all, setAll] = useState(false);
@@ -108,7 +122,13 @@ export function SourcesView({ view, credit, loading = false, you, canNote, onAdd
             <h2 className="src-name">Pick a credit</h2>
           )}
         </div>
-        <button type="button" className="sheet-close" aria-label="Close sources" title="Close sources" onClick={onClose}>
+        <button
+          type="button"
+          className="sheet-close"
+          aria-label="Close sources"
+          title="Close sources"
+          onClick={onClose}
+        >
           ✕
         </button>
       </header>
@@ -116,9 +136,17 @@ export function SourcesView({ view, credit, loading = false, you, canNote, onAdd
         {!credit && <p className="src-empty">Select a name or a title in the sheet to see where it came from.</p>}
         {credit && view && (
           <>
-            {view.unsourced && !loading && <p className="src-empty">Nothing read, recorded or noted says where this credit came from yet.</p>}
-            <CollapsibleSection title="In the files" note={num(new Set(view.found.flatMap((f) => f.files.map((x) => x.hash))).size)} scope="sources">
-              {view.found.length === 0 && view.near.length === 0 && <p className="src-empty">No file read into this production names {name || "this credit"}.</p>}
+            {view.unsourced && !loading && (
+              <p className="src-empty">Nothing read, recorded or noted says where this credit came from yet.</p>
+            )}
+            <CollapsibleSection
+              title="In the files"
+              note={num(new Set(view.found.flatMap((f) => f.files.map((x) => x.hash))).size)}
+              scope="sources"
+            >
+              {view.found.length === 0 && view.near.length === 0 && (
+                <p className="src-empty">No file read into this production names {name || "this credit"}.</p>
+              )}
               {view.near.map((n) => (
                 <p key={n.name} className="src-empty">
                   No file names {name} exactly. {n.name} is on {count(n.files, "file")}.
@@ -127,23 +155,41 @@ export function SourcesView({ view, credit, loading = false, you, canNote, onAdd
               {view.found.map((f) => (
                 <div key={f.name + f.department} className="src-person">
                   <p>
-                    <b>{num(f.files.length)}</b> of {count(f.total, "file")} <span className="intake-chip">{f.department}</span>
+                    <b>{num(f.files.length)}</b> of {count(f.total, "file")}{" "}
+                    <span className="intake-chip">{f.department}</span>
                   </p>
-                  <p className="src-titles-line">{f.titles.map((t) => `${t.role || "No title"} (${num(t.files)})`).join(", ")}</p>
+                  <p className="src-titles-line">
+                    {f.titles.map((t) => `${t.role || "No title"} (${num(t.files)})`).join(", ")}
+                  </p>
                   {f.titleMatches === false && (
                     <p className="src-empty">
                       No file gives {name} the title {credit.role}.
                     </p>
                   )}
-                  {f.spellings.length > 1 && <p className="src-empty">Spelled {f.spellings.map((s) => `${s.name} (${num(s.files)})`).join(", ")}.</p>}
+                  {f.spellings.length > 1 && (
+                    <p className="src-empty">
+                      Spelled {f.spellings.map((s) => `${s.name} (${num(s.files)})`).join(", ")}.
+                    </p>
+                  )}
                   <ul className="src-files">
                     {(all ? f.files : f.files.slice(0, shownFiles)).map((file) => (
                       <li key={file.hash} className="src-file">
-                        <span className="src-file-name" title={file.picture ? `${file.name}. Read from a picture: check the spelling.` : undefined}>
+                        <span
+                          className="src-file-name"
+                          title={file.picture ? `${file.name}. Read from a picture: check the spelling.` : undefined}
+                        >
                           {file.name}
                         </span>
-                        <span className="src-file-day">{[file.day, file.picture ? "Picture" : ""].filter(Boolean).join(" · ")}</span>
-                        <button type="button" className="btn-quiet" aria-label={`Open ${file.name}`} title="Open" onClick={() => onOpenFile(file, f.name)}>
+                        <span className="src-file-day">
+                          {[file.day, file.picture ? "Picture" : ""].filter(Boolean).join(" · ")}
+                        </span>
+                        <button
+                          type="button"
+                          className="btn-quiet"
+                          aria-label={`Open ${file.name}`}
+                          title="Open"
+                          onClick={() => onOpenFile(file, f.name)}
+                        >
                           Open
                         </button>
                       </li>
@@ -166,7 +212,8 @@ export function SourcesView({ view, credit, loading = false, you, canNote, onAdd
                 <ol className="src-history">
                   {view.history.map((e, i) => (
                     <li key={i}>
-                      <span className="src-when">{when("at" in e ? e.at : undefined)}</span> <HistoryLine e={e} you={you} name={name} />
+                      <span className="src-when">{when("at" in e ? e.at : undefined)}</span>{" "}
+                      <HistoryLine e={e} you={you} name={name} />
                     </li>
                   ))}
                 </ol>
@@ -180,7 +227,9 @@ export function SourcesView({ view, credit, loading = false, you, canNote, onAdd
                     <b>{noteKindLabel(n.what)}</b>. {n.text}
                   </p>
                   <p className="src-empty">
-                    {[n.by && n.by === you ? "You" : n.byName, new Date(n.at).toLocaleString()].filter(Boolean).join(", ")}
+                    {[n.by && n.by === you ? "You" : n.byName, new Date(n.at).toLocaleString()]
+                      .filter(Boolean)
+                      .join(", ")}
                     {canNote && (
                       <>
                         {" "}
@@ -209,7 +258,13 @@ export function SourcesView({ view, credit, loading = false, you, canNote, onAdd
                     options={sourceNoteKinds.map((k) => ({ value: k.kind, label: k.label }))}
                     onChange={(v) => setKind(v as SourceNote["what"])}
                   />
-                  <input className="ti" aria-label="Note" placeholder="What it says, where it is" value={text} onChange={(e) => setText(e.target.value)} />
+                  <input
+                    className="ti"
+                    aria-label="Note"
+                    placeholder="What it says, where it is"
+                    value={text}
+                    onChange={(e) => setText(e.target.value)}
+                  />
                   <button type="submit" className="btn-ghost" disabled={!text.trim()}>
                     Add
                   </button>
@@ -237,10 +292,22 @@ export function CreditSourcesPanel({
   onClose: () => void;
 }) {
   const [viewing, setViewing] = useState<{ file: SourceFile; person: string } | null>(null);
-  const credit = useMemo(() => rollCredits(roll).find((c) => c.rowId === rowId || (!c.rowId && c.blockId === rowId)) ?? null, [roll, rowId]);
+  const credit = useMemo(
+    () => rollCredits(roll).find((c) => c.rowId === rowId || (!c.rowId && c.blockId === rowId)) ?? null,
+    [roll, rowId],
+  );
   const sources = roll.sources as unknown as SourcesRecord | undefined;
   const view = useMemo(
-    () => (credit ? creditSources(sources, { name: credit.name, role: credit.role, cast: credit.cast, rowId: credit.rowId, card: !credit.rowId }) : null),
+    () =>
+      credit
+        ? creditSources(sources, {
+            name: credit.name,
+            role: credit.role,
+            cast: credit.cast,
+            rowId: credit.rowId,
+            card: !credit.rowId,
+          })
+        : null,
     [sources, credit],
   );
   useEffect(() => {
@@ -260,7 +327,17 @@ export function CreditSourcesPanel({
         you={account?.id}
         canNote
         onAddNote={(what, text) =>
-          set(addSourceNote(sources, { id: newId("n"), name: credit?.name ?? "", what, text, at: new Date().toISOString(), by: account?.id, byName: account?.name }))
+          set(
+            addSourceNote(sources, {
+              id: newId("n"),
+              name: credit?.name ?? "",
+              what,
+              text,
+              at: new Date().toISOString(),
+              by: account?.id,
+              byName: account?.name,
+            }),
+          )
         }
         onRemoveNote={(id) => sources && set(removeSourceNote(sources, id))}
         onOpenFile={(file, person) => setViewing({ file, person })}

@@ -11,7 +11,8 @@ import { MissedBand, MissedDialog } from "./MissedPeople";
 import { QuestionsDialog } from "./QuestionsDialog";
 import type { WizardIntake } from "./useWizardIntake";
 
-const prefersReducedMotion = () => typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
+const prefersReducedMotion = () =>
+  typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
 
 export const countMs = 700;
 export const chipStepMs = 14;
@@ -78,7 +79,15 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
 
   if (intake.names.length === 0) return <IntakeDropPrompt onChoose={onChooseMore} />;
 
-  const bigLabel = reading ? `of ${count(s.total, "file")}` : intake.credits > 0 ? (intake.credits === 1 ? "credit" : "credits") : intake.songs === 1 ? "song" : "songs";
+  const bigLabel = reading
+    ? `of ${count(s.total, "file")}`
+    : intake.credits > 0
+      ? intake.credits === 1
+        ? "credit"
+        : "credits"
+      : intake.songs === 1
+        ? "song"
+        : "songs";
   const results = intake.ready?.results ?? [];
   const setAside = intake.ready?.merged.files.filter((f) => f.replacedBy).length ?? 0;
   const note = filesNote({
@@ -100,7 +109,13 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
       </div>
       <p className="ny-status" role="status">
         {phase === "reading"
-          ? filesStatus("reading", { done: reading ? s.done : 0, total: reading ? s.total : 0, sections: 0, songs: 0, files: 0 })
+          ? filesStatus("reading", {
+              done: reading ? s.done : 0,
+              total: reading ? s.total : 0,
+              sections: 0,
+              songs: 0,
+              files: 0,
+            })
           : phase === "done"
             ? filesStatus("done", { sections: intake.sections, songs: intake.songs, files: intake.readCount })
             : filesStatus(phase, { sections: 0, songs: 0, files: 0 })}
@@ -142,7 +157,11 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
           <div className="ny-chips-title">Spreadsheets and other files</div>
           <div className="ny-chips">
             {otherNames.map((n, i) => (
-              <span key={`${n}-${i}`} className={`ny-chip${intake.fileState(n)}`} style={chipDelay(pdfNames.length + i)}>
+              <span
+                key={`${n}-${i}`}
+                className={`ny-chip${intake.fileState(n)}`}
+                style={chipDelay(pdfNames.length + i)}
+              >
                 {n}
               </span>
             ))}

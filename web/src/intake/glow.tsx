@@ -6,7 +6,8 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import "./intake.css";
 
-const prefersReducedMotion = () => typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
+const prefersReducedMotion = () =>
+  typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
 
 export const lapBusyMs = 6000;
 export const lapIdleMs = 14000;
@@ -140,7 +141,13 @@ export function GlowFrame({
           {layers.flatMap((l) => {
             const piece = (l.span * perimeter) / l.dashes;
             return Array.from({ length: l.dashes }, (_, i) =>
-              rect(`${l.name}${i}`, `mg-${l.name}`, piece, (i * l.span) / l.dashes, l.dashes === 1 ? 1 : 1 - i / l.dashes),
+              rect(
+                `${l.name}${i}`,
+                `mg-${l.name}`,
+                piece,
+                (i * l.span) / l.dashes,
+                l.dashes === 1 ? 1 : 1 - i / l.dashes,
+              ),
             );
           })}
         </svg>
@@ -152,7 +159,9 @@ export function GlowFrame({
 
 /** The glowing edge round the window: on while files are dragged over, turning while they land. */
 export function GlowEdge({ on, turning = false, run = false }: { on: boolean; turning?: boolean; run?: boolean }) {
-  return <div className={`mg-edge${on ? " on" : ""}${turning ? " turning" : ""}${run ? " run" : ""}`} aria-hidden="true" />;
+  return (
+    <div className={`mg-edge${on ? " on" : ""}${turning ? " turning" : ""}${run ? " run" : ""}`} aria-hidden="true" />
+  );
 }
 
 export function GlowButtonRing({ children }: { children: ReactNode }) {

@@ -167,7 +167,9 @@ export function filesNote(c: {
   if (eps.length === 1) out.push(`Call sheets for episode ${eps[0]}.`);
   else if (eps.length > 1) {
     const consecutive = eps.every((e, i) => i === 0 || e === eps[i - 1] + 1);
-    out.push(`Call sheets for ${consecutive ? `episodes ${eps[0]} to ${eps[eps.length - 1]}.` : `episodes ${joinAnd(eps.map(String))}.`}`);
+    out.push(
+      `Call sheets for ${consecutive ? `episodes ${eps[0]} to ${eps[eps.length - 1]}.` : `episodes ${joinAnd(eps.map(String))}.`}`,
+    );
   }
   for (const f of c.failed) out.push(`${f.name}: ${f.error}`);
   return out;
@@ -191,12 +193,20 @@ export function musicVerdictLine(v: MusicVerdict): { head: string; body: string 
       };
     case "clearance log": {
       const credited = v.read.cues.filter((c) => c.screenCredit).length;
-      const credit = credited === v.songs && v.songs > 0 ? ", each with its screen credit" : credited > 0 ? `, ${num(credited)} with its screen credit` : "";
+      const credit =
+        credited === v.songs && v.songs > 0
+          ? ", each with its screen credit"
+          : credited > 0
+            ? `, ${num(credited)} with its screen credit`
+            : "";
       const todo = v.todo.length > 0 ? ` ${count(v.todo.length, "song")} not cleared yet.` : "";
       return { head: "Clearance log", body: `${count(v.songs, "song")}${credit}.${todo}` };
     }
     case "library list":
-      return { head: "Library list", body: `${count(v.tracks, "track")} with their writers${v.read.library ? `, from ${v.read.library}` : ""}.` };
+      return {
+        head: "Library list",
+        body: `${count(v.tracks, "track")} with their writers${v.read.library ? `, from ${v.read.library}` : ""}.`,
+      };
     case "music log":
       return {
         head: "Music log",
@@ -206,11 +216,20 @@ export function musicVerdictLine(v: MusicVerdict): { head: string; body: string 
       };
     case "audio": {
       const cue = v.read.cues[0];
-      const writers = cue && cue.parties.some((p) => p.role === "composer") ? ", with its writers" : ", with no writers written into it";
-      return { head: v.stem ? "Stem" : "Audio file", body: `\u201c${cue?.title ?? ""}\u201d${writers}${v.read.library ? `, from ${v.read.library}` : ""}.` };
+      const writers =
+        cue && cue.parties.some((p) => p.role === "composer")
+          ? ", with its writers"
+          : ", with no writers written into it";
+      return {
+        head: v.stem ? "Stem" : "Audio file",
+        body: `\u201c${cue?.title ?? ""}\u201d${writers}${v.read.library ? `, from ${v.read.library}` : ""}.`,
+      };
     }
     case "untagged audio":
-      return { head: "Audio file", body: "No song details are written into this file, and its name alone is not enough for a song credit." };
+      return {
+        head: "Audio file",
+        body: "No song details are written into this file, and its name alone is not enough for a song credit.",
+      };
     case "sound effect":
       return { head: "Sound effect", body: "Its tags say it is a sound effect, which is not a song credit." };
     case "empty":

@@ -6,7 +6,9 @@ import { useFileDrop } from "./useFileDrop";
 
 function dragEvent(type: string, files: File[] = [], prevented = false): Event {
   const e = new Event(type, { bubbles: true, cancelable: true });
-  Object.defineProperty(e, "dataTransfer", { value: { types: ["Files"], items: files.map(() => ({ kind: "file" })), files } });
+  Object.defineProperty(e, "dataTransfer", {
+    value: { types: ["Files"], items: files.map(() => ({ kind: "file" })), files },
+  });
   if (prevented) e.preventDefault();
   return e;
 }
@@ -36,7 +38,10 @@ describe("useFileDrop", () => {
     await wait(100);
     expect(seen.over).toBe(false);
     act(() => void window.dispatchEvent(dragEvent("dragover")));
-    act(() => void window.dispatchEvent(dragEvent("drop", [new File(["b"], "call 10.pdf"), new File(["a"], "call 9.pdf")])));
+    act(
+      () =>
+        void window.dispatchEvent(dragEvent("drop", [new File(["b"], "call 10.pdf"), new File(["a"], "call 9.pdf")])),
+    );
     expect(seen.over).toBe(false);
     await wait(0);
     expect(seen.dropped).toEqual([["call 9.pdf", "call 10.pdf"]]);

@@ -8,7 +8,12 @@ import { mount, settle } from "../ui/testRender";
 import { useIntakeReading, type IntakeReading } from "./useIntakeReading";
 
 const result = (name: string, id = `id-${name}`, error?: string): FileRead => ({
-  id, name, kind: "csv", read: emptyCrewRead(), cached: false, ...(error ? { error } : {}),
+  id,
+  name,
+  kind: "csv",
+  read: emptyCrewRead(),
+  cached: false,
+  ...(error ? { error } : {}),
 });
 const file = (name: string): IntakeFile => ({ name, bytes: new TextEncoder().encode(name) });
 
@@ -71,7 +76,10 @@ describe("useIntakeReading", () => {
     expect(hook().state).toEqual({ phase: "reading", done: 0, total: 2, name: "" });
     await release(2);
     const second = await untilReady(hook);
-    expect(batches).toEqual([["a", "b#Broken."], ["a", "c"]]);
+    expect(batches).toEqual([
+      ["a", "b#Broken."],
+      ["a", "c"],
+    ]);
     expect(second.phase === "ready" && second.results.map((r) => r.name)).toEqual(["a", "b#Broken.", "c"]);
     expect(second).toMatchObject({ merged: ["a", "c"] });
     expect(hook().fileFor("c")?.name).toBe("c");

@@ -66,12 +66,21 @@ export function useIntakeReading<M>(reader: IntakeReader, merge: (reads: FileRea
         if (!current()) return;
         const message = e instanceof Error ? e.message : String(e);
         const failed = batch.map((f): FileRead => ({
-          id: `unread:${f.name}`, name: f.name, modified: f.modified, kind: "unknown",
-          read: emptyCrewRead(), cached: false, error: readingTexts.couldNotStart(message),
+          id: `unread:${f.name}`,
+          name: f.name,
+          modified: f.modified,
+          kind: "unknown",
+          read: emptyCrewRead(),
+          cached: false,
+          error: readingTexts.couldNotStart(message),
         }));
         const earlier = results.current;
         results.current = [...earlier, ...failed];
-        setState({ phase: "ready", results: results.current, merged: latest.current.merge(earlier.filter((r) => !r.error)) });
+        setState({
+          phase: "ready",
+          results: results.current,
+          merged: latest.current.merge(earlier.filter((r) => !r.error)),
+        });
         return;
       }
       if (!current()) return;

@@ -18,11 +18,20 @@ const reader: IntakeReader = {
       files.map(async (f): Promise<FileRead> => {
         const bytes = typeof f.bytes === "function" ? await f.bytes() : f.bytes;
         const text = new TextDecoder().decode(bytes);
-        const credits = text.split("\n").filter(Boolean).map((line, row) => {
-          const [role, name] = line.split("|");
-          return { row, kind: "crew" as const, role, name, department: "ELECTRIC", departmentFrom: "title" as const };
-        });
-        return { id: await sha256Hex(bytes), name: f.name, kind: "pdf", cached: false, read: { credits, skipped: [], columns: [], questions: [], structure: [] } };
+        const credits = text
+          .split("\n")
+          .filter(Boolean)
+          .map((line, row) => {
+            const [role, name] = line.split("|");
+            return { row, kind: "crew" as const, role, name, department: "ELECTRIC", departmentFrom: "title" as const };
+          });
+        return {
+          id: await sha256Hex(bytes),
+          name: f.name,
+          kind: "pdf",
+          cached: false,
+          read: { credits, skipped: [], columns: [], questions: [], structure: [] },
+        };
       }),
     );
   },

@@ -12,7 +12,14 @@ import type { IntakeReader } from "../reading/intakeReader";
 import type { FileRead, IntakeFile } from "../reading/intakeTypes";
 import { mergeReads, type MergedReads } from "../reading/mergeReads";
 import { creditTotal } from "../model/labels";
-import { buildRollFromReads, defaultChoices, goodResults, reviewQuestions, type ReviewChoices, type ReviewRecord } from "../reading/rollFromReads";
+import {
+  buildRollFromReads,
+  defaultChoices,
+  goodResults,
+  reviewQuestions,
+  type ReviewChoices,
+  type ReviewRecord,
+} from "../reading/rollFromReads";
 import { notPeopleKeys, type MissedDecision, type MissedEntry } from "../reading/crew/missedPeople";
 import { decidedReading, readingMissedEntries } from "../reading/reviewModel";
 import { musicVerdicts, songCount, type MusicVerdictEntry } from "../reading/music/songs";
@@ -69,7 +76,13 @@ function runningSeconds(roll: Roll): number | null {
   }
 }
 
-export function useWizardIntake({ reader, base, by, tv = false, now = () => new Date().toISOString() }: WizardIntakeOptions): WizardIntake {
+export function useWizardIntake({
+  reader,
+  base,
+  by,
+  tv = false,
+  now = () => new Date().toISOString(),
+}: WizardIntakeOptions): WizardIntake {
   const reading = useIntakeReading<MergedReads>(reader, mergeReads);
   const [offered, setOffered] = useState<string[]>([]);
   const [ready, setReady] = useState<WizardIntake["ready"]>(null);
@@ -86,16 +99,33 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
     return () => clearTimeout(t);
   }, [state]);
 
-  const missed = useMemo(() => (ready ? readingMissedEntries(ready.results, ready.merged, base, []) : []), [ready, base]);
+  const missed = useMemo(
+    () => (ready ? readingMissedEntries(ready.results, ready.merged, base, []) : []),
+    [ready, base],
+  );
   // The reading as the missed-people decisions leave it.
-  const decided = useMemo(() => (ready ? decidedReading(ready.results, ready.merged, missed, decisions, []) : null), [ready, missed, decisions]);
+  const decided = useMemo(
+    () => (ready ? decidedReading(ready.results, ready.merged, missed, decisions, []) : null),
+    [ready, missed, decisions],
+  );
 
   const made = useMemo(() => {
     if (!decided || goodResults(decided.results).length === 0) return null;
     const choices: ReviewChoices = defaultChoices(decided.merged, { answers });
     const notPeople = notPeopleKeys(decisions);
-    const built = buildRollFromReads(base, decided.results, decided.merged, choices, { now: nowRef.current(), by: by?.id, byName: by?.name, tv, notPeople });
-    const review: ReviewRecord = { baseBlocks: structuredClone(base.blocks), results: decided.results, merged: decided.merged, choices };
+    const built = buildRollFromReads(base, decided.results, decided.merged, choices, {
+      now: nowRef.current(),
+      by: by?.id,
+      byName: by?.name,
+      tv,
+      notPeople,
+    });
+    const review: ReviewRecord = {
+      baseBlocks: structuredClone(base.blocks),
+      results: decided.results,
+      merged: decided.merged,
+      choices,
+    };
     return { roll: built.roll, review };
   }, [decided, base, answers, decisions, by, tv]);
 
@@ -121,7 +151,10 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
 
   const results = state.phase === "ready" ? state.results : (ready?.results ?? []);
   // Once read, one chip per distinct file; while reading, the files as offered.
-  const names = useMemo(() => (results.length > 0 && state.phase !== "reading" ? results.map((r) => r.name) : offered), [results, offered, state]);
+  const names = useMemo(
+    () => (results.length > 0 && state.phase !== "reading" ? results.map((r) => r.name) : offered),
+    [results, offered, state],
+  );
 
   const fileState = useCallback(
     (name: string): FileState => {
@@ -140,7 +173,10 @@ export function useWizardIntake({ reader, base, by, tv = false, now = () => new 
     return out;
   }, [results, reading.fileFor]);
 
-  const samples = useMemo(() => Object.fromEntries(results.filter((r) => r.read.layout).map((r) => [r.id, r.read.layout as string])), [results]);
+  const samples = useMemo(
+    () => Object.fromEntries(results.filter((r) => r.read.layout).map((r) => [r.id, r.read.layout as string])),
+    [results],
+  );
   const busy = state.phase === "reading" || state.phase === "merging";
   const building = state.phase === "ready" && ready?.results !== state.results;
   const questions = ready ? reviewQuestions(ready.merged.questions) : [];

@@ -59,7 +59,11 @@ describe("buildLayoutDoc", () => {
 
   it("scales styles and spacing to the frame, gaps also by the gap scale", () => {
     const small = { ...config, height: 1080 };
-    const d = build([{ id: "b1", type: "names", heading: "CAST", rows: [{ id: "r1", name: "A" }] }], { gapScale: 2 }, small);
+    const d = build(
+      [{ id: "b1", type: "names", heading: "CAST", rows: [{ id: "r1", name: "A" }] }],
+      { gapScale: 2 },
+      small,
+    );
     expect(d.layout).toMatchObject({ gutterGap: 28, blockGap: 17, sectionGap: 42, headingGap: 57 });
     // headingAbove 44 x 0.5 x 2.
     expect(types(d.blocks)).toEqual(["spacer 44", "section-header", "full-width"]);
@@ -108,7 +112,12 @@ describe("buildLayoutDoc", () => {
     ];
     const base = { id: "n1", type: "names", heading: "", spaceBefore: 0, rows } as const;
     const inline = build([{ ...base, inline: "stacked" }]).blocks[0];
-    expect(inline).toMatchObject({ type: "inline", items: ["A", "C"], sep: "   •   ", ref: { k: "inlineList", block: "n1" } });
+    expect(inline).toMatchObject({
+      type: "inline",
+      items: ["A", "C"],
+      sep: "   •   ",
+      ref: { k: "inlineList", block: "n1" },
+    });
     expect(build([{ ...base, inline: "runin", separator: "slash" }]).blocks[0]).toMatchObject({ sep: "   /   " });
     const grid = build([{ ...base, columns: 3 }]).blocks[0] as Extract<LayoutItem, { type: "grid" }>;
     expect(grid.cells.map((c) => c.lines[0].ref.row)).toEqual(["r1", "r3"]);
@@ -118,7 +127,9 @@ describe("buildLayoutDoc", () => {
   it("plain pairs give one gutter pair per row; columns give a grid that folds blank roles into the cell above", () => {
     const rows = rowsOf([["Producer", 2]]);
     const d = build([pairs("p1", rows)]);
-    expect(d.blocks.map((b) => (b.type === "gutter-pair" ? [b.role, b.name, b.roleRef?.row, b.nameRef.row] : b.type))).toEqual([
+    expect(
+      d.blocks.map((b) => (b.type === "gutter-pair" ? [b.role, b.name, b.roleRef?.row, b.nameRef.row] : b.type)),
+    ).toEqual([
       ["Producer", rows[0].name, rows[0].id, rows[0].id],
       ["", rows[1].name, rows[1].id, rows[1].id],
     ]);
@@ -147,7 +158,9 @@ describe("buildLayoutDoc", () => {
     // Laid out, the run-in block is one line group with the role glued to its first name.
     const r = layoutDoc(build([pairs("p1", rows, { inline: "runin" })], {}, { ...config, width: 4000 }), m);
     // The blank join after a role is not drawn but keeps its width.
-    expect(r.lines.map((l) => l.text).join("")).toBe(`Grip${rows[0].name},  ${rows[1].name}   •   Gaffer${rows[2].name}`);
+    expect(r.lines.map((l) => l.text).join("")).toBe(
+      `Grip${rows[0].name},  ${rows[1].name}   •   Gaffer${rows[2].name}`,
+    );
     const roleTs = r.lines[0].ts;
     expect(r.lines[1].anchorX).toBeCloseTo(r.lines[0].anchorX + m.measureText("Grip ", roleTs));
     expect(new Set(r.lines.map((l) => l.y)).size).toBe(1);
@@ -192,12 +205,32 @@ describe("buildLayoutDoc", () => {
     expect(four).toHaveLength(1);
     expect((four[0] as Extract<LayoutItem, { type: "gutter-pair" }>).more?.names).toHaveLength(3);
     // On cards every short run is a pair per name and long lists are grids by default.
-    const onCard = build([pairs("p5", rowsOf([["Grip", 5], ["Best", 7]]), { byCredit: true, card: {} })]).blocks;
-    expect(types(onCard)).toEqual(["gutter-pair", "gutter-pair", "gutter-pair", "gutter-pair", "gutter-pair", "spacer 42.1", "runs", "grid"]);
+    const onCard = build([
+      pairs(
+        "p5",
+        rowsOf([
+          ["Grip", 5],
+          ["Best", 7],
+        ]),
+        { byCredit: true, card: {} },
+      ),
+    ]).blocks;
+    expect(types(onCard)).toEqual([
+      "gutter-pair",
+      "gutter-pair",
+      "gutter-pair",
+      "gutter-pair",
+      "gutter-pair",
+      "spacer 42.1",
+      "runs",
+      "grid",
+    ]);
   });
 
   it("by credit: department heads are set apart in a document of thirty or more runs", () => {
-    expect(["Key Grip", "Production Designer", "Best Boy Electric", "Supervising Editor"].every(isDepartmentHeadRole)).toBe(true);
+    expect(
+      ["Key Grip", "Production Designer", "Best Boy Electric", "Supervising Editor"].every(isDepartmentHeadRole),
+    ).toBe(true);
     expect(["Grip", "Keyboard Player", "Headless Horseman", "Editor"].some(isDepartmentHeadRole)).toBe(false);
     const heads = rowsOf([
       ["Key Grip", 1],
@@ -209,7 +242,9 @@ describe("buildLayoutDoc", () => {
       ["Grip E", 1],
     ]);
     const filler = Array.from({ length: 23 }, (_, i) => pairs(`f${i}`, rowsOf([[`Role ${i}`, 1]])));
-    const big = build([pairs("p1", heads, { byCredit: true }), ...filler]).blocks.filter((b) => b.blockId === "p1" || b.type === "spacer");
+    const big = build([pairs("p1", heads, { byCredit: true }), ...filler]).blocks.filter(
+      (b) => b.blockId === "p1" || b.type === "spacer",
+    );
     expect(types(big).slice(0, 4)).toEqual(["gutter-pair", "gutter-pair", "spacer 42.1", "gutter-pair"]);
     const small = build([pairs("p1", heads, { byCredit: true })]).blocks;
     expect(types(small).includes("spacer 42.1")).toBe(false);
@@ -217,7 +252,14 @@ describe("buildLayoutDoc", () => {
 
   it("songs: one card per row with the song gap between, or a grid with a row gap", () => {
     const row = (id: string): SongRow => ({ id, title: "T", details: "", writtenBy: "W", performedBy: "P" });
-    const block: Block = { id: "s1", type: "song", heading: "", spaceBefore: 0, columns: 1, rows: [row("a"), row("b")] };
+    const block: Block = {
+      id: "s1",
+      type: "song",
+      heading: "",
+      spaceBefore: 0,
+      columns: 1,
+      rows: [row("a"), row("b")],
+    };
     const d = build([block]);
     expect(d.blocks.map((b) => [b.type, b.gapAfter])).toEqual([
       ["single-card", 148],
@@ -228,7 +270,13 @@ describe("buildLayoutDoc", () => {
   });
 
   it("logo blocks: sizes from aspect and height, cells, captions, picture fit", () => {
-    const logo = (id: string, w: number, h: number, slot?: number) => ({ id, src: `asset:${id}.png`, imgWidth: w, imgHeight: h, ...(slot !== undefined ? { slot } : {}) });
+    const logo = (id: string, w: number, h: number, slot?: number) => ({
+      id,
+      src: `asset:${id}.png`,
+      imgWidth: w,
+      imgHeight: h,
+      ...(slot !== undefined ? { slot } : {}),
+    });
     const block: Block = {
       id: "g1",
       type: "logo",
@@ -244,7 +292,10 @@ describe("buildLayoutDoc", () => {
       captions: { "0": "One\n \nTwo " },
       corner: 10,
     };
-    const item = build([block], {}, { ...config, height: 1080 }).blocks[0] as Extract<LayoutItem, { type: "logo-grid" }>;
+    const item = build([block], {}, { ...config, height: 1080 }).blocks[0] as Extract<
+      LayoutItem,
+      { type: "logo-grid" }
+    >;
     expect(item.items.map((i) => [i.id, i.cell, i.w, i.h, i.src])).toEqual([
       ["l2", 0, 100, 100, "asset:l2.png"],
       ["l1", 2, 400, 100, "asset:l1.png"],
@@ -283,7 +334,8 @@ describe("buildLayoutDoc", () => {
       ["asset:b.png#ov-logo:white", Math.round(0.5 * 140), 140, [0.25, 0, 0.5, 1]],
     ]);
     // Without treatment or even sizes the ink box is not used.
-    const plain = build([{ ...block, tone: undefined, keyBackground: false, evenSizes: false }]).blocks[0] as typeof item;
+    const plain = build([{ ...block, tone: undefined, keyBackground: false, evenSizes: false }])
+      .blocks[0] as typeof item;
     expect(plain.items.map((i) => [i.src, i.w, i.h, i.crop])).toEqual([
       ["asset:a.png", 400, 100, undefined],
       ["asset:b.png", 100, 100, undefined],
@@ -312,8 +364,24 @@ describe("buildLayoutDoc", () => {
   });
 
   it("split: the larger lead goes before the split, lane items carry their box", () => {
-    const left: Block = { id: "a", type: "card", heading: "", spaceBefore: 10, label: "", lines: ["L"], split: { id: "s1", lane: "left" } };
-    const right: Block = { id: "b", type: "card", heading: "", spaceBefore: 30, label: "", lines: ["R"], split: { id: "s1", lane: "right" } };
+    const left: Block = {
+      id: "a",
+      type: "card",
+      heading: "",
+      spaceBefore: 10,
+      label: "",
+      lines: ["L"],
+      split: { id: "s1", lane: "left" },
+    };
+    const right: Block = {
+      id: "b",
+      type: "card",
+      heading: "",
+      spaceBefore: 30,
+      label: "",
+      lines: ["R"],
+      split: { id: "s1", lane: "right" },
+    };
     const d = build([left, right], { splits: { s1: { ratio: 50, gap: -5 } } });
     expect(types(d.blocks)).toEqual(["spacer 30", "split", "single-card", "split", "single-card", "split"]);
     expect(d.blocks[1]).toEqual({ type: "split", phase: "start", id: "s1", gap: 0 });
@@ -327,7 +395,14 @@ describe("buildLayoutDoc", () => {
 
 describe("songLines", () => {
   const ts = styles.song;
-  const row = (extra: Partial<SongRow>): SongRow => ({ id: "r", title: "“T”", details: "", writtenBy: "", performedBy: "", ...extra });
+  const row = (extra: Partial<SongRow>): SongRow => ({
+    id: "r",
+    title: "“T”",
+    details: "",
+    writtenBy: "",
+    performedBy: "",
+    ...extra,
+  });
   it.each([
     [{ writtenBy: "Ann Lee", performedBy: "ann lee" }, ["“T”", "Written and performed by Ann Lee"]],
     [{ writtenBy: "Traditional", details: "Arranged by Bo Kay" }, ["“T”", "Traditional, arranged by Bo Kay"]],
@@ -350,7 +425,8 @@ describe("songLines", () => {
 describe("rolls from every starter template lay out completely", () => {
   const kinds: NewRollKind[] = ["full", "simple", "episode", "episodeSimple", "blank"];
   it.each(kinds)("%s", (kind) => {
-    const roll = kind === "blank" ? blankRoll(newRollConfig("film")) : buildNewRoll({ config: newRollConfig("film"), kind });
+    const roll =
+      kind === "blank" ? blankRoll(newRollConfig("film")) : buildNewRoll({ config: newRollConfig("film"), kind });
     const r = layoutDoc(rollLayoutDoc(roll), m);
     expect(r.totalHeight).toBeGreaterThan(2 * roll.config.height);
     for (const b of roll.blocks) expect(r.tops[b.id], b.id).toBeGreaterThanOrEqual(roll.config.height);
@@ -360,7 +436,9 @@ describe("rolls from every starter template lay out completely", () => {
     const texts = new Set(r.lines.map((l) => l.text));
     for (const b of roll.blocks) {
       if (b.type === "card") for (const line of b.lines) if (line.trim()) expect(texts.has(line)).toBe(true);
-      if (b.type === "pairs") for (const row of b.rows) if (row.name.trim()) expect(r.lines.some((l) => l.text.includes(row.name))).toBe(true);
+      if (b.type === "pairs")
+        for (const row of b.rows)
+          if (row.name.trim()) expect(r.lines.some((l) => l.text.includes(row.name))).toBe(true);
     }
     expect(r.breaks).toEqual([...r.breaks].sort((a, b) => a - b));
   });

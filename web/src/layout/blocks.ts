@@ -178,7 +178,7 @@ function byCreditItems(ctx: Ctx, block: PairsBlock, s: PairStyles, out: LayoutIt
   const long = runs.map((r) => r.names.length > limit);
   const list = long.slice();
   // A stretch of at most two short runs between long ones is set as lists too.
-  for (let i = 0; i < runs.length; ) {
+  for (let i = 0; i < runs.length;) {
     if (long[i]) {
       i++;
       continue;
@@ -312,7 +312,11 @@ function cardItems(ctx: Ctx, block: CardBlock, out: LayoutItem[]): void {
   const lines: RefText[] = [];
   const hasLabel = !isBlank(block.label);
   if (hasLabel) {
-    lines.push({ text: block.label, ts: style(ctx, "cardLabel", block.style), ref: { k: "cardLabel", block: block.id } });
+    lines.push({
+      text: block.label,
+      ts: style(ctx, "cardLabel", block.style),
+      ref: { k: "cardLabel", block: block.id },
+    });
   }
   const ts = style(ctx, block.styleRef || "cardName", block.style);
   block.lines.forEach((text, index) => {
@@ -343,7 +347,13 @@ function songItems(ctx: Ctx, block: SongBlock, out: LayoutItem[]): void {
   const show = block.showPublishers !== false;
   const cells = block.rows.map((row) => songLines(row, titleTs, detailsTs, block.id, show));
   if ((block.columns ?? 1) > 1) {
-    out.push({ type: "grid", blockId: block.id, columns: block.columns, cells: cells.map((lines) => ({ lines })), rowGap });
+    out.push({
+      type: "grid",
+      blockId: block.id,
+      columns: block.columns,
+      cells: cells.map((lines) => ({ lines })),
+      rowGap,
+    });
     return;
   }
   cells.forEach((lines, i) => {
@@ -411,7 +421,8 @@ function logoItems(ctx: Ctx, block: LogoBlock, inSplit: boolean, out: LayoutItem
     radius: (block.corner ?? 0) * ctx.k,
   };
   if (block.align) item.align = block.align;
-  if (block.cells !== undefined && !picture) item.rowSizes = logoGridRowSizes(block.columns, block.logos.length, block.cells);
+  if (block.cells !== undefined && !picture)
+    item.rowSizes = logoGridRowSizes(block.columns, block.logos.length, block.cells);
   if (!picture) {
     const above = captionMap(ctx, block.captions);
     const below = captionMap(ctx, block.captionsBelow);
@@ -434,7 +445,8 @@ function blockItems(ctx: Ctx, block: Block, inSplit: boolean): LayoutItem[] {
   const out: LayoutItem[] = [];
   const shown = isHeadingShown(block, ctx.layout);
   const space =
-    block.spaceBefore ?? (shown && ctx.layout.headingAbove !== undefined ? ctx.layout.headingAbove : ctx.layout.sectionGap);
+    block.spaceBefore ??
+    (shown && ctx.layout.headingAbove !== undefined ? ctx.layout.headingAbove : ctx.layout.sectionGap);
   if (space > 0) out.push({ type: "spacer", height: space * ctx.u });
   if (shown) {
     out.push({

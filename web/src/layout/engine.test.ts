@@ -63,14 +63,25 @@ describe("layoutDoc per item kind", () => {
   it("single-card without a box percent uses the card box width", () => {
     // 60 average characters of 10 px = 600 px: 61 characters wrap.
     const text = `${"A".repeat(30)} ${"B".repeat(30)}`;
-    const r = layoutDoc(doc([{ type: "single-card", blockId: "b1", lines: [{ text, ts: ts(20), ref: ref("legal") }] }]), m);
+    const r = layoutDoc(
+      doc([{ type: "single-card", blockId: "b1", lines: [{ text, ts: ts(20), ref: ref("legal") }] }]),
+      m,
+    );
     expect(r.lines.map((l) => l.text)).toEqual(["A".repeat(30), "B".repeat(30)]);
     expect(r.breaks).toEqual([0]);
   });
 
   it("full-width: one centred line per entry, each a break", () => {
     const r = layoutDoc(
-      doc([{ type: "full-width", blockId: "b1", lines: ["A", "B"], ts: ts(20), refs: [ref("name", "r1"), ref("name", "r2")] }]),
+      doc([
+        {
+          type: "full-width",
+          blockId: "b1",
+          lines: ["A", "B"],
+          ts: ts(20),
+          refs: [ref("name", "r1"), ref("name", "r2")],
+        },
+      ]),
       m,
     );
     expect(rows(r.lines)).toEqual([
@@ -83,7 +94,9 @@ describe("layoutDoc per item kind", () => {
   });
 
   it("across grid of 5 cells that fit 4 columns uses 3, the last row on columns 0 and 2", () => {
-    const cells = ["A1", "A2", "A3", "A4", "A5"].map((t) => ({ lines: [{ text: t + "xx", ts: ts(20), ref: ref("name") }] }));
+    const cells = ["A1", "A2", "A3", "A4", "A5"].map((t) => ({
+      lines: [{ text: t + "xx", ts: ts(20), ref: ref("name") }],
+    }));
     const r = layoutDoc(doc([{ type: "grid", blockId: "b1", across: true, columns: 4, cells }]), m);
     const pitch = 800 / 3;
     expect(rows(r.lines)).toEqual([
@@ -108,7 +121,10 @@ describe("layoutDoc per item kind", () => {
     ]);
     expect(r.breaks).toEqual([0, 30]);
     expect(r.totalHeight).toBe(60);
-    const left = layoutDoc(doc([{ type: "grid", blockId: "b1", columns: 2, cells }], { gridAlign: "left", colSpacing: 50 }), m);
+    const left = layoutDoc(
+      doc([{ type: "grid", blockId: "b1", columns: 2, cells }], { gridAlign: "left", colSpacing: 50 }),
+      m,
+    );
     // Left edge max((1000 - 500) / 2, 100) = 250, columns of 250.
     expect(rows(left.lines).map((l) => [l[2], l[3]])).toEqual([
       ["gutter-left", 250],
@@ -123,13 +139,34 @@ describe("layoutDoc per item kind", () => {
     const r = layoutDoc(doc([{ type: "inline", blockId: "b1", items, ts: ts(20), ref: ref("inlineList") }]), m);
     expect(rows(r.lines)).toEqual([["AB   •   CD   •   EF   •   GH   •   IJ", 0, "center", 500, 20]]);
     const wide = layoutDoc(
-      doc([{ type: "inline", blockId: "b1", items: ["A".repeat(30), " ", "B".repeat(30), "C"], ts: ts(20), sep: ", ", ref: ref("inlineList") }]),
+      doc([
+        {
+          type: "inline",
+          blockId: "b1",
+          items: ["A".repeat(30), " ", "B".repeat(30), "C"],
+          ts: ts(20),
+          sep: ", ",
+          ref: ref("inlineList"),
+        },
+      ]),
       m,
     );
     // Blank items drop out; 30 + 2 + 30 + 2 + 1 characters = 650 px fit in 0.8 W.
     expect(wide.lines.map((l) => l.text)).toEqual([`${"A".repeat(30)}, ${"B".repeat(30)}, C`]);
     const narrow = layoutDoc(
-      doc([{ type: "inline", blockId: "b1", items: ["A".repeat(30), "B".repeat(30)], ts: ts(20), ref: ref("inlineList") }], {}, 700),
+      doc(
+        [
+          {
+            type: "inline",
+            blockId: "b1",
+            items: ["A".repeat(30), "B".repeat(30)],
+            ts: ts(20),
+            ref: ref("inlineList"),
+          },
+        ],
+        {},
+        700,
+      ),
       m,
     );
     expect(rows(narrow.lines)).toEqual([
@@ -140,9 +177,23 @@ describe("layoutDoc per item kind", () => {
   });
 
   it("runs: head, balanced rows of pieces sharing one baseline, the apart gap", () => {
-    const items = Array.from({ length: 5 }, (_, i) => ({ text: "AAAA", ts: ts(20), ref: ref("name", `r${i}`), join: ", " }));
+    const items = Array.from({ length: 5 }, (_, i) => ({
+      text: "AAAA",
+      ts: ts(20),
+      ref: ref("name", `r${i}`),
+      join: ", ",
+    }));
     const r = layoutDoc(
-      doc([{ type: "runs", blockId: "b1", head: { text: "ROLE", ts: ts(20), ref: ref("role") }, items, perLine: 2, apart: true }]),
+      doc([
+        {
+          type: "runs",
+          blockId: "b1",
+          head: { text: "ROLE", ts: ts(20), ref: ref("role") },
+          items,
+          perLine: 2,
+          apart: true,
+        },
+      ]),
       m,
     );
     expect(rows(r.lines)).toEqual([
@@ -260,9 +311,24 @@ describe("layoutDoc per item kind", () => {
   });
 
   it("gutter-pair extra names break into balanced lines of at most three", () => {
-    const more = { names: ["BB", "CC", "DD", "EE"], refs: ["r2", "r3", "r4", "r5"].map((r) => ref("name", r)), sep: ", " };
+    const more = {
+      names: ["BB", "CC", "DD", "EE"],
+      refs: ["r2", "r3", "r4", "r5"].map((r) => ref("name", r)),
+      sep: ", ",
+    };
     const r = layoutDoc(
-      doc([{ type: "gutter-pair", blockId: "b1", role: "R", roleTs: ts(20), name: "AA", nameTs: ts(20), nameRef: ref("name", "r1"), more }]),
+      doc([
+        {
+          type: "gutter-pair",
+          blockId: "b1",
+          role: "R",
+          roleTs: ts(20),
+          name: "AA",
+          nameTs: ts(20),
+          nameRef: ref("name", "r1"),
+          more,
+        },
+      ]),
       m,
     );
     // Max width 500 + 400 x 0.7 - 520 = 260 fits three names; five names deal as 3 + 2.
@@ -418,7 +484,9 @@ describe("layoutDoc per item kind", () => {
       ]),
       m,
     );
-    expect(r.images).toEqual([{ src: "s", x: 180, y: 70, width: 40, height: 20, blockId: "b1", pictureId: "p1", radius: 2 }]);
+    expect(r.images).toEqual([
+      { src: "s", x: 180, y: 70, width: 40, height: 20, blockId: "b1", pictureId: "p1", radius: 2 },
+    ]);
     expect(r.totalHeight).toBe(80);
     expect(r.tops).toEqual({ b1: 50 });
   });
@@ -490,7 +558,14 @@ describe("splits", () => {
     const r = layoutDoc(
       doc([
         { type: "split", phase: "start", id: "s1" },
-        { type: "full-width", blockId: "b1", lane: { x0: 100, w: 385 }, lines: ["A".repeat(30)], ts: ts(20), refs: [ref("name")] },
+        {
+          type: "full-width",
+          blockId: "b1",
+          lane: { x0: 100, w: 385 },
+          lines: ["A".repeat(30)],
+          ts: ts(20),
+          refs: [ref("name")],
+        },
         { type: "split", phase: "lane", id: "s1" },
         { type: "split", phase: "end", id: "s1" },
       ]),
@@ -501,7 +576,16 @@ describe("splits", () => {
     const off = layoutDoc(
       doc([
         { type: "split", phase: "start", id: "s1" },
-        { type: "gutter-pair", blockId: "b1", lane: lanes.left, role: "", roleTs: ts(20), name: "A".repeat(30), nameTs: ts(20), nameRef: ref("name") },
+        {
+          type: "gutter-pair",
+          blockId: "b1",
+          lane: lanes.left,
+          role: "",
+          roleTs: ts(20),
+          name: "A".repeat(30),
+          nameTs: ts(20),
+          nameRef: ref("name"),
+        },
         { type: "split", phase: "lane", id: "s1" },
         { type: "split", phase: "end", id: "s1" },
       ]),
@@ -563,11 +647,12 @@ describe("splits", () => {
 });
 
 describe("engine edge cases", () => {
-  it.each([
-    ["empty list", [] as LayoutItem[], { totalHeight: 0, breaks: [], tops: {}, lines: [] }],
-  ])("%s", (_name, items, expected) => {
-    expect(layoutDoc(doc(items), m)).toMatchObject(expected);
-  });
+  it.each([["empty list", [] as LayoutItem[], { totalHeight: 0, breaks: [], tops: {}, lines: [] }]])(
+    "%s",
+    (_name, items, expected) => {
+      expect(layoutDoc(doc(items), m)).toMatchObject(expected);
+    },
+  );
 
   it("contentBottom ignores trailing spacers and gaps", () => {
     const r = layoutDoc(

@@ -6,7 +6,15 @@ import { trackingPixels } from "../model";
 import { fontString, sharedMeasurer } from "./measure";
 import type { LayoutDoc, LayoutItem, LayoutResult, TextMeasurer } from "./types";
 import { addLine, box, emitCentred, newSide, propose, type Engine } from "./engineState";
-import { layoutAcross, layoutColumnGrid, layoutInline, layoutPair, layoutRuns, layoutSingleCard, pairColumns } from "./engineText";
+import {
+  layoutAcross,
+  layoutColumnGrid,
+  layoutInline,
+  layoutPair,
+  layoutRuns,
+  layoutSingleCard,
+  pairColumns,
+} from "./engineText";
 import { layoutLogoGrid, layoutSlideshow } from "./engineLogos";
 import { closeSide, fitSide, finishSplit } from "./engineSplits";
 

@@ -2,7 +2,18 @@
 // line at the pen, a break candidate, the box of a lane.
 
 import type { TextStyle } from "../model";
-import type { LaneBox, LayoutDoc, LayoutImage, LayoutItem, LayoutLine, LayoutSlot, LayoutSplit, LineAlign, LineRef, TextMeasurer } from "./types";
+import type {
+  LaneBox,
+  LayoutDoc,
+  LayoutImage,
+  LayoutItem,
+  LayoutLine,
+  LayoutSlot,
+  LayoutSplit,
+  LineAlign,
+  LineRef,
+  TextMeasurer,
+} from "./types";
 
 export interface PairColumns {
   mode: "gutter" | "left" | "justified";

@@ -3,7 +3,20 @@
 
 import type { TextStyle } from "../model";
 import { balancedColumns, clamp } from "./geometry";
-import type { GridItem, GutterPairItem, InlineItem, LayoutDoc, LayoutItem, LineAlign, LineRef, RunPiece, RunsItem, SingleCardItem, StyledText, TextMeasurer } from "./types";
+import type {
+  GridItem,
+  GutterPairItem,
+  InlineItem,
+  LayoutDoc,
+  LayoutItem,
+  LineAlign,
+  LineRef,
+  RunPiece,
+  RunsItem,
+  SingleCardItem,
+  StyledText,
+  TextMeasurer,
+} from "./types";
 import { addLine, box, emitCentred, isBlank, propose, type Engine, type PairColumns } from "./engineState";
 
 const defaultInlineSep = "   •   ";
@@ -62,8 +75,7 @@ export function layoutSingleCard(st: Engine, item: SingleCardItem): void {
   const { w, c } = box(st, item.lane);
   propose(st);
   for (const line of item.lines) {
-    const boxW =
-      item.boxPct !== undefined ? (w * clamp(item.boxPct, 10, 100)) / 100 : st.m.cardBoxWidth(line.ts, w);
+    const boxW = item.boxPct !== undefined ? (w * clamp(item.boxPct, 10, 100)) / 100 : st.m.cardBoxWidth(line.ts, w);
     const lh = st.m.lineHeightOf(line.ts);
     for (const piece of st.m.wrapWords(line.text, line.ts, boxW)) {
       addLine(st, item, piece, line.ts, "center", c, lh, line.ref);
@@ -105,8 +117,7 @@ export function layoutAcross(st: Engine, item: GridItem): void {
   for (let start = 0; start < cells.length; start += a) {
     const row = cells.slice(start, start + a);
     const r = row.length;
-    const positions =
-      r === a ? row.map((_, i) => i) : r === 2 && a === 3 ? [0, 2] : row.map((_, i) => (a - r) / 2 + i);
+    const positions = r === a ? row.map((_, i) => i) : r === 2 && a === 3 ? [0, 2] : row.map((_, i) => (a - r) / 2 + i);
     propose(st);
     const top = st.y;
     let tallest = 0;
@@ -329,7 +340,16 @@ export function layoutPair(st: Engine, item: GutterPairItem): void {
         moved = true;
         x = nameX;
       } else {
-        if (!isBlank(more.sep)) addLine(st, item, more.sep, item.nameTs, "gutter-left", x, st.y === top ? nameLh : m.lineHeightOf(item.nameTs));
+        if (!isBlank(more.sep))
+          addLine(
+            st,
+            item,
+            more.sep,
+            item.nameTs,
+            "gutter-left",
+            x,
+            st.y === top ? nameLh : m.lineHeightOf(item.nameTs),
+          );
         x += sepW;
       }
       const lh = st.y === top ? nameLh : m.lineHeightOf(item.nameTs);

@@ -1,11 +1,29 @@
 import { describe, expect, it } from "vitest";
 import { defaultTextStyle, newBlock, newPictureBlock, type Block } from "../model";
-import { blockBands, dropTarget, framePictures, markBox, nearCorner, pictureAt, pinBlockAt, removeBadge, snapCentre, textHitAt, type DropScene } from "./frameHits";
+import {
+  blockBands,
+  dropTarget,
+  framePictures,
+  markBox,
+  nearCorner,
+  pictureAt,
+  pinBlockAt,
+  removeBadge,
+  snapCentre,
+  textHitAt,
+  type DropScene,
+} from "./frameHits";
 import type { LayoutImage, LayoutLine, LayoutResult, LineRef } from "./types";
 
 // Fallback measuring in tests: half an em per character.
 const ts = { ...defaultTextStyle, fontSize: 20, leading: 1.2 };
-const line = (text: string, y: number, ref: LineRef, align: LayoutLine["align"] = "center", anchorX = 500): LayoutLine => ({
+const line = (
+  text: string,
+  y: number,
+  ref: LineRef,
+  align: LayoutLine["align"] = "center",
+  anchorX = 500,
+): LayoutLine => ({
   text,
   ts,
   y,
@@ -55,10 +73,37 @@ describe("text hits", () => {
 });
 
 describe("pictures on the frame", () => {
-  const img = (p: Partial<LayoutImage>): LayoutImage => ({ src: "asset:x.png", x: 0, y: 0, width: 100, height: 100, ...p });
+  const img = (p: Partial<LayoutImage>): LayoutImage => ({
+    src: "asset:x.png",
+    x: 0,
+    y: 0,
+    width: 100,
+    height: 100,
+    ...p,
+  });
   const images = [
-    img({ blockId: "pb", logoId: "l1", picture: true, x: 100, y: 100, width: 300, height: 200, slide: { index: 0, count: 2 }, show: { from: 0, to: 3, in: 0, out: 0 } }),
-    img({ blockId: "pb", logoId: "l2", picture: true, x: 100, y: 100, width: 300, height: 200, slide: { index: 1, count: 2 }, show: { from: 3, to: 6, in: 0, out: 0 } }),
+    img({
+      blockId: "pb",
+      logoId: "l1",
+      picture: true,
+      x: 100,
+      y: 100,
+      width: 300,
+      height: 200,
+      slide: { index: 0, count: 2 },
+      show: { from: 0, to: 3, in: 0, out: 0 },
+    }),
+    img({
+      blockId: "pb",
+      logoId: "l2",
+      picture: true,
+      x: 100,
+      y: 100,
+      width: 300,
+      height: 200,
+      slide: { index: 1, count: 2 },
+      show: { from: 3, to: 6, in: 0, out: 0 },
+    }),
     img({ blockId: "p", pictureId: "pin", x: 150, y: 150, width: 60, height: 60 }),
   ];
 
@@ -97,12 +142,26 @@ describe("drop targets", () => {
   const picture = { ...newPictureBlock(), id: "pic" } as Block;
   const blocks = [names, logos, right, picture];
   const layout: DropScene["layout"] = {
-    lines: [line("Ann", 100, { k: "name", block: "n", row: "a" }), line("Bob", 124, { k: "name", block: "n", row: "b" }), line("Cy", 700, { k: "name", block: "s", row: "c" })],
+    lines: [
+      line("Ann", 100, { k: "name", block: "n", row: "a" }),
+      line("Bob", 124, { k: "name", block: "n", row: "b" }),
+      line("Cy", 700, { k: "name", block: "s", row: "c" }),
+    ],
     images: [
       { src: "asset:l.png", x: 800, y: 300, width: 300, height: 200, blockId: "g", logoId: "L" },
       { src: "asset:p.png", x: 700, y: 1000, width: 500, height: 60, blockId: "pic", logoId: "P", picture: true },
     ],
-    splits: [{ id: "sp", top: 700, bottom: 900, lanes: { left: { band: { x0: 192, w: 739 }, blockIds: [], lines: [0, 0], images: [0, 0] }, right: { band: { x0: 989, w: 739 }, blockIds: ["s"], lines: [2, 3], images: [0, 0] } } }],
+    splits: [
+      {
+        id: "sp",
+        top: 700,
+        bottom: 900,
+        lanes: {
+          left: { band: { x0: 192, w: 739 }, blockIds: [], lines: [0, 0], images: [0, 0] },
+          right: { band: { x0: 989, w: 739 }, blockIds: ["s"], lines: [2, 3], images: [0, 0] },
+        },
+      },
+    ],
     tops: { n: 100, g: 300, s: 700 },
   } as Pick<LayoutResult, "lines" | "images" | "splits" | "tops">;
   const scene: DropScene = { layout, offset: 0, W: 1920, H: 2160, blocks, pictures: framePictures(layout, 0, 0, 2160) };
@@ -111,13 +170,31 @@ describe("drop targets", () => {
     ["onto a picture of another block", 900, 1030, {}, { kind: "replace", blockId: "pic", logoId: "P" }],
     ["the upper half of a logo block: before it", 900, 350, {}, { kind: "between", index: 1, y: 292 }],
     ["the lower half of a logo block: after it", 900, 450, {}, { kind: "between", index: 2, y: 508 }],
-    ["beside a credit block, on the side the point is on", 300, 110, {}, { kind: "beside", blockId: "n", side: "left" }],
+    [
+      "beside a credit block, on the side the point is on",
+      300,
+      110,
+      {},
+      { kind: "beside", blockId: "n", side: "left" },
+    ],
     ["into an empty left lane of a split", 400, 800, {}, { kind: "lane", splitId: "sp", lane: "left", index: 2 }],
-    ["into the right lane, after its last block", 1400, 800, {}, { kind: "lane", splitId: "sp", lane: "right", index: 3 }],
+    [
+      "into the right lane, after its last block",
+      1400,
+      800,
+      {},
+      { kind: "lane", splitId: "sp", lane: "right", index: 3 },
+    ],
     ["between two bands: midway line", 900, 200, {}, { kind: "between", index: 1, y: 224 }],
     ["above everything", 900, 20, {}, { kind: "between", index: 0, y: 92 }],
     ["pinned on a band", 960, 124, { pin: true }, { kind: "pinned", blockId: "n", x: 0.5, y: 24 }],
-    ["a picture block is excluded from its own drop", 900, 1030, { exclude: "pic" }, { kind: "between", index: 3, y: 732 }],
+    [
+      "a picture block is excluded from its own drop",
+      900,
+      1030,
+      { exclude: "pic" },
+      { kind: "between", index: 3, y: 732 },
+    ],
   ])("%s", (_, fx, fy, opts, want) => expect(dropTarget(scene, fx, fy, opts)).toMatchObject(want));
 
   it("bands leave out picture blocks and pinned pictures; a pin lands in the band above when between", () => {

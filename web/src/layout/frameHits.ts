@@ -32,7 +32,11 @@ function union(a: Rect, b: Rect): Rect {
 }
 
 function lineLeft(line: LayoutLine, w: number): number {
-  return line.align === "center" ? line.anchorX - w / 2 : line.align === "gutter-right" ? line.anchorX - w : line.anchorX;
+  return line.align === "center"
+    ? line.anchorX - w / 2
+    : line.align === "gutter-right"
+      ? line.anchorX - w
+      : line.anchorX;
 }
 
 export function lineBox(line: LayoutLine, offset: number): Rect {
@@ -57,7 +61,8 @@ export function textHitAt(layout: Pick<LayoutResult, "lines">, offset: number, x
   if (!spansLines(ref)) return { ref, rect: best.rect, ts: best.line.ts, align: best.line.align, multiline: false };
   let rect: Rect | null = null;
   for (const line of layout.lines) {
-    if (line.ref && line.text.trim() !== "" && sameRef(line.ref, ref)) rect = rect ? union(rect, lineBox(line, offset)) : lineBox(line, offset);
+    if (line.ref && line.text.trim() !== "" && sameRef(line.ref, ref))
+      rect = rect ? union(rect, lineBox(line, offset)) : lineBox(line, offset);
   }
   const whole = { k: ref.k, block: ref.block, ...(ref.row !== undefined ? { row: ref.row } : {}) };
   return { ref: whole, rect: rect!, ts: best.line.ts, align: "center", multiline: true };
@@ -65,14 +70,16 @@ export function textHitAt(layout: Pick<LayoutResult, "lines">, offset: number, x
 
 function marks(mark: LineRef, ref: LineRef): boolean {
   if (mark.k === "cardLine") return ref.block === mark.block && (ref.k === "cardLine" || ref.k === "legal");
-  if (mark.k === "song") return ref.k === "song" && ref.block === mark.block && ref.row === mark.row && ref.field === mark.field;
+  if (mark.k === "song")
+    return ref.k === "song" && ref.block === mark.block && ref.row === mark.row && ref.field === mark.field;
   return sameRef(mark, ref);
 }
 
 /** The ink box of the lines a marked credit draws, or null when none is on this frame. */
 export function markBox(layout: Pick<LayoutResult, "lines">, offset: number, mark: LineRef): Rect | null {
   let chosen = layout.lines.filter((l) => l.ref && marks(mark, l.ref));
-  if (chosen.length === 0 && mark.k === "role") chosen = layout.lines.filter((l) => l.ref?.k === "name" && l.ref.block === mark.block && l.ref.row === mark.row);
+  if (chosen.length === 0 && mark.k === "role")
+    chosen = layout.lines.filter((l) => l.ref?.k === "name" && l.ref.block === mark.block && l.ref.row === mark.row);
   let box: Rect | null = null;
   for (const line of chosen) {
     const w = textMeasurer.measureText(line.text, line.ts);
@@ -109,7 +116,12 @@ export interface FrameSlot {
   rect: Rect;
 }
 
-const imageRect = (img: LayoutImage, offset: number): Rect => ({ x: img.x, y: img.y - offset, w: img.width, h: img.height });
+const imageRect = (img: LayoutImage, offset: number): Rect => ({
+  x: img.x,
+  y: img.y - offset,
+  w: img.width,
+  h: img.height,
+});
 
 function slideVisible(img: LayoutImage, local: number): boolean {
   if (!img.slide) return true;
@@ -118,14 +130,21 @@ function slideVisible(img: LayoutImage, local: number): boolean {
 }
 
 /** Pinned pictures and picture-block images on the frame, in drawing order. */
-export function framePictures(layout: Pick<LayoutResult, "images">, offset: number, local: number, H: number): FramePicture[] {
+export function framePictures(
+  layout: Pick<LayoutResult, "images">,
+  offset: number,
+  local: number,
+  H: number,
+): FramePicture[] {
   const out: FramePicture[] = [];
   for (const img of layout.images) {
     if (!img.blockId) continue;
     const rect = imageRect(img, offset);
     if (rect.y + rect.h < 0 || rect.y > H) continue;
-    if (img.pictureId !== undefined) out.push({ kind: "pinned", blockId: img.blockId, pictureId: img.pictureId, src: img.src, rect });
-    else if (img.picture && slideVisible(img, local)) out.push({ kind: "picture", blockId: img.blockId, logoId: img.logoId, src: img.src, rect });
+    if (img.pictureId !== undefined)
+      out.push({ kind: "pinned", blockId: img.blockId, pictureId: img.pictureId, src: img.src, rect });
+    else if (img.picture && slideVisible(img, local))
+      out.push({ kind: "picture", blockId: img.blockId, logoId: img.logoId, src: img.src, rect });
   }
   return out;
 }
@@ -133,11 +152,19 @@ export function framePictures(layout: Pick<LayoutResult, "images">, offset: numb
 export function frameLogos(layout: Pick<LayoutResult, "images">, offset: number): FrameLogo[] {
   return layout.images
     .filter((img) => img.blockId && !img.picture && img.pictureId === undefined && img.logoId !== undefined)
-    .map((img) => ({ blockId: img.blockId!, logoId: img.logoId!, src: img.src, index: img.logoIndex ?? 0, rect: imageRect(img, offset) }));
+    .map((img) => ({
+      blockId: img.blockId!,
+      logoId: img.logoId!,
+      src: img.src,
+      index: img.logoIndex ?? 0,
+      rect: imageRect(img, offset),
+    }));
 }
 
 export function frameSlots(layout: Pick<LayoutResult, "slots">, offset: number): FrameSlot[] {
-  return layout.slots.filter((s) => s.blockId).map((s) => ({ blockId: s.blockId!, cell: s.cell, rect: { x: s.x, y: s.y - offset, w: s.w, h: s.h } }));
+  return layout.slots
+    .filter((s) => s.blockId)
+    .map((s) => ({ blockId: s.blockId!, cell: s.cell, rect: { x: s.x, y: s.y - offset, w: s.w, h: s.h } }));
 }
 
 /** Pinned pictures come first, else the topmost picture under the point. */
@@ -148,7 +175,9 @@ export function pictureAt(pictures: readonly FramePicture[], x: number, y: numbe
 
 /** Whether the point is within `grab` of one of the rectangle's corners. */
 export function nearCorner(r: Rect, x: number, y: number, grab: number): boolean {
-  return [r.x, r.x + r.w].some((cx) => Math.abs(x - cx) <= grab) && [r.y, r.y + r.h].some((cy) => Math.abs(y - cy) <= grab);
+  return (
+    [r.x, r.x + r.w].some((cx) => Math.abs(x - cx) <= grab) && [r.y, r.y + r.h].some((cy) => Math.abs(y - cy) <= grab)
+  );
 }
 
 /** The remove badge of a logo: its centre and radius. */
@@ -171,7 +200,8 @@ export interface Snapped {
 export function snapCentre(cx: number, cy: number, W: number, H: number, card: boolean, dist: number): Snapped {
   const nearest = (v: number, lines: number[]) => {
     let best: number | undefined;
-    for (const l of lines) if (Math.abs(v - l) <= dist && (best === undefined || Math.abs(v - l) < Math.abs(v - best))) best = l;
+    for (const l of lines)
+      if (Math.abs(v - l) <= dist && (best === undefined || Math.abs(v - l) < Math.abs(v - best))) best = l;
     return best;
   };
   const out: Snapped = { cx, cy };
@@ -206,7 +236,11 @@ export interface Band {
 }
 
 /** On-screen extents of each block's lines and non-pinned images, picture blocks left out, top to bottom. */
-export function blockBands(layout: Pick<LayoutResult, "lines" | "images">, offset: number, blocks: readonly Block[]): Band[] {
+export function blockBands(
+  layout: Pick<LayoutResult, "lines" | "images">,
+  offset: number,
+  blocks: readonly Block[],
+): Band[] {
   const skip = new Set(blocks.filter(isPictureBlock).map((b) => b.id));
   const bands = new Map<string, Band>();
   const grow = (id: string | undefined, top: number, bottom: number) => {
@@ -219,7 +253,8 @@ export function blockBands(layout: Pick<LayoutResult, "lines" | "images">, offse
     }
   };
   for (const l of layout.lines) grow(l.blockId, l.y - offset, l.y - offset + l.lineHeight);
-  for (const im of layout.images) if (im.pictureId === undefined) grow(im.blockId, im.y - offset, im.y - offset + im.height);
+  for (const im of layout.images)
+    if (im.pictureId === undefined) grow(im.blockId, im.y - offset, im.y - offset + im.height);
   return [...bands.values()].sort((a, b) => a.top - b.top);
 }
 
@@ -254,7 +289,12 @@ function sideBox(W: number, side: "left" | "right", band: Band): Rect {
   return { x, y: band.top, w: W / 2 - g - m, h: band.bottom - band.top };
 }
 
-export function dropTarget(scene: DropScene, fx: number, fy: number, opts: { pin?: boolean; exclude?: string } = {}): DropTarget {
+export function dropTarget(
+  scene: DropScene,
+  fx: number,
+  fy: number,
+  opts: { pin?: boolean; exclude?: string } = {},
+): DropTarget {
   const { layout, offset, W, H, blocks } = scene;
   const indexOf = (id: string) => blocks.findIndex((b) => b.id === id);
   if (!opts.pin) {
@@ -263,7 +303,13 @@ export function dropTarget(scene: DropScene, fx: number, fy: number, opts: { pin
       fx,
       fy,
     );
-    if (pic) return { kind: "replace", blockId: pic.blockId, ...(pic.logoId !== undefined ? { logoId: pic.logoId } : {}), rect: pic.rect };
+    if (pic)
+      return {
+        kind: "replace",
+        blockId: pic.blockId,
+        ...(pic.logoId !== undefined ? { logoId: pic.logoId } : {}),
+        rect: pic.rect,
+      };
     for (const s of layout.splits) {
       const top = s.top - offset;
       const bottom = s.bottom - offset;
@@ -291,7 +337,9 @@ export function dropTarget(scene: DropScene, fx: number, fy: number, opts: { pin
     }
     if (block?.type === "logo") {
       const [first, last] = groupRange(blocks, indexOf(hit.blockId));
-      return fy < (hit.top + hit.bottom) / 2 ? { kind: "between", index: first, y: hit.top - 8 } : { kind: "between", index: last + 1, y: hit.bottom + 8 };
+      return fy < (hit.top + hit.bottom) / 2
+        ? { kind: "between", index: first, y: hit.top - 8 }
+        : { kind: "between", index: last + 1, y: hit.bottom + 8 };
     }
     const side = fx < W / 2 ? "left" : "right";
     return { kind: "beside", blockId: hit.blockId, side, rect: sideBox(W, side, hit) };
@@ -311,7 +359,12 @@ export function dropTarget(scene: DropScene, fx: number, fy: number, opts: { pin
 
 /** The block a pinned picture dropped at fy belongs to: the band holding it, else the last above, else the first. */
 export function pinBlockAt(bands: readonly Band[], fy: number): Band | null {
-  return bands.find((b) => fy >= b.top && fy <= b.bottom) ?? [...bands].reverse().find((b) => b.bottom < fy) ?? bands[0] ?? null;
+  return (
+    bands.find((b) => fy >= b.top && fy <= b.bottom) ??
+    [...bands].reverse().find((b) => b.bottom < fy) ??
+    bands[0] ??
+    null
+  );
 }
 
 export interface PinSpot {

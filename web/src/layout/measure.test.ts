@@ -67,8 +67,14 @@ afterEach(() => setMeasureContext(null));
 
 describe("fontString", () => {
   it.each([
-    [{ weight: 700, fontSize: 42, fontFamily: "Avenir Next Condensed" }, '700 42px "Avenir Next Condensed", "Barlow Condensed"'],
-    [{ italic: true, textCase: "smallcaps" as const, weight: 400, fontSize: 10, fontFamily: "serif" }, "italic small-caps 400 10px serif"],
+    [
+      { weight: 700, fontSize: 42, fontFamily: "Avenir Next Condensed" },
+      '700 42px "Avenir Next Condensed", "Barlow Condensed"',
+    ],
+    [
+      { italic: true, textCase: "smallcaps" as const, weight: 400, fontSize: 10, fontFamily: "serif" },
+      "italic small-caps 400 10px serif",
+    ],
     [{ fontFamily: ' Rye , "My Font", Sans-Serif, ' }, '400 50px "Rye", "My Font", "Barlow Condensed", Sans-Serif'],
     [{ fontFamily: 'Odd "Quote\\" Face' }, '400 50px "Odd \\"Quote\\\\\\" Face", "Barlow Condensed"'],
     [{ fontFamily: " , " }, '400 50px "Barlow Condensed"'],
@@ -137,11 +143,16 @@ describe("measuring on a context", () => {
     expect(styleAscent(style(), new StubContext({ fontBoundingBoxAscent: 41, actualBoundingBoxAscent: 36 }))).toBe(41);
     expect(styleAscent(style(), new StubContext({ actualBoundingBoxAscent: 36 }))).toBe(36);
     expect(styleAscent(style(), new StubContext())).toBe(40);
-    expect(inkExtents("x", style(), new StubContext({ actualBoundingBoxAscent: 30, actualBoundingBoxDescent: -2 }))).toEqual({
+    expect(
+      inkExtents("x", style(), new StubContext({ actualBoundingBoxAscent: 30, actualBoundingBoxDescent: -2 })),
+    ).toEqual({
       ascent: 30,
       descent: 0,
     });
-    expect(inkExtents("x", style(), new StubContext({ actualBoundingBoxDescent: 9 }))).toEqual({ ascent: 36, descent: 9 });
+    expect(inkExtents("x", style(), new StubContext({ actualBoundingBoxDescent: 9 }))).toEqual({
+      ascent: 36,
+      descent: 9,
+    });
   });
 });
 
@@ -150,7 +161,13 @@ describe("scaleStyle", () => {
     const s = style({ strokeWidth: 2, shadowDistance: 4, tracking: 50 });
     expect(scaleStyle(s, 1)).toBe(s);
     const half = scaleStyle(s, 0.5);
-    expect([half.fontSize, half.strokeWidth, half.shadowDistance, half.shadowBlur, half.tracking]).toEqual([25, 1, 2, undefined, 50]);
+    expect([half.fontSize, half.strokeWidth, half.shadowDistance, half.shadowBlur, half.tracking]).toEqual([
+      25,
+      1,
+      2,
+      undefined,
+      50,
+    ]);
     expect("shadowBlur" in half).toBe(false);
   });
 });
@@ -221,7 +238,8 @@ describe("width cache", () => {
       let seed = 0;
       for (const ch of this.font) seed = (seed * 31 + ch.charCodeAt(0)) % 997;
       let width = 0;
-      for (const ch of text) width += px * (0.3 + ((ch.charCodeAt(0) * 7 + seed) % 11) / 20) + parseFloat(this.letterSpacing);
+      for (const ch of text)
+        width += px * (0.3 + ((ch.charCodeAt(0) * 7 + seed) % 11) / 20) + parseFloat(this.letterSpacing);
       // Every font string gets a width of its own, so no two can meet by chance.
       width += seed / 1000;
       // The arrived face is a much wider one, so lines break anew.
@@ -272,7 +290,9 @@ describe("width cache", () => {
     const plain = style({ fontSize: 42 });
     expect(measureText("Kim", plain, b)).toBeCloseTo(3 * measureText("Kim", plain, a), 6);
     expect(measureText("Kim", style({ fontSize: 42, tracking: 50 }), a)).not.toBe(measureText("Kim", plain, a));
-    expect(measureText("Kim", style({ fontSize: 42, textCase: "smallcaps" }), a)).not.toBe(measureText("Kim", plain, a));
+    expect(measureText("Kim", style({ fontSize: 42, textCase: "smallcaps" }), a)).not.toBe(
+      measureText("Kim", plain, a),
+    );
     // Interface text and styled text of the same font string share nothing wrongly.
     expect(measureTextWidth("Kim", 42, "Rye", a)).not.toBe(measureText("Kim", plain, a));
   });

@@ -105,7 +105,9 @@ function strokeExtra(style: Pick<TextStyle, "strokeWidth">): number {
   return s > 0 ? 2 * s : 0;
 }
 
-export function fontString(style: Pick<MeasureStyle, "italic" | "textCase" | "weight" | "fontSize" | "fontFamily">): string {
+export function fontString(
+  style: Pick<MeasureStyle, "italic" | "textCase" | "weight" | "fontSize" | "fontFamily">,
+): string {
   return (
     (style.italic ? "italic " : "") +
     (style.textCase === "smallcaps" ? "small-caps " : "") +
@@ -134,7 +136,12 @@ export function measureText(text: string, style: MeasureStyle, ctx: MeasureConte
 }
 
 /** Plain interface text that has no style. */
-export function measureTextWidth(text: string, px: number, family: string, ctx: MeasureContext | null = shared): number {
+export function measureTextWidth(
+  text: string,
+  px: number,
+  family: string,
+  ctx: MeasureContext | null = shared,
+): number {
   if (!ctx) return chars(text) * px * FALLBACK_ADVANCE;
   if ("fontVariantCaps" in ctx) ctx.fontVariantCaps = "normal";
   return cachedWidth(ctx, `${px}px ${cssFontFamily(family)}`, supportsSpacing(ctx) ? "0px" : null, text);
@@ -170,7 +177,8 @@ export function styleAscent(style: MeasureStyle, ctx: MeasureContext | null = sh
   if (!ctx) return style.fontSize * FALLBACK_ASCENT;
   prepare(ctx, style);
   const m = ctx.measureText("Hxg");
-  if (typeof m.fontBoundingBoxAscent === "number" && Number.isFinite(m.fontBoundingBoxAscent)) return m.fontBoundingBoxAscent;
+  if (typeof m.fontBoundingBoxAscent === "number" && Number.isFinite(m.fontBoundingBoxAscent))
+    return m.fontBoundingBoxAscent;
   if (typeof m.actualBoundingBoxAscent === "number" && Number.isFinite(m.actualBoundingBoxAscent)) {
     return m.actualBoundingBoxAscent;
   }

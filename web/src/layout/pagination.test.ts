@@ -107,7 +107,9 @@ describe("paginateCard", () => {
   });
 
   it("maxPerCard 1 makes every unit a page; an oversize unit is a page of its own and overflows", () => {
-    expect(paginateCard(card([10, 10, 10]), 1000, { ...settings, maxPerCard: 1 }).map((p) => p.units)).toEqual([1, 1, 1]);
+    expect(paginateCard(card([10, 10, 10]), 1000, { ...settings, maxPerCard: 1 }).map((p) => p.units)).toEqual([
+      1, 1, 1,
+    ]);
     const pages = paginateCard(card([100, 900, 100]), 1000, settings);
     expect(pages.map((p) => [p.units, p.overflows])).toEqual([
       [1, false],

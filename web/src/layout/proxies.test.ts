@@ -66,7 +66,10 @@ function generatedRoll(seed: number, step: number): Roll {
       const b = newBlock("names");
       b.heading = `NAMES ${i}`;
       b.columns = 1 + Math.floor(rnd() * 3);
-      b.rows = Array.from({ length: 2 + Math.floor(rnd() * 12) }, (_, j) => ({ id: `n${seed}_${i}_${j}`, name: `Person ${j}` }));
+      b.rows = Array.from({ length: 2 + Math.floor(rnd() * 12) }, (_, j) => ({
+        id: `n${seed}_${i}_${j}`,
+        name: `Person ${j}`,
+      }));
       if (rnd() < 0.3) b.card = {};
       blocks.push(b);
     } else {
@@ -112,8 +115,17 @@ describe("first rung", () => {
     const hd = roll([credits()], { width: 1920, height: 1080, speed: { kind: "pixelsPerFrame", pixelsPerFrame: 4 } });
     expect(halfSizeProxy(hd, buildTimeline(hd))).toMatchObject({ ok: false, reason: "not-4k" });
     const odd = roll([credits()], { speed: { kind: "pixelsPerFrame", pixelsPerFrame: 5 } });
-    expect(halfSizeProxy(odd, buildTimeline(odd))).toMatchObject({ ok: false, reason: "odd-speed", width: 1920, height: 1080 });
-    const oddSize = roll([credits()], { width: 3840, height: 2164 - 2, speed: { kind: "pixelsPerFrame", pixelsPerFrame: 4 } });
+    expect(halfSizeProxy(odd, buildTimeline(odd))).toMatchObject({
+      ok: false,
+      reason: "odd-speed",
+      width: 1920,
+      height: 1080,
+    });
+    const oddSize = roll([credits()], {
+      width: 3840,
+      height: 2164 - 2,
+      speed: { kind: "pixelsPerFrame", pixelsPerFrame: 4 },
+    });
     expect(halveProxy(oddSize, buildTimeline(oddSize))).toMatchObject({ ok: false, reason: "odd-size", height: 1081 });
   });
 

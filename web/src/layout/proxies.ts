@@ -50,7 +50,14 @@ export function sameFrames(a: Timeline, b: Timeline): boolean {
   });
 }
 
-function resized(roll: Roll, width: number, height: number, step: number, gapScale: number, extra: Partial<RollConfig> = {}): Roll {
+function resized(
+  roll: Roll,
+  width: number,
+  height: number,
+  step: number,
+  gapScale: number,
+  extra: Partial<RollConfig> = {},
+): Roll {
   return {
     ...roll,
     config: { ...roll.config, width, height, speed: { kind: "pixelsPerFrame", pixelsPerFrame: step }, ...extra },
@@ -60,7 +67,12 @@ function resized(roll: Roll, width: number, height: number, step: number, gapSca
 
 export function halfSizeProxy(roll: Roll, timeline: Timeline): ProxyResult {
   if (scrollSpeedStep(roll.config.height) !== 2) {
-    return { ok: false, reason: "not-4k", width: Math.floor(roll.config.width / 2), height: Math.floor(roll.config.height / 2) };
+    return {
+      ok: false,
+      reason: "not-4k",
+      width: Math.floor(roll.config.width / 2),
+      height: Math.floor(roll.config.height / 2),
+    };
   }
   return halveProxy(roll, timeline);
 }
@@ -77,7 +89,14 @@ export function halveProxy(roll: Roll, timeline: Timeline): ProxyResult {
 }
 
 /** contentBottom of each scroll run's padded layout at this size and content scale. */
-function runHeights(roll: Roll, runs: Roll["blocks"][], width: number, height: number, scale: number, gapScale: number): number[] {
+function runHeights(
+  roll: Roll,
+  runs: Roll["blocks"][],
+  width: number,
+  height: number,
+  scale: number,
+  gapScale: number,
+): number[] {
   const config: RollConfig = { ...roll.config, width, height };
   if (scale !== 1) config.contentScale = scale;
   else delete config.contentScale;
@@ -208,14 +227,26 @@ export function proxyLadder(
   const minHeight = options.minHeight ?? minRungHeight;
   const most = options.maxRungs ?? maxRungs;
   const rungs: ProxyRung[] = [
-    { width: first.width, height: first.height, roll: first.roll, timeline: first.timeline, stepPx: first.timeline.stepPx },
+    {
+      width: first.width,
+      height: first.height,
+      roll: first.roll,
+      timeline: first.timeline,
+      stepPx: first.timeline.stepPx,
+    },
   ];
   while (rungs.length < most) {
     const last = rungs[rungs.length - 1];
     if (Math.floor(last.height / 2) < minHeight) break;
     const next = halveProxy(last.roll, last.timeline);
     if (!next.ok) break;
-    rungs.push({ width: next.width, height: next.height, roll: next.roll, timeline: next.timeline, stepPx: next.timeline.stepPx });
+    rungs.push({
+      width: next.width,
+      height: next.height,
+      roll: next.roll,
+      timeline: next.timeline,
+      stepPx: next.timeline.stepPx,
+    });
   }
   return rungs;
 }

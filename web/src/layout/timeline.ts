@@ -155,9 +155,7 @@ export function cardAlpha(segment: Pick<CardSegment, "phases">, local: number): 
 
 // ---------------------------------------------------------------- plan
 
-export type PlanEntry =
-  | { kind: "scroll"; groups: Block[][] }
-  | { kind: "card"; cardBlock: Block; groups: Block[][] };
+export type PlanEntry = { kind: "scroll"; groups: Block[][] } | { kind: "card"; cardBlock: Block; groups: Block[][] };
 
 /** The roll cut into runs of scroll groups and card groups, in playing order. */
 export function segmentPlan(roll: Pick<Roll, "blocks" | "cardDefaults">): PlanEntry[] {
@@ -232,9 +230,14 @@ function planCard(roll: Roll, entry: Extract<PlanEntry, { kind: "card" }>): Card
   if (slideshow > settings.fadeIn + settings.hold + settings.fadeOut) {
     hold = slideshow - settings.fadeIn - settings.fadeOut;
   }
-  const pages = settings.paginate ? paginateCard(laid, config.height, settings) : [wholePage(laid, config.height, settings.fill)];
+  const pages = settings.paginate
+    ? paginateCard(laid, config.height, settings)
+    : [wholePage(laid, config.height, settings.fill)];
   const fps = config.fps;
-  const frames = Math.max(1, roundHalfUp((settings.gapBefore + settings.fadeIn + hold + settings.fadeOut + settings.gap) * fps));
+  const frames = Math.max(
+    1,
+    roundHalfUp((settings.gapBefore + settings.fadeIn + hold + settings.fadeOut + settings.gap) * fps),
+  );
   const flexible = entry.cardBlock.card?.hold === undefined && slideshow === 0;
   return { cardBlock: entry.cardBlock, blocks, doc, pages, settings, hold, flexible, frames };
 }
@@ -293,7 +296,9 @@ function scrollDoc(roll: Roll, blocks: readonly Block[], gapScale: number, pad: 
 }
 
 function scrollBottoms(roll: Roll, scrolls: Block[][][], gapScale: number): number[] {
-  return scrolls.map((groups) => contentBottom(layoutDoc(scrollDoc(roll, groups.flat(), gapScale, true), textMeasurer)));
+  return scrolls.map((groups) =>
+    contentBottom(layoutDoc(scrollDoc(roll, groups.flat(), gapScale, true), textMeasurer)),
+  );
 }
 
 interface StepChoice {
@@ -449,7 +454,11 @@ export function buildTimeline(roll: Roll, _unused?: unknown): Timeline {
   let pad = 0;
   if (target !== null) {
     pad = Math.max(0, target - cursor);
-    runtime = { target: (speed as { seconds: number }).seconds, padSeconds: pad / fps, missSeconds: Math.max(0, cursor - target) / fps };
+    runtime = {
+      target: (speed as { seconds: number }).seconds,
+      padSeconds: pad / fps,
+      missSeconds: Math.max(0, cursor - target) / fps,
+    };
   }
   return {
     segments,

@@ -31,8 +31,7 @@ export interface CellScores {
   splitNames(cell: string, lastFirst?: boolean): string[];
 }
 
-const castNumber =
-  /^#?\d{1,3}[A-Z]?(?:\s*\((?:OS|O\.S\.|VO|V\.O\.|OC|O\.C\.)\))?[.)\-\u2013:]?\s+(?=\p{L})/u;
+const castNumber = /^#?\d{1,3}[A-Z]?(?:\s*\((?:OS|O\.S\.|VO|V\.O\.|OC|O\.C\.)\))?[.)\-\u2013:]?\s+(?=\p{L})/u;
 const nameWord = "[\\p{L}'\u2019.\\-]+";
 const lastCommaFirst = new RegExp(`^(${nameWord}(?: ${nameWord}){0,2}), ?(${nameWord})((?: ${nameWord}){0,2})$`, "u");
 const particles = new Set(nameParticles);
@@ -61,7 +60,10 @@ export function createCellScores(isTitle: (text: string) => boolean): CellScores
     if (!/^[\p{L}'\u2019.-]+$/u.test(words[0])) return 0;
     if (!words.slice(1).every((w) => /^[\p{L}'\u2019.()-]+$/u.test(w))) return 0;
     if (isTitle(t) || departmentLabel(t) !== null || exactSectionKind(t) !== null) return 0.05;
-    const outside = t.replace(/\([^)]*\)/g, " ").split(/\s+/).filter(Boolean);
+    const outside = t
+      .replace(/\([^)]*\)/g, " ")
+      .split(/\s+/)
+      .filter(Boolean);
     const firstKnown = isFirstName(outside[0]);
     let score: number;
     if (outside.length >= 2) {
@@ -121,7 +123,10 @@ export function createCellScores(isTitle: (text: string) => boolean): CellScores
       }
     }
     if (text.includes(";")) {
-      const parts = text.split(";").map((p) => p.trim()).filter(Boolean);
+      const parts = text
+        .split(";")
+        .map((p) => p.trim())
+        .filter(Boolean);
       if (parts.length >= 2 && parts.every((p) => /\p{L}.*\p{L}/u.test(p))) {
         return parts.map((p) => p.replace(/^(\p{Lu}\.)(?=\p{Lu})/u, "$1 "));
       }

@@ -103,7 +103,12 @@ describe("departmentOf", () => {
 
 describe("isNotesTab", () => {
   it("takes a notes-like tab name unless its first row heads a crew list", () => {
-    expect(isNotesTab("Parking Info", [["", ""], ["Lot A", "Main St"]])).toBe(true);
+    expect(
+      isNotesTab("Parking Info", [
+        ["", ""],
+        ["Lot A", "Main St"],
+      ]),
+    ).toBe(true);
     expect(isNotesTab("Emergency Contacts", [[" - "], ["Position", "Name", "Phone"]])).toBe(false);
     expect(isNotesTab("Location Crew", [["Title", "First Name", "Last Name"]])).toBe(false);
     expect(isNotesTab("Location Crew", [["Title", "Phone"]])).toBe(true);

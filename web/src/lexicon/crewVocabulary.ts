@@ -113,7 +113,10 @@ const departmentLabels: ReadonlyMap<string, string> = (() => {
 })();
 
 // The labels by length, each with its place in the list: a typo changes the length by one at most.
-const departmentLabelsByLength: ReadonlyMap<number, readonly (readonly [label: string, heading: string, at: number])[]> = (() => {
+const departmentLabelsByLength: ReadonlyMap<
+  number,
+  readonly (readonly [label: string, heading: string, at: number])[]
+> = (() => {
   const m = new Map<number, (readonly [string, string, number])[]>();
   departmentLabelList.forEach(([label, heading], at) => {
     if (!m.has(label.length)) m.set(label.length, []);
@@ -239,8 +242,21 @@ export function hasServiceWord(text: string): boolean {
 }
 
 const placeholderWords = new Set([
-  "tbd", "tba", "tbc", "n/a", "na", "none", "name", "names", "name here", "your name", "first last",
-  "first name last name", "same", "open", "hold",
+  "tbd",
+  "tba",
+  "tbc",
+  "n/a",
+  "na",
+  "none",
+  "name",
+  "names",
+  "name here",
+  "your name",
+  "first last",
+  "first name last name",
+  "same",
+  "open",
+  "hold",
 ]);
 
 /** A cell that stands for a name still to come: TBD, n/a, ???, [Name], see above. */
@@ -326,4 +342,3 @@ export function creditedAs(name: string): CreditedAs {
   }
   return as === undefined ? { name: rest, uncredited } : { name: rest, as, uncredited };
 }
-

@@ -94,7 +94,9 @@ describe("placeInHeader", () => {
   it("looks no further than twelve rows and skips long or unresolved cells", () => {
     const late = [...Array.from({ length: 12 }, () => ["Key Grip"]), ["Malta Unit"]];
     expect(placeInHeader(late)).toBeUndefined();
-    expect(placeInHeader([["Second Unit"], ["x".repeat(55) + " Malta Unit"], ["Crew of Iceland Unit"]])).toBeUndefined();
+    expect(
+      placeInHeader([["Second Unit"], ["x".repeat(55) + " Malta Unit"], ["Crew of Iceland Unit"]]),
+    ).toBeUndefined();
     expect(placeInHeader([["Second Unit"], ["Iceland Shoot schedule"]])).toBe("Iceland");
   });
 });

@@ -7,7 +7,9 @@ function roll(blocks: Block[]): Roll {
 }
 
 const cast: Block = {
-  id: "b1", type: "pairs", heading: "CAST",
+  id: "b1",
+  type: "pairs",
+  heading: "CAST",
   rows: [
     { id: "r1", role: "Zoë", name: "Zoë Hart" },
     { id: "r2", role: "Mary", name: "Mary  Ann Lee" },
@@ -16,8 +18,24 @@ const cast: Block = {
 const crew: Block = { id: "b2", type: "names", heading: "Crew", rows: [{ id: "r3", name: "Ann Marie" }] };
 const card: Block = { id: "b3", type: "card", heading: "", label: "Directed by Ann", lines: ["Ann Brook"] };
 const text: Block = { id: "b4", type: "text", heading: "Ann", lines: ["© Ann Films"] };
-const logos: Block = { id: "b5", type: "logo", heading: "Ann logos", logos: [], columns: 1, gridRows: 1, logoHeight: 100, gapX: 0, gapY: 0 };
-const songs: Block = { id: "b6", type: "song", heading: "", columns: 1, rows: [{ id: "r4", title: "Song", details: "", writtenBy: "Ann Writer", performedBy: "" }] };
+const logos: Block = {
+  id: "b5",
+  type: "logo",
+  heading: "Ann logos",
+  logos: [],
+  columns: 1,
+  gridRows: 1,
+  logoHeight: 100,
+  gapX: 0,
+  gapY: 0,
+};
+const songs: Block = {
+  id: "b6",
+  type: "song",
+  heading: "",
+  columns: 1,
+  rows: [{ id: "r4", title: "Song", details: "", writtenBy: "Ann Writer", performedBy: "" }],
+};
 
 test("searchKey folds accents, case and blanks", () => {
   expect(searchKey("  Zoë   HART ")).toBe("zoe hart");
@@ -44,7 +62,10 @@ test("the stable order keeps an edited hit in place while the query stays", () =
   expect(first.map((h) => h.rowId)).toEqual(["r2", "r3"]);
   // r2 renamed so it no longer matches, and a new match appears above it.
   const edited = roll([
-    { ...cast, rows: [{ id: "r0", role: "", name: "Ann New" }, cast.rows[0], { id: "r2", role: "Mary", name: "Mary Lee" }] } as Block,
+    {
+      ...cast,
+      rows: [{ id: "r0", role: "", name: "Ann New" }, cast.rows[0], { id: "r2", role: "Mary", name: "Mary Lee" }],
+    } as Block,
     crew,
   ]);
   expect(searchOutlineStable(edited, "ann", first).map((h) => h.rowId)).toEqual(["r2", "r3", "r0"]);
@@ -54,7 +75,15 @@ test("the stable order keeps an edited hit in place while the query stays", () =
 });
 
 function line(block: string, row: string | undefined, y: number): LayoutLine {
-  return { text: "x", ts: {} as LayoutLine["ts"], y, align: "center", anchorX: 0, lineHeight: 100, ref: { k: "name", block, row } };
+  return {
+    text: "x",
+    ts: {} as LayoutLine["ts"],
+    y,
+    align: "center",
+    anchorX: 0,
+    lineHeight: 100,
+    ref: { k: "name", block, row },
+  };
 }
 
 test("timeOfHit: a card's middle of hold, a scroll line centred and clamped, the block's line when the row is gone", () => {
@@ -62,7 +91,13 @@ test("timeOfHit: a card's middle of hold, a scroll line centred and clamped, the
     height: 1000,
     segments: [
       { kind: "card", start: 2, fadeIn: 1, hold: 4, layout: { lines: [line("b3", undefined, 0)] } },
-      { kind: "scroll", start: 10, pps: 100, duration: 30, layout: { lines: [line("b1", "r1", 100), line("b1", "r2", 1450), line("b9", "r9", 99999)] } },
+      {
+        kind: "scroll",
+        start: 10,
+        pps: 100,
+        duration: 30,
+        layout: { lines: [line("b1", "r1", 100), line("b1", "r2", 1450), line("b9", "r9", 99999)] },
+      },
     ],
   } as unknown as Pick<Timeline, "segments" | "height">;
   expect(timeOfHit(timeline, { blockId: "b3" })).toBe(5);

@@ -11,7 +11,15 @@ export interface SearchHit {
   fields: SearchField[];
 }
 
-export const songSearchFields = ["title", "writtenBy", "performedBy", "publishedBy", "courtesyOf", "licensedBy", "details"] as const;
+export const songSearchFields = [
+  "title",
+  "writtenBy",
+  "performedBy",
+  "publishedBy",
+  "courtesyOf",
+  "licensedBy",
+  "details",
+] as const;
 
 const combiningMarks = /\p{M}/gu;
 const whiteSpace = /\s+/g;
@@ -44,11 +52,13 @@ function blockHits(block: Block, matches: (text: string | undefined) => boolean)
       }
       break;
     case "names":
-      for (const row of block.rows) if (matches(row.name)) hits.push({ blockId: block.id, rowId: row.id, fields: ["name"] });
+      for (const row of block.rows)
+        if (matches(row.name)) hits.push({ blockId: block.id, rowId: row.id, fields: ["name"] });
       break;
     case "song":
       for (const row of block.rows) {
-        if (songSearchFields.some((f) => matches((row as SongRow)[f]))) hits.push({ blockId: block.id, rowId: row.id, fields: ["song"] });
+        if (songSearchFields.some((f) => matches((row as SongRow)[f])))
+          hits.push({ blockId: block.id, rowId: row.id, fields: ["song"] });
       }
       break;
     case "card": {
@@ -82,7 +92,11 @@ function stillThere(roll: Pick<Roll, "blocks">, hit: SearchHit): boolean {
 }
 
 /** While the query stays, earlier hits keep their places so an edited credit does not jump out of the list. */
-export function searchOutlineStable(roll: Pick<Roll, "blocks">, query: string, previous: readonly SearchHit[] | undefined): SearchHit[] {
+export function searchOutlineStable(
+  roll: Pick<Roll, "blocks">,
+  query: string,
+  previous: readonly SearchHit[] | undefined,
+): SearchHit[] {
   const fresh = searchOutline(roll, query);
   if (!previous || previous.length === 0 || !searchKey(query)) return fresh;
   const freshByKey = new Map(fresh.map((h) => [hitKey(h), h]));
@@ -99,7 +113,10 @@ export function searchOutlineStable(roll: Pick<Roll, "blocks">, query: string, p
   return out;
 }
 
-export function timeOfHit(timeline: Pick<Timeline, "segments" | "height">, hit: { blockId: string; rowId?: string }): number | undefined {
+export function timeOfHit(
+  timeline: Pick<Timeline, "segments" | "height">,
+  hit: { blockId: string; rowId?: string },
+): number | undefined {
   const passes = hit.rowId === undefined ? [false] : [true, false];
   for (const needRow of passes) {
     for (const seg of timeline.segments) {

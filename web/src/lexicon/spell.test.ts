@@ -15,7 +15,25 @@ function filler(n: number): string[] {
   return out;
 }
 
-const dictionary = ["recording", "ordinator", "run", "wrap", "director", "producer", "camera", "operator", "assistant", "editor", "sound", "mixer", "music", "design", "designer", "carry", "hope"];
+const dictionary = [
+  "recording",
+  "ordinator",
+  "run",
+  "wrap",
+  "director",
+  "producer",
+  "camera",
+  "operator",
+  "assistant",
+  "editor",
+  "sound",
+  "mixer",
+  "music",
+  "design",
+  "designer",
+  "carry",
+  "hope",
+];
 
 async function setFrom(lines: string[]): Promise<WordSet | null> {
   registerWordListLoader(async () => lines.join("\n"));
@@ -97,8 +115,10 @@ describe("spellSuggestions", async () => {
       const out: string[] = [];
       for (let i = 0; i < w.length; i++) out.push(w.slice(0, i) + w.slice(i + 1));
       for (let i = 0; i + 1 < w.length; i++) out.push(w.slice(0, i) + w[i + 1] + w[i] + w.slice(i + 2));
-      for (let i = 0; i < w.length; i++) for (const c of "abcdefghijklmnopqrstuvwxyz") if (c !== w[i]) out.push(w.slice(0, i) + c + w.slice(i + 1));
-      for (let i = 0; i <= w.length; i++) for (const c of "abcdefghijklmnopqrstuvwxyz") out.push(w.slice(0, i) + c + w.slice(i));
+      for (let i = 0; i < w.length; i++)
+        for (const c of "abcdefghijklmnopqrstuvwxyz") if (c !== w[i]) out.push(w.slice(0, i) + c + w.slice(i + 1));
+      for (let i = 0; i <= w.length; i++)
+        for (const c of "abcdefghijklmnopqrstuvwxyz") out.push(w.slice(0, i) + c + w.slice(i));
       return out;
     };
     const reference = (word: string) => {

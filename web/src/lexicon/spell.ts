@@ -43,8 +43,35 @@ export function loadWordSet(): Promise<WordSet | null> {
 
 /** Parts of hyphenated words that are not words of their own. */
 export const hyphenPrefixes: ReadonlySet<string> = new Set([
-  "co", "re", "pre", "post", "non", "anti", "sub", "inter", "intra", "multi", "self", "ex", "mid", "semi", "un",
-  "de", "bi", "tri", "vice", "cross", "over", "under", "pseudo", "quasi", "neo", "micro", "macro", "mini", "super",
+  "co",
+  "re",
+  "pre",
+  "post",
+  "non",
+  "anti",
+  "sub",
+  "inter",
+  "intra",
+  "multi",
+  "self",
+  "ex",
+  "mid",
+  "semi",
+  "un",
+  "de",
+  "bi",
+  "tri",
+  "vice",
+  "cross",
+  "over",
+  "under",
+  "pseudo",
+  "quasi",
+  "neo",
+  "micro",
+  "macro",
+  "mini",
+  "super",
   "ultra",
 ]);
 
@@ -83,7 +110,9 @@ export function isMisspelt(words: WordSet, word: string): boolean {
     return isMisspelt(words, stripped);
   }
   if (w.includes("-")) {
-    return w.split("-").some((part) => part !== "" && !hyphenPrefixes.has(part.toLowerCase()) && isMisspelt(words, part));
+    return w
+      .split("-")
+      .some((part) => part !== "" && !hyphenPrefixes.has(part.toLowerCase()) && isMisspelt(words, part));
   }
   const lower = w.toLowerCase().replace(/[’‘]/g, "'");
   return !variants(lower).some((v) => words.has(v));
@@ -207,7 +236,10 @@ export function spellSuggestions(words: WordSet, word: string, wanted = 6): stri
 const wordRun = /\p{L}[\p{L}'’.-]*/gu;
 
 /** The first word of a text the dictionary rejects, with its best correction. */
-export function firstMisspelling(words: WordSet | null, text: string): { word: string; suggestion: string | null } | null {
+export function firstMisspelling(
+  words: WordSet | null,
+  text: string,
+): { word: string; suggestion: string | null } | null {
   if (!words) return null;
   for (const m of text.matchAll(wordRun)) {
     if (isMisspelt(words, m[0])) return { word: m[0], suggestion: spellSuggestions(words, m[0], 1)[0] ?? null };

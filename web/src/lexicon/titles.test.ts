@@ -91,12 +91,17 @@ describe("lookupTitle", () => {
     expect(lookupTitle("Stage Foreman")?.form?.plural).toBe("Stage Foremen");
   });
 
-  test.each(["Second Unit", "Foreman (Wednesday) Extra", "Catering (Lunch)x", "Walkie / Radio", "Banana", "2nd Unit", "Operator (Banana)"])(
-    "%s is no title",
-    (text) => {
-      expect(lookupTitle(text)).toBeNull();
-    },
-  );
+  test.each([
+    "Second Unit",
+    "Foreman (Wednesday) Extra",
+    "Catering (Lunch)x",
+    "Walkie / Radio",
+    "Banana",
+    "2nd Unit",
+    "Operator (Banana)",
+  ])("%s is no title", (text) => {
+    expect(lookupTitle(text)).toBeNull();
+  });
 
   test("a miss is remembered and answered the same way again", () => {
     expect(lookupTitle("Zzyzx Wrangler")).toBeNull();
@@ -225,9 +230,10 @@ describe("headCreditLabels", () => {
     expect(headCreditLabels("from the memoir By")).toEqual([{ label: "From the memoir by", rank: 5.25, source: true }]);
     expect(headCreditLabels("Series Created By")).toEqual([{ label: "Series Created by", rank: 5.5, source: true }]);
     expect(headCreditLabels("Based on a True Story by")).toEqual([]);
-    expect(
-      headCreditLabels('Based on the play "Fences" by, Created by').map((l) => l.label),
-    ).toEqual(['Based on the play "Fences" by', "Created by"]);
+    expect(headCreditLabels('Based on the play "Fences" by, Created by').map((l) => l.label)).toEqual([
+      'Based on the play "Fences" by',
+      "Created by",
+    ]);
   });
 
   test("plurals and ranks come from the table", () => {

@@ -130,7 +130,9 @@ export function titleRank(entry: TitleEntry): number {
 }
 
 function hitOf(hit: IndexHit): TitleMatch {
-  return hit.regional ? { entry: hit.entry, plural: hit.plural, regional: true } : { entry: hit.entry, plural: hit.plural };
+  return hit.regional
+    ? { entry: hit.entry, plural: hit.plural, regional: true }
+    : { entry: hit.entry, plural: hit.plural };
 }
 
 function exact(text: string): TitleMatch | null {
@@ -160,15 +162,15 @@ export function lookupTitle(text: string): TitleMatch | null {
   return found;
 }
 
-const weekdays =
-  "monday|tuesday|wednesday|thursday|friday|saturday|sunday|mon|tue|tues|wed|thu|thur|thurs|fri|sat|sun";
+const weekdays = "monday|tuesday|wednesday|thursday|friday|saturday|sunday|mon|tue|tues|wed|thu|thur|thurs|fri|sat|sun";
 const dayOrCrewMarker = new RegExp(
   `^(?:ft|bg|bkgd|base|dp|util|${weekdays}|constr|construction|background|featured|daily|day player|bfst|breakfast|lunch|dinner)$`,
 );
 const vehicleOrRadioMarker = new RegExp(
   "^(?:radios?|walkies?|bg|base|talent|snow|drivers?|driving|lockup|lock ups?|first team|second team|team|set|office|honey wagons?|(?:a camera|production|grip|electric|g and e|wardrobe|hmu|snow) truck|(?:van|passenger van|truck|sprinter)(?: \\d+)?)$",
 );
-const vehicleWord = "truck|stakebed|stake bed|van|shorty|trailer|tractor|honey wagon|cube|sprinter|cargo|tr|convertible";
+const vehicleWord =
+  "truck|stakebed|stake bed|van|shorty|trailer|tractor|honey wagon|cube|sprinter|cargo|tr|convertible";
 const oneVehicle = new RegExp(`^(?:${vehicleWord}|bus|motorhome|combo|passenger van)(?: \\d+)?$`);
 const endsInVehicle = new RegExp(`(?:^| )(?:${vehicleWord})(?: \\d+)?$`);
 const startsWithVehicle =
@@ -231,7 +233,8 @@ function fromParenthesis(text: string): TitleMatch | null {
     if (boss.entry.plural) form.plural = `${word} ${boss.entry.plural}`;
     return { entry: boss.entry, plural: boss.plural, form };
   }
-  const marker = dayOrCrewMarker.test(yKey) || (yKey !== "" && y.split("/").every((p) => vehicleOrRadioMarker.test(titleKey(p))));
+  const marker =
+    dayOrCrewMarker.test(yKey) || (yKey !== "" && y.split("/").every((p) => vehicleOrRadioMarker.test(titleKey(p))));
   return marker && rest !== "" ? lookupTitle(rest) : null;
 }
 
@@ -251,7 +254,10 @@ function formTitle(m: TitleMatch): string {
 }
 
 function fromSlashes(text: string): TitleMatch | null {
-  const parts = text.split("/").map(collapse).filter((p) => p !== "");
+  const parts = text
+    .split("/")
+    .map(collapse)
+    .filter((p) => p !== "");
   if (parts.length === 0) return null;
   const tail = lastWord(parts[parts.length - 1]);
   const found: TitleMatch[] = [];
@@ -276,7 +282,9 @@ function fromSlashes(text: string): TitleMatch | null {
   const titles = distinct.map(formTitle);
   const last = lastWord(titles[0]);
   const shared = titles.every((t) => lastWord(t) === last && t.split(" ").length >= 2);
-  const title = shared ? `${titles.map((t) => t.slice(0, t.length - last.length).trim()).join(" / ")} ${last}` : titles.join(" / ");
+  const title = shared
+    ? `${titles.map((t) => t.slice(0, t.length - last.length).trim()).join(" / ")} ${last}`
+    : titles.join(" / ");
   return { entry: distinct[0].entry, plural: false, form: { title } };
 }
 
@@ -407,9 +415,7 @@ const spelledOut: Readonly<Record<string, string>> = {
   dir: "Director",
   vfx: "Visual Effects",
 };
-const acronyms = new Set(
-  "covid vo aclt clt apoc poc dit uav bts dp sfx hmu ad ac pa upm cco ceo".split(" "),
-);
+const acronyms = new Set("covid vo aclt clt apoc poc dit uav bts dp sfx hmu ad ac pa upm cco ceo".split(" "));
 
 /** The text with abbreviations spelled out, or null when nothing changed. */
 export function expandTitleAbbreviations(text: string, department?: string): string | null {

@@ -25,7 +25,10 @@ export const lexiconDepartments: readonly (readonly [string, string])[] = [
     "CAMERA",
     "Director of Photography, Camera Operator, A Camera Operator, B Camera Operator, First Assistant Camera, A Camera First Assistant, B Camera First Assistant, Second Assistant Camera, A Camera Second Assistant, B Camera Second Assistant, Additional Camera Assistant, Loader, Digital Imaging Technician, Data Manager, Steadicam Operator, Still Photographer, Video Assist, Camera Trainee, DIT Assistant, Digital Imaging Operator, Central Loader, BTS Camera Operator, Motion Control Operator, Motion Control Technician, Motion Control Assistant, Stills Assistant, Phantom Technician, Teleprompter Operator, Movi Operator, Camera Production Assistant, Media Manager, Behind the Scenes",
   ],
-  ["AERIAL", "Aerial Director of Photography, Drone Operator, Drone Pilot, Drone Camera Operator, Helicopter Pilot, Pilot"],
+  [
+    "AERIAL",
+    "Aerial Director of Photography, Drone Operator, Drone Pilot, Drone Camera Operator, Helicopter Pilot, Pilot",
+  ],
   [
     "PRODUCTION SOUND",
     "Production Sound Mixer, Boom Operator, Sound Utility, Video Playback, Playback Operator, Projection Playback Supervisor, QTake Network Engineer",

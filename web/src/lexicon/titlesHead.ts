@@ -80,7 +80,9 @@ function tableLabel(title: string, options: Required<HeadCreditOptions>): HeadCr
     if (row.only === "departmentHeads" && !options.departmentHeads) continue;
     if (row.only === "animated" && !options.animated) continue;
     if (row.match.test(t) || (lexicon !== null && row.match.test(lexicon))) {
-      return row.plural ? { label: row.label, plural: row.plural, rank: row.rank } : { label: row.label, rank: row.rank };
+      return row.plural
+        ? { label: row.label, plural: row.plural, rank: row.rank }
+        : { label: row.label, rank: row.rank };
     }
   }
   return null;
@@ -99,7 +101,10 @@ export function headCreditLabels(title: string, options: HeadCreditOptions = {})
   const t = collapse(title ?? "");
   if (t === "") return [];
   if (t.includes(",")) {
-    const parts = t.split(",").map(collapse).filter((p) => p !== "");
+    const parts = t
+      .split(",")
+      .map(collapse)
+      .filter((p) => p !== "");
     const sources = parts.map(sourceLabel);
     if (parts.length > 1 && sources.every((s) => s !== null)) return sources as HeadCreditLabel[];
   }

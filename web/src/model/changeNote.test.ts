@@ -2,9 +2,15 @@ import { describe, expect, it } from "vitest";
 import { changeNote } from "./changeNote";
 import type { Block, Roll } from "./roll";
 
-const crew = (rows: number): Block => ({ id: "b1", type: "pairs", heading: "CAMERA", rows: Array.from({ length: rows }, (_, i) => ({ id: `r${i}`, role: "Grip", name: `P${i}` })) });
+const crew = (rows: number): Block => ({
+  id: "b1",
+  type: "pairs",
+  heading: "CAMERA",
+  rows: Array.from({ length: rows }, (_, i) => ({ id: `r${i}`, role: "Grip", name: `P${i}` })),
+});
 const thanks: Block = { id: "b2", type: "names", heading: "THANKS", rows: [{ id: "n1", name: "Ann" }] };
-const rollOf = (blocks: Block[], extra: Partial<Roll> = {}) => ({ blocks, config: { fps: 24 }, ...extra }) as unknown as Roll;
+const rollOf = (blocks: Block[], extra: Partial<Roll> = {}) =>
+  ({ blocks, config: { fps: 24 }, ...extra }) as unknown as Roll;
 
 describe("what a version changed", () => {
   it.each([

@@ -32,6 +32,7 @@ export function changeNote(before: Roll | null, after: Roll): string {
   const first = changes[0];
   const name = clipText(blockLabel(first.block), labelLength);
   const more = changes.length - 1;
-  const what = more === 0 ? `${name} ${first.how}` : `${name} and ${plural(more, "more section", "more sections")} changed`;
+  const what =
+    more === 0 ? `${name} ${first.how}` : `${name} and ${plural(more, "more section", "more sections")} changed`;
   return `${what} · ${credits}`;
 }

@@ -236,12 +236,7 @@ const forStart = new RegExp(`^FOR${E}`, "u");
 const unitWord = wordRe("UNIT");
 
 export function isDepartmentHeading(heading: string): boolean {
-  const h = heading
-    .trim()
-    .toUpperCase()
-    .replace(/\s+/g, " ")
-    .replace(andWord, "&")
-    .replace(trailingGroupWord, "");
+  const h = heading.trim().toUpperCase().replace(/\s+/g, " ").replace(andWord, "&").replace(trailingGroupWord, "");
   if (h === "") return false;
   if (byWord.test(h) || forStart.test(h) || unitWord.test(h)) return false;
   if (h.includes("ADDITIONAL PHOTOGRAPHY") || h.includes("PROVIDED")) return false;
@@ -350,16 +345,10 @@ const animatedTests: readonly [RegExp, string][] = [
   [wordRe(`look dev|lookdev|surfac${L}|shading|texture${L}|materials?`, "iu"), "LOOK DEVELOPMENT"],
   [wordRe("modeling|modelling|modelers?|modellers?", "iu"), "MODELING"],
   [wordRe(`set dress${L}|sets`, "iu"), "SETS"],
-  [
-    wordRe(`layout|camera (?:and|&) staging|previs${L}|previsuali[sz]ation|cinematograph${L}`, "iu"),
-    "LAYOUT",
-  ],
+  [wordRe(`layout|camera (?:and|&) staging|previs${L}|previsuali[sz]ation|cinematograph${L}`, "iu"), "LAYOUT"],
   [wordRe(`animation|animators?|cycle animat${L}`, "iu"), "ANIMATION"],
   [wordRe(`render${L}|image finaling|stereo${L}|technical direct${L}`, "iu"), "RENDERING"],
-  [
-    wordRe("visual development|character design|art director|concept art|development artist", "iu"),
-    "ART DEPARTMENT",
-  ],
+  [wordRe("visual development|character design|art director|concept art|development artist", "iu"), "ART DEPARTMENT"],
 ];
 
 function isProduction(department: string): boolean {

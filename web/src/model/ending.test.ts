@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { endingAnswers, endingHints, endingNeeds, matchNeed, summarizeEndingAnswers, type EndingAnswers } from "./ending";
+import {
+  endingAnswers,
+  endingHints,
+  endingNeeds,
+  matchNeed,
+  summarizeEndingAnswers,
+  type EndingAnswers,
+} from "./ending";
 import { buildEnding, editedEndingBlocks, endingLogoFiles, endingStatus, layoutEnding } from "./endingBuild";
 import { logosForCompany, logosForNeed, searchLogos } from "./logoCatalogue";
 import { blockGroups, groupCardBlock } from "./splits";
@@ -43,18 +50,26 @@ describe("building and rebuilding the ending", () => {
     // The user widens the grid and gives it a caption by hand.
     const handEdited: Roll = {
       ...first,
-      blocks: first.blocks.map((b) => (b.id === vendors.id ? { ...b, columns: 2, captions: { "0": "Our friends" } } : b)),
+      blocks: first.blocks.map((b) =>
+        b.id === vendors.id ? { ...b, columns: 2, captions: { "0": "Our friends" } } : b,
+      ),
     };
     expect(editedEndingBlocks(handEdited)).toEqual([vendors.id]);
     // A logo dropped into a slot is not a hand edit of the section.
     const withLogo: Roll = {
       ...first,
-      blocks: first.blocks.map((b) => (b.id === vendors.id ? { ...vendors, logos: [{ ...file, id: "l1_aaaaa", slot: 0 }] } : b)),
+      blocks: first.blocks.map((b) =>
+        b.id === vendors.id ? { ...vendors, logos: [{ ...file, id: "l1_aaaaa", slot: 0 }] } : b,
+      ),
     };
     expect(editedEndingBlocks(withLogo)).toEqual([]);
 
     const legalBefore = byHeading(handEdited, "LEGAL")[0];
-    const rebuilt = buildEnding(handEdited, answers({ vendors: ["arri", "dolby"], owner: "Harbour Light Films", sag: false, places: ["Texas"] }), {});
+    const rebuilt = buildEnding(
+      handEdited,
+      answers({ vendors: ["arri", "dolby"], owner: "Harbour Light Films", sag: false, places: ["Texas"] }),
+      {},
+    );
     const keptVendors = byHeading(rebuilt, "VENDORS");
     expect(keptVendors).toHaveLength(1);
     expect(keptVendors[0].id).toBe(vendors.id);
@@ -67,14 +82,25 @@ describe("building and rebuilding the ending", () => {
     expect(byHeading(rebuilt, "UNIONS")).toHaveLength(1);
     // Nothing of the old ending is left over, and the kept block sits where VENDORS goes.
     const ending = rebuilt.ending as { blocks: string[] };
-    expect(rebuilt.blocks.filter((b) => ending.blocks.includes(b.id)).map((b) => b.heading)).toEqual(["WHERE IT WAS MADE", "VENDORS", "UNIONS", "RATING", "LEGAL"]);
+    expect(rebuilt.blocks.filter((b) => ending.blocks.includes(b.id)).map((b) => b.heading)).toEqual([
+      "WHERE IT WAS MADE",
+      "VENDORS",
+      "UNIONS",
+      "RATING",
+      "LEGAL",
+    ]);
     expect(rebuilt.blocks.length).toBe(first.blocks.length);
   });
 
   it("keeps legal lines the user wrote and replaces the template's", () => {
     const roll = feature();
     const templateLegal = roll.blocks.filter((b) => b.type === "text" && b.lines.some((l) => l.includes("©")));
-    const own: TextBlock = { id: "b900_zzzzz", type: "text", heading: "", lines: ["Portions © 2019 Archive House. Used by permission."] };
+    const own: TextBlock = {
+      id: "b900_zzzzz",
+      type: "text",
+      heading: "",
+      lines: ["Portions © 2019 Archive House. Used by permission."],
+    };
     const built = buildEnding({ ...roll, blocks: [...roll.blocks, own] }, answers(), {});
     expect(built.blocks.some((b) => b.id === own.id)).toBe(true);
     for (const b of templateLegal) expect(built.blocks.some((x) => x.id === b.id)).toBe(false);
@@ -86,7 +112,12 @@ describe("building and rebuilding the ending", () => {
   it("carries a hand-edited legal text into the answers", () => {
     const built = buildEnding(feature(), answers(), {});
     const legal = byHeading(built, "LEGAL")[0] as TextBlock;
-    const edited = { ...built, blocks: built.blocks.map((b) => (b.id === legal.id ? { ...legal, lines: ["Our own words.", "", "", "", "© Us"] } : b)) };
+    const edited = {
+      ...built,
+      blocks: built.blocks.map((b) =>
+        b.id === legal.id ? { ...legal, lines: ["Our own words.", "", "", "", "© Us"] } : b,
+      ),
+    };
     expect(endingAnswers(edited).legal).toBe("Our own words.\n\n© Us");
     expect(endingAnswers(built).legal).toBeUndefined();
   });
@@ -95,7 +126,11 @@ describe("building and rebuilding the ending", () => {
 describe("ending layout", () => {
   it("puts Georgia and New Mexico before the crawl and side by side in the tail", () => {
     const roll = feature();
-    const built = buildEnding(roll, answers({ places: ["Georgia", "New Mexico"], helped: ["Georgia", "New Mexico"] }), {});
+    const built = buildEnding(
+      roll,
+      answers({ places: ["Georgia", "New Mexico"], helped: ["Georgia", "New Mexico"] }),
+      {},
+    );
     const pre = byHeading(built, "INCENTIVE LOGO");
     expect(pre.map((b) => b.card?.hold)).toEqual([5, 3]);
     // Right after the opening cards.
@@ -117,7 +152,11 @@ describe("ending layout", () => {
   it("measures from the names style and starts an unhelped place 2G below the credits", () => {
     const roll = feature();
     roll.styles = { ...roll.styles, name: { ...roll.styles.name, fontSize: 60 } };
-    const laid = layoutEnding(roll, answers({ places: ["Texas"], vendors: ["arri"], rated: false, iatse: false, sag: false }), {});
+    const laid = layoutEnding(
+      roll,
+      answers({ places: ["Texas"], vendors: ["arri"], rated: false, iatse: false, sag: false }),
+      {},
+    );
     const [first, vendors] = laid.tail as [TextBlock, LogoBlock];
     expect(first.lines).toEqual(["Filmed on location in Texas"]);
     expect(first.spaceBefore).toBe(2 * 204);
@@ -131,7 +170,9 @@ describe("ending layout", () => {
     expect(rating.logos).toEqual([]);
     expect(rating.slotNames).toEqual({ "0": "MPA" });
     expect(rating.captionsBelow).toEqual({ "0": "No. _____" });
-    const filled = layoutEnding(feature(), answers({ sag: false, iatse: false, mpa: "51234" }), { mpa: file }).tail.find((b) => b.heading === "RATING") as LogoBlock;
+    const filled = layoutEnding(feature(), answers({ sag: false, iatse: false, mpa: "51234" }), {
+      mpa: file,
+    }).tail.find((b) => b.heading === "RATING") as LogoBlock;
     expect(filled.slotNames).toBeUndefined();
     expect(filled.logos[0]).toMatchObject({ ...file, slot: 0 });
     expect(filled.captionsBelow).toEqual({ "0": "No. 51234" });
@@ -159,8 +200,18 @@ describe("answers, needs and hints", () => {
   it("reads owner, places, vendors and the animal trainer from the credits", () => {
     const roll = feature();
     const extra: Block[] = [
-      { id: "b1_aaaaa", type: "pairs", heading: "NEW MEXICO UNIT", rows: [{ id: "r1_a", role: "Key Grip", name: "Ana Ruiz" }] },
-      { id: "b2_aaaaa", type: "pairs", heading: "SECOND UNIT", rows: [{ id: "r2_a", role: "Director", name: "Bo Lind" }] },
+      {
+        id: "b1_aaaaa",
+        type: "pairs",
+        heading: "NEW MEXICO UNIT",
+        rows: [{ id: "r1_a", role: "Key Grip", name: "Ana Ruiz" }],
+      },
+      {
+        id: "b2_aaaaa",
+        type: "pairs",
+        heading: "SECOND UNIT",
+        rows: [{ id: "r2_a", role: "Director", name: "Bo Lind" }],
+      },
       {
         id: "b3_aaaaa",
         type: "pairs",
@@ -171,18 +222,45 @@ describe("answers, needs and hints", () => {
           { id: "r3_c", role: "", name: "cinelease" },
         ],
       },
-      { id: "b4_aaaaa", type: "pairs", heading: "ANIMALS", rows: [{ id: "r4_a", role: "Animal Trainer", name: "Kit Moss" }] },
+      {
+        id: "b4_aaaaa",
+        type: "pairs",
+        heading: "ANIMALS",
+        rows: [{ id: "r4_a", role: "Animal Trainer", name: "Kit Moss" }],
+      },
       { id: "b5_aaaaa", type: "text", heading: "", lines: ["© 2025 Lantern Pictures. All Rights Reserved."] },
     ];
     const hints = endingHints({ blocks: [...roll.blocks, ...extra] });
-    expect(hints).toMatchObject({ owner: "Lantern Pictures", year: "2025", places: ["New Mexico"], otherVendors: ["Cinelease"], animalTrainer: "Kit Moss, Animal Trainer" });
+    expect(hints).toMatchObject({
+      owner: "Lantern Pictures",
+      year: "2025",
+      places: ["New Mexico"],
+      otherVendors: ["Cinelease"],
+      animalTrainer: "Kit Moss, Animal Trainer",
+    });
     expect(hints.vendors).toContain("arri");
   });
 
   it("orders the needs and matches files by name", () => {
-    const a = answers({ places: ["Georgia", "Texas"], helped: ["Georgia"], vendors: ["dolby", "arri"], otherVendors: ["Cinelease Inc"], animals: true, humane: true });
+    const a = answers({
+      places: ["Georgia", "Texas"],
+      helped: ["Georgia"],
+      vendors: ["dolby", "arri"],
+      otherVendors: ["Cinelease Inc"],
+      animals: true,
+      humane: true,
+    });
     const needs = endingNeeds(a);
-    expect(needs.map((n) => n.key)).toEqual(["place:Georgia", "arri", "dolby", "other:Cinelease Inc", "humane", "sag", "iatse", "mpa"]);
+    expect(needs.map((n) => n.key)).toEqual([
+      "place:Georgia",
+      "arri",
+      "dolby",
+      "other:Cinelease Inc",
+      "humane",
+      "sag",
+      "iatse",
+      "mpa",
+    ]);
     const cases: [string, string | undefined][] = [
       ["GA_film_logo.png", "place:Georgia"],
       ["georgia.png", "place:Georgia"],
@@ -207,7 +285,11 @@ describe("logo catalogue", () => {
       ["münchen", []],
       ["munich", ["movietech", "fff-bayern"]],
     ];
-    for (const [q, keys] of table) expect(searchLogos(q).map((e) => e.key), q).toEqual(keys);
+    for (const [q, keys] of table)
+      expect(
+        searchLogos(q).map((e) => e.key),
+        q,
+      ).toEqual(keys);
   });
 
   it("finds entries for a company or a need", () => {

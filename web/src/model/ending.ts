@@ -59,7 +59,11 @@ export const placeLines: Readonly<Record<string, PlaceLine>> = Object.freeze({
   },
   California: { line: "The State of California and The California Film Commission", preCrawl: 0, abbr: "CA" },
   "New Jersey": { line: "Filmed in New Jersey", preCrawl: 0, abbr: "NJ" },
-  "New Zealand": { line: "The filmmakers acknowledge the assistance of the New Zealand Government's Screen Production Grant", preCrawl: 0, abbr: "NZ" },
+  "New Zealand": {
+    line: "The filmmakers acknowledge the assistance of the New Zealand Government's Screen Production Grant",
+    preCrawl: 0,
+    abbr: "NZ",
+  },
   Canada: { line: "Produced with the participation of the Canadian Film or Video Production Tax Credit", preCrawl: 0 },
   Australia: { line: "Produced with the assistance of Screen Australia", preCrawl: 0 },
 });
@@ -115,13 +119,42 @@ function rollTexts(roll: Pick<Roll, "blocks">): string[] {
   return out.filter((t) => t.trim() !== "");
 }
 
-const unitWords = new Set(
-  [
-    "second", "2nd", "third", "3rd", "additional", "aerial", "splinter", "underwater", "marine", "action", "drone", "main",
-    "first", "1st", "insert", "visual effects", "vfx", "pick up", "pick ups", "pickup", "pickups", "reshoot", "reshoots",
-    "stunt", "second unit", "music", "art", "camera", "special effects", "sfx", "tandem", "b", "c", "d",
-  ],
-);
+const unitWords = new Set([
+  "second",
+  "2nd",
+  "third",
+  "3rd",
+  "additional",
+  "aerial",
+  "splinter",
+  "underwater",
+  "marine",
+  "action",
+  "drone",
+  "main",
+  "first",
+  "1st",
+  "insert",
+  "visual effects",
+  "vfx",
+  "pick up",
+  "pick ups",
+  "pickup",
+  "pickups",
+  "reshoot",
+  "reshoots",
+  "stunt",
+  "second unit",
+  "music",
+  "art",
+  "camera",
+  "special effects",
+  "sfx",
+  "tandem",
+  "b",
+  "c",
+  "d",
+]);
 
 function capitalisePlace(text: string): string {
   return text
@@ -177,7 +210,9 @@ export function endingHints(roll: Pick<Roll, "blocks">): EndingHints {
   let animalTrainer = "";
   for (const b of roll.blocks) {
     if (b.type !== "pairs") continue;
-    const r = b.rows.find((x) => /animal|wrangler|head trainer/i.test(x.role) && x.name.trim().toLowerCase() !== "name");
+    const r = b.rows.find(
+      (x) => /animal|wrangler|head trainer/i.test(x.role) && x.name.trim().toLowerCase() !== "name",
+    );
     if (r) {
       animalTrainer = `${r.name.trim()}, ${r.role.trim()}`;
       break;
@@ -301,7 +336,11 @@ function companyWords(name: string): RegExp {
 
 export function iatseNeed(animated: boolean): LogoNeed {
   return animated
-    ? { key: "iatse", label: "The Animation Guild", words: /animation.?guild|(?:^|[^a-z0-9])tag(?:$|[^a-z0-9])|839|iatse/i }
+    ? {
+        key: "iatse",
+        label: "The Animation Guild",
+        words: /animation.?guild|(?:^|[^a-z0-9])tag(?:$|[^a-z0-9])|839|iatse/i,
+      }
     : { key: "iatse", label: "IATSE", words: /iatse|ia[_ -]/i };
 }
 
@@ -341,7 +380,11 @@ export function endingNeeds(answers: EndingAnswers): LogoNeed[] {
   return out;
 }
 
-export function matchNeed(text: string, needs: readonly LogoNeed[], files: Readonly<Record<string, unknown>>): LogoNeed | undefined {
+export function matchNeed(
+  text: string,
+  needs: readonly LogoNeed[],
+  files: Readonly<Record<string, unknown>>,
+): LogoNeed | undefined {
   const hits = needs.filter((n) => n.words.test(text));
   return hits.find((n) => files[n.key] === undefined) ?? hits[0];
 }
@@ -356,9 +399,15 @@ export function standardLegalLines(answers: EndingAnswers): string[][] {
   const noun = answers.series ? "program" : "motion picture";
   const out: string[][] = [];
   if (answers.story === "fiction") {
-    out.push([`The persons and events depicted in this ${noun} are fictitious.`, "Any similarity to actual persons, living or dead, or to actual events is unintentional."]);
+    out.push([
+      `The persons and events depicted in this ${noun} are fictitious.`,
+      "Any similarity to actual persons, living or dead, or to actual events is unintentional.",
+    ]);
   } else if (answers.story === "real") {
-    out.push([`This ${noun} is inspired by actual events and persons.`, "Certain characters, incidents, locations and dialogue have been fictionalized for dramatic purposes."]);
+    out.push([
+      `This ${noun} is inspired by actual events and persons.`,
+      "Certain characters, incidents, locations and dialogue have been fictionalized for dramatic purposes.",
+    ]);
   }
   out.push([
     `This ${noun} is protected under the laws of the United States and other countries.`,

@@ -67,7 +67,13 @@ export function editedEndingBlocks(roll: Roll): string[] {
   if (!state) return [];
   const ids = new Set(state.blocks);
   return roll.blocks
-    .filter((b) => ids.has(b.id) && state.slots[b.id] !== "legal" && state.made[b.id] !== undefined && blockFingerprint(b) !== state.made[b.id])
+    .filter(
+      (b) =>
+        ids.has(b.id) &&
+        state.slots[b.id] !== "legal" &&
+        state.made[b.id] !== undefined &&
+        blockFingerprint(b) !== state.made[b.id],
+    )
     .map((b) => b.id);
 }
 
@@ -170,7 +176,13 @@ export function layoutEnding(roll: Roll, answers: EndingAnswers, files: EndingFi
     return block;
   };
 
-  const textBlock = (heading: string, lines: string[], slot: string, spaceBefore?: number, boxWidth = 60): TextBlock => {
+  const textBlock = (
+    heading: string,
+    lines: string[],
+    slot: string,
+    spaceBefore?: number,
+    boxWidth = 60,
+  ): TextBlock => {
     const block: TextBlock = { id: newId("b"), type: "text", heading, showHeading: false, lines, boxWidth };
     if (spaceBefore !== undefined) block.spaceBefore = spaceBefore;
     slots[block.id] = slot;
@@ -180,7 +192,10 @@ export function layoutEnding(roll: Roll, answers: EndingAnswers, files: EndingFi
   const lanes = (left: Block[], right: Block[]): Block[] => {
     const id = newId("s");
     splits[id] = { ratio: 50, gap: Math.round(0.9 * L) };
-    return [...left.map((b) => ({ ...b, split: { id, lane: "left" as const } })), ...right.map((b) => ({ ...b, split: { id, lane: "right" as const } }))];
+    return [
+      ...left.map((b) => ({ ...b, split: { id, lane: "left" as const } })),
+      ...right.map((b) => ({ ...b, split: { id, lane: "right" as const } })),
+    ];
   };
 
   const cardsRoll = isCardsRoll(roll);
@@ -190,7 +205,11 @@ export function layoutEnding(roll: Roll, answers: EndingAnswers, files: EndingFi
   const pre: Block[] = [];
   for (const place of helped) {
     const secs = placeLine(place).preCrawl;
-    if (secs > 0) pre.push({ ...logoBlock({ heading: "INCENTIVE LOGO", needs: [placeNeed(place)], height: Math.round(1.7 * L) }), card: { hold: secs } });
+    if (secs > 0)
+      pre.push({
+        ...logoBlock({ heading: "INCENTIVE LOGO", needs: [placeNeed(place)], height: Math.round(1.7 * L) }),
+        card: { hold: secs },
+      });
   }
 
   const tail: Block[] = [];
@@ -207,10 +226,26 @@ export function layoutEnding(roll: Roll, answers: EndingAnswers, files: EndingFi
   }
   const unhelped = answers.places.filter((p) => !answers.helped.includes(p));
   if (unhelped.length > 0) {
-    tail.push(textBlock("WHERE IT WAS MADE", [`Filmed on location in ${joinPlaces(unhelped)}`], "places", helped.length > 0 ? G : 2 * G));
+    tail.push(
+      textBlock(
+        "WHERE IT WAS MADE",
+        [`Filmed on location in ${joinPlaces(unhelped)}`],
+        "places",
+        helped.length > 0 ? G : 2 * G,
+      ),
+    );
   }
   const vendors = chosenVendorNeeds(answers);
-  if (vendors.length > 0) tail.push(logoBlock({ heading: "VENDORS", needs: vendors, height: L, columns: 3, spaceBefore: tail.length > 0 ? G : 2 * G }));
+  if (vendors.length > 0)
+    tail.push(
+      logoBlock({
+        heading: "VENDORS",
+        needs: vendors,
+        height: L,
+        columns: 3,
+        spaceBefore: tail.length > 0 ? G : 2 * G,
+      }),
+    );
   if (answers.animals && answers.humane) {
     tail.push(
       logoBlock({
@@ -219,7 +254,10 @@ export function layoutEnding(roll: Roll, answers: EndingAnswers, files: EndingFi
         height: Math.round(0.8 * L),
         spaceBefore: G,
         columns: 1,
-        below: ["American Humane monitored the animal action. No animals were harmed®.", `(AH ${answers.humaneNo.trim() || "_____"})`],
+        below: [
+          "American Humane monitored the animal action. No animals were harmed®.",
+          `(AH ${answers.humaneNo.trim() || "_____"})`,
+        ],
       }),
     );
   }
@@ -244,7 +282,13 @@ export function layoutEnding(roll: Roll, answers: EndingAnswers, files: EndingFi
   if (unions.length === 2) endGroups.push(lanes([unions[0]], [unions[1]]));
   else if (unions.length === 1) endGroups.push(unions);
   if (answers.rated) {
-    const rating = logoBlock({ heading: "RATING", needs: [mpaNeed], height: U, columns: 1, below: [`No. ${answers.mpa.trim() || "_____"}`] });
+    const rating = logoBlock({
+      heading: "RATING",
+      needs: [mpaNeed],
+      height: U,
+      columns: 1,
+      below: [`No. ${answers.mpa.trim() || "_____"}`],
+    });
     rating.spaceBefore = endGroups.length > 0 ? Math.round(1.8 * s) : 0;
     endGroups.push([rating]);
   }
@@ -279,7 +323,9 @@ function legalLinesOf(block: Block): string[] | null {
  * wrote, or one an earlier ending made. Legal lines the user wrote stay.
  */
 function replacedLegalBlock(block: Block, made: ReadonlySet<string>): boolean {
-  const lines = legalLinesOf(block)?.map((l) => l.trim()).filter((l) => l !== "");
+  const lines = legalLinesOf(block)
+    ?.map((l) => l.trim())
+    .filter((l) => l !== "");
   if (!lines || lines.length === 0 || !lines.some((l) => legalWords.test(l))) return false;
   return lines.every((l) => templateLegalLines.has(l)) || made.has(blockFingerprint(block));
 }
@@ -307,7 +353,12 @@ export function buildEnding(roll: Roll, answers: EndingAnswers, files: EndingFil
   const laid = layoutEnding({ ...roll, blocks: base }, answers, files);
 
   const edited = new Map<string, Block>();
-  if (old) for (const id of editedEndingBlocks(roll)) edited.set(old.slots[id], roll.blocks.find((b) => b.id === id)!);
+  if (old)
+    for (const id of editedEndingBlocks(roll))
+      edited.set(
+        old.slots[id],
+        roll.blocks.find((b) => b.id === id)!,
+      );
 
   const state: EndingState = { answers, blocks: [], made: {}, cells: {}, slots: {} };
   const settle = (fresh: Block): Block => {
@@ -352,5 +403,8 @@ export function buildEnding(roll: Roll, answers: EndingAnswers, files: EndingFil
 export function firstEndingScrollBlock(roll: Roll): string | undefined {
   const state = endingState(roll);
   if (!state) return undefined;
-  return roll.blocks.find((b) => state.blocks.includes(b.id) && !b.card)?.id ?? state.blocks.find((id) => roll.blocks.some((b) => b.id === id));
+  return (
+    roll.blocks.find((b) => state.blocks.includes(b.id) && !b.card)?.id ??
+    state.blocks.find((id) => roll.blocks.some((b) => b.id === id))
+  );
 }

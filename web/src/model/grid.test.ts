@@ -12,12 +12,25 @@ import {
 } from "./roll";
 import { blockGroups, isMostlyCards, matchCardMode, normaliseSplits, prefersCards, splitGroupEnd } from "./splits";
 
-const logo = (id: string, slot?: number): LogoItem => ({ id, src: `asset:${id}.png`, imgWidth: 10, imgHeight: 10, slot });
+const logo = (id: string, slot?: number): LogoItem => ({
+  id,
+  src: `asset:${id}.png`,
+  imgWidth: 10,
+  imgHeight: 10,
+  slot,
+});
 const ids = (slots: (LogoItem | null)[]) => slots.map((l) => l?.id ?? null);
 
 describe("logoGridSlots", () => {
   it.each<[string, LogoItem[], number, number, number | undefined, (string | null)[]]>([
-    ["two claims on one slot: the first keeps it", [logo("a", 2), logo("b", 2), logo("c")], 3, 1, undefined, ["b", "c", "a"]],
+    [
+      "two claims on one slot: the first keeps it",
+      [logo("a", 2), logo("b", 2), logo("c")],
+      3,
+      1,
+      undefined,
+      ["b", "c", "a"],
+    ],
     ["pads to rows × columns", [logo("a")], 3, 2, undefined, ["a", null, null, null, null, null]],
     ["a far slot rounds up to whole rows", [logo("a", 4)], 3, 1, undefined, [null, null, null, null, "a", null]],
     ["pads to cells when they suffice", [logo("a"), logo("b")], 3, 2, 5, ["a", "b", null, null, null]],
@@ -124,7 +137,11 @@ describe("normaliseSplits", () => {
   });
 
   it("groups consecutive members of a split", () => {
-    const blocks = [newBlock("text"), inSplit(newBlock("pairs"), "s", "left"), inSplit(newBlock("names"), "s", "right")];
+    const blocks = [
+      newBlock("text"),
+      inSplit(newBlock("pairs"), "s", "left"),
+      inSplit(newBlock("names"), "s", "right"),
+    ];
     expect(blockGroups(blocks).map((g) => g.length)).toEqual([1, 2]);
     expect(splitGroupEnd(blocks, 1)).toBe(3);
     expect(splitGroupEnd(blocks, 0)).toBe(1);

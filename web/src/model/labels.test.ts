@@ -5,8 +5,25 @@ import type { Block } from "./roll";
 describe("the numbers every screen shares", () => {
   it("counts named credits of lists and titled cards, never stand-ins, blanks or songs", () => {
     const blocks = [
-      { id: "a", type: "pairs", heading: "", rows: [{ id: "1", role: "Gaffer", name: "Ann" }, { id: "2", role: "Grip", name: " " }, { id: "3", role: "Role", name: "Name" }] },
-      { id: "b", type: "names", heading: "", rows: [{ id: "4", name: "Bo" }, { id: "5", name: "New name" }] },
+      {
+        id: "a",
+        type: "pairs",
+        heading: "",
+        rows: [
+          { id: "1", role: "Gaffer", name: "Ann" },
+          { id: "2", role: "Grip", name: " " },
+          { id: "3", role: "Role", name: "Name" },
+        ],
+      },
+      {
+        id: "b",
+        type: "names",
+        heading: "",
+        rows: [
+          { id: "4", name: "Bo" },
+          { id: "5", name: "New name" },
+        ],
+      },
       { id: "c", type: "card", heading: "", label: "Directed by", lines: ["Cy", ""] },
       { id: "d", type: "card", heading: "", label: "", lines: ["A TITLE"] },
       { id: "e", type: "song", heading: "", rows: [{ id: "6", title: "Song", details: "" }] },

@@ -30,15 +30,35 @@ export const logoGroups: readonly { key: LogoGroup; title: string }[] = Object.f
 
 type Extra = Partial<Omit<LogoEntry, "key" | "name" | "group" | "hosted">>;
 
-function hosted(group: LogoGroup, key: string, name: string, eligible: string, contact: string, extra: Extra = {}): LogoEntry {
+function hosted(
+  group: LogoGroup,
+  key: string,
+  name: string,
+  eligible: string,
+  contact: string,
+  extra: Extra = {},
+): LogoEntry {
   return { key, name, group, hosted: true, eligible, contact, ...extra };
 }
 
-function asked(group: LogoGroup, key: string, name: string, howTo: string[], contact: string, extra: Extra = {}): LogoEntry {
+function asked(
+  group: LogoGroup,
+  key: string,
+  name: string,
+  howTo: string[],
+  contact: string,
+  extra: Extra = {},
+): LogoEntry {
   return { key, name, group, hosted: false, howTo, contact, ...extra };
 }
 
-export function postFacility(key: string, name: string, words: string[] = [], fills: string[] | null = [key], contact = ""): LogoEntry {
+export function postFacility(
+  key: string,
+  name: string,
+  words: string[] = [],
+  fills: string[] | null = [key],
+  contact = "",
+): LogoEntry {
   return {
     key,
     name,
@@ -47,7 +67,10 @@ export function postFacility(key: string, name: string, words: string[] = [], fi
     company: name,
     ...(words.length ? { words } : {}),
     ...(fills && fills.length ? { fills } : {}),
-    howTo: [`Ask ${name}. A facility's credit and logo are agreed in its contract with the production.`, "Drop the file they send on its spot."],
+    howTo: [
+      `Ask ${name}. A facility's credit and logo are agreed in its contract with the production.`,
+      "Drop the file they send on its spot.",
+    ],
     contact,
   };
 }
@@ -57,31 +80,113 @@ const red = { company: "RED" };
 const shotOnRed = (model: string) => `For productions shot on a RED ${model} camera.`;
 
 const camera: LogoEntry[] = [
-  hosted("camera", "arri-alexa-35", "ARRI ALEXA 35", "For productions shot on the ALEXA 35.", "arri.com", { ...arri, words: ["alexa"] }),
-  hosted("camera", "arri-alexa-lf", "ARRI ALEXA LF", "For productions shot on the ALEXA LF.", "arri.com", { ...arri, words: ["large format"] }),
-  hosted("camera", "arri-alexa-mini", "ARRI ALEXA Mini", "For productions shot on the ALEXA Mini or Mini LF.", "arri.com", arri),
-  hosted("camera", "red", "Shot on RED", "For productions shot on a RED camera. RED authorizes the Shot on RED logo for end credits.", "red.com", { ...red, shaded: true }),
+  hosted("camera", "arri-alexa-35", "ARRI ALEXA 35", "For productions shot on the ALEXA 35.", "arri.com", {
+    ...arri,
+    words: ["alexa"],
+  }),
+  hosted("camera", "arri-alexa-lf", "ARRI ALEXA LF", "For productions shot on the ALEXA LF.", "arri.com", {
+    ...arri,
+    words: ["large format"],
+  }),
+  hosted(
+    "camera",
+    "arri-alexa-mini",
+    "ARRI ALEXA Mini",
+    "For productions shot on the ALEXA Mini or Mini LF.",
+    "arri.com",
+    arri,
+  ),
+  hosted(
+    "camera",
+    "red",
+    "Shot on RED",
+    "For productions shot on a RED camera. RED authorizes the Shot on RED logo for end credits.",
+    "red.com",
+    { ...red, shaded: true },
+  ),
   hosted("camera", "red-v-raptor", "Shot on RED V-RAPTOR", shotOnRed("V-RAPTOR"), "red.com", red),
   hosted("camera", "red-komodo", "Shot on RED KOMODO", shotOnRed("KOMODO"), "red.com", red),
   hosted("camera", "red-monstro", "Shot on RED MONSTRO", shotOnRed("MONSTRO"), "red.com", { ...red, shaded: true }),
   hosted("camera", "red-helium", "Shot on RED HELIUM", shotOnRed("HELIUM"), "red.com", { ...red, shaded: true }),
   hosted("camera", "red-gemini", "Shot on RED GEMINI", shotOnRed("GEMINI"), "red.com", { ...red, shaded: true }),
   hosted("camera", "red-dragon", "Shot on RED DRAGON", shotOnRed("DRAGON"), "red.com", { ...red, shaded: true }),
-  hosted("camera", "canon", "Canon", "For productions shot on Canon cameras or lenses.", "usa.canon.com", { company: "Canon" }),
-  hosted("camera", "canon-cinema-eos", "Canon Cinema EOS", "For productions shot on a Canon Cinema EOS camera.", "usa.canon.com", { company: "Canon", words: ["c300", "c500", "c70"] }),
-  hosted("camera", "panavision", "Panavision", "For productions shot with Panavision cameras or lenses.", "panavision.com", { company: "Panavision", fills: ["panavision"] }),
-  hosted("camera", "kodak", "Shot on Kodak Film", "For productions shot on Kodak motion picture film.", "kodak.com/motion", { company: "Kodak", fills: ["kodak"], words: ["film stock", "35mm", "16mm"] }),
-  hosted("camera", "atlas", "Atlas Lens Co.", "For productions shot on Atlas anamorphic lenses.", "atlaslensco.com", { company: "Atlas Lens Co", words: ["anamorphic"] }),
-  hosted("camera", "hawk", "Filmed with Hawk", "For productions shot on Hawk anamorphic lenses.", "vantagefilm.com", { company: "Vantage Film", words: ["anamorphic"] }),
-  hosted("camera", "vantage", "Filmed with Vantage", "For productions shot with Vantage Film lenses.", "vantagefilm.com", { company: "Vantage Film" }),
-  hosted("camera", "keslow", "Keslow Camera", "For productions that rented their camera package from Keslow Camera.", "keslowcamera.com", { company: "Keslow Camera" }),
-  hosted("camera", "movietech", "MovieTech", "For productions that rented camera or grip from MovieTech.", "movietech.de", { company: "MovieTech", words: ["munich", "berlin", "prague"] }),
+  hosted("camera", "canon", "Canon", "For productions shot on Canon cameras or lenses.", "usa.canon.com", {
+    company: "Canon",
+  }),
+  hosted(
+    "camera",
+    "canon-cinema-eos",
+    "Canon Cinema EOS",
+    "For productions shot on a Canon Cinema EOS camera.",
+    "usa.canon.com",
+    { company: "Canon", words: ["c300", "c500", "c70"] },
+  ),
+  hosted(
+    "camera",
+    "panavision",
+    "Panavision",
+    "For productions shot with Panavision cameras or lenses.",
+    "panavision.com",
+    { company: "Panavision", fills: ["panavision"] },
+  ),
+  hosted(
+    "camera",
+    "kodak",
+    "Shot on Kodak Film",
+    "For productions shot on Kodak motion picture film.",
+    "kodak.com/motion",
+    { company: "Kodak", fills: ["kodak"], words: ["film stock", "35mm", "16mm"] },
+  ),
+  hosted("camera", "atlas", "Atlas Lens Co.", "For productions shot on Atlas anamorphic lenses.", "atlaslensco.com", {
+    company: "Atlas Lens Co",
+    words: ["anamorphic"],
+  }),
+  hosted("camera", "hawk", "Filmed with Hawk", "For productions shot on Hawk anamorphic lenses.", "vantagefilm.com", {
+    company: "Vantage Film",
+    words: ["anamorphic"],
+  }),
+  hosted(
+    "camera",
+    "vantage",
+    "Filmed with Vantage",
+    "For productions shot with Vantage Film lenses.",
+    "vantagefilm.com",
+    { company: "Vantage Film" },
+  ),
+  hosted(
+    "camera",
+    "keslow",
+    "Keslow Camera",
+    "For productions that rented their camera package from Keslow Camera.",
+    "keslowcamera.com",
+    { company: "Keslow Camera" },
+  ),
+  hosted(
+    "camera",
+    "movietech",
+    "MovieTech",
+    "For productions that rented camera or grip from MovieTech.",
+    "movietech.de",
+    { company: "MovieTech", words: ["munich", "berlin", "prague"] },
+  ),
 ];
 
 const post: LogoEntry[] = [
-  asked("post", "dolby", "Dolby", ["Ask Dolby's licensing team; the logo comes with the format licence of the mix."], "dolby.com", { company: "Dolby", fills: ["dolby"], words: ["atmos", "vision"] }),
-  asked("post", "imax", "IMAX", ["Ask IMAX; the logo is granted with the IMAX release agreement."], "imax.com", { company: "IMAX", fills: ["imax"] }),
-  asked("post", "dts", "DTS", ["Ask DTS licensing for the logo that goes with a DTS:X mix."], "dts.com", { company: "DTS" }),
+  asked(
+    "post",
+    "dolby",
+    "Dolby",
+    ["Ask Dolby's licensing team; the logo comes with the format licence of the mix."],
+    "dolby.com",
+    { company: "Dolby", fills: ["dolby"], words: ["atmos", "vision"] },
+  ),
+  asked("post", "imax", "IMAX", ["Ask IMAX; the logo is granted with the IMAX release agreement."], "imax.com", {
+    company: "IMAX",
+    fills: ["imax"],
+  }),
+  asked("post", "dts", "DTS", ["Ask DTS licensing for the logo that goes with a DTS:X mix."], "dts.com", {
+    company: "DTS",
+  }),
   postFacility("company3", "Company 3", ["co3", "efilm"], ["company3"], "company3.com"),
   postFacility("deluxe", "Deluxe", [], ["deluxe"], "bydeluxe.com"),
   postFacility("fotokem", "FotoKem", [], ["fotokem"], "fotokem.com"),
@@ -109,15 +214,34 @@ const union: LogoEntry[] = [
     "union",
     "iatse",
     "IATSE",
-    ["Ask the production's IATSE local or the union's communications office for the bug.", "The jurisdiction lines around it are written for you."],
+    [
+      "Ask the production's IATSE local or the union's communications office for the bug.",
+      "The jurisdiction lines around it are written for you.",
+    ],
     "iatse.net",
     { company: "IATSE", fills: ["iatse"], words: ["animation guild", "839"] },
   ),
-  asked("union", "sag", "SAG-AFTRA", ["Ask your SAG-AFTRA business representative for the signatory logo."], "sagaftra.org", { company: "SAG-AFTRA", fills: ["sag"] }),
+  asked(
+    "union",
+    "sag",
+    "SAG-AFTRA",
+    ["Ask your SAG-AFTRA business representative for the signatory logo."],
+    "sagaftra.org",
+    { company: "SAG-AFTRA", fills: ["sag"] },
+  ),
   hosted("union", "actra", "ACTRA", "For productions made under an ACTRA agreement.", "actra.ca", { company: "ACTRA" }),
-  asked("union", "teamsters", "Teamsters", ["Ask the production's Teamsters local for the logo."], "teamster.org", { company: "Teamsters", words: ["local 399"] }),
-  asked("union", "icg", "ICG Local 600", ["Ask the International Cinematographers Guild for the bug."], "icg600.com", { company: "ICG", words: ["cinematographers guild"] }),
-  asked("union", "dgc", "DGC", ["Ask the Directors Guild of Canada for the logo."], "dgc.ca", { company: "DGC", words: ["directors guild canada"] }),
+  asked("union", "teamsters", "Teamsters", ["Ask the production's Teamsters local for the logo."], "teamster.org", {
+    company: "Teamsters",
+    words: ["local 399"],
+  }),
+  asked("union", "icg", "ICG Local 600", ["Ask the International Cinematographers Guild for the bug."], "icg600.com", {
+    company: "ICG",
+    words: ["cinematographers guild"],
+  }),
+  asked("union", "dgc", "DGC", ["Ask the Directors Guild of Canada for the logo."], "dgc.ca", {
+    company: "DGC",
+    words: ["directors guild canada"],
+  }),
 ];
 
 const fundedBy = (who: string) => `For productions funded by ${who}.`;
@@ -132,48 +256,196 @@ const incentive: LogoEntry[] = [
     "nmfilm.com",
     { words: ["nm"] },
   ),
-  hosted("incentive", "place:Australia", "Screen Australia", fundedBy("Screen Australia"), "screenaustralia.gov.au", { keepColours: true }),
-  hosted("incentive", "ontario-creates", "Ontario Creates", "For productions that received an Ontario production tax credit.", "ontariocreates.ca", { fills: ["place:Ontario"], words: ["toronto"] }),
-  hosted("incentive", "screen-scotland", "Screen Scotland", fundedBy("Screen Scotland"), "screen.scot", { fills: ["place:Scotland"], words: ["glasgow", "edinburgh"] }),
-  hosted("incentive", "place:Iceland", "Film in Iceland", "For productions that received the Icelandic production reimbursement.", "filminiceland.com"),
-  hosted("incentive", "place:Czech Republic", "Czech Film Incentives", "For productions that received the Czech film incentive.", "filmcommission.cz", { words: ["prague", "czechia"] }),
-  hosted("incentive", "place:Hungary", "Hungarian Film Incentive", "For productions that received the Hungarian film tax incentive.", "nfi.hu", { words: ["budapest"] }),
-  hosted("incentive", "dfff", "German Federal Film Fund (DFFF)", fundedBy("the German Federal Film Fund"), "ffa.de", { fills: ["place:Germany"], words: ["germany", "ffa"] }),
+  hosted("incentive", "place:Australia", "Screen Australia", fundedBy("Screen Australia"), "screenaustralia.gov.au", {
+    keepColours: true,
+  }),
+  hosted(
+    "incentive",
+    "ontario-creates",
+    "Ontario Creates",
+    "For productions that received an Ontario production tax credit.",
+    "ontariocreates.ca",
+    { fills: ["place:Ontario"], words: ["toronto"] },
+  ),
+  hosted("incentive", "screen-scotland", "Screen Scotland", fundedBy("Screen Scotland"), "screen.scot", {
+    fills: ["place:Scotland"],
+    words: ["glasgow", "edinburgh"],
+  }),
+  hosted(
+    "incentive",
+    "place:Iceland",
+    "Film in Iceland",
+    "For productions that received the Icelandic production reimbursement.",
+    "filminiceland.com",
+  ),
+  hosted(
+    "incentive",
+    "place:Czech Republic",
+    "Czech Film Incentives",
+    "For productions that received the Czech film incentive.",
+    "filmcommission.cz",
+    { words: ["prague", "czechia"] },
+  ),
+  hosted(
+    "incentive",
+    "place:Hungary",
+    "Hungarian Film Incentive",
+    "For productions that received the Hungarian film tax incentive.",
+    "nfi.hu",
+    { words: ["budapest"] },
+  ),
+  hosted("incentive", "dfff", "German Federal Film Fund (DFFF)", fundedBy("the German Federal Film Fund"), "ffa.de", {
+    fills: ["place:Germany"],
+    words: ["germany", "ffa"],
+  }),
   asked(
     "incentive",
     "place:Georgia",
     "Georgia Film Office",
-    ["Ask the Georgia Film Office for the Georgia peach logo once the tax credit is certified.", "It must show for 5 seconds before the crew crawl. Finish the roll puts it there."],
+    [
+      "Ask the Georgia Film Office for the Georgia peach logo once the tax credit is certified.",
+      "It must show for 5 seconds before the crew crawl. Finish the roll puts it there.",
+    ],
     "georgia.org/film",
     { words: ["ga", "atlanta", "peach"] },
   ),
-  asked("incentive", "place:Louisiana", "Louisiana Entertainment", incentiveOf("Louisiana Entertainment office"), "louisianaentertainment.gov", { words: ["new orleans"] }),
-  asked("incentive", "place:Texas", "Texas Film Commission", incentiveOf("Texas Film Commission"), "gov.texas.gov/film", { words: ["austin"] }),
-  asked("incentive", "place:Pennsylvania", "Pennsylvania Film Office", incentiveOf("Pennsylvania Film Office"), "filminpa.com", { words: ["pittsburgh", "philadelphia"] }),
-  asked("incentive", "place:New Zealand", "New Zealand Film Commission", incentiveOf("New Zealand Film Commission"), "nzfilm.co.nz", { words: ["nzsg", "screen production grant"] }),
-  asked("incentive", "place:Canada", "Canada (CPTC)", ["Ask the Canadian Audio-Visual Certification Office for the CPTC logo.", "It keeps its own colours on the roll."], "canada.ca/cavco", { words: ["cavco", "tax credit"] }),
-  asked("incentive", "creative-bc", "Creative BC", incentiveOf("Creative BC office"), "creativebc.com", { fills: ["place:British Columbia"], words: ["vancouver"] }),
-  asked("incentive", "sodec", "SODEC", incentiveOf("SODEC"), "sodec.gouv.qc.ca", { fills: ["place:Quebec"], words: ["montreal"] }),
-  asked("incentive", "vicscreen", "VicScreen", incentiveOf("VicScreen office"), "vicscreen.vic.gov.au", { fills: ["place:Victoria"], words: ["melbourne"] }),
-  asked("incentive", "screen-nsw", "Screen NSW", incentiveOf("Screen NSW office"), "screen.nsw.gov.au", { words: ["sydney", "new south wales"] }),
-  asked("incentive", "screen-queensland", "Screen Queensland", incentiveOf("Screen Queensland office"), "screenqueensland.com.au", { words: ["brisbane", "gold coast"] }),
-  asked("incentive", "screen-ireland", "Screen Ireland", incentiveOf("Screen Ireland office"), "screenireland.ie", { words: ["dublin"] }),
-  asked("incentive", "northern-ireland-screen", "Northern Ireland Screen", incentiveOf("Northern Ireland Screen office"), "northernirelandscreen.co.uk", { words: ["belfast"] }),
+  asked(
+    "incentive",
+    "place:Louisiana",
+    "Louisiana Entertainment",
+    incentiveOf("Louisiana Entertainment office"),
+    "louisianaentertainment.gov",
+    { words: ["new orleans"] },
+  ),
+  asked(
+    "incentive",
+    "place:Texas",
+    "Texas Film Commission",
+    incentiveOf("Texas Film Commission"),
+    "gov.texas.gov/film",
+    { words: ["austin"] },
+  ),
+  asked(
+    "incentive",
+    "place:Pennsylvania",
+    "Pennsylvania Film Office",
+    incentiveOf("Pennsylvania Film Office"),
+    "filminpa.com",
+    { words: ["pittsburgh", "philadelphia"] },
+  ),
+  asked(
+    "incentive",
+    "place:New Zealand",
+    "New Zealand Film Commission",
+    incentiveOf("New Zealand Film Commission"),
+    "nzfilm.co.nz",
+    { words: ["nzsg", "screen production grant"] },
+  ),
+  asked(
+    "incentive",
+    "place:Canada",
+    "Canada (CPTC)",
+    ["Ask the Canadian Audio-Visual Certification Office for the CPTC logo.", "It keeps its own colours on the roll."],
+    "canada.ca/cavco",
+    { words: ["cavco", "tax credit"] },
+  ),
+  asked("incentive", "creative-bc", "Creative BC", incentiveOf("Creative BC office"), "creativebc.com", {
+    fills: ["place:British Columbia"],
+    words: ["vancouver"],
+  }),
+  asked("incentive", "sodec", "SODEC", incentiveOf("SODEC"), "sodec.gouv.qc.ca", {
+    fills: ["place:Quebec"],
+    words: ["montreal"],
+  }),
+  asked("incentive", "vicscreen", "VicScreen", incentiveOf("VicScreen office"), "vicscreen.vic.gov.au", {
+    fills: ["place:Victoria"],
+    words: ["melbourne"],
+  }),
+  asked("incentive", "screen-nsw", "Screen NSW", incentiveOf("Screen NSW office"), "screen.nsw.gov.au", {
+    words: ["sydney", "new south wales"],
+  }),
+  asked(
+    "incentive",
+    "screen-queensland",
+    "Screen Queensland",
+    incentiveOf("Screen Queensland office"),
+    "screenqueensland.com.au",
+    { words: ["brisbane", "gold coast"] },
+  ),
+  asked("incentive", "screen-ireland", "Screen Ireland", incentiveOf("Screen Ireland office"), "screenireland.ie", {
+    words: ["dublin"],
+  }),
+  asked(
+    "incentive",
+    "northern-ireland-screen",
+    "Northern Ireland Screen",
+    incentiveOf("Northern Ireland Screen office"),
+    "northernirelandscreen.co.uk",
+    { words: ["belfast"] },
+  ),
 ];
 
 const funder: LogoEntry[] = [
   hosted("funder", "cmf", "Canada Media Fund", fundedBy("the Canada Media Fund"), "cmf-fmc.ca", { words: ["fmc"] }),
-  hosted("funder", "czech-audiovisual-fund", "Czech Audiovisual Fund", fundedBy("the Czech Audiovisual Fund"), "fondkinematografie.cz"),
-  hosted("funder", "medienboard", "Medienboard Berlin-Brandenburg", fundedBy("Medienboard Berlin-Brandenburg"), "medienboard.de"),
-  hosted("funder", "fff-bayern", "FFF Bayern", fundedBy("FFF Bayern"), "fff-bayern.de", { words: ["munich", "bavaria"] }),
-  hosted("funder", "creative-europe-media", "Creative Europe MEDIA", fundedBy("Creative Europe MEDIA"), "culture.ec.europa.eu", { words: ["european union"] }),
-  hosted("funder", "justfilms", "Ford Foundation JustFilms", fundedBy("Ford Foundation JustFilms"), "fordfoundation.org", { company: "Ford Foundation" }),
-  hosted("funder", "film-independent", "Film Independent", "For productions supported by a Film Independent program.", "filmindependent.org"),
+  hosted(
+    "funder",
+    "czech-audiovisual-fund",
+    "Czech Audiovisual Fund",
+    fundedBy("the Czech Audiovisual Fund"),
+    "fondkinematografie.cz",
+  ),
+  hosted(
+    "funder",
+    "medienboard",
+    "Medienboard Berlin-Brandenburg",
+    fundedBy("Medienboard Berlin-Brandenburg"),
+    "medienboard.de",
+  ),
+  hosted("funder", "fff-bayern", "FFF Bayern", fundedBy("FFF Bayern"), "fff-bayern.de", {
+    words: ["munich", "bavaria"],
+  }),
+  hosted(
+    "funder",
+    "creative-europe-media",
+    "Creative Europe MEDIA",
+    fundedBy("Creative Europe MEDIA"),
+    "culture.ec.europa.eu",
+    { words: ["european union"] },
+  ),
+  hosted(
+    "funder",
+    "justfilms",
+    "Ford Foundation JustFilms",
+    fundedBy("Ford Foundation JustFilms"),
+    "fordfoundation.org",
+    { company: "Ford Foundation" },
+  ),
+  hosted(
+    "funder",
+    "film-independent",
+    "Film Independent",
+    "For productions supported by a Film Independent program.",
+    "filmindependent.org",
+  ),
   hosted("funder", "gotham", "The Gotham", "For productions supported by The Gotham.", "thegotham.org"),
-  asked("funder", "telefilm", "Telefilm Canada", ["Ask your Telefilm Canada analyst for the logo and its credit wording."], "telefilm.ca"),
+  asked(
+    "funder",
+    "telefilm",
+    "Telefilm Canada",
+    ["Ask your Telefilm Canada analyst for the logo and its credit wording."],
+    "telefilm.ca",
+  ),
   asked("funder", "eurimages", "Eurimages", ["Ask the Eurimages secretariat for the logo."], "coe.int/eurimages"),
-  asked("funder", "bfi", "BFI", ["Ask your BFI executive for the lottery-funded logo."], "bfi.org.uk", { words: ["british film institute", "lottery"] }),
-  asked("funder", "sundance", "Sundance Institute", ["Ask the Sundance Institute program that supported the film."], "sundance.org"),
+  asked("funder", "bfi", "BFI", ["Ask your BFI executive for the lottery-funded logo."], "bfi.org.uk", {
+    words: ["british film institute", "lottery"],
+  }),
+  asked(
+    "funder",
+    "sundance",
+    "Sundance Institute",
+    ["Ask the Sundance Institute program that supported the film."],
+    "sundance.org",
+  ),
 ];
 
 const certification: LogoEntry[] = [
@@ -181,16 +453,39 @@ const certification: LogoEntry[] = [
     "certification",
     "humane",
     "American Humane",
-    ["Ask your American Humane certified safety representative for the end-credit disclaimer and logo.", "The certificate number goes under it."],
+    [
+      "Ask your American Humane certified safety representative for the end-credit disclaimer and logo.",
+      "The certificate number goes under it.",
+    ],
     "humanepro.org",
     { fills: ["humane"], words: ["no animals were harmed"] },
   ),
-  asked("certification", "ema-green-seal", "EMA Green Seal", ["Ask the Environmental Media Association once the production earns the seal."], "green4ema.org"),
-  asked("certification", "albert", "BAFTA Albert", ["Ask albert once the production is certified."], "wearealbert.org", { words: ["sustainability"] }),
+  asked(
+    "certification",
+    "ema-green-seal",
+    "EMA Green Seal",
+    ["Ask the Environmental Media Association once the production earns the seal."],
+    "green4ema.org",
+  ),
+  asked(
+    "certification",
+    "albert",
+    "BAFTA Albert",
+    ["Ask albert once the production is certified."],
+    "wearealbert.org",
+    { words: ["sustainability"] },
+  ),
   asked("certification", "ecoprod", "Ecoprod", ["Ask Ecoprod once the production holds its label."], "ecoprod.com"),
 ];
 
-export const logoCatalogue: readonly LogoEntry[] = Object.freeze([...camera, ...post, ...union, ...incentive, ...funder, ...certification]);
+export const logoCatalogue: readonly LogoEntry[] = Object.freeze([
+  ...camera,
+  ...post,
+  ...union,
+  ...incentive,
+  ...funder,
+  ...certification,
+]);
 
 const byKey = new Map(logoCatalogue.map((e) => [e.key, e]));
 
@@ -219,12 +514,16 @@ export function searchLogos(query: string, entries: readonly LogoEntry[] = logoC
   const q = foldTokens(query);
   if (q.length === 0) return [...entries];
   const byName = entries.filter((e) => matches(q, e.name));
-  const rest = entries.filter((e) => !byName.includes(e) && matches(q, [e.name, e.company ?? "", ...(e.words ?? [])].join(" ")));
+  const rest = entries.filter(
+    (e) => !byName.includes(e) && matches(q, [e.name, e.company ?? "", ...(e.words ?? [])].join(" ")),
+  );
   return [...byName, ...rest];
 }
 
 const companyStopWords = new Set(
-  "camera cameras lens lenses rental rentals sound post studio studios lighting equipment film films digital cinema the and inc llc ltd co company".split(" "),
+  "camera cameras lens lenses rental rentals sound post studio studios lighting equipment film films digital cinema the and inc llc ltd co company".split(
+    " ",
+  ),
 );
 
 export function logosForCompany(company: string): LogoEntry[] {

@@ -16,12 +16,19 @@ export const defaultToneColor = "#ebebeb";
 export const hexColor = /^#[0-9a-f]{6}$/i;
 const namedTones: readonly string[] = ["white", "black", "gray"];
 
-export function logoTreatment(block: Pick<LogoBlock, "picture" | "tone" | "keyBackground">, styles: StyleSheet): LogoTreatment | null {
+export function logoTreatment(
+  block: Pick<LogoBlock, "picture" | "tone" | "keyBackground">,
+  styles: StyleSheet,
+): LogoTreatment | null {
   if (block.picture) return null;
   if (!block.tone && !block.keyBackground) return null;
   if (block.tone === "text") {
     const c = styles.name?.color;
-    return { key: true, tone: "text", color: typeof c === "string" && hexColor.test(c) ? c.toLowerCase() : defaultToneColor };
+    return {
+      key: true,
+      tone: "text",
+      color: typeof c === "string" && hexColor.test(c) ? c.toLowerCase() : defaultToneColor,
+    };
   }
   if (block.tone === "white" || block.tone === "black" || block.tone === "gray") return { key: true, tone: block.tone };
   return { key: true };

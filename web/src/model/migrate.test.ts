@@ -133,7 +133,15 @@ describe("version 5", () => {
       config: defaultRollConfig,
       styles: modernStyles,
       layout: modernLayout,
-      blocks: [{ id: "b", type: "pairs", heading: "", rows: [], lane: { at: "left", width: 10, pictureSize: 5, picture: { id: "l" } } }],
+      blocks: [
+        {
+          id: "b",
+          type: "pairs",
+          heading: "",
+          rows: [],
+          lane: { at: "left", width: 10, pictureSize: 5, picture: { id: "l" } },
+        },
+      ],
     });
     expect(roll.blocks[1]).toMatchObject({ logoHeight: 160, split: { lane: "right" } });
     expect(Object.values(roll.splits!)).toEqual([{ ratio: 20 }]);
@@ -198,7 +206,11 @@ describe("version 7 and every load", () => {
   it("gives a hand-written roll the spacings it left out", () => {
     const bare = migrateRoll({ version: 7, config: { width: 1920, height: 1080, fps: 24 }, blocks: [] });
     expect(bare.layout).toMatchObject({ sectionGap: 84, headingGap: 57 });
-    const given = migrateRoll({ version: 7, styles: modernStyles, layout: { gutterGap: 30, blockGap: "wide", sectionGap: 90 } });
+    const given = migrateRoll({
+      version: 7,
+      styles: modernStyles,
+      layout: { gutterGap: 30, blockGap: "wide", sectionGap: 90 },
+    });
     expect(given.layout).toMatchObject({ gutterGap: 30, blockGap: 17, sectionGap: 90, headingGap: 57 });
   });
 });

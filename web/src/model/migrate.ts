@@ -96,7 +96,8 @@ export function scaleRollToReference<T extends Pick<Roll, "styles" | "layout" | 
   const blocks = roll.blocks.map((b) => {
     const out: Loose = { ...b };
     if (isNumber(out.spaceBefore)) out.spaceBefore = f(out.spaceBefore);
-    if (isObject(out.style) && isNumber(out.style.fontSize)) out.style = { ...out.style, fontSize: f(out.style.fontSize) };
+    if (isObject(out.style) && isNumber(out.style.fontSize))
+      out.style = { ...out.style, fontSize: f(out.style.fontSize) };
     if (out.type === "logo") {
       for (const key of ["logoHeight", "gapX", "gapY"]) if (isNumber(out[key])) out[key] = f(out[key]);
     }
@@ -203,7 +204,9 @@ export function migrateRoll(stored: unknown): Roll {
 
   blocks = roll.blocks;
   if (v < 3) {
-    blocks = blocks.map((b) => (isObject(b.card) && b.card.paginate === undefined ? { ...b, card: { ...b.card, paginate: false } } : b));
+    blocks = blocks.map((b) =>
+      isObject(b.card) && b.card.paginate === undefined ? { ...b, card: { ...b.card, paginate: false } } : b,
+    );
   }
   if (v < 4) {
     blocks = blocks.map((b) => {

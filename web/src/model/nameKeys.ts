@@ -122,7 +122,11 @@ export function withinEdits(a: string, b: string, n: number): boolean {
     cur[0] = i <= n ? i : big;
     let best = cur[0];
     for (let j = from; j <= to; j++) {
-      const v = Math.min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a.charCodeAt(i - 1) === b.charCodeAt(j - 1) ? 0 : 1));
+      const v = Math.min(
+        prev[j] + 1,
+        cur[j - 1] + 1,
+        prev[j - 1] + (a.charCodeAt(i - 1) === b.charCodeAt(j - 1) ? 0 : 1),
+      );
       cur[j] = v > big ? big : v;
       if (cur[j] < best) best = cur[j];
     }

@@ -129,10 +129,7 @@ export const headingPhasePatterns: readonly (readonly [RegExp, number])[] = Obje
   [re("casting"), 4],
   [re("cast|filmmaker|directed|written|produced|starring|principal"), 0],
   [re("title design|main title|end title|titles"), 5],
-  [
-    re("sound\\s+post|post\\s+sound|adr|foley|re-?record|dubbing|music|score|composer|song|soundtrack|orchestr"),
-    6,
-  ],
+  [re("sound\\s+post|post\\s+sound|adr|foley|re-?record|dubbing|music|score|composer|song|soundtrack|orchestr"), 6],
   [re("post|editorial|editor|vfx|visual effects|colou?r|finishing|animation|conform|dailies"), 5],
   [re("production sound|boom operator"), 1],
   [

@@ -116,7 +116,10 @@ describe("factories", () => {
     expect(copied.id).not.toBe(pairs.id);
     expect(copied.rows[0].id).not.toBe(pairs.rows[0].id);
     expect(copied.rows[0]).toMatchObject({ role: "Role", name: "Name" });
-    const logo: LogoBlock = { ...newBlock("logo"), logos: [{ id: "r1_old", src: "asset:a.png", imgWidth: 1, imgHeight: 1 }] };
+    const logo: LogoBlock = {
+      ...newBlock("logo"),
+      logos: [{ id: "r1_old", src: "asset:a.png", imgWidth: 1, imgHeight: 1 }],
+    };
     const logoCopy = copyBlock(logo);
     expect(logoCopy.logos[0].id).toMatch(/^l\d+_/);
     expect(logo.logos[0].id).toBe("r1_old");

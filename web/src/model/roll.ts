@@ -128,15 +128,7 @@ export const defaultShadowBlur = 16;
 
 export type StyleSheet = Record<string, TextStyle>;
 
-export type StyleSlotKey =
-  | "name"
-  | "role"
-  | "heading"
-  | "cardLabel"
-  | "cardName"
-  | "text"
-  | "song"
-  | "songDetails";
+export type StyleSlotKey = "name" | "role" | "heading" | "cardLabel" | "cardName" | "text" | "song" | "songDetails";
 
 export const styleSlotKeys: readonly StyleSlotKey[] = Object.freeze([
   "name",

@@ -6,7 +6,7 @@ import { isPictureBlock, type Block, type Roll, type SplitSettings } from "./rol
 
 export function blockGroups(blocks: readonly Block[]): Block[][] {
   const groups: Block[][] = [];
-  for (let i = 0; i < blocks.length; ) {
+  for (let i = 0; i < blocks.length;) {
     const end = splitGroupEnd(blocks, i);
     groups.push(blocks.slice(i, end));
     i = end;
@@ -33,7 +33,7 @@ function orderSplits(blocks: readonly Block[]): SplitOrder {
   const seen = new Set<string>();
   const out: Block[] = [];
   let changed = false;
-  for (let i = 0; i < blocks.length; ) {
+  for (let i = 0; i < blocks.length;) {
     const end = splitGroupEnd(blocks, i);
     const run = blocks.slice(i, end);
     i = end;

@@ -74,7 +74,12 @@ describe("resolution", () => {
     const styles = { name: { ...defaultTextStyle, fontSize: 10 } };
     expect(resolveTextStyle(styles, { style: "missing" }).fontSize).toBe(10);
     expect(resolveTextStyle({}, { style: "x" }).fontSize).toBe(84);
-    const s = resolveTextStyle(styles, { style: "name", override: { fontSize: undefined, weight: 300 } }, {}, { italic: true });
+    const s = resolveTextStyle(
+      styles,
+      { style: "name", override: { fontSize: undefined, weight: 300 } },
+      {},
+      { italic: true },
+    );
     expect(s).toMatchObject({ fontSize: 10, weight: 300, italic: true });
   });
 
@@ -139,7 +144,11 @@ describe("shadows", () => {
 describe("stylePins", () => {
   it("lists the overrides laid over a style, marking values equal to the style's own", () => {
     const styles = structuredClone(defaultStyleSheet) as Record<string, typeof defaultTextStyle>;
-    const a: Block = { ...newBlock("pairs"), heading: "CAMERA", style: { fontSize: 64, weight: 300, italic: undefined } };
+    const a: Block = {
+      ...newBlock("pairs"),
+      heading: "CAMERA",
+      style: { fontSize: 64, weight: 300, italic: undefined },
+    };
     const b: Block = { ...newBlock("pairs"), styleRef: "cs9_x", style: { fontSize: 1 } };
     const c: Block = { ...newBlock("pairs"), headingStyle: { color: "#ffffff" } };
     const pins = stylePins([a, b, c], styles, "name");

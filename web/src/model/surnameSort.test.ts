@@ -47,8 +47,14 @@ describe("sortNamesBySurname", () => {
 describe("addSourceClips", () => {
   it("starts empty sources and keeps the first clip of a kind, key and file", () => {
     const one = addSourceClips(undefined, [{ kind: "crew", key: "a", file: "f", n: 1 }]);
-    const two = addSourceClips(one, [{ kind: "crew", key: "a", file: "f", n: 2 }, { kind: "cast", key: "a", file: "f" }]);
-    expect(two.clips).toEqual([{ kind: "crew", key: "a", file: "f", n: 1 }, { kind: "cast", key: "a", file: "f" }]);
+    const two = addSourceClips(one, [
+      { kind: "crew", key: "a", file: "f", n: 2 },
+      { kind: "cast", key: "a", file: "f" },
+    ]);
+    expect(two.clips).toEqual([
+      { kind: "crew", key: "a", file: "f", n: 1 },
+      { kind: "cast", key: "a", file: "f" },
+    ]);
     expect(two.files).toEqual([]);
   });
 });

@@ -17,8 +17,37 @@ export interface Collator {
 
 const suffixes = new Set(["jr", "sr", "ii", "iii", "iv", "v", "vi", "md", "phd", "dds", "esq"]);
 const particles = new Set([
-  "van", "von", "der", "den", "de", "del", "della", "di", "da", "das", "dos", "du", "la", "le", "los",
-  "las", "ter", "ten", "af", "av", "zu", "bin", "ibn", "al", "el", "mac", "mc", "st", "st.", "san", "santa",
+  "van",
+  "von",
+  "der",
+  "den",
+  "de",
+  "del",
+  "della",
+  "di",
+  "da",
+  "das",
+  "dos",
+  "du",
+  "la",
+  "le",
+  "los",
+  "las",
+  "ter",
+  "ten",
+  "af",
+  "av",
+  "zu",
+  "bin",
+  "ibn",
+  "al",
+  "el",
+  "mac",
+  "mc",
+  "st",
+  "st.",
+  "san",
+  "santa",
 ]);
 
 let defaultCollator: Intl.Collator | undefined;
@@ -30,7 +59,10 @@ function platformCollator(): Collator {
 
 /** Surname first, then the given names; suffixes such as Jr. are set aside. */
 export function surnameKey(name: string): string {
-  const words = name.trim().split(/\s+/).filter((w) => w !== "");
+  const words = name
+    .trim()
+    .split(/\s+/)
+    .filter((w) => w !== "");
   while (words.length > 1 && suffixes.has(words[words.length - 1].replace(/[.,]/g, "").toLowerCase())) words.pop();
   if (words.length > 0) words[words.length - 1] = words[words.length - 1].replace(/,$/, "");
   if (words.length <= 1) return words.join(" ");
@@ -41,7 +73,12 @@ export function surnameKey(name: string): string {
 
 /** Stable order by surname, empty names last. */
 function sortedBySurname<T extends { name: string }>(rows: readonly T[], collator: Collator): T[] {
-  const keyed = rows.map((row, index) => ({ row, index, key: surnameKey(row.name ?? ""), empty: (row.name ?? "").trim() === "" }));
+  const keyed = rows.map((row, index) => ({
+    row,
+    index,
+    key: surnameKey(row.name ?? ""),
+    empty: (row.name ?? "").trim() === "",
+  }));
   keyed.sort((a, b) => {
     if (a.empty !== b.empty) return a.empty ? 1 : -1;
     return collator.compare(a.key, b.key) || a.index - b.index;

@@ -4,7 +4,10 @@
 export const times = <T>(n: number, value: T): T[] => Array.from({ length: n }, () => value);
 
 export const featureDepartments: readonly [string, readonly string[]][] = [
-  ["ART DEPARTMENT", ["Art Director", "Assistant Art Director", "Set Designer", "Graphic Designer", "Art Department Coordinator"]],
+  [
+    "ART DEPARTMENT",
+    ["Art Director", "Assistant Art Director", "Set Designer", "Graphic Designer", "Art Department Coordinator"],
+  ],
   [
     "CAMERA",
     [

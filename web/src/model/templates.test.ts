@@ -18,7 +18,10 @@ const headings = (roll: Roll) => roll.blocks.map((b) => b.heading);
 
 describe("every new roll is complete", () => {
   const cases: NewRollOptions[] = [
-    ...(["full", "simple", "episode", "episodeSimple", "blank"] as NewRollKind[]).map((kind) => ({ config: uhd, kind })),
+    ...(["full", "simple", "episode", "episodeSimple", "blank"] as NewRollKind[]).map((kind) => ({
+      config: uhd,
+      kind,
+    })),
     { config: uhd, kind: "files", blocks: [newBlock("pairs")] },
     { config: uhd, kind: "files", tv: true, openingCredits: "start" },
     { config: uhd, kind: "full", picture: "animated" },
@@ -37,7 +40,13 @@ describe("opening cards follow openingCredits", () => {
     expect(roll.openingCredits).toBe("end");
     expect(openingCards(roll)).toHaveLength(11);
     expect(roll.blocks.slice(0, 11).every((b) => b.type === "card")).toBe(true);
-    expect(roll.blocks[0]).toMatchObject({ label: "Directed by", lines: ["Name"], card: {}, showHeading: false, spaceBefore: 0 });
+    expect(roll.blocks[0]).toMatchObject({
+      label: "Directed by",
+      lines: ["Name"],
+      card: {},
+      showHeading: false,
+      spaceBefore: 0,
+    });
     expect(roll.layout.showHeadings).toBe("groups");
     expect(roll.cardDefaults).toEqual(plainCardTiming);
   });
@@ -83,7 +92,13 @@ describe("template looks", () => {
     expect(roll.blocks.every((b) => b.card !== undefined)).toBe(true);
     expect(roll.styles.name.fontSize).toBe(72);
     expect(roll.styles.role.fontSize).toBe(66);
-    expect(roll.layout).toMatchObject({ gutterGap: 64, showHeadings: false, blockGap: 12, sectionGap: 88, headingGap: 52 });
+    expect(roll.layout).toMatchObject({
+      gutterGap: 64,
+      showHeadings: false,
+      blockGap: 12,
+      sectionGap: 88,
+      headingGap: 52,
+    });
     expect(roll.cardDefaults).toEqual({ fadeIn: 0, hold: 1.25, fadeOut: 0 });
   });
 
@@ -107,7 +122,11 @@ describe("rolls from files", () => {
 
   it("with openingCredits take groups headings and feature card timing; a series takes the episode look", () => {
     const film = buildNewRoll({ config: uhd, kind: "files", blocks, openingCredits: "start" });
-    expect(film).toMatchObject({ openingCredits: "start", layout: { showHeadings: "groups" }, cardDefaults: plainCardTiming });
+    expect(film).toMatchObject({
+      openingCredits: "start",
+      layout: { showHeadings: "groups" },
+      cardDefaults: plainCardTiming,
+    });
     const series = buildNewRoll({ config: uhd, kind: "files", blocks, openingCredits: "start", tv: true });
     expect(series.layout.showHeadings).toBe(false);
     expect(series.cardDefaults).toEqual({ fadeIn: 0, hold: 1.25, fadeOut: 0 });
@@ -115,7 +134,15 @@ describe("rolls from files", () => {
 
   it("an animated picture shows headings; intake records are copied", () => {
     const intake = { files: [1] };
-    const roll = buildNewRoll({ config: uhd, kind: "files", blocks, picture: "animated", intake, sources: {}, musicNotes: {} });
+    const roll = buildNewRoll({
+      config: uhd,
+      kind: "files",
+      blocks,
+      picture: "animated",
+      intake,
+      sources: {},
+      musicNotes: {},
+    });
     expect(roll.layout.showHeadings).toBe(true);
     expect(roll.intake).toEqual(intake);
     expect(roll.intake).not.toBe(intake);
@@ -214,9 +241,16 @@ describe("newEpisodeRoll", () => {
     expect(roll.config).toEqual(source.config);
     expect(roll.styles).toEqual(source.styles);
     expect(roll.layout).toEqual(source.layout);
-    expect(roll).toMatchObject({ styleTemplateId: "st1_abcde", styleTemplateName: "Season look", fitTo: 45, cardDefaults: { hold: 9 } });
+    expect(roll).toMatchObject({
+      styleTemplateId: "st1_abcde",
+      styleTemplateName: "Season look",
+      fitTo: 45,
+      cardDefaults: { hold: 9 },
+    });
     expect(openingCards(roll)).toHaveLength(2);
     expect(roll.blocks[0].id).not.toBe(source.blocks[0].id);
-    expect(roll.blocks.find((b) => b.type === "pairs")!).toMatchObject({ rows: [{ name: "" }, { name: "" }, { name: "" }] });
+    expect(roll.blocks.find((b) => b.type === "pairs")!).toMatchObject({
+      rows: [{ name: "" }, { name: "" }, { name: "" }],
+    });
   });
 });

@@ -384,7 +384,13 @@ function simpleEpisode(openingCredits: OpeningCredits = "start"): TemplateResult
     roleSection("PRODUCERS", ["Executive Producer", "Producer", "Co-Producer"]),
     roleSection("GUEST STARRING", times(2, "Character")),
     roleSection("CO-STARRING", times(3, "Character")),
-    roleSection("CREW", ["Director of Photography", "Production Designer", "Costume Designer", "Casting by", "Music by"]),
+    roleSection("CREW", [
+      "Director of Photography",
+      "Production Designer",
+      "Costume Designer",
+      "Casting by",
+      "Music by",
+    ]),
     roleSection("PRODUCTION", ["Unit Production Manager", "First Assistant Director", "Second Assistant Director"]),
     roleSection("POST PRODUCTION", ["Editor", "Post Production Supervisor", "Colorist", "Supervising Sound Editor"]),
     closingText([rightsLinePlaceholder, seriesPlaceholder]),
@@ -537,10 +543,7 @@ export const blankTemplates: Readonly<{ film: readonly BlankTemplateEntry[]; sea
   });
 
 /** A blank episode that keeps the look and timing of the season's earlier roll. */
-export function newEpisodeRoll(
-  fromRoll?: Roll,
-  kind: "episode" | "episodeSimple" = "episode",
-): Roll {
+export function newEpisodeRoll(fromRoll?: Roll, kind: "episode" | "episodeSimple" = "episode"): Roll {
   const roll = blankTemplateRoll(kind, { openingCredits: fromRoll?.openingCredits });
   if (!fromRoll) return roll;
   const out: Roll = { ...roll };

@@ -32,8 +32,11 @@ describe("episodes", () => {
   });
 
   it("reads day-of lines, first per episode, skipping episode 0", () => {
-    expect(readEpisodeDays([["103 - 2 of 8", "103 - 3 of 8"], ["200-1 of 4", "Unit 1 - 2 of 3"]])).toEqual([
-      { episode: 3, day: 2, of: 8 },
-    ]);
+    expect(
+      readEpisodeDays([
+        ["103 - 2 of 8", "103 - 3 of 8"],
+        ["200-1 of 4", "Unit 1 - 2 of 3"],
+      ]),
+    ).toEqual([{ episode: 3, day: 2, of: 8 }]);
   });
 });

@@ -15,7 +15,11 @@ function cellText(cell: unknown): string {
 function headText(grid: Grid): string {
   return grid
     .slice(0, headRows)
-    .map((row) => Array.from(row, cellText).filter((c) => c.trim() !== "").join("  "))
+    .map((row) =>
+      Array.from(row, cellText)
+        .filter((c) => c.trim() !== "")
+        .join("  "),
+    )
     .join("\n");
 }
 
@@ -26,7 +30,10 @@ const monthOf = (word: string) => months.indexOf(word.toLowerCase()) + 1;
 const namedFull = new RegExp(String.raw`${monthWord}\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})(?!\d)`, "iu");
 const numeric = /(?<!\d)(\d{1,2})\/(\d{1,2})\/(\d{4}|\d{2})(?!\d)/;
 const namedDay = new RegExp(String.raw`${monthWord}\.?\s+(\d{1,2})(?:st|nd|rd|th)?(?!\d)`, "iu");
-const namedOrdinal = new RegExp(String.raw`${monthWord}[\s\S]{0,120}?(?<![\d:/])(\d{1,2})(?:st|nd|rd|th)(?![\p{L}\d])`, "iu");
+const namedOrdinal = new RegExp(
+  String.raw`${monthWord}[\s\S]{0,120}?(?<![\d:/])(\d{1,2})(?:st|nd|rd|th)(?![\p{L}\d])`,
+  "iu",
+);
 const loneYear = /(?:^|(?<= ))(20\d\d)(?=[ ,]|$)/m;
 
 function written(year: number, month: number, day: number): string | undefined {

@@ -1,8 +1,14 @@
 import type { Block } from "../model";
 import { parseDelimited } from "./delimitedText";
 import {
-  gridBlocks, headerKey, isCreditsSheet, parseCreditsGrid, previewCreditsSheet, sectionToBlocks,
-  type CreditsSheetSection, type SheetCreditRow,
+  gridBlocks,
+  headerKey,
+  isCreditsSheet,
+  parseCreditsGrid,
+  previewCreditsSheet,
+  sectionToBlocks,
+  type CreditsSheetSection,
+  type SheetCreditRow,
 } from "./creditsGrid";
 
 const headings = (grid: string[][]) => parseCreditsGrid(grid).sections.map((s) => s.heading);
@@ -80,7 +86,10 @@ describe("parseCreditsGrid", () => {
       ["MAIN CAST", "Ann", "Ann Lee", "", "pairs+card", "b2", "r2"],
     ];
     const blocks = gridBlocks(grid);
-    expect(blocks.map((b) => [b.type, b.card !== undefined])).toEqual([["card", true], ["pairs", true]]);
+    expect(blocks.map((b) => [b.type, b.card !== undefined])).toEqual([
+      ["card", true],
+      ["pairs", true],
+    ]);
     expect(blocks[0]).toMatchObject({ label: "Directed by", heading: "", lines: ["Jane Doe"], spaceBefore: 180 });
   });
 
@@ -97,7 +106,9 @@ describe("parseCreditsGrid", () => {
       ["Editor", "Pat", "", "credit", ""],
     ];
     const { sections } = parseCreditsGrid(grid);
-    expect(sections.map((s) => [s.heading, s.type, s.card, s.rows.map((r) => r.blurb || `${r.role}:${r.name}`)])).toEqual([
+    expect(
+      sections.map((s) => [s.heading, s.type, s.card, s.rows.map((r) => r.blurb || `${r.role}:${r.name}`)]),
+    ).toEqual([
       ["PRODUCTION", "", false, ["Producer:Jo Bloggs", "Line Producer:Sam Smith"]],
       ["", "text", false, ["Filmed on location in Malta."]],
       ["", "text", false, ["Thanks to all."]],
@@ -109,18 +120,73 @@ describe("parseCreditsGrid", () => {
 
 describe("sectionToBlocks", () => {
   type Fields = Partial<SheetCreditRow>;
-  const row = (f: Fields): SheetCreditRow => ({ rowId: "", role: "", name: "", title: "", writtenBy: "", performedBy: "", publishedBy: "", courtesyOf: "", licensedBy: "", details: "", blurb: "", ...f });
-  const section = (type: CreditsSheetSection["type"], heading: string, rows: Fields[]): CreditsSheetSection => ({ blockId: "", type, heading, card: false, rows: rows.map(row) });
-  const shape = (blocks: Block[]) => blocks.map((b) => ({ type: b.type, heading: b.heading, ...("label" in b ? { label: b.label } : {}), ...("lines" in b ? { lines: b.lines } : {}) }));
+  const row = (f: Fields): SheetCreditRow => ({
+    rowId: "",
+    role: "",
+    name: "",
+    title: "",
+    writtenBy: "",
+    performedBy: "",
+    publishedBy: "",
+    courtesyOf: "",
+    licensedBy: "",
+    details: "",
+    blurb: "",
+    ...f,
+  });
+  const section = (type: CreditsSheetSection["type"], heading: string, rows: Fields[]): CreditsSheetSection => ({
+    blockId: "",
+    type,
+    heading,
+    card: false,
+    rows: rows.map(row),
+  });
+  const shape = (blocks: Block[]) =>
+    blocks.map((b) => ({
+      type: b.type,
+      heading: b.heading,
+      ...("label" in b ? { label: b.label } : {}),
+      ...("lines" in b ? { lines: b.lines } : {}),
+    }));
 
   test.each<[string, CreditsSheetSection, object[]]>([
     ["a text section of only empty lines makes no block", section("text", "NOTES", [{ blurb: "" }, { name: "" }]), []],
-    ["a text section takes blurbs, else names, without heading", section("text", "NOTES", [{ blurb: "One" }, { name: "Two" }, {}]), [{ type: "text", heading: "", lines: ["One", "Two"] }]],
-    ["untyped blurbs make a card that keeps its heading", section("", "LEGAL", [{ blurb: "© 2026" }]), [{ type: "card", heading: "LEGAL", label: "", lines: ["© 2026"] }]],
-    ["a typed LEGAL card gets neither label nor heading", section("card", "LEGAL", [{ blurb: "© 2026" }, { blurb: "" }]), [{ type: "card", heading: "", label: "", lines: ["© 2026", ""] }]],
-    ["a typed card with names is labelled", section("card", "Produced by", [{ name: "Jo" }]), [{ type: "card", heading: "", label: "Produced by", lines: ["Jo"] }]],
-    ["untyped rows without roles make a names block", section("", "THANKS", [{ name: "Jo" }]), [{ type: "names", heading: "THANKS" }]],
-    ["untyped songs and credits make a song block then a pairs block", section("", "MUSIC", [{ title: "Tune", writtenBy: "Al" }, { role: "Composer", name: "Bo" }]), [{ type: "song", heading: "MUSIC" }, { type: "pairs", heading: "MUSIC" }]],
+    [
+      "a text section takes blurbs, else names, without heading",
+      section("text", "NOTES", [{ blurb: "One" }, { name: "Two" }, {}]),
+      [{ type: "text", heading: "", lines: ["One", "Two"] }],
+    ],
+    [
+      "untyped blurbs make a card that keeps its heading",
+      section("", "LEGAL", [{ blurb: "© 2026" }]),
+      [{ type: "card", heading: "LEGAL", label: "", lines: ["© 2026"] }],
+    ],
+    [
+      "a typed LEGAL card gets neither label nor heading",
+      section("card", "LEGAL", [{ blurb: "© 2026" }, { blurb: "" }]),
+      [{ type: "card", heading: "", label: "", lines: ["© 2026", ""] }],
+    ],
+    [
+      "a typed card with names is labelled",
+      section("card", "Produced by", [{ name: "Jo" }]),
+      [{ type: "card", heading: "", label: "Produced by", lines: ["Jo"] }],
+    ],
+    [
+      "untyped rows without roles make a names block",
+      section("", "THANKS", [{ name: "Jo" }]),
+      [{ type: "names", heading: "THANKS" }],
+    ],
+    [
+      "untyped songs and credits make a song block then a pairs block",
+      section("", "MUSIC", [
+        { title: "Tune", writtenBy: "Al" },
+        { role: "Composer", name: "Bo" },
+      ]),
+      [
+        { type: "song", heading: "MUSIC" },
+        { type: "pairs", heading: "MUSIC" },
+      ],
+    ],
     ["a logo section makes nothing", section("logo", "LOGOS", [{ name: "Acme" }]), []],
   ])("%s", (_, sec, expected) => {
     expect(shape(sectionToBlocks(sec))).toEqual(expected);
@@ -129,17 +195,19 @@ describe("sectionToBlocks", () => {
   test("song rows keep only the credit fields they have; the card mark plays every block as a card", () => {
     const sec = { ...section("song", "SONGS", [{ title: "Tune", writtenBy: "Al", licensedBy: "Label" }]), card: true };
     const [song] = sectionToBlocks(sec);
-    expect(song.type === "song" && song.rows[0]).toMatchObject({ title: "Tune", writtenBy: "Al", performedBy: "", licensedBy: "Label" });
+    expect(song.type === "song" && song.rows[0]).toMatchObject({
+      title: "Tune",
+      writtenBy: "Al",
+      performedBy: "",
+      licensedBy: "Label",
+    });
     expect(song.type === "song" && "courtesyOf" in song.rows[0]).toBe(false);
     expect(song.card).toEqual({});
   });
 });
 
 test("preview: samples, counts and the no-roles warning", () => {
-  const grid = [
-    ["Section", "Who", "Phone"],
-    ...Array.from({ length: 5 }, (_, i) => ["CREW", `Person ${i}`, "555"]),
-  ];
+  const grid = [["Section", "Who", "Phone"], ...Array.from({ length: 5 }, (_, i) => ["CREW", `Person ${i}`, "555"])];
   const preview = previewCreditsSheet(grid);
   // "Section" and "Who" are not known columns: no header; column 1 is the name.
   expect(preview.sections.map((s) => [s.heading, s.type, s.count, s.samples])).toEqual([
@@ -147,8 +215,13 @@ test("preview: samples, counts and the no-roles warning", () => {
     ["CREW", "names", 5, ["Person 0", "Person 1", "Person 2"]],
   ]);
   expect(preview.counts).toEqual({ names: 2 });
-  expect(preview.warning).toMatch(/^This sheet has 6 rows with two or more filled columns, but no roles were recognized/);
-  const long = previewCreditsSheet([["block_name", "name", "type"], ["NOTE", "x".repeat(80), "text"]]);
+  expect(preview.warning).toMatch(
+    /^This sheet has 6 rows with two or more filled columns, but no roles were recognized/,
+  );
+  const long = previewCreditsSheet([
+    ["block_name", "name", "type"],
+    ["NOTE", "x".repeat(80), "text"],
+  ]);
   expect(long.sections[0].samples[0]).toBe(`${"x".repeat(69)}…`);
   expect(long.warning).toBeNull();
 });

@@ -35,38 +35,73 @@ export interface SheetImportPreview {
 }
 
 export const sheetColumns = [
-  "block_name", "role", "name", "song_title", "written_by", "performed_by", "published_by", "courtesy_of",
-  "licensed_by", "song_details", "blurb", "type", "block_id", "row_id",
+  "block_name",
+  "role",
+  "name",
+  "song_title",
+  "written_by",
+  "performed_by",
+  "published_by",
+  "courtesy_of",
+  "licensed_by",
+  "song_details",
+  "blurb",
+  "type",
+  "block_id",
+  "row_id",
 ] as const;
 export type SheetColumn = (typeof sheetColumns)[number];
 
 export const cardTypeSuffix = "+card";
 
 const columnAliases: Readonly<Record<string, SheetColumn>> = {
-  position: "role", job: "role", job_title: "role",
-  person: "name", crew: "name", full_name: "name", credited_to: "name",
-  section: "block_name", department: "block_name", heading: "block_name", group: "block_name", category: "block_name",
+  position: "role",
+  job: "role",
+  job_title: "role",
+  person: "name",
+  crew: "name",
+  full_name: "name",
+  credited_to: "name",
+  section: "block_name",
+  department: "block_name",
+  heading: "block_name",
+  group: "block_name",
+  category: "block_name",
 };
 const knownColumns: ReadonlySet<string> = new Set(sheetColumns);
 const blockTypes: ReadonlySet<string> = new Set(["pairs", "names", "song", "card", "text", "logo"]);
 
 /** The column a header cell names: "Job Title" → role, "type — do not edit" → type. */
 export function headerKey(cell: string): string {
-  const key = cell.trim().toLowerCase().replace(/\s*[-–—].*$/s, "").trim().replace(/\s+/g, "_");
+  const key = cell
+    .trim()
+    .toLowerCase()
+    .replace(/\s*[-–—].*$/s, "")
+    .trim()
+    .replace(/\s+/g, "_");
   return columnAliases[key] ?? key;
 }
 
 const rowFields: readonly [keyof SheetCreditRow, SheetColumn][] = [
-  ["rowId", "row_id"], ["role", "role"], ["name", "name"], ["title", "song_title"], ["writtenBy", "written_by"],
-  ["performedBy", "performed_by"], ["publishedBy", "published_by"], ["courtesyOf", "courtesy_of"],
-  ["licensedBy", "licensed_by"], ["details", "song_details"], ["blurb", "blurb"],
+  ["rowId", "row_id"],
+  ["role", "role"],
+  ["name", "name"],
+  ["title", "song_title"],
+  ["writtenBy", "written_by"],
+  ["performedBy", "performed_by"],
+  ["publishedBy", "published_by"],
+  ["courtesyOf", "courtesy_of"],
+  ["licensedBy", "licensed_by"],
+  ["details", "song_details"],
+  ["blurb", "blurb"],
 ];
 
 function hasContent(row: SheetCreditRow): boolean {
   return rowFields.some(([field]) => field !== "rowId" && row[field] !== "");
 }
 
-const cellAt = (row: readonly string[] | undefined, i: number | undefined) => (i === undefined ? "" : (row?.[i] ?? "").trim());
+const cellAt = (row: readonly string[] | undefined, i: number | undefined) =>
+  i === undefined ? "" : (row?.[i] ?? "").trim();
 
 function findMarkerHeader(grid: Grid): number {
   return grid.findIndex((row) => {
@@ -99,8 +134,15 @@ interface DataRow {
 }
 
 function readRow(cells: readonly string[], columns: ReadonlyMap<string, number>): DataRow {
-  const row = Object.fromEntries(rowFields.map(([field, col]) => [field, cellAt(cells, columns.get(col))])) as unknown as SheetCreditRow;
-  return { row, section: cellAt(cells, columns.get("block_name")), type: cellAt(cells, columns.get("type")), blockId: cellAt(cells, columns.get("block_id")) };
+  const row = Object.fromEntries(
+    rowFields.map(([field, col]) => [field, cellAt(cells, columns.get(col))]),
+  ) as unknown as SheetCreditRow;
+  return {
+    row,
+    section: cellAt(cells, columns.get("block_name")),
+    type: cellAt(cells, columns.get("type")),
+    blockId: cellAt(cells, columns.get("block_id")),
+  };
 }
 
 function splitType(cell: string): { base: BlockType | ""; card: boolean } {
@@ -110,7 +152,13 @@ function splitType(cell: string): { base: BlockType | ""; card: boolean } {
   return { base: blockTypes.has(base) ? (base as BlockType) : "", card };
 }
 
-const newSection = (blockId = "", heading = ""): CreditsSheetSection => ({ blockId, type: "", heading, card: false, rows: [] });
+const newSection = (blockId = "", heading = ""): CreditsSheetSection => ({
+  blockId,
+  type: "",
+  heading,
+  card: false,
+  rows: [],
+});
 const holdsRows = (s: CreditsSheetSection) => s.type !== "card" && s.type !== "text" && s.type !== "logo";
 
 function sectionsWithIds(rows: readonly DataRow[]): CreditsSheetSection[] {
@@ -137,7 +185,8 @@ function sectionsWithIds(rows: readonly DataRow[]): CreditsSheetSection[] {
       current = start(newSection(x));
       marker = d.row.rowId === "";
     } else if (current) {
-      if ((d.section && d.section.toLowerCase() !== current.heading.toLowerCase()) || current.type === "logo") current = start(newSection());
+      if ((d.section && d.section.toLowerCase() !== current.heading.toLowerCase()) || current.type === "logo")
+        current = start(newSection());
     } else {
       if (!d.section && !content) continue;
       current = start(newSection());
@@ -150,7 +199,8 @@ function sectionsWithIds(rows: readonly DataRow[]): CreditsSheetSection[] {
   return sections;
 }
 
-const implausibleSection = /how to use|credit sheet|block type|\bblocks? (are|for|you)\b|useful for|logo library|licensed material/i;
+const implausibleSection =
+  /how to use|credit sheet|block type|\bblocks? (are|for|you)\b|useful for|logo library|licensed material/i;
 
 function plausibleSection(name: string): boolean {
   return name !== "" && name.length <= 45 && !/[\r\n]/.test(name) && !implausibleSection.test(name);
@@ -176,11 +226,24 @@ function sectionsWithoutIds(rows: readonly DataRow[], hasSectionColumn: boolean)
 }
 
 const emptyRow = (): SheetCreditRow => ({
-  rowId: "", role: "", name: "", title: "", writtenBy: "", performedBy: "", publishedBy: "", courtesyOf: "", licensedBy: "", details: "", blurb: "",
+  rowId: "",
+  role: "",
+  name: "",
+  title: "",
+  writtenBy: "",
+  performedBy: "",
+  publishedBy: "",
+  courtesyOf: "",
+  licensedBy: "",
+  details: "",
+  blurb: "",
 });
 
 function cleanMarkerCell(cell: string): string {
-  return cell.replace(/\{\{.*?\}\}/gs, "").replace(/ {2,}/g, " ").trim();
+  return cell
+    .replace(/\{\{.*?\}\}/gs, "")
+    .replace(/ {2,}/g, " ")
+    .trim();
 }
 
 function sectionsFromMarkers(grid: Grid, headerIndex: number): CreditsSheetSection[] {
@@ -189,7 +252,13 @@ function sectionsFromMarkers(grid: Grid, headerIndex: number): CreditsSheetSecti
     const i = header.indexOf(name);
     return i < 0 ? undefined : i;
   };
-  const [headCol, bodyCol, tailCol, styleCol, pageCol] = ["@head", "@body", "@tail", "@content style", "@page style"].map(col);
+  const [headCol, bodyCol, tailCol, styleCol, pageCol] = [
+    "@head",
+    "@body",
+    "@tail",
+    "@content style",
+    "@page style",
+  ].map(col);
   const sections: CreditsSheetSection[] = [];
   let current: CreditsSheetSection | null = null;
   let style = "";
@@ -242,7 +311,12 @@ export function parseCreditsGrid(grid: Grid): { hasIds: boolean; sections: Credi
   const marker = findMarkerHeader(grid);
   if (marker >= 0) return { hasIds: false, sections: sectionsFromMarkers(grid, marker) };
   const header = findHeader(grid);
-  const columns = header?.columns ?? new Map<string, number>([["block_name", 0], ["name", 1]]);
+  const columns =
+    header?.columns ??
+    new Map<string, number>([
+      ["block_name", 0],
+      ["name", 1],
+    ]);
   const rows = grid.slice(header ? header.index + 1 : 0).map((cells) => readRow(cells, columns));
   if (columns.has("block_id") && rows.some((d) => d.blockId)) return { hasIds: true, sections: sectionsWithIds(rows) };
   return { hasIds: false, sections: sectionsWithoutIds(rows, columns.has("block_name")) };
@@ -255,7 +329,13 @@ export function isCreditsSheet(grid: Grid): boolean {
 const songCredits = ["writtenBy", "performedBy", "publishedBy", "courtesyOf", "licensedBy"] as const;
 
 function songRow(r: SheetCreditRow): SongRow {
-  const row: SongRow = { id: newId("r"), title: r.title, details: r.details, writtenBy: r.writtenBy, performedBy: r.performedBy };
+  const row: SongRow = {
+    id: newId("r"),
+    title: r.title,
+    details: r.details,
+    writtenBy: r.writtenBy,
+    performedBy: r.performedBy,
+  };
   for (const f of ["publishedBy", "courtesyOf", "licensedBy"] as const) if (r[f]) row[f] = r[f];
   return row;
 }
@@ -269,7 +349,8 @@ function cardBlock(section: CreditsSheetSection): Block | null {
   const hasBlurbs = section.rows.some((r) => r.blurb);
   const base = { ...newBlock("card"), lines, spaceBefore: 180 };
   if (typed && legal) return { ...base, heading: "", label: "" };
-  if (section.rows.some((r) => r.name) || (typed && !hasBlurbs)) return { ...base, heading: "", label: section.heading };
+  if (section.rows.some((r) => r.name) || (typed && !hasBlurbs))
+    return { ...base, heading: "", label: section.heading };
   return { ...base, heading: section.heading, showHeading: false, label: "" };
 }
 

@@ -95,7 +95,8 @@ export function parseDelimited(text: string, limits: DelimitedLimits = unlimited
   if (lines.length > limits.rows) throw new ReadRefusal(delimitedTexts.tooManyRows, `${lines.length} rows`);
   let count = 0;
   const push = (cells: string[], cell: string) => {
-    if (cell.length > limits.cell) throw new ReadRefusal(delimitedTexts.longCell, `a cell of ${cell.length} characters`);
+    if (cell.length > limits.cell)
+      throw new ReadRefusal(delimitedTexts.longCell, `a cell of ${cell.length} characters`);
     if (++count > limits.cells) throw new ReadRefusal(delimitedTexts.tooManyCells, `more than ${limits.cells} cells`);
     cells.push(cell);
   };

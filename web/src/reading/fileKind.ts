@@ -5,7 +5,22 @@ import type { FileKind } from "./intakeTypes";
 
 /** The extensions the open dialog offers, in its order. */
 export const intakeExtensions: readonly string[] = [
-  "pdf", "xlsx", "xls", "csv", "tsv", "txt", "numbers", "jpg", "jpeg", "png", "heic", "wav", "mp3", "aif", "aiff", "m4a",
+  "pdf",
+  "xlsx",
+  "xls",
+  "csv",
+  "tsv",
+  "txt",
+  "numbers",
+  "jpg",
+  "jpeg",
+  "png",
+  "heic",
+  "wav",
+  "mp3",
+  "aif",
+  "aiff",
+  "m4a",
 ];
 
 function begins(bytes: Uint8Array, signature: readonly number[]): boolean {
@@ -27,7 +42,11 @@ export function fileKind(name: string, bytes: Uint8Array): FileKind {
   if (ext === "numbers") return "numbers";
   if (begins(bytes, [0x50, 0x4b])) return ext === "docx" ? "docx" : "xlsx";
   if (isAudioFile(name, bytes)) return "audio";
-  if (begins(bytes, [0xff, 0xd8, 0xff]) || begins(bytes, pngSignature) || ["heic", "jpg", "jpeg", "png"].includes(ext)) {
+  if (
+    begins(bytes, [0xff, 0xd8, 0xff]) ||
+    begins(bytes, pngSignature) ||
+    ["heic", "jpg", "jpeg", "png"].includes(ext)
+  ) {
     return "image";
   }
   if (ext === "csv" || ext === "tsv" || ext === "txt") return "csv";

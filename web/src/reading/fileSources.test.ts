@@ -14,7 +14,9 @@ function fileEntry(name: string, text = name) {
 }
 function dirEntry(name: string, children: unknown[]) {
   return {
-    name, isFile: false, isDirectory: true,
+    name,
+    isFile: false,
+    isDirectory: true,
     createReader() {
       let given = false;
       // Entries come in two batches, as large folders do.
@@ -27,10 +29,18 @@ const drop = (entries: unknown[], files: File[] = []) =>
 
 describe("droppedFiles", () => {
   it("walks folders, skips system files, packs a Numbers package into one file, and sorts as people count", async () => {
-    const files = await droppedFiles(drop([
-      dirEntry("Week 1", [fileEntry("call 10.pdf"), fileEntry(".DS_Store"), fileEntry("Thumbs.db"), dirEntry("__MACOSX", [fileEntry("x")]), fileEntry("call 2.pdf")]),
-      dirEntry("Crew.NUMBERS", [fileEntry("Index.zip", "index"), dirEntry("Data", [fileEntry("a.png", "png")])]),
-    ]));
+    const files = await droppedFiles(
+      drop([
+        dirEntry("Week 1", [
+          fileEntry("call 10.pdf"),
+          fileEntry(".DS_Store"),
+          fileEntry("Thumbs.db"),
+          dirEntry("__MACOSX", [fileEntry("x")]),
+          fileEntry("call 2.pdf"),
+        ]),
+        dirEntry("Crew.NUMBERS", [fileEntry("Index.zip", "index"), dirEntry("Data", [fileEntry("a.png", "png")])]),
+      ]),
+    );
     expect(files.map((f) => f.name)).toEqual(["call 2.pdf", "call 10.pdf", "Crew.NUMBERS"]);
     const zip = new Uint8Array(await files[2].arrayBuffer());
     const text = new TextDecoder("latin1").decode(zip);
@@ -40,7 +50,10 @@ describe("droppedFiles", () => {
   });
 
   it("takes the plain file list when some item offers no entry", async () => {
-    const dt = { items: [{ kind: "file", webkitGetAsEntry: () => null }], files: [new File(["b"], "b 10.csv"), new File(["x"], ".hidden"), new File(["a"], "b 9.csv")] };
+    const dt = {
+      items: [{ kind: "file", webkitGetAsEntry: () => null }],
+      files: [new File(["b"], "b 10.csv"), new File(["x"], ".hidden"), new File(["a"], "b 9.csv")],
+    };
     expect((await droppedFiles(dt as unknown as DataTransfer)).map((f) => f.name)).toEqual(["b 9.csv", "b 10.csv"]);
   });
 });
@@ -48,7 +61,11 @@ describe("droppedFiles", () => {
 describe("locateSourceFile", () => {
   it("answers the first file of the name whose fingerprint matches, passing over failures", async () => {
     const wanted = enc("the right one");
-    const disk: Record<string, Uint8Array | Error> = { "/a/crew.pdf": enc("older"), "/b/crew.pdf": new Error("denied"), "/c/crew.pdf": wanted };
+    const disk: Record<string, Uint8Array | Error> = {
+      "/a/crew.pdf": enc("older"),
+      "/b/crew.pdf": new Error("denied"),
+      "/c/crew.pdf": wanted,
+    };
     const finder = {
       findNamedFiles: async () => Object.keys(disk),
       readFile: async (p: string) => (disk[p] instanceof Error ? Promise.reject(disk[p]) : (disk[p] as Uint8Array)),
@@ -64,7 +81,15 @@ describe("pickCreditsSheet", () => {
   const twoSheets = () => {
     const wb = utils.book_new();
     utils.book_append_sheet(wb, utils.aoa_to_sheet([["Read me"], ["Fill in the credits sheet"]]), "Read me");
-    utils.book_append_sheet(wb, utils.aoa_to_sheet([["Department", "Position", "Person"], ["CAMERA", "Gaffer", "Mary Jones"], ["CAMERA", "Key Grip", "Tom Reed"]]), "Credits");
+    utils.book_append_sheet(
+      wb,
+      utils.aoa_to_sheet([
+        ["Department", "Position", "Person"],
+        ["CAMERA", "Gaffer", "Mary Jones"],
+        ["CAMERA", "Key Grip", "Tom Reed"],
+      ]),
+      "Credits",
+    );
     return new Uint8Array(write(wb, { type: "array", bookType: "xlsx" }));
   };
   const picking = (bytes: Uint8Array, path = "/home/u/credits.xlsx") => ({
@@ -75,12 +100,25 @@ describe("pickCreditsSheet", () => {
   });
 
   it("takes the workbook sheet that gives the most credits", async () => {
-    expect(await pickCreditsSheet(picking(twoSheets()))).toEqual([["Department", "Position", "Person"], ["CAMERA", "Gaffer", "Mary Jones"], ["CAMERA", "Key Grip", "Tom Reed"]]);
+    expect(await pickCreditsSheet(picking(twoSheets()))).toEqual([
+      ["Department", "Position", "Person"],
+      ["CAMERA", "Gaffer", "Mary Jones"],
+      ["CAMERA", "Key Grip", "Tom Reed"],
+    ]);
   });
 
   it("converts a Numbers document the spreadsheet library cannot read, and parses text files", async () => {
-    expect((await pickCreditsSheet(picking(storedZip([{ path: "Index/Document.iwa", bytes: enc("iwa") }]), "/x/Credits.numbers")))?.[1]).toEqual(["CAMERA", "Gaffer", "Mary Jones"]);
-    expect(await pickCreditsSheet(picking(enc("Position\tName\r\nGaffer\tMary Jones\r\n"), "/x/c.tsv"))).toEqual([["Position", "Name"], ["Gaffer", "Mary Jones"]]);
+    expect(
+      (
+        await pickCreditsSheet(
+          picking(storedZip([{ path: "Index/Document.iwa", bytes: enc("iwa") }]), "/x/Credits.numbers"),
+        )
+      )?.[1],
+    ).toEqual(["CAMERA", "Gaffer", "Mary Jones"]);
+    expect(await pickCreditsSheet(picking(enc("Position\tName\r\nGaffer\tMary Jones\r\n"), "/x/c.tsv"))).toEqual([
+      ["Position", "Name"],
+      ["Gaffer", "Mary Jones"],
+    ]);
     expect(await pickCreditsSheet({ ...picking(enc("")), choose: async () => null })).toBeNull();
   });
 });
@@ -94,8 +132,12 @@ describe("workbook workers", () => {
         onmessage: null as ((e: { data: unknown }) => void) | null,
         onerror: null,
         // The first worker hangs; later ones answer at once.
-        postMessage() { if (made.length > 1) queueMicrotask(() => w.onmessage?.({ data: { ok: [] } })); },
-        terminate() { w.terminated = true; },
+        postMessage() {
+          if (made.length > 1) queueMicrotask(() => w.onmessage?.({ data: { ok: [] } }));
+        },
+        terminate() {
+          w.terminated = true;
+        },
       };
       made.push(w);
       return w as unknown as Worker;

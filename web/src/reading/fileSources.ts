@@ -73,7 +73,10 @@ export function intakeFileFromFile(file: File): IntakeFile {
 }
 
 /** The bytes behind a read, or null when its file is not known. */
-export async function bytesForRead(fileFor: (id: string) => IntakeFile | undefined, id: string): Promise<Uint8Array | null> {
+export async function bytesForRead(
+  fileFor: (id: string) => IntakeFile | undefined,
+  id: string,
+): Promise<Uint8Array | null> {
   const file = fileFor(id);
   if (!file) return null;
   return typeof file.bytes === "function" ? file.bytes() : file.bytes;

@@ -43,9 +43,33 @@ const context: ReadContext = { pdfPages, workbookTabs: (bytes) => readWorkbookTa
 describe("files to roll blocks", () => {
   it("two call sheets and a crew list become placed credits and an intake record", async () => {
     const files = [
-      { name: "Call Sheet Day 1.pdf", bytes: callSheet("Monday, Mar 3rd, 2025", [["Director", "Ruth Bane"], ["Key Grip", "Tom Reed"], ["Gaffer", "Mary Jones"], ["Best Boy Grip", "Jon Smyth"]]) },
-      { name: "Call Sheet Day 2.pdf", bytes: callSheet("Tuesday, Mar 4th, 2025", [["Director", "Ruth Bane"], ["Key Grip", "Tom Reed"], ["Gaffer", "Mary Jones"], ["Best Boy Grip", "Jon Smith"]]) },
-      { name: "Crew List.xlsx", bytes: workbook([["Position", "Name", "Email"], ["Key Grip", "Tom Reed", "tom@grips.example"], ["Loader", "Ida Cole", "ida@cam.example"], ["Makeup Artist", "Lena Park", ""]]) },
+      {
+        name: "Call Sheet Day 1.pdf",
+        bytes: callSheet("Monday, Mar 3rd, 2025", [
+          ["Director", "Ruth Bane"],
+          ["Key Grip", "Tom Reed"],
+          ["Gaffer", "Mary Jones"],
+          ["Best Boy Grip", "Jon Smyth"],
+        ]),
+      },
+      {
+        name: "Call Sheet Day 2.pdf",
+        bytes: callSheet("Tuesday, Mar 4th, 2025", [
+          ["Director", "Ruth Bane"],
+          ["Key Grip", "Tom Reed"],
+          ["Gaffer", "Mary Jones"],
+          ["Best Boy Grip", "Jon Smith"],
+        ]),
+      },
+      {
+        name: "Crew List.xlsx",
+        bytes: workbook([
+          ["Position", "Name", "Email"],
+          ["Key Grip", "Tom Reed", "tom@grips.example"],
+          ["Loader", "Ida Cole", "ida@cam.example"],
+          ["Makeup Artist", "Lena Park", ""],
+        ]),
+      },
     ];
     const reads = await readFilesPooled(files, context);
     expect(reads.map((r) => r.error)).toEqual([undefined, undefined, undefined]);
@@ -57,7 +81,14 @@ describe("files to roll blocks", () => {
     expect(spelling).toMatchObject({ names: ["Jon Smyth", "Jon Smith"], likely: "yes" });
     const answers = { ...likelyAnswers(merged.questions), [questionKey(spelling!)]: "second" as const };
     const people = applyLearned(applyAnswers(merged, answers), undefined);
-    expect(people.map((p) => p.name).sort()).toEqual(["Ida Cole", "Jon Smith", "Lena Park", "Mary Jones", "Ruth Bane", "Tom Reed"]);
+    expect(people.map((p) => p.name).sort()).toEqual([
+      "Ida Cole",
+      "Jon Smith",
+      "Lena Park",
+      "Mary Jones",
+      "Ruth Bane",
+      "Tom Reed",
+    ]);
 
     const roll = buildNewRoll({ kind: "full", config: newRollConfig() });
     const compared = compareWithRoll(people, roll);
@@ -78,8 +109,19 @@ describe("files to roll blocks", () => {
     expect(out.blocks.length).toBe(roll.blocks.length);
 
     const now = "2026-12-16T04:00:00.000Z";
-    const intake = recordIntake(roll.intake as never, { results: reads, answers, now, placed: plan.placed, asked: merged.questions, settled: true });
-    expect(intake.files.map((f) => [f.name, f.day])).toEqual([["Call Sheet Day 1.pdf", "2025-03-03"], ["Call Sheet Day 2.pdf", "2025-03-04"], ["Crew List.xlsx", undefined]]);
+    const intake = recordIntake(roll.intake as never, {
+      results: reads,
+      answers,
+      now,
+      placed: plan.placed,
+      asked: merged.questions,
+      settled: true,
+    });
+    expect(intake.files.map((f) => [f.name, f.day])).toEqual([
+      ["Call Sheet Day 1.pdf", "2025-03-03"],
+      ["Call Sheet Day 2.pdf", "2025-03-04"],
+      ["Crew List.xlsx", undefined],
+    ]);
     expect(intake.answers[questionKey(spelling!)]).toBe("second");
     expect(intake.placed?.find((p) => p.name === "Tom Reed")).toMatchObject({ heading: "GRIP", role: "Key Grip" });
     expect(intake.addresses).toEqual({ "tom reed": ["tom@grips.example"], "ida cole": ["ida@cam.example"] });

@@ -78,4 +78,3 @@ export function entryOf(source: Source, kind: FileKind, missed?: MissedPeopleFin
   if (cueEpisodes.length) entry.cueEpisodes = cueEpisodes;
   return entry;
 }
-

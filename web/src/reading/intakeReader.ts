@@ -7,7 +7,17 @@
 import { findMissedPeople, layoutSample, mergeMissedPeople } from "./crew/missedPeople";
 import { runBusy } from "../shell/busy";
 import { base64ToBytes, nativeBridge, type PageText } from "../shell/nativeBridge";
-import type { CacheEntry, FileKind, FileRead, IntakeFile, MissedPeopleFinder, Progress, ReadContext, Source, Tab } from "./intakeTypes";
+import type {
+  CacheEntry,
+  FileKind,
+  FileRead,
+  IntakeFile,
+  MissedPeopleFinder,
+  Progress,
+  ReadContext,
+  Source,
+  Tab,
+} from "./intakeTypes";
 import { pdfDocumentPages, type PdfDocumentLike } from "./pdf/pages";
 import { readCache } from "./readCache";
 import { readFailureTexts } from "./readFailures";
@@ -102,7 +112,10 @@ function pdfPool(pdfjs: PdfJsLike, budgetMs: number) {
 }
 
 /** A Numbers document through the spreadsheet library, else converted natively first. */
-export function numbersReader(workbookTabs: (bytes: Uint8Array) => Promise<Tab[]>, toXlsx: (bytes: Uint8Array) => Promise<Uint8Array>) {
+export function numbersReader(
+  workbookTabs: (bytes: Uint8Array) => Promise<Tab[]>,
+  toXlsx: (bytes: Uint8Array) => Promise<Uint8Array>,
+) {
   return async (bytes: Uint8Array): Promise<Tab[]> => {
     // Numbers documents are ZIP packages; anything else goes straight to the converter, which says what it is.
     const zip = bytes[0] === 0x50 && bytes[1] === 0x4b;

@@ -105,7 +105,10 @@ function samePerson(a: string, b: string): boolean {
   const wx = x.split(" ");
   const wy = y.split(" ");
   if (wx.length !== wy.length) return false;
-  return wx.every((w, i) => w === wy[i] || (w[0] === wy[i][0] && withinEdits(w, wy[i], Math.min(w.length, wy[i].length) <= 3 ? 1 : 2)));
+  return wx.every(
+    (w, i) =>
+      w === wy[i] || (w[0] === wy[i][0] && withinEdits(w, wy[i], Math.min(w.length, wy[i].length) <= 3 ? 1 : 2)),
+  );
 }
 
 /** What the user's edits of placed credits teach, and who was deleted since. */
@@ -118,7 +121,10 @@ export function learnFromRoll(intake: IntakeRecord, roll: Pick<Roll, "blocks" | 
   const blocks = new Map(roll.blocks.map((b) => [b.id, b]));
   const learned = learnedOf(intake);
   const leftOut = new Set(intake.leftOut);
-  const tally = new Map<string, { kind: "titles" | "sections"; kept: number; changed: { person: string; value: string }[] }>();
+  const tally = new Map<
+    string,
+    { kind: "titles" | "sections"; kept: number; changed: { person: string; value: string }[] }
+  >();
   const count = (kind: "titles" | "sections", key: string, person: string, value: string | null) => {
     const id = `${kind}\u0001${key}`;
     const t = tally.get(id) ?? { kind, kept: 0, changed: [] };
@@ -141,8 +147,21 @@ export function learnFromRoll(intake: IntakeRecord, roll: Pick<Roll, "blocks" | 
     }
     const block = blocks.get(credit.blockId);
     const heading = block?.type === "card" ? "" : (block?.heading ?? credit.heading);
-    if (credit.rowId) count("sections", key, p.personId, heading !== p.heading ? (blockSection({ heading }, roll.picture) || heading) : null);
-    placed.push({ ...p, rowId: credit.rowId ?? credit.blockId, blockId: credit.blockId, name: credit.name, role: credit.role || p.role, heading });
+    if (credit.rowId)
+      count(
+        "sections",
+        key,
+        p.personId,
+        heading !== p.heading ? blockSection({ heading }, roll.picture) || heading : null,
+      );
+    placed.push({
+      ...p,
+      rowId: credit.rowId ?? credit.blockId,
+      blockId: credit.blockId,
+      name: credit.name,
+      role: credit.role || p.role,
+      heading,
+    });
   }
   for (const [id, t] of tally) {
     const key = id.slice(id.indexOf("\u0001") + 1);
@@ -177,7 +196,9 @@ export function applyLearned(people: readonly MergedPerson[], intake: IntakeReco
 }
 
 /** What several productions taught, later ones winning. */
-export function gatherLearned(list: readonly { intake: IntakeRecord | undefined; roll: Pick<Roll, "blocks" | "picture"> }[]): Learned {
+export function gatherLearned(
+  list: readonly { intake: IntakeRecord | undefined; roll: Pick<Roll, "blocks" | "picture"> }[],
+): Learned {
   const out = emptyLearned();
   for (const { intake, roll } of list) {
     if (!intake) continue;

@@ -17,7 +17,6 @@ export interface IntakeFile {
   bytes: Uint8Array | (() => Promise<Uint8Array>);
 }
 
-
 export interface IntakeRead extends CrewRead {
   missed?: MissedPerson[];
   layout?: string;

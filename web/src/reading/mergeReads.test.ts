@@ -1,10 +1,32 @@
 import { describe, expect, it } from "vitest";
-import { initialInName, initialMatch, likelyAnswers, questionKey, questionOptions, withinEdits } from "../model/nameKeys";
+import {
+  initialInName,
+  initialMatch,
+  likelyAnswers,
+  questionKey,
+  questionOptions,
+  withinEdits,
+} from "../model/nameKeys";
 import type { CreditRead } from "./crew/read";
 import { applyAnswers, mergeReads, missingDepartments, peopleToBlocks, type MergeInput } from "./mergeReads";
 
-const crew = (role: string, name: string, department = "", row = 1): CreditRead => ({ row, kind: "crew", role, name, department, departmentFrom: department ? "title" : "none" });
-const cast = (role: string, name: string, order?: number, row = 1): CreditRead => ({ row, kind: "cast", role, name, department: "CAST", departmentFrom: "file", ...(order !== undefined ? { order } : {}) });
+const crew = (role: string, name: string, department = "", row = 1): CreditRead => ({
+  row,
+  kind: "crew",
+  role,
+  name,
+  department,
+  departmentFrom: department ? "title" : "none",
+});
+const cast = (role: string, name: string, order?: number, row = 1): CreditRead => ({
+  row,
+  kind: "cast",
+  role,
+  name,
+  department: "CAST",
+  departmentFrom: "file",
+  ...(order !== undefined ? { order } : {}),
+});
 const sheet = (id: string, day: string | undefined, credits: CreditRead[], modified?: number): MergeInput => ({
   id,
   name: `${id}.pdf`,
@@ -18,9 +40,17 @@ const days = (n: number, credits: (d: number) => CreditRead[]) =>
 describe("mergeReads", () => {
   it("sets aside the older of two sheets of one day that share most names", () => {
     const a = sheet("a", "2025-03-03", [crew("Key Grip", "John Smith"), crew("Gaffer", "Mary Jones")], 1);
-    const b = sheet("b", "2025-03-03", [crew("Key Grip", "John Smith"), crew("Gaffer", "Mary Jones"), crew("Medic", "Al Green")], 2);
+    const b = sheet(
+      "b",
+      "2025-03-03",
+      [crew("Key Grip", "John Smith"), crew("Gaffer", "Mary Jones"), crew("Medic", "Al Green")],
+      2,
+    );
     const m = mergeReads([a, b]);
-    expect(m.files.map((f) => [f.id, f.replacedBy])).toEqual([["a", "b"], ["b", undefined]]);
+    expect(m.files.map((f) => [f.id, f.replacedBy])).toEqual([
+      ["a", "b"],
+      ["b", undefined],
+    ]);
     expect(m.people.map((p) => p.name).sort()).toEqual(["Al Green", "John Smith", "Mary Jones"]);
     expect(m.days).toBe(1);
   });
@@ -33,7 +63,11 @@ describe("mergeReads", () => {
     [100, 3],
     [300, 6],
   ])("with %i dated days the day-player maximum is %i", (n, max) => {
-    const reads = days(n, (d) => [crew("Key Grip", "John Smith"), ...(d < max ? [crew("Grip", "Day Player")] : []), ...(d <= max ? [crew("Grip", "Not Quite")] : [])]);
+    const reads = days(n, (d) => [
+      crew("Key Grip", "John Smith"),
+      ...(d < max ? [crew("Grip", "Day Player")] : []),
+      ...(d <= max ? [crew("Grip", "Not Quite")] : []),
+    ]);
     const m = mergeReads(reads);
     const byName = Object.fromEntries(m.people.map((p) => [p.name, p]));
     expect(byName["Day Player"].dayPlayer).toBe(true);
@@ -74,12 +108,19 @@ describe("mergeReads", () => {
     // Each sheet names a different person, so none is a duplicate of another.
     const m = mergeReads(given.map((day, i) => sheet(`s${i}`, day, [crew("Grip", `Person ${"ABC"[i]}`, "GRIP")])));
     const dayOf = new Map(m.people.map((p) => [p.name, p.firstDay]));
-    const order = given.map((day, i) => ({ day, at: dayOf.get(`Person ${"ABC"[i]}`)! })).sort((a, b) => a.at - b.at).map((x) => x.day);
+    const order = given
+      .map((day, i) => ({ day, at: dayOf.get(`Person ${"ABC"[i]}`)! }))
+      .sort((a, b) => a.at - b.at)
+      .map((x) => x.day);
     expect(order).toEqual(want);
   });
 
   it("asks about a one-line credit and about a role that gave way to another", () => {
-    const line: CreditRead = { ...crew("Caterer", "Ben Cole", "CRAFT SERVICE & CATERING"), fromLine: true, line: "Caterer Ben Cole 555-0100" };
+    const line: CreditRead = {
+      ...crew("Caterer", "Ben Cole", "CRAFT SERVICE & CATERING"),
+      fromLine: true,
+      line: "Caterer Ben Cole 555-0100",
+    };
     const reads = days(12, (d) => [
       crew(d < 10 ? "Best Boy Grip" : "Key Grip", "Ann Ray", "GRIP"),
       crew(d < 6 ? "Grip" : "Dolly Grip", "Cy Dunn", "GRIP"),
@@ -87,21 +128,39 @@ describe("mergeReads", () => {
     ]);
     const m = mergeReads(reads);
     expect(m.questions.filter((q) => q.kind !== "same-person").map((q) => [q.kind, q.message, q.likely])).toEqual([
-      ["from-line", 'Ben Cole was found on one line of d0.pdf that the reader could not lay out: "Caterer Ben Cole 555-0100".', "yes"],
+      [
+        "from-line",
+        'Ben Cole was found on one line of d0.pdf that the reader could not lay out: "Caterer Ben Cole 555-0100".',
+        "yes",
+      ],
       ["role-changed", "Ann Ray was Best Boy Grip for 10 days, then Key Grip for 2.", "no"],
       ["role-changed", "Cy Dunn was Grip for 6 days, then Dolly Grip for 6.", "yes"],
     ]);
   });
 
   it("ranks cast by billing and puts cast before crew", () => {
-    const m = mergeReads([sheet("a", "Day 1", [crew("Gaffer", "Mary Jones", "ELECTRIC"), cast("Sarah", "Linda Hamilton", 2), cast("John", "Michael Biehn", 1)])]);
+    const m = mergeReads([
+      sheet("a", "Day 1", [
+        crew("Gaffer", "Mary Jones", "ELECTRIC"),
+        cast("Sarah", "Linda Hamilton", 2),
+        cast("John", "Michael Biehn", 1),
+      ]),
+    ]);
     expect(m.people.map((p) => p.name)).toEqual(["Michael Biehn", "Linda Hamilton", "Mary Jones"]);
   });
 
   it("asks about initials, first-name prefixes and near spellings with their messages", () => {
     const m = mergeReads([
-      sheet("a", "Day 1", [crew("Grip", "J Smith", "GRIP"), crew("Gaffer", "Chris Doe", "ELECTRIC"), crew("Medic", "Katherine Hale", "SET SAFETY")]),
-      sheet("b", "Day 2", [crew("Grip", "John Smith", "GRIP"), crew("Gaffer", "Christopher Doe", "ELECTRIC"), crew("Medic", "Katharine Hale", "SET SAFETY")]),
+      sheet("a", "Day 1", [
+        crew("Grip", "J Smith", "GRIP"),
+        crew("Gaffer", "Chris Doe", "ELECTRIC"),
+        crew("Medic", "Katherine Hale", "SET SAFETY"),
+      ]),
+      sheet("b", "Day 2", [
+        crew("Grip", "John Smith", "GRIP"),
+        crew("Gaffer", "Christopher Doe", "ELECTRIC"),
+        crew("Medic", "Katharine Hale", "SET SAFETY"),
+      ]),
     ]);
     const qs = m.questions.map((q) => (q.kind === "same-person" ? [q.message, q.likely, q.initial ?? false] : null));
     expect(qs).toEqual([
@@ -123,13 +182,26 @@ describe("mergeReads", () => {
       sheet("b", "Day 2", [crew("Grip", "Katherine Hale", "GRIP")]),
       sheet("c", "Day 3", [crew("Grip", "Katharine Hale", "GRIP")]),
     ]);
-    const q = { kind: "same-person" as const, people: [m.people[0].id, m.people[1].id] as [string, string], names: ["", ""] as [string, string], message: "", likely: "yes" as const };
+    const q = {
+      kind: "same-person" as const,
+      people: [m.people[0].id, m.people[1].id] as [string, string],
+      names: ["", ""] as [string, string],
+      message: "",
+      likely: "yes" as const,
+    };
     const people = applyAnswers({ ...m, questions: [q] }, { [questionKey(q)]: "yes" });
     expect(people.map((p) => [p.days, p.firstDay, p.lastDay, p.seen.length])).toEqual([[3, 0, 2, 4]]);
   });
 
   it("lays people out as blocks in department order, titles carried down", () => {
-    const m = mergeReads([sheet("a", "Day 1", [crew("Grip", "Tom Reed", "GRIP"), crew("Grip", "Al Green", "GRIP"), crew("Mystery", "Zed Q", ""), cast("Sarah", "Linda Hamilton")])]);
+    const m = mergeReads([
+      sheet("a", "Day 1", [
+        crew("Grip", "Tom Reed", "GRIP"),
+        crew("Grip", "Al Green", "GRIP"),
+        crew("Mystery", "Zed Q", ""),
+        cast("Sarah", "Linda Hamilton"),
+      ]),
+    ]);
     const blocks = peopleToBlocks(m.people);
     expect(blocks.map((b) => [b.heading, b.rows.map((r) => `${r.role}/${r.name}`)])).toEqual([
       ["CAST", ["Sarah/Linda Hamilton"]],

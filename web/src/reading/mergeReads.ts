@@ -20,7 +20,15 @@ import { newBlock, type PairsBlock } from "../model/roll";
 import { newId } from "../model/ids";
 import type { CreditRead, CrewRead } from "./crew/read";
 
-export { initialInName, initialMatch, likelyAnswers, nameKey, questionKey, questionOptions, withinEdits } from "../model/nameKeys";
+export {
+  initialInName,
+  initialMatch,
+  likelyAnswers,
+  nameKey,
+  questionKey,
+  questionOptions,
+  withinEdits,
+} from "../model/nameKeys";
 export type { IntakeAnswer, IntakeQuestion, QuestionOption } from "../model/nameKeys";
 
 /** The part of a file's read the merge uses. */
@@ -81,7 +89,8 @@ interface Entry {
 export const notSortedHeading = "NOT SORTED";
 export const dayPlayerHeading = "ADDITIONAL CREW";
 
-const vehicleEnd = /\b(?:truck|stakebed|stake bed|van|shorty|trailer|tractor|honey wagon|cube|sprinter|cargo|tr|convertible)(?: \d+)?$/i;
+const vehicleEnd =
+  /\b(?:truck|stakebed|stake bed|van|shorty|trailer|tractor|honey wagon|cube|sprinter|cargo|tr|convertible)(?: \d+)?$/i;
 
 /** The lexicon's form of a title, else its title key. */
 export function canonicalTitle(role: string): string {
@@ -118,7 +127,12 @@ export function mergeReads(input: readonly MergeInput[], options: { dayPlayerMax
   const byId = new Map<string, MergeInput>();
   for (const r of input) byId.set(r.id, r);
   const reads = [...byId.values()];
-  const files: MergedReads["files"] = reads.map((r) => ({ id: r.id, name: r.name, ...(r.day ? { day: r.day } : {}), credits: r.read.credits.length }));
+  const files: MergedReads["files"] = reads.map((r) => ({
+    id: r.id,
+    name: r.name,
+    ...(r.day ? { day: r.day } : {}),
+    credits: r.read.credits.length,
+  }));
 
   // Same-day duplicates: the newer sheet stays.
   const kept: MergeInput[] = [];
@@ -155,7 +169,8 @@ export function mergeReads(input: readonly MergeInput[], options: { dayPlayerMax
   const iso = (d?: string) => /^\d{4}-\d{2}-\d{2}/.test(d ?? "");
   const dayNumber = (d?: string) => /\bday\s*(\d+)/i.exec(d ?? "")?.[1];
   if (ordered.length > 0 && ordered.every((r) => iso(r.day))) ordered.sort((a, b) => a.day!.localeCompare(b.day!));
-  else if (ordered.length > 0 && ordered.every((r) => dayNumber(r.day))) ordered.sort((a, b) => Number(dayNumber(a.day)) - Number(dayNumber(b.day)));
+  else if (ordered.length > 0 && ordered.every((r) => dayNumber(r.day)))
+    ordered.sort((a, b) => Number(dayNumber(a.day)) - Number(dayNumber(b.day)));
   else {
     const firstAt = new Map<string, number>();
     ordered.forEach((r, i) => {
@@ -163,7 +178,10 @@ export function mergeReads(input: readonly MergeInput[], options: { dayPlayerMax
       if (d !== undefined && !firstAt.has(d)) firstAt.set(d, i);
     });
     const at = (r: MergeInput, i: number) => (dayKey(r) !== undefined ? firstAt.get(dayKey(r)!)! : i);
-    ordered = ordered.map((r, i) => ({ r, k: at(r, i), i })).sort((a, b) => a.k - b.k || a.i - b.i).map((x) => x.r);
+    ordered = ordered
+      .map((r, i) => ({ r, k: at(r, i), i }))
+      .sort((a, b) => a.k - b.k || a.i - b.i)
+      .map((x) => x.r);
   }
   const dayIndex = new Map<MergeInput, number>();
   const indexOfDay = new Map<string, number>();
@@ -184,7 +202,8 @@ export function mergeReads(input: readonly MergeInput[], options: { dayPlayerMax
   // Entries; a character glued to a cast name on one sheet comes apart.
   const entries: Entry[] = [];
   ordered.forEach((r) => {
-    for (const credit of r.read.credits) entries.push({ credit, read: r, position: position.get(r)!, day: dayIndex.get(r)! });
+    for (const credit of r.read.credits)
+      entries.push({ credit, read: r, position: position.get(r)!, day: dayIndex.get(r)! });
   });
   const glued = new Map<string, CreditRead>();
   for (const e of entries) {
@@ -306,7 +325,14 @@ export function mergeReads(input: readonly MergeInput[], options: { dayPlayerMax
   return { people, files, days: nextDay, questions };
 }
 
-function buildPerson(kind: "cast" | "crew", key: string, dep: string, list: Entry[], datedDays: number, dayPlayerMax: number): MergedPerson {
+function buildPerson(
+  kind: "cast" | "crew",
+  key: string,
+  dep: string,
+  list: Entry[],
+  datedDays: number,
+  dayPlayerMax: number,
+): MergedPerson {
   const spell = new Map<string, Set<number>>();
   const roles = new Map<string, { spellings: Map<string, Set<number>>; days: Set<number> }>();
   const deps = new Map<string, Set<number>>();
@@ -323,7 +349,10 @@ function buildPerson(kind: "cast" | "crew", key: string, dep: string, list: Entr
     if (c.email) emails.add(c.email.toLowerCase());
     if (c.place) (places[c.place] ??= new Set()).add(e.day);
   }
-  const spellings = tally([...spell].map(([value, days]) => ({ value, days }))).map((x) => ({ name: x.value, days: x.days }));
+  const spellings = tally([...spell].map(([value, days]) => ({ value, days }))).map((x) => ({
+    name: x.value,
+    days: x.days,
+  }));
   const roleList = [...roles.values()]
     .map((r) => {
       const role = tally([...r.spellings].map(([value, days]) => ({ value, days })))[0].value;
@@ -335,7 +364,10 @@ function buildPerson(kind: "cast" | "crew", key: string, dep: string, list: Entr
   const dayIndexes = [...new Set(list.map((e) => e.day))].sort((a, b) => a - b);
   const allDated = list.every((e) => dayKey(e.read) !== undefined);
   const dayPlayer = datedDays >= 10 && allDated && dayIndexes.length <= dayPlayerMax;
-  const first = list.reduce((best, e) => (e.position * 100000 + e.credit.row < best ? e.position * 100000 + e.credit.row : best), Infinity);
+  const first = list.reduce(
+    (best, e) => (e.position * 100000 + e.credit.row < best ? e.position * 100000 + e.credit.row : best),
+    Infinity,
+  );
   const person: MergedPerson = {
     id: `${kind}|${key}|${dep}`,
     kind,
@@ -350,7 +382,13 @@ function buildPerson(kind: "cast" | "crew", key: string, dep: string, list: Entr
     firstDay: dayIndexes[0],
     lastDay: dayIndexes[dayIndexes.length - 1],
     dayPlayer,
-    seen: list.map((e) => ({ file: e.read.id, row: e.credit.row, role: e.credit.role, name: e.credit.name, ...(e.credit.order !== undefined ? { order: e.credit.order } : {}) })),
+    seen: list.map((e) => ({
+      file: e.read.id,
+      row: e.credit.row,
+      role: e.credit.role,
+      name: e.credit.name,
+      ...(e.credit.order !== undefined ? { order: e.credit.order } : {}),
+    })),
     firstSeen: first,
   };
   if (dayPlayer) person.shootDays = datedDays;
@@ -397,7 +435,8 @@ function rankCast(people: MergedPerson[], reads: readonly MergeInput[]): void {
     return [...counts].sort((a, b) => b[1] - a[1] || a[0] - b[0])[0]?.[0];
   };
   const orders = cast.map(orderOf);
-  if (orders.every((o) => o !== undefined) && new Set(orders).size === orders.length) cast.forEach((p, i) => rank.set(p, -orders[i]!));
+  if (orders.every((o) => o !== undefined) && new Set(orders).size === orders.length)
+    cast.forEach((p, i) => rank.set(p, -orders[i]!));
 }
 
 function comparePeople(a: MergedPerson, b: MergedPerson): number {
@@ -490,7 +529,12 @@ function samePersonQuestions(people: readonly MergedPerson[]): SamePersonQuestio
       }
       const limit = ka.length >= 9 && kb.length >= 9 ? 2 : 1;
       if (!withinEdits(ka, kb, limit) || shareDay(a, b)) continue;
-      const aMain = a.days !== b.days ? a.days > b.days : ka.length !== kb.length ? ka.length < kb.length : (a.firstSeen ?? 0) <= (b.firstSeen ?? 0);
+      const aMain =
+        a.days !== b.days
+          ? a.days > b.days
+          : ka.length !== kb.length
+            ? ka.length < kb.length
+            : (a.firstSeen ?? 0) <= (b.firstSeen ?? 0);
       const [main, other] = aMain ? [a, b] : [b, a];
       out.push({
         kind: "same-person",
@@ -518,7 +562,12 @@ function nearLikely(main: MergedPerson, other: MergedPerson): IntakeAnswer {
 
 /** The people with the answers applied: retitled, removed, merged. */
 export function applyAnswers(merged: MergedReads, answers: Readonly<Record<string, IntakeAnswer>>): MergedPerson[] {
-  const people = merged.people.map((p) => ({ ...p, dayIndexes: [...p.dayIndexes], spellings: [...p.spellings], seen: [...p.seen] }));
+  const people = merged.people.map((p) => ({
+    ...p,
+    dayIndexes: [...p.dayIndexes],
+    spellings: [...p.spellings],
+    seen: [...p.seen],
+  }));
   const byId = new Map(people.map((p) => [p.id, p]));
   const removed = new Set<string>();
   const mergedInto = new Map<string, string>();
@@ -558,16 +607,30 @@ export function applyAnswers(merged: MergedReads, answers: Readonly<Record<strin
 // ---------------------------------------------------------------- blocks
 
 /** People as pairs blocks under their departments, CAST first and NOT SORTED last. */
-export function peopleToBlocks(people: readonly MergedPerson[], options: { additionalCrew?: boolean } = {}): PairsBlock[] {
+export function peopleToBlocks(
+  people: readonly MergedPerson[],
+  options: { additionalCrew?: boolean } = {},
+): PairsBlock[] {
   const groups = new Map<string, MergedPerson[]>();
   for (const p of people) {
-    const heading = p.kind === "cast" ? "CAST" : options.additionalCrew && p.dayPlayer ? dayPlayerHeading : p.department || notSortedHeading;
+    const heading =
+      p.kind === "cast"
+        ? "CAST"
+        : options.additionalCrew && p.dayPlayer
+          ? dayPlayerHeading
+          : p.department || notSortedHeading;
     const l = groups.get(heading) ?? [];
     l.push(p);
     groups.set(heading, l);
   }
   const order = (h: string) =>
-    h === notSortedHeading ? [3, 0, ""] : h === dayPlayerHeading ? [2, 0, ""] : deptRank.has(h) ? [0, deptRank.get(h)!, ""] : [1, 0, h];
+    h === notSortedHeading
+      ? [3, 0, ""]
+      : h === dayPlayerHeading
+        ? [2, 0, ""]
+        : deptRank.has(h)
+          ? [0, deptRank.get(h)!, ""]
+          : [1, 0, h];
   const headings = [...groups.keys()].sort((x, y) => {
     const [a1, a2, a3] = order(x) as [number, number, string];
     const [b1, b2, b3] = order(y) as [number, number, string];

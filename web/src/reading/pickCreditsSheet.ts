@@ -36,7 +36,12 @@ async function workerTabs(bytes: Uint8Array): Promise<Tab[]> {
   }
 }
 
-const appPicking: SheetPicking = { choose: chooseSheet, readFile: nativeBridge.readFile, workbookTabs: workerTabs, numbersToXlsx };
+const appPicking: SheetPicking = {
+  choose: chooseSheet,
+  readFile: nativeBridge.readFile,
+  workbookTabs: workerTabs,
+  numbersToXlsx,
+};
 
 export async function pickCreditsSheet(picking: SheetPicking = appPicking): Promise<string[][] | null> {
   const path = await picking.choose();

@@ -26,8 +26,15 @@ const small = () =>
   roll([
     card("dir", "Directed by", ["Ann Lee"]),
     pairs("cast", "CAST", [["Mara", "Jo Bell"]]),
-    pairs("cam", "CAMERA", [["Camera Operator", "Tim Oak"], ["First Assistant Camera", "Sue Fir"], ["Loader", "Ed Elm"]]),
-    pairs("grip", "GRIP", [["Key Grip", "Bo Ash"], ["Grip", "Al Yew"]]),
+    pairs("cam", "CAMERA", [
+      ["Camera Operator", "Tim Oak"],
+      ["First Assistant Camera", "Sue Fir"],
+      ["Loader", "Ed Elm"],
+    ]),
+    pairs("grip", "GRIP", [
+      ["Key Grip", "Bo Ash"],
+      ["Grip", "Al Yew"],
+    ]),
   ]);
 
 function placeOne(r: Roll, p: PersonToPlace, options = {}) {
@@ -55,26 +62,53 @@ describe("placement into the roll", () => {
     const std = placeOne(r, person("Kim Gale", "Grip", "GRIP"), { standardTitles: true });
     expect(std.sets).toContainEqual({ blockId: "grip", rowId: "gripr1", field: "role", value: "Grips" });
     const out = applyPlacement(r, std, false).blocks.find((b) => b.id === "grip") as PairsBlock;
-    expect(out.rows.map((x) => [x.role, x.name])).toEqual([["Key Grip", "Bo Ash"], ["Grips", "Al Yew"], ["", "Kim Gale"]]);
+    expect(out.rows.map((x) => [x.role, x.name])).toEqual([
+      ["Key Grip", "Bo Ash"],
+      ["Grips", "Al Yew"],
+      ["", "Kim Gale"],
+    ]);
   });
 
   it("a new department opens a section in department order; a new Director goes onto the card", () => {
     const plan = planPlacement(
       small(),
-      { add: [person("Pat Lime", "Gaffer", "ELECTRIC"), person("Zoe Reed", "Director", "FILMMAKERS"), person("Ian Cole", "Makeup Artist", "MAKEUP")], update: [] },
+      {
+        add: [
+          person("Pat Lime", "Gaffer", "ELECTRIC"),
+          person("Zoe Reed", "Director", "FILMMAKERS"),
+          person("Ian Cole", "Makeup Artist", "MAKEUP"),
+        ],
+        update: [],
+      },
       {},
     );
-    expect(plan.sections.map((s) => [s.heading, s.afterBlockId])).toEqual([["ELECTRIC", "cam"], ["MAKEUP", "grip"]]);
-    expect(plan.cards).toEqual([{ blockId: "dir", create: false, label: "Directed by", lines: ["Ann Lee", "Zoe Reed"], afterBlockId: null }]);
+    expect(plan.sections.map((s) => [s.heading, s.afterBlockId])).toEqual([
+      ["ELECTRIC", "cam"],
+      ["MAKEUP", "grip"],
+    ]);
+    expect(plan.cards).toEqual([
+      { blockId: "dir", create: false, label: "Directed by", lines: ["Ann Lee", "Zoe Reed"], afterBlockId: null },
+    ]);
     const blocks = applyPlacement(small(), plan, false).blocks;
-    expect(blocks.map((b) => b.heading || (b as CardBlock).label)).toEqual(["Directed by", "CAST", "CAMERA", "ELECTRIC", "GRIP", "MAKEUP"]);
+    expect(blocks.map((b) => b.heading || (b as CardBlock).label)).toEqual([
+      "Directed by",
+      "CAST",
+      "CAMERA",
+      "ELECTRIC",
+      "GRIP",
+      "MAKEUP",
+    ]);
     expect((blocks[3] as PairsBlock).byCredit).toBe(true);
   });
 
   it("with head cards not created, a Writer without a card goes to FILMMAKERS", () => {
     const plan = placeOne(small(), person("Ola Fen", "Writer", "FILMMAKERS"), { headCards: "existing" });
     expect(plan.cards).toEqual([]);
-    expect(plan.sections[0]).toMatchObject({ heading: "FILMMAKERS", afterBlockId: "dir", rows: [{ role: "Written by", name: "Ola Fen" }] });
+    expect(plan.sections[0]).toMatchObject({
+      heading: "FILMMAKERS",
+      afterBlockId: "dir",
+      rows: [{ role: "Written by", name: "Ola Fen" }],
+    });
   });
 
   it("a new card goes by head-credit order", () => {
@@ -84,7 +118,11 @@ describe("placement into the roll", () => {
 
   it("a day player under an existing title is credited as Additional, with its days", () => {
     const plan = placeOne(small(), person("Max Dew", "Grip", "GRIP", { days: 2, dayPlayer: true, shootDays: 40 }));
-    expect(plan.runs[0]).toMatchObject({ blockId: "grip", afterRowId: "gripr1", rows: [{ role: "Additional Grip", name: "Max Dew", day: { days: 2, of: 40 } }] });
+    expect(plan.runs[0]).toMatchObject({
+      blockId: "grip",
+      afterRowId: "gripr1",
+      rows: [{ role: "Additional Grip", name: "Max Dew", day: { days: 2, of: 40 } }],
+    });
   });
 
   it("fills a starter template's placeholder row before adding one", () => {
@@ -96,31 +134,58 @@ describe("placement into the roll", () => {
   });
 
   it("a visual-effects vendor with four people gets its own section after VISUAL EFFECTS", () => {
-    const r = roll([pairs("vfx", "VISUAL EFFECTS", [["Visual Effects Supervisor", "Una Vale"]]), pairs("mus", "MUSIC", [["Music Supervisor", "Cy Rowe"]])]);
+    const r = roll([
+      pairs("vfx", "VISUAL EFFECTS", [["Visual Effects Supervisor", "Una Vale"]]),
+      pairs("mus", "MUSIC", [["Music Supervisor", "Cy Rowe"]]),
+    ]);
     const names = ["Ada Hart", "Ben Hale", "Cal Hume", "Dee Holt"];
-    const add = names.map((n, i) => person(n, i === 3 ? "Compositor: Northlight Ltd. - London" : "Compositor: Northlight", "VISUAL EFFECTS"));
+    const add = names.map((n, i) =>
+      person(n, i === 3 ? "Compositor: Northlight Ltd. - London" : "Compositor: Northlight", "VISUAL EFFECTS"),
+    );
     add.push(person("Eve Hill", "Compositor: Paint", "VISUAL EFFECTS"));
     const plan = planPlacement(r, { add, update: [] }, {});
     expect(plan.sections.map((s) => [s.heading, s.afterBlockId])).toEqual([["VISUAL EFFECTS BY NORTHLIGHT", "vfx"]]);
-    expect(plan.sections[0].rows.map((x) => [x.role, x.name])).toEqual([["Compositor", "Ben Hale"], ["", "Ada Hart"], ["", "Dee Holt"], ["", "Cal Hume"]]);
+    expect(plan.sections[0].rows.map((x) => [x.role, x.name])).toEqual([
+      ["Compositor", "Ben Hale"],
+      ["", "Ada Hart"],
+      ["", "Dee Holt"],
+      ["", "Cal Hume"],
+    ]);
     expect(plan.runs[0].rows[0]).toMatchObject({ name: "Eve Hill", role: "Compositor - Paint" });
   });
 
   it("the people of a place unit spanning five departments go to its unit ahead of POST PRODUCTION", () => {
-    const r = roll([pairs("cam", "CAMERA", [["Camera Operator", "Tim Oak"]]), pairs("post", "POST PRODUCTION", [["Post Production Supervisor", "Ivy Dale"]])]);
+    const r = roll([
+      pairs("cam", "CAMERA", [["Camera Operator", "Tim Oak"]]),
+      pairs("post", "POST PRODUCTION", [["Post Production Supervisor", "Ivy Dale"]]),
+    ]);
     const malta = (n: string, role: string, d: string) => person(n, role, d, { places: { Malta: 10 } });
     const add = [
-      malta("Ann One", "Gaffer", "ELECTRIC"), malta("Bob Two", "Key Grip", "GRIP"), malta("Cy Three", "Camera Operator", "CAMERA"),
-      malta("Di Four", "Location Manager", "LOCATIONS"), malta("Ed Five", "Makeup Artist", "MAKEUP"), malta("Flo Six", "Set Decorator", "SET DECORATION"),
-      person("Gus Home", "Boom Operator", "PRODUCTION SOUND"), person("Hal Home", "Gaffer", "ELECTRIC"), person("Ida Home", "Grip", "GRIP"),
-      person("Jo Home", "Loader", "CAMERA"), person("Kit Home", "Carpenter", "CONSTRUCTION"),
+      malta("Ann One", "Gaffer", "ELECTRIC"),
+      malta("Bob Two", "Key Grip", "GRIP"),
+      malta("Cy Three", "Camera Operator", "CAMERA"),
+      malta("Di Four", "Location Manager", "LOCATIONS"),
+      malta("Ed Five", "Makeup Artist", "MAKEUP"),
+      malta("Flo Six", "Set Decorator", "SET DECORATION"),
+      person("Gus Home", "Boom Operator", "PRODUCTION SOUND"),
+      person("Hal Home", "Gaffer", "ELECTRIC"),
+      person("Ida Home", "Grip", "GRIP"),
+      person("Jo Home", "Loader", "CAMERA"),
+      person("Kit Home", "Carpenter", "CONSTRUCTION"),
     ];
     const plan = planPlacement(r, { add, update: [] }, {});
     const unit = plan.sections.find((s) => s.heading === "MALTA UNIT")!;
     expect(unit.unit).toBe(true);
     const order = applyPlacement(r, plan, false).blocks.map((b) => b.heading);
     expect(order.indexOf("MALTA UNIT")).toBe(order.indexOf("POST PRODUCTION") - 1);
-    expect(unit.rows.map((x) => x.role).filter(Boolean)).toEqual(["Camera Operator", "Set Decorator", "Gaffer", "Key Grip", "Makeup Artist", "Location Manager"]);
+    expect(unit.rows.map((x) => x.role).filter(Boolean)).toEqual([
+      "Camera Operator",
+      "Set Decorator",
+      "Gaffer",
+      "Key Grip",
+      "Makeup Artist",
+      "Location Manager",
+    ]);
   });
 
   it("in a documentary, people as themselves are featured and actors of a real part form the recreations cast", () => {
@@ -131,8 +196,15 @@ describe("placement into the roll", () => {
       person("Tim Oak", "Archival Researcher", "PRODUCTION"),
     ];
     const plan = planPlacement(r, { add, update: [] });
-    expect(plan.placed.map((p) => [p.name, p.heading])).toEqual([["Ida Moss", "FEATURING"], ["Ray Vance", "CAST"], ["Tim Oak", "ARCHIVAL"]]);
-    const again = planPlacement(applyPlacement(r, plan, false), { add: [person("Joy Fen", "Herself", "CAST", { kind: "cast" })], update: [] });
+    expect(plan.placed.map((p) => [p.name, p.heading])).toEqual([
+      ["Ida Moss", "FEATURING"],
+      ["Ray Vance", "CAST"],
+      ["Tim Oak", "ARCHIVAL"],
+    ]);
+    const again = planPlacement(applyPlacement(r, plan, false), {
+      add: [person("Joy Fen", "Herself", "CAST", { kind: "cast" })],
+      update: [],
+    });
     expect(again.sections).toEqual([]);
     expect(again.placed[0].heading).toBe("FEATURING");
   });
@@ -140,8 +212,13 @@ describe("placement into the roll", () => {
   it("in an animated roll a names block headed by the title or its plural takes the person; other roles find their animation department", () => {
     const names: Block = { id: "anim", type: "names", heading: "ANIMATORS", rows: [{ id: "n1", name: "Old Hand" }] };
     const r = roll([names], { picture: "animated" });
-    const plan = planPlacement(r, { add: [person("Nia Cole", "Animator", "VISUAL EFFECTS"), person("Lu Park", "Lighting Artist", "VISUAL EFFECTS")], update: [] });
-    expect(plan.runs).toEqual([{ blockId: "anim", afterRowId: "n1", rows: [expect.objectContaining({ name: "Nia Cole", role: "" })] }]);
+    const plan = planPlacement(r, {
+      add: [person("Nia Cole", "Animator", "VISUAL EFFECTS"), person("Lu Park", "Lighting Artist", "VISUAL EFFECTS")],
+      update: [],
+    });
+    expect(plan.runs).toEqual([
+      { blockId: "anim", afterRowId: "n1", rows: [expect.objectContaining({ name: "Nia Cole", role: "" })] },
+    ]);
     expect(plan.sections.map((x) => x.heading)).toEqual(["LIGHTING"]);
     const out = applyPlacement(r, plan, false).blocks.find((b) => b.id === "anim");
     expect(out).toMatchObject({ type: "names", rows: [{ id: "n1", name: "Old Hand" }, { name: "Nia Cole" }] });
@@ -159,7 +236,12 @@ describe("placement into the roll", () => {
     const add = ["Zed Abel", "Ann van Berg", "Cy Adams"].map((n) => person(n, "Electrician", "ELECTRIC"));
     add.push(person("Gil Ross", "Gaffer", "ELECTRIC"));
     const plan = planPlacement(r, { add, update: [] }, { standardTitles: true });
-    expect(plan.sections[0].rows.map((x) => [x.role, x.name])).toEqual([["Gaffer", "Gil Ross"], ["Electricians", "Zed Abel"], ["", "Cy Adams"], ["", "Ann van Berg"]]);
+    expect(plan.sections[0].rows.map((x) => [x.role, x.name])).toEqual([
+      ["Gaffer", "Gil Ross"],
+      ["Electricians", "Zed Abel"],
+      ["", "Cy Adams"],
+      ["", "Ann van Berg"],
+    ]);
   });
 
   it("insertIndex: after the title's rows, else by title rank, else last", () => {
@@ -173,7 +255,13 @@ describe("placement into the roll", () => {
   it("1,500 people against 1,500 rows keep every person and every row", () => {
     const depts = ["CAMERA", "GRIP", "ELECTRIC", "MAKEUP", "COSTUME"];
     const titles = ["Camera Operator", "Grip", "Electrician", "Makeup Artist", "Costumer"];
-    const blocks = depts.map((d, i) => pairs(`b${i}`, d, Array.from({ length: 300 }, (_, j) => [j === 0 ? titles[i] : "", `Old Person${i}x${j}`] as [string, string])));
+    const blocks = depts.map((d, i) =>
+      pairs(
+        `b${i}`,
+        d,
+        Array.from({ length: 300 }, (_, j) => [j === 0 ? titles[i] : "", `Old Person${i}x${j}`] as [string, string]),
+      ),
+    );
     const r = roll(blocks);
     const add = Array.from({ length: 1500 }, (_, k) => person(`New Person${k}`, titles[k % 5], depts[k % 5]));
     const plan = planPlacement(r, { add, update: [] });
@@ -200,14 +288,30 @@ describe("comparing people with the roll", () => {
       r,
     );
     expect(got.already.map((x) => x.person.name)).toEqual(["Tim Oak", "Jo Bell", "Ann Lee"]);
-    expect(got.different.map((x) => [x.person.name, x.what])).toEqual([["Sue Fir", "title"], ["Bo Asch", "spelling"]]);
+    expect(got.different.map((x) => [x.person.name, x.what])).toEqual([
+      ["Sue Fir", "title"],
+      ["Bo Asch", "spelling"],
+    ]);
     expect(got.new.map((x) => x.name)).toEqual(["New One"]);
     expect(got.notInFiles.map((c) => c.name)).toEqual(["Ed Elm", "Al Yew"]);
   });
 
   it("roll credits carry titles down and skip placeholders", () => {
-    const credits = rollCredits(roll([pairs("p", "GRIP CAST", [["Key Grip", "A B"], ["", "C D"], ["Grip", "Name"]]), card("c", "Music by", ["Name", "E F"])]));
-    expect(credits.map((c) => [c.role, c.name, c.cast])).toEqual([["Key Grip", "A B", true], ["Key Grip", "C D", true], ["Music by", "E F", false]]);
+    const credits = rollCredits(
+      roll([
+        pairs("p", "GRIP CAST", [
+          ["Key Grip", "A B"],
+          ["", "C D"],
+          ["Grip", "Name"],
+        ]),
+        card("c", "Music by", ["Name", "E F"]),
+      ]),
+    );
+    expect(credits.map((c) => [c.role, c.name, c.cast])).toEqual([
+      ["Key Grip", "A B", true],
+      ["Key Grip", "C D", true],
+      ["Music by", "E F", false],
+    ]);
   });
 });
 

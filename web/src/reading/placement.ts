@@ -5,20 +5,43 @@
 // plan in placementApply.ts.
 
 import { nameKey } from "../model/nameKeys";
-import { animatedDepartmentFor, documentaryDepartmentFor, documentaryRenames, standardDepartments } from "../model/departments";
+import {
+  animatedDepartmentFor,
+  documentaryDepartmentFor,
+  documentaryRenames,
+  standardDepartments,
+} from "../model/departments";
 import { newId } from "../model/ids";
 import { isPlaceholderName, type Block, type CardBlock, type PairRow, type Roll } from "../model/roll";
 import { isMostlyCards } from "../model/splits";
 import { surnameKey, type Collator } from "../model/surnameSort";
 import { personScore } from "../lexicon/cellScores";
 import { headCreditLabels } from "../lexicon/titlesHead";
-import { expandTitleAbbreviations, headCreditTable, lookupTitle, pluralTitle, sameLabel, standardTitle } from "../lexicon/titles";
+import {
+  expandTitleAbbreviations,
+  headCreditTable,
+  lookupTitle,
+  pluralTitle,
+  sameLabel,
+  standardTitle,
+} from "../lexicon/titles";
 import { canonicalTitle, notSortedHeading } from "./mergeReads";
 import { departmentTitle, tidyTitle, vendorRoles } from "./placementRoles";
 import { isVendorText, vendorKey, vendorSectionRole, vendorText } from "./vfxVendors";
 import type { PersonToPlace, RollCredit } from "./placementCompare";
-import { blockSection, carriedKey, departmentOrder, insertIndex, personSection, sectionRank, titleDepartment, titleRank, type DayInfo, type Ranks, type WorkRow } from "./placementRanks";
-
+import {
+  blockSection,
+  carriedKey,
+  departmentOrder,
+  insertIndex,
+  personSection,
+  sectionRank,
+  titleDepartment,
+  titleRank,
+  type DayInfo,
+  type Ranks,
+  type WorkRow,
+} from "./placementRanks";
 
 export interface PlacementRequest {
   add: PersonToPlace[];
@@ -76,7 +99,8 @@ interface Placing {
   department: string;
 }
 
-const realPartExclusions = /^(?:as\s+)?\(?\s*(?:self|himself|herself|themselves|interviewee|subject|featured|talent|interview)\s*\)?$/i;
+const realPartExclusions =
+  /^(?:as\s+)?\(?\s*(?:self|himself|herself|themselves|interviewee|subject|featured|talent|interview)\s*\)?$/i;
 
 export function plainRoll(roll: Roll, tv: boolean): boolean {
   return !tv && roll.picture === undefined && !isMostlyCards(roll.blocks, false);
@@ -91,8 +115,10 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
   // 1. updates
   for (const u of request.update) {
     if (!u.credit.rowId) continue;
-    if (u.name !== undefined && u.name !== u.credit.name) plan.sets.push({ blockId: u.credit.blockId, rowId: u.credit.rowId, field: "name", value: u.name });
-    if (u.role !== undefined && u.role !== u.credit.role) plan.sets.push({ blockId: u.credit.blockId, rowId: u.credit.rowId, field: "role", value: u.role });
+    if (u.name !== undefined && u.name !== u.credit.name)
+      plan.sets.push({ blockId: u.credit.blockId, rowId: u.credit.rowId, field: "name", value: u.name });
+    if (u.role !== undefined && u.role !== u.credit.role)
+      plan.sets.push({ blockId: u.credit.blockId, rowId: u.credit.rowId, field: "role", value: u.role });
   }
   const setRows = new Set(plan.sets.map((s) => s.rowId));
 
@@ -104,9 +130,23 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
     const rows: WorkRow[] = block.rows.map((r) => {
       const role = block.type === "pairs" ? ((r as PairRow).role ?? "") : "";
       if (role.trim() !== "") carried = role;
-      return { id: r.id, role, name: r.name ?? "", carried, planned: false, day: (r as PairRow).day as DayInfo | undefined };
+      return {
+        id: r.id,
+        role,
+        name: r.name ?? "",
+        carried,
+        planned: false,
+        day: (r as PairRow).day as DayInfo | undefined,
+      };
     });
-    sections.push({ id: block.id, heading: block.heading, section: blockSection(block, picture), isNew: false, names: block.type === "names", rows });
+    sections.push({
+      id: block.id,
+      heading: block.heading,
+      section: blockSection(block, picture),
+      isNew: false,
+      names: block.type === "names",
+      rows,
+    });
   }
 
   // 3. head cards
@@ -115,7 +155,12 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
   const crew: Placing[] = [];
   for (const person of request.add) {
     const own = { person, role: person.role, department: person.department };
-    if (person.kind === "cast" || person.titleLearned || person.section === "RECREATIONS" || person.department === "RECREATIONS") {
+    if (
+      person.kind === "cast" ||
+      person.titleLearned ||
+      person.section === "RECREATIONS" ||
+      person.department === "RECREATIONS"
+    ) {
       crew.push(own);
       continue;
     }
@@ -130,12 +175,14 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
       for (const l of more) if (!labels.some((x) => x.label === l.label)) labels.push(l);
       if (more.length === 0 && r.days >= person.days) {
         const m = lookupTitle(r.role);
-        if (m && !m.regional) crew.push({ person, role: m.form?.title ?? m.entry.title, department: m.entry.department });
+        if (m && !m.regional)
+          crew.push({ person, role: m.form?.title ?? m.entry.title, department: m.entry.department });
       }
     }
     for (const l of labels) {
       const existing = roll.blocks.find(
-        (b): b is CardBlock => b.type === "card" && (sameLabel(b.label, l.label) || (!!l.plural && sameLabel(b.label, l.plural))),
+        (b): b is CardBlock =>
+          b.type === "card" && (sameLabel(b.label, l.label) || (!!l.plural && sameLabel(b.label, l.plural))),
       );
       if (options.headCards === undefined || options.headCards === "create" || existing) {
         const c = cardPeople.get(l.label) ?? { rank: l.rank, label: l.label, plural: l.plural, people: [] };
@@ -148,12 +195,15 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
   }
 
   // 4. cards in head-credit order
-  const cardRank = (label: string) => headCreditTable.find((r) => sameLabel(r.label, label) || (!!r.plural && sameLabel(r.plural, label)))?.rank;
+  const cardRank = (label: string) =>
+    headCreditTable.find((r) => sameLabel(r.label, label) || (!!r.plural && sameLabel(r.plural, label)))?.rank;
   const cardBlocks = roll.blocks.filter((b): b is CardBlock => b.type === "card");
   const slotsForCards = cardSlots(roll.blocks, cardRank);
   for (const c of [...cardPeople.values()].sort((a, b) => a.rank - b.rank)) {
     const ordered = orderCardPeople(c.people);
-    const existing = cardBlocks.find((b) => sameLabel(b.label, c.label) || (!!c.plural && sameLabel(b.label, c.plural)));
+    const existing = cardBlocks.find(
+      (b) => sameLabel(b.label, c.label) || (!!c.plural && sameLabel(b.label, c.plural)),
+    );
     const lines = existing ? existing.lines.filter((l) => l.trim() !== "" && l.trim().toLowerCase() !== "name") : [];
     const keys = new Set(lines.map(nameKey));
     for (const p of ordered) {
@@ -166,16 +216,32 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
     let blockId: string;
     if (existing) {
       blockId = existing.id;
-      const keepLabel = sameLabel(existing.label, c.label) || (!!c.plural && sameLabel(existing.label, c.plural)) ? label : existing.label;
+      const keepLabel =
+        sameLabel(existing.label, c.label) || (!!c.plural && sameLabel(existing.label, c.plural))
+          ? label
+          : existing.label;
       plan.cards.push({ blockId, create: false, label: keepLabel, lines, afterBlockId: null });
     } else {
       blockId = newId("b");
-      plan.cards.push({ blockId, create: true, label, lines, afterBlockId: placeAmong(slotsForCards, c.rank, blockId, false) });
+      plan.cards.push({
+        blockId,
+        create: true,
+        label,
+        lines,
+        afterBlockId: placeAmong(slotsForCards, c.rank, blockId, false),
+      });
     }
     for (const p of ordered) {
       plan.placed.push({
-        rowId: blockId, blockId, personId: p.id, kind: p.kind, readRole: p.read?.role ?? p.role,
-        readDepartment: p.read?.department ?? p.department, role: label, name: p.name, heading: "",
+        rowId: blockId,
+        blockId,
+        personId: p.id,
+        kind: p.kind,
+        readRole: p.read?.role ?? p.role,
+        readDepartment: p.read?.department ?? p.department,
+        role: label,
+        name: p.name,
+        heading: "",
       });
     }
   }
@@ -185,8 +251,14 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
   for (const c of crew) {
     const parts = c.person.kind === "crew" ? c.role.split(/\s*\/\s*/) : [];
     const found = parts.length === 2 ? parts.map((p) => lookupTitle(p)) : [];
-    if (found.length === 2 && found.every((m) => m && !m.regional) && found[0]!.entry.title !== found[1]!.entry.title && found.some((m) => m!.entry.department === "PRODUCTION")) {
-      for (let i = 0; i < 2; i++) placing.push({ person: c.person, role: parts[i], department: found[i]!.entry.department });
+    if (
+      found.length === 2 &&
+      found.every((m) => m && !m.regional) &&
+      found[0]!.entry.title !== found[1]!.entry.title &&
+      found.some((m) => m!.entry.department === "PRODUCTION")
+    ) {
+      for (let i = 0; i < 2; i++)
+        placing.push({ person: c.person, role: parts[i], department: found[i]!.entry.department });
     } else placing.push(c);
   }
 
@@ -217,7 +289,8 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
   for (const v of vendors.values()) {
     const spelling = [...v.spellings.entries()].sort((a, b) => b[1] - a[1])[0][0];
     const people = v.vfx.length;
-    if (people < 2 || people <= v.elsewhere || !(people + v.notSorted.length >= 4 || personScore(spelling) < 0.55)) continue;
+    if (people < 2 || people <= v.elsewhere || !(people + v.notSorted.length >= 4 || personScore(spelling) < 0.55))
+      continue;
     const heading = `VISUAL EFFECTS BY ${spelling.toUpperCase()}`;
     vendorHeadings.push(heading);
     for (const c of [...v.vfx, ...v.notSorted]) vendorSection.set(c, heading);
@@ -250,15 +323,29 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
   const ordered = [...placing.filter((c) => !c.person.dayPlayer), ...placing.filter((c) => c.person.dayPlayer)];
   for (const c of ordered) {
     const p = c.person;
-    let section = vendorSection.get(c) ?? p.section ?? unitSection.get(c) ?? personSection({ kind: p.kind, department: c.department, role: c.role });
+    let section =
+      vendorSection.get(c) ??
+      p.section ??
+      unitSection.get(c) ??
+      personSection({ kind: p.kind, department: c.department, role: c.role });
     const special = vendorSection.has(c) || p.section !== undefined || unitSection.has(c);
-    if (!special && p.kind === "crew" && picture === "animated") section = animatedDepartmentFor(c.role, c.department || section);
-    if (!special && p.kind === "crew" && picture === "documentary") section = documentaryDepartmentFor(c.role, c.department || section);
-    if (picture === "documentary" && p.kind === "cast" && c.role.trim() !== "" && !realPartExclusions.test(c.role.trim())) section = "RECREATIONS CAST";
+    if (!special && p.kind === "crew" && picture === "animated")
+      section = animatedDepartmentFor(c.role, c.department || section);
+    if (!special && p.kind === "crew" && picture === "documentary")
+      section = documentaryDepartmentFor(c.role, c.department || section);
+    if (
+      picture === "documentary" &&
+      p.kind === "cast" &&
+      c.role.trim() !== "" &&
+      !realPartExclusions.test(c.role.trim())
+    )
+      section = "RECREATIONS CAST";
 
     let target: WorkSection | undefined;
     if (picture === "animated") {
-      target = sections.find((s) => s.names && (sameLabel(s.heading, c.role) || sameLabel(s.heading, pluralTitle(c.role) ?? "")));
+      target = sections.find(
+        (s) => s.names && (sameLabel(s.heading, c.role) || sameLabel(s.heading, pluralTitle(c.role) ?? "")),
+      );
     }
     let role = c.role;
     if (p.kind === "crew") {
@@ -268,7 +355,8 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
         const same = p.roles.filter((r) => r.days === p.days).map((r) => r.role);
         if (same.length > 1) role = vendorRoles(same);
       }
-      if (options.standardTitles && !p.titleLearned) role = standardTitle(role) ?? expandTitleAbbreviations(role) ?? role;
+      if (options.standardTitles && !p.titleLearned)
+        role = standardTitle(role) ?? expandTitleAbbreviations(role) ?? role;
       if (vendorSection.has(c)) role = vendorSectionRole(c.role);
       const place = placeOfPerson.get(c);
       if (place && !unitSection.has(c) && role !== "") role = `${role} (${place})`;
@@ -277,7 +365,8 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
 
     target ??= sections.find(
       (s) =>
-        (s.section === section || (s.heading.trim().toUpperCase() === section && (s.section === "" || s.section === notSortedHeading))) &&
+        (s.section === section ||
+          (s.heading.trim().toUpperCase() === section && (s.section === "" || s.section === notSortedHeading))) &&
         (!s.names || role === ""),
     );
     if (!target) {
@@ -287,13 +376,27 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
       sections.push(target);
     }
     const row: WorkRow = {
-      id: newId("r"), role, name: p.name, carried: role, planned: true, personId: p.id,
-      learned: p.titleLearned, dayPlayer: p.dayPlayer, firstSeen: p.firstSeen,
+      id: newId("r"),
+      role,
+      name: p.name,
+      carried: role,
+      planned: true,
+      personId: p.id,
+      learned: p.titleLearned,
+      dayPlayer: p.dayPlayer,
+      firstSeen: p.firstSeen,
     };
     placeRow(target, row, p);
     plan.placed.push({
-      rowId: row.id, blockId: target.id, personId: p.id, kind: p.kind, readRole: p.read?.role ?? p.role,
-      readDepartment: p.read?.department ?? p.department, role: row.carried, name: p.name, heading: target.heading,
+      rowId: row.id,
+      blockId: target.id,
+      personId: p.id,
+      kind: p.kind,
+      readRole: p.read?.role ?? p.role,
+      readDepartment: p.read?.department ?? p.department,
+      role: row.carried,
+      name: p.name,
+      heading: target.heading,
     });
   }
 
@@ -325,10 +428,17 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
     }
   }
   const slots = sectionSlots(roll, ranks);
-  for (const s of sections.filter((x) => x.isNew).sort((a, b) => sectionRank(a.section, ranks) - sectionRank(b.section, ranks))) {
+  for (const s of sections
+    .filter((x) => x.isNew)
+    .sort((a, b) => sectionRank(a.section, ranks) - sectionRank(b.section, ranks))) {
     const rank = sectionRank(s.section, ranks);
     const afterBlockId = placeAmong(slots, rank, s.id, rank >= 1000);
-    const section: PlacementPlan["sections"][number] = { id: s.id, heading: s.heading, afterBlockId, rows: s.rows.map(plannedRow) };
+    const section: PlacementPlan["sections"][number] = {
+      id: s.id,
+      heading: s.heading,
+      afterBlockId,
+      rows: s.rows.map(plannedRow),
+    };
     if (s.unit) section.unit = true;
     plan.sections.push(section);
   }
@@ -341,7 +451,8 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
 
   function placeRow(target: WorkSection, row: WorkRow, p: PersonToPlace) {
     const title = row.role;
-    const same = (r: WorkRow) => title !== "" && r.carried !== "" && carriedKey(r.carried, target.section) === carriedKey(title, target.section);
+    const same = (r: WorkRow) =>
+      title !== "" && r.carried !== "" && carriedKey(r.carried, target.section) === carriedKey(title, target.section);
     if (p.dayPlayer && p.kind === "crew") {
       if (title !== "" && target.rows.some((r) => same(r) && !r.day && !r.dayPlayer) && !/^additional\b/i.test(title)) {
         row.role = `Additional ${title}`;
@@ -351,7 +462,9 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
       insertAfterTitle(target, row);
       return;
     }
-    const empty = target.rows.find((r) => !r.planned && same(r) && (r.name.trim() === "" || isPlaceholderName(r.name)) && !setRows.has(r.id));
+    const empty = target.rows.find(
+      (r) => !r.planned && same(r) && (r.name.trim() === "" || isPlaceholderName(r.name)) && !setRows.has(r.id),
+    );
     if (empty && !target.names) {
       empty.name = row.name;
       empty.planned = false;
@@ -366,7 +479,10 @@ export function planPlacement(roll: Roll, request: PlacementRequest, options: Pl
   function insertAfterTitle(target: WorkSection, row: WorkRow) {
     const key = row.carried === "" ? "" : carriedKey(row.carried, target.section);
     let last = -1;
-    if (key !== "") target.rows.forEach((r, i) => { if (r.carried !== "" && carriedKey(r.carried, target.section) === key) last = i; });
+    if (key !== "")
+      target.rows.forEach((r, i) => {
+        if (r.carried !== "" && carriedKey(r.carried, target.section) === key) last = i;
+      });
     if (last >= 0) {
       target.rows.splice(last + 1, 0, { ...row, role: "" });
       Object.assign(row, { role: "" });
@@ -490,21 +606,29 @@ function pluraliseRuns(sections: readonly WorkSection[], plan: PlacementPlan): v
         for (const r of run) r.carried = head.role;
       } else if (s.isNew && !lexicon && head.planned) {
         const p = newSectionPlural(head.role);
-        if (p) for (const r of run) { if (r === head) r.role = p; r.carried = p; }
+        if (p)
+          for (const r of run) {
+            if (r === head) r.role = p;
+            r.carried = p;
+          }
       }
     }
   }
 }
 
 function newSectionPlural(title: string): string | null {
-  if (/\/|&|\s[-–—]\s|\(|:/.test(title) || /(?:equipment|management|personnel|staff|support)$/i.test(title)) return null;
+  if (/\/|&|\s[-–—]\s|\(|:/.test(title) || /(?:equipment|management|personnel|staff|support)$/i.test(title))
+    return null;
   const m = /^(.*?)(\S+)$/.exec(title);
   if (!m) return null;
   const [, head, last] = m;
   const upper = last === last.toUpperCase() && /\p{L}/u.test(last);
   const lower = last.toLowerCase();
   if (/man$/.test(lower) && !/(?:woman|human)$/.test(lower)) return head + last.slice(0, -2) + (upper ? "EN" : "en");
-  if (/^marshall?$/.test(lower) || (/(?:er|or|ist|ant|ent|ian|ee|ic|ard|ain|ive|ect|ger|ner|ser)$/.test(lower) && !/s$/.test(lower))) {
+  if (
+    /^marshall?$/.test(lower) ||
+    (/(?:er|or|ist|ant|ent|ian|ee|ic|ard|ain|ive|ect|ger|ner|ser)$/.test(lower) && !/s$/.test(lower))
+  ) {
     return head + last + (upper ? "S" : "s");
   }
   return null;

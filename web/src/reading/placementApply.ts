@@ -32,7 +32,12 @@ export function applyPlacement(roll: Roll, plan: PlacementPlan, tv: boolean): Ro
         const s = sets.find((x) => x.rowId === r.id && x.field === "name");
         return s ? { ...r, name: s.value } : r;
       });
-      for (const run of runs) rows = insertRun(rows, run.afterRowId, run.rows.map((r) => ({ id: r.id, name: r.name })));
+      for (const run of runs)
+        rows = insertRun(
+          rows,
+          run.afterRowId,
+          run.rows.map((r) => ({ id: r.id, name: r.name })),
+        );
       return { ...block, rows };
     }
     let rows: PairRow[] = block.rows.map((r) => {
@@ -48,15 +53,33 @@ export function applyPlacement(roll: Roll, plan: PlacementPlan, tv: boolean): Ro
   for (const s of plan.sections) {
     const rows = s.rows.map(pairRow);
     const block: PairsBlock = {
-      id: s.id, type: "pairs", heading: s.heading, rows, byCredit: true, ...inlineLayoutFor(rows),
+      id: s.id,
+      type: "pairs",
+      heading: s.heading,
+      rows,
+      byCredit: true,
+      ...inlineLayoutFor(rows),
       ...(cards ? { card: newCardSettings() } : {}),
-      ...(plain ? importedSectionSpacing(s.heading, !!s.unit, true) : s.unit ? importedSectionSpacing(s.heading, true, false) : {}),
+      ...(plain
+        ? importedSectionSpacing(s.heading, !!s.unit, true)
+        : s.unit
+          ? importedSectionSpacing(s.heading, true, false)
+          : {}),
     };
     blocks = insertBlock(blocks, block, s.afterBlockId);
     fresh.add(s.id);
   }
   for (const c of plan.cards.filter((x) => x.create)) {
-    const block: CardBlock = { id: c.blockId, type: "card", heading: "", showHeading: false, spaceBefore: 0, label: c.label, lines: [...c.lines], card: newCardSettings() };
+    const block: CardBlock = {
+      id: c.blockId,
+      type: "card",
+      heading: "",
+      showHeading: false,
+      spaceBefore: 0,
+      label: c.label,
+      lines: [...c.lines],
+      card: newCardSettings(),
+    };
     blocks = insertBlock(blocks, block, c.afterBlockId);
   }
   const productionIds = blocks.filter((b) => b.heading.trim().toUpperCase() === "PRODUCTION").map((b) => b.id);

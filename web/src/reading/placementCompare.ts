@@ -68,8 +68,7 @@ export function compareWithRoll(people: readonly PersonToPlace[], roll: Pick<Rol
   const credits = rollCredits(roll).map((credit) => ({ credit, key: nameKey(credit.name), used: false }));
   const out: Comparison = { new: [], different: [], already: [], notInFiles: [] };
   const near = (p: PersonToPlace, c: (typeof credits)[number]) =>
-    rolesMatch(p.role, c.credit.role) ||
-    (p.department !== "" && (creditDepartment(c.credit) === p.department));
+    rolesMatch(p.role, c.credit.role) || (p.department !== "" && creditDepartment(c.credit) === p.department);
   for (const person of people) {
     const key = nameKey(person.name);
     const cast = person.kind === "cast";
@@ -96,16 +95,32 @@ export function compareWithRoll(people: readonly PersonToPlace[], roll: Pick<Rol
     );
     if (spelled) {
       spelled.used = true;
-      out.different.push({ person, credit: spelled.credit, what: rolesMatch(person.role, spelled.credit.role) ? "spelling" : "both" });
+      out.different.push({
+        person,
+        credit: spelled.credit,
+        what: rolesMatch(person.role, spelled.credit.role) ? "spelling" : "both",
+      });
       continue;
     }
     const initials = credits.filter(
-      (c) => !c.used && c.credit.cast === cast && initialInName(c.credit.name) !== null && initialMatch(c.key, key) && near(person, c),
+      (c) =>
+        !c.used &&
+        c.credit.cast === cast &&
+        initialInName(c.credit.name) !== null &&
+        initialMatch(c.key, key) &&
+        near(person, c),
     );
-    if (initials.length === 1 && people.filter((o) => o.kind === person.kind && initialMatch(initials[0].key, nameKey(o.name))).length === 1) {
+    if (
+      initials.length === 1 &&
+      people.filter((o) => o.kind === person.kind && initialMatch(initials[0].key, nameKey(o.name))).length === 1
+    ) {
       const c = initials[0];
       c.used = true;
-      out.different.push({ person, credit: c.credit, what: rolesMatch(person.role, c.credit.role) ? "spelling" : "both" });
+      out.different.push({
+        person,
+        credit: c.credit,
+        what: rolesMatch(person.role, c.credit.role) ? "spelling" : "both",
+      });
       continue;
     }
     out.new.push(person);

@@ -6,7 +6,14 @@ import { animatedDepartmentOrder, documentaryDepartmentOrder, standardDepartment
 import type { Block, Roll } from "../model/roll";
 import { departmentOf } from "../lexicon/crewVocabulary";
 import { headCreditLabels } from "../lexicon/titlesHead";
-import { findTitle, headCreditTable, lookupTitle, titleKey, titleLexicon, titleRank as lexiconPosition } from "../lexicon/titles";
+import {
+  findTitle,
+  headCreditTable,
+  lookupTitle,
+  titleKey,
+  titleLexicon,
+  titleRank as lexiconPosition,
+} from "../lexicon/titles";
 import { canonicalTitle, notSortedHeading, type MergedPerson } from "./mergeReads";
 
 export const castWord = /\bcast\b/i;
@@ -18,12 +25,18 @@ export interface DayInfo {
 
 // ---------------------------------------------------------------- titles
 
-const bareTitle = (t: string) => t.replace(/:.*$/, "").replace(/\s*\([^)]*\)\s*$/, "").trim();
+const bareTitle = (t: string) =>
+  t
+    .replace(/:.*$/, "")
+    .replace(/\s*\([^)]*\)\s*$/, "")
+    .trim();
 const labelNorm = (t: string) => t.trim().toLowerCase().replace(/s$/, "");
 const headLabels = new Set(headCreditTable.flatMap((r) => [r.label, r.plural ?? r.label]).map(labelNorm));
 
 function headForms(title: string): string[] {
-  return headCreditLabels(title).flatMap((l) => [l.label, l.plural ?? l.label]).map(labelNorm);
+  return headCreditLabels(title)
+    .flatMap((l) => [l.label, l.plural ?? l.label])
+    .map(labelNorm);
 }
 
 /** Whether two titles name the same credit. */
@@ -33,7 +46,10 @@ export function rolesMatch(a: string, b: string): boolean {
   const ba = bareTitle(a);
   const bb = bareTitle(b);
   if (ba !== "" && bb !== "" && canonicalTitle(ba) === canonicalTitle(bb)) return true;
-  for (const [x, y] of [[a, b], [b, a]]) {
+  for (const [x, y] of [
+    [a, b],
+    [b, a],
+  ]) {
     if (!headLabels.has(labelNorm(x))) continue;
     if (labelNorm(x) === labelNorm(y) || headForms(y).includes(labelNorm(x))) return true;
   }
@@ -48,13 +64,38 @@ export function titleDepartment(role: string): string | null {
 // ---------------------------------------------------------------- ranks
 
 const rankStopWords = new Set([
-  "and", "of", "the", "to", "a", "key", "head", "additional", "assistant", "assistants", "technician", "technicians",
-  "operator", "operators", "coordinator", "manager", "supervisor", "department", "chief", "senior", "junior", "lead",
-  "set", "production",
+  "and",
+  "of",
+  "the",
+  "to",
+  "a",
+  "key",
+  "head",
+  "additional",
+  "assistant",
+  "assistants",
+  "technician",
+  "technicians",
+  "operator",
+  "operators",
+  "coordinator",
+  "manager",
+  "supervisor",
+  "department",
+  "chief",
+  "senior",
+  "junior",
+  "lead",
+  "set",
+  "production",
 ]);
 const lexiconWords = titleLexicon.map((entry) => ({
   entry,
-  words: new Set(titleKey(entry.title).split(" ").filter((w) => w !== "" && !rankStopWords.has(w))),
+  words: new Set(
+    titleKey(entry.title)
+      .split(" ")
+      .filter((w) => w !== "" && !rankStopWords.has(w)),
+  ),
 }));
 const rankMemo = new Map<string, number | null>();
 
@@ -68,13 +109,18 @@ export function titleRank(title: string, department = ""): number | null {
   if (found) {
     rank = lexiconPosition(found.entry) + (found.form?.title.startsWith("Additional") ? 0.5 : 0);
   } else if (t !== "") {
-    const words = titleKey(t).split(" ").filter((w) => w !== "" && !rankStopWords.has(w));
+    const words = titleKey(t)
+      .split(" ")
+      .filter((w) => w !== "" && !rankStopWords.has(w));
     let best = 1;
     let bestEntry: (typeof lexiconWords)[number]["entry"] | undefined;
     for (const { entry, words: ew } of lexiconWords) {
       let shared = 0;
       for (const w of words) if (ew.has(w)) shared++;
-      if (shared > best || (shared === best && bestEntry && bestEntry.department !== department && entry.department === department)) {
+      if (
+        shared > best ||
+        (shared === best && bestEntry && bestEntry.department !== department && entry.department === department)
+      ) {
         if (shared >= 2) {
           best = shared;
           bestEntry = entry;
@@ -166,7 +212,11 @@ export function blockSection(block: Pick<Block, "heading">, picture?: PictureKin
   const upper = heading.toUpperCase();
   if (recreationCast.test(heading) || (picture === "documentary" && upper === "CAST")) return "RECREATIONS CAST";
   if (castWord.test(heading) || upper === "FEATURING") return "CAST";
-  if (departmentOrder(picture).includes(upper) || /^visual effects by\b/i.test(heading) || standardDepartments.includes(upper)) {
+  if (
+    departmentOrder(picture).includes(upper) ||
+    /^visual effects by\b/i.test(heading) ||
+    standardDepartments.includes(upper)
+  ) {
     return upper;
   }
   return departmentOf(heading) ?? "";

@@ -10,7 +10,7 @@ const smallWords = new Set(["and", "of", "to", "for", "the", "in", "on", "at", "
 function capitalWords(text: string, keepFirstSmall = false): string {
   return text
     .split(" ")
-    .map((w, i) => (i === 0 && !keepFirstSmall) || !smallWords.has(w) ? w.charAt(0).toUpperCase() + w.slice(1) : w)
+    .map((w, i) => ((i === 0 && !keepFirstSmall) || !smallWords.has(w) ? w.charAt(0).toUpperCase() + w.slice(1) : w))
     .join(" ");
 }
 

@@ -18,8 +18,10 @@ export interface ReadFailure {
 
 const table: readonly [RegExp, string][] = [
   [/password|encrypt/i, readFailureTexts.password],
-  [/call stack|too much recursion|out of memory|allocation failed|invalid (?:typed )?array length|string length/i,
-    readFailureTexts.tooComplex],
+  [
+    /call stack|too much recursion|out of memory|allocation failed|invalid (?:typed )?array length|string length/i,
+    readFailureTexts.tooComplex,
+  ],
 ];
 
 function messageOf(e: unknown): string {

@@ -72,28 +72,68 @@ describe("fileKind", () => {
 describe("readIntakeFile failures", () => {
   const scanned = { pdfPages: async () => [page([])] };
   it.each<[string, IntakeFile, Partial<ReadContext>, string]>([
-    ["unopenable", { name: "a.pdf", bytes: async () => Promise.reject(new Error("gone")) }, {}, "This file could not be opened (gone)."],
-    ["empty", { name: "a.csv", bytes: new Uint8Array() }, {},
-      "This file is empty. If it is in Dropbox, iCloud Drive or Google Drive, make it available offline and drop it again."],
+    [
+      "unopenable",
+      { name: "a.pdf", bytes: async () => Promise.reject(new Error("gone")) },
+      {},
+      "This file could not be opened (gone).",
+    ],
+    [
+      "empty",
+      { name: "a.csv", bytes: new Uint8Array() },
+      {},
+      "This file is empty. If it is in Dropbox, iCloud Drive or Google Drive, make it available offline and drop it again.",
+    ],
     ["Word", { name: "a.docx", bytes: zipBytes() }, {}, browserOnlyMessages.docx],
     ["unknown", { name: "a.rtf", bytes: enc("{\\rtf1}") }, {}, "This is not a spreadsheet or a PDF."],
-    ["Numbers without a converter", { name: "a.numbers", bytes: zipBytes() }, { numbersTabs: undefined },
-      "Numbers files are read on Linux. Here, export it from Numbers as Excel first."],
-    ["picture without recognition", { name: "a.png", bytes: enc("x") }, { recognizeText: undefined },
-      "A picture is read in Orvane on Linux. Here, paste the names into the sheet instead."],
-    ["picture without text", { name: "a.png", bytes: enc("x") }, { recognizeText: async () => [page([[" "]])] },
-      "No text could be found in this picture."],
-    ["scanned PDF, recognition finds nothing", { name: "a.pdf", bytes: pdfBytes() }, { ...scanned, recognizeText: async () => [] },
-      "No text could be found in this PDF."],
-    ["scanned PDF without recognition", { name: "a.pdf", bytes: pdfBytes() }, { ...scanned, recognizeText: undefined },
-      "This PDF is a scanned image. Scanned PDFs are read in Orvane on Linux. Here, ask for the original file, or paste the names into the sheet."],
-    ["encrypted workbook", { name: "a.xlsx", bytes: zipBytes() }, { workbookTabs: async () => Promise.reject(new Error("File is Encrypted")) },
-      "This file is password protected, so it cannot be read."],
-    ["broken workbook", { name: "a.xlsx", bytes: zipBytes() }, { workbookTabs: async () => Promise.reject(new Error("bad zip")) },
-      "This file is damaged and could not be read."],
-    ["workbook library out of stack", { name: "a.xlsx", bytes: zipBytes() },
+    [
+      "Numbers without a converter",
+      { name: "a.numbers", bytes: zipBytes() },
+      { numbersTabs: undefined },
+      "Numbers files are read on Linux. Here, export it from Numbers as Excel first.",
+    ],
+    [
+      "picture without recognition",
+      { name: "a.png", bytes: enc("x") },
+      { recognizeText: undefined },
+      "A picture is read in Orvane on Linux. Here, paste the names into the sheet instead.",
+    ],
+    [
+      "picture without text",
+      { name: "a.png", bytes: enc("x") },
+      { recognizeText: async () => [page([[" "]])] },
+      "No text could be found in this picture.",
+    ],
+    [
+      "scanned PDF, recognition finds nothing",
+      { name: "a.pdf", bytes: pdfBytes() },
+      { ...scanned, recognizeText: async () => [] },
+      "No text could be found in this PDF.",
+    ],
+    [
+      "scanned PDF without recognition",
+      { name: "a.pdf", bytes: pdfBytes() },
+      { ...scanned, recognizeText: undefined },
+      "This PDF is a scanned image. Scanned PDFs are read in Orvane on Linux. Here, ask for the original file, or paste the names into the sheet.",
+    ],
+    [
+      "encrypted workbook",
+      { name: "a.xlsx", bytes: zipBytes() },
+      { workbookTabs: async () => Promise.reject(new Error("File is Encrypted")) },
+      "This file is password protected, so it cannot be read.",
+    ],
+    [
+      "broken workbook",
+      { name: "a.xlsx", bytes: zipBytes() },
+      { workbookTabs: async () => Promise.reject(new Error("bad zip")) },
+      "This file is damaged and could not be read.",
+    ],
+    [
+      "workbook library out of stack",
+      { name: "a.xlsx", bytes: zipBytes() },
       { workbookTabs: async () => Promise.reject(new RangeError("Maximum call stack size exceeded")) },
-      "This file is too large or too complex to read."],
+      "This file is too large or too complex to read.",
+    ],
   ])("%s", async (_, file, over, text) => {
     const r = await readIntakeFile(file, context(over));
     expect(r.error).toBe(text);
@@ -144,7 +184,13 @@ describe("readIntakeFile readers", () => {
 
   it("heads a department tab when there are several, and reads no notes tab as crew", async () => {
     const tabs: Tab[] = [
-      { name: "Camera", rows: [["Director of Photography", "Jane Doe"], ["1st AC", "Bob Lee"]] },
+      {
+        name: "Camera",
+        rows: [
+          ["Director of Photography", "Jane Doe"],
+          ["1st AC", "Bob Lee"],
+        ],
+      },
       { name: "Notes", rows: [["Notes"], ["Shoot day March 3rd, 2025"], ["Call the Gaffer Mary Jones"]] },
     ];
     const seen: string[][][] = [];
@@ -153,7 +199,10 @@ describe("readIntakeFile readers", () => {
       mergeMissedPeople: (a, b) => [...a, ...b],
       layoutSample: () => "",
     };
-    const r = await readIntakeFile({ name: "crew.xlsx", bytes: zipBytes("two tabs") }, context({ workbookTabs: async () => tabs, missed }));
+    const r = await readIntakeFile(
+      { name: "crew.xlsx", bytes: zipBytes("two tabs") },
+      context({ workbookTabs: async () => tabs, missed }),
+    );
     expect(r.read.credits.map((c) => [c.name, c.department, c.row])).toEqual([
       ["Jane Doe", "CAMERA", 1],
       ["Bob Lee", "CAMERA", 2],
@@ -161,7 +210,10 @@ describe("readIntakeFile readers", () => {
     expect(seen[0].slice(0, 5)).toEqual([["CAMERA"], ...tabs[0].rows, [], ["Notes"]]);
     expect(r.day).toBe("2025-03-03");
 
-    const one = await readIntakeFile({ name: "one.xlsx", bytes: zipBytes("one tab") }, context({ workbookTabs: async () => [tabs[0]] }));
+    const one = await readIntakeFile(
+      { name: "one.xlsx", bytes: zipBytes("one tab") },
+      context({ workbookTabs: async () => [tabs[0]] }),
+    );
     expect(one.read.credits.map((c) => c.row)).toEqual([0, 1]);
   });
 
@@ -170,13 +222,29 @@ describe("readIntakeFile readers", () => {
       findMissedPeople: (_rows, _read, options) =>
         options.bands
           ? [{ name: "Ann Bell", line: "Ann Bell", at: 2 }]
-          : [{ name: "Sam Cole", title: "Set Medic", line: "Set Medic Sam Cole", at: 1, sure: true, page: options.pageOf?.(1) }],
+          : [
+              {
+                name: "Sam Cole",
+                title: "Set Medic",
+                line: "Set Medic Sam Cole",
+                at: 1,
+                sure: true,
+                page: options.pageOf?.(1),
+              },
+            ],
       mergeMissedPeople: (a, b) => [...a, ...b],
       layoutSample: (rows, marked) => `${rows.length} rows, marked ${marked.join(",")}`,
     };
     const r = await readIntakeFile({ name: "call.pdf", bytes: pdfBytes("missed") }, context({ missed }));
     expect(r.read.credits.at(-1)).toEqual({
-      row: 0, kind: "crew", role: "Set Medic", name: "Sam Cole", department: "", departmentFrom: "title", fromLine: true, line: "Set Medic Sam Cole",
+      row: 0,
+      kind: "crew",
+      role: "Set Medic",
+      name: "Sam Cole",
+      department: "",
+      departmentFrom: "title",
+      fromLine: true,
+      line: "Set Medic Sam Cole",
     });
     expect(r.read.missed).toEqual([
       { name: "Sam Cole", title: "Set Medic", line: "Set Medic Sam Cole", sure: true, page: 1 },
@@ -216,7 +284,10 @@ describe("the cache", () => {
     ];
     const first = await readFilesPooled(files, ctx);
     expect(ctx.workbookTabs).toHaveBeenCalledTimes(1);
-    expect(first.map((r) => [r.name, r.cached])).toEqual([["Crew list.xlsx", false], ["Copy of crew list.xlsx", true]]);
+    expect(first.map((r) => [r.name, r.cached])).toEqual([
+      ["Crew list.xlsx", false],
+      ["Copy of crew list.xlsx", true],
+    ]);
     expect(first[0].id).toBe(first[1].id);
     expect(names(first[1])).toEqual(["Jane Doe", "Tom Reed"]);
     expect([...cache.store.keys()]).toEqual([cacheKey(first[0].id)]);
@@ -230,7 +301,12 @@ describe("the cache", () => {
   });
 
   it("reads on when the cache fails", async () => {
-    const broken: IntakeCache = { get: () => Promise.reject(new Error("no database")), set: () => { throw new Error("full"); } };
+    const broken: IntakeCache = {
+      get: () => Promise.reject(new Error("no database")),
+      set: () => {
+        throw new Error("full");
+      },
+    };
     const r = await readIntakeFile({ name: "crew.pdf", bytes: pdfBytes() }, context({ cache: broken }));
     expect(r.error).toBeUndefined();
     expect(names(r)).toEqual(["Jane Doe", "Tom Reed"]);

@@ -25,7 +25,8 @@ const on = wording.system;
 
 export const intakeTexts = {
   unopened: (message: string) => `This file could not be opened (${message}).`,
-  empty: "This file is empty. If it is in Dropbox, iCloud Drive or Google Drive, make it available offline and drop it again.",
+  empty:
+    "This file is empty. If it is in Dropbox, iCloud Drive or Google Drive, make it available offline and drop it again.",
   noText: (what: "picture" | "PDF") => `No text could be found in this ${what}.`,
   scannedHere: `This PDF is a scanned image. Scanned PDFs are read in Orvane on ${on}. Here, ask for the original file, or paste the names into the sheet.`,
   password: readFailureTexts.password,
@@ -38,8 +39,6 @@ export const browserOnlyMessages = {
   numbers: `Numbers files are read on ${on}. Here, export it from Numbers as Excel first.`,
   image: `A picture is read in Orvane on ${on}. Here, paste the names into the sheet instead.`,
 } as const;
-
-
 
 function messageOf(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -79,7 +78,8 @@ async function readSource(bytes: Uint8Array, kind: FileKind, name: string, ctx: 
         pages = await ctx.recognizeText(copy, "pdf");
         fromPicture = true;
       }
-      if (!hasText(pages)) throw new ReadRefusal(ctx.recognizeText ? intakeTexts.noText("PDF") : intakeTexts.scannedHere);
+      if (!hasText(pages))
+        throw new ReadRefusal(ctx.recognizeText ? intakeTexts.noText("PDF") : intakeTexts.scannedHere);
       return pagesSource(pages, fromPicture);
     }
     case "csv": {
@@ -110,7 +110,13 @@ async function quietly<T>(op: () => Promise<T> | undefined): Promise<T | undefin
 
 type Outcome = { entry: CacheEntry; cached: boolean } | ReadFailure;
 
-async function outcomeOf(bytes: Uint8Array, kind: FileKind, name: string, key: string, ctx: ReadContext): Promise<Outcome> {
+async function outcomeOf(
+  bytes: Uint8Array,
+  kind: FileKind,
+  name: string,
+  key: string,
+  ctx: ReadContext,
+): Promise<Outcome> {
   try {
     const hit = await quietly(() => ctx.cache?.get(key));
     if (hit) return { entry: hit, cached: true };
@@ -123,7 +129,13 @@ async function outcomeOf(bytes: Uint8Array, kind: FileKind, name: string, key: s
 }
 
 /** The read of one cache key; a second file with the same bytes in the batch waits for the first. */
-function sharedOutcome(bytes: Uint8Array, kind: FileKind, name: string, key: string, ctx: ReadContext): Promise<Outcome> {
+function sharedOutcome(
+  bytes: Uint8Array,
+  kind: FileKind,
+  name: string,
+  key: string,
+  ctx: ReadContext,
+): Promise<Outcome> {
   const shared = ctx.shared as Map<string, Promise<Outcome>> | undefined;
   const running = shared?.get(key);
   if (running) {
@@ -143,7 +155,7 @@ function finish(base: FileRead, entry: CacheEntry, cached: boolean): FileRead {
   let read: IntakeRead = entry.read;
   let music = entry.music;
   if (music && !workbookKinds.includes(base.kind)) music = music.map((v) => tagMusicVerdict(v, base.name));
-  const fromName = entry.sheetEpisodes?.length ? entry.sheetEpisodes : findEpisodes([], base.name) ?? [];
+  const fromName = entry.sheetEpisodes?.length ? entry.sheetEpisodes : (findEpisodes([], base.name) ?? []);
   const episodes = [...new Set([...fromName, ...(entry.cueEpisodes ?? [])])].sort((a, b) => a - b);
   const place = placeInFileName(base.name);
   if (place && read.credits.some((c) => c.kind === "crew" && !c.place)) {
@@ -163,19 +175,34 @@ export async function readIntakeFile(file: IntakeFile, ctx: ReadContext): Promis
     bytes = typeof file.bytes === "function" ? await file.bytes() : file.bytes;
   } catch (e) {
     return {
-      id: `unread:${file.name}`, name: file.name, modified: file.modified, kind: "unknown",
-      read: emptyRead(), cached: false, error: intakeTexts.unopened(messageOf(e)),
+      id: `unread:${file.name}`,
+      name: file.name,
+      modified: file.modified,
+      kind: "unknown",
+      read: emptyRead(),
+      cached: false,
+      error: intakeTexts.unopened(messageOf(e)),
     };
   }
   if (!bytes || bytes.length === 0) {
     return {
-      id: `empty:${file.name}`, name: file.name, modified: file.modified, kind: "unknown",
-      read: emptyRead(), cached: false, error: intakeTexts.empty,
+      id: `empty:${file.name}`,
+      name: file.name,
+      modified: file.modified,
+      kind: "unknown",
+      read: emptyRead(),
+      cached: false,
+      error: intakeTexts.empty,
     };
   }
   const kind = fileKind(file.name, bytes);
   const base: FileRead = {
-    id: await sha256Hex(bytes), name: file.name, modified: file.modified, kind, read: emptyRead(), cached: false,
+    id: await sha256Hex(bytes),
+    name: file.name,
+    modified: file.modified,
+    kind,
+    read: emptyRead(),
+    cached: false,
   };
   const refused = refusal(kind, ctx);
   if (refused) return { ...base, error: refused };

@@ -4,7 +4,10 @@
 export class ReadRefusal extends Error {
   override name = "ReadRefusal";
 
-  constructor(message: string, readonly detail?: string) {
+  constructor(
+    message: string,
+    readonly detail?: string,
+  ) {
     super(message);
   }
 }

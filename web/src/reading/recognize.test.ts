@@ -18,7 +18,9 @@ describe("recognizeText", () => {
     ["pdf", true],
   ] as const)("sends a %s's bytes as base64 with pdf %s", async (kind, pdf) => {
     const page = { width: 612, height: 792, items: [{ str: "Gaffer", x: 72, y: 90, w: 40, h: 10 }] };
-    const sent = fakeHost(() => new Response(JSON.stringify([page]), { headers: { "Content-Type": "application/json" } }));
+    const sent = fakeHost(
+      () => new Response(JSON.stringify([page]), { headers: { "Content-Type": "application/json" } }),
+    );
     await expect(recognizeText(new Uint8Array([0x89, 0x50, 0x4e]), kind)).resolves.toEqual([page]);
     expect(sent).toEqual([{ name: "recognize_text", body: { b64: "iVBO", pdf } }]);
   });

@@ -7,7 +7,13 @@ import { likelyAnswers, questionKey, type IntakeAnswer, type IntakeQuestion } fr
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
 import type { FileRead } from "./intakeTypes";
-import { applyMissedDecisions, missedEntries, type MissedDecision, type MissedEntry, type MissedResult } from "./crew/missedPeople";
+import {
+  applyMissedDecisions,
+  missedEntries,
+  type MissedDecision,
+  type MissedEntry,
+  type MissedResult,
+} from "./crew/missedPeople";
 import { mergeReads as mergeAgain } from "./mergeReads";
 import { nameKey } from "../model/nameKeys";
 import { rollCredits } from "./placementCompare";
@@ -45,7 +51,12 @@ export function songKey(s: SongPlan): string {
 const hasSongBlock = (roll: Roll) => roll.blocks.some((b) => b.type === "song");
 
 /** Whether the television songs question is asked. */
-export function asksAboutSongs(roll: Roll, tv: boolean, songs: readonly SongPlan[], mode: "add" | "list" = "add"): boolean {
+export function asksAboutSongs(
+  roll: Roll,
+  tv: boolean,
+  songs: readonly SongPlan[],
+  mode: "add" | "list" = "add",
+): boolean {
   return tv && mode === "add" && !hasSongBlock(roll) && songs.length > 0;
 }
 
@@ -84,7 +95,14 @@ export function keptFor(
     songsOffered.add(k);
     if (allOff || s.optional) songsOff.add(k);
   }
-  return { ...base, answers, left: [...left], offered: [...offered], songsOff: [...songsOff], songsOffered: [...songsOffered] };
+  return {
+    ...base,
+    answers,
+    left: [...left],
+    offered: [...offered],
+    songsOff: [...songsOff],
+    songsOffered: [...songsOffered],
+  };
 }
 
 export interface StandardChange {
@@ -115,11 +133,18 @@ export function reviewPeople(roll: Roll, merged: MergedReads, answers: Readonly<
 }
 
 /** Questions shown: all of them for a new roll, else only those about new or differently written people (judged with the likely answers). */
-export function shownQuestions(mode: ReviewMode, merged: MergedReads, roll: Roll, likely?: ReturnType<typeof reviewPeople>): IntakeQuestion[] {
+export function shownQuestions(
+  mode: ReviewMode,
+  merged: MergedReads,
+  roll: Roll,
+  likely?: ReturnType<typeof reviewPeople>,
+): IntakeQuestion[] {
   if (mode === "start") return merged.questions;
   const { comparison } = likely ?? reviewPeople(roll, merged, likelyAnswers(merged.questions));
   const concerned = new Set([...comparison.new.map((p) => p.id), ...comparison.different.map((d) => d.person.id)]);
-  return merged.questions.filter((q) => (q.kind === "same-person" ? q.people.some((id) => concerned.has(id)) : concerned.has(q.person)));
+  return merged.questions.filter((q) =>
+    q.kind === "same-person" ? q.people.some((id) => concerned.has(id)) : concerned.has(q.person),
+  );
 }
 
 /** New crew without a learned title whose standard form differs, grouped by written title. */
@@ -175,7 +200,16 @@ export function reviewView(
   const on = lists.songs.filter((s) => !off.has(songKey(s)));
   const target = mode === "start" ? { ...roll, blocks: [] } : roll;
   const m = on.length ? mergeSongs(target, on, tv) : { added: 0, filled: 0 };
-  return { people: base.people, comparison: base.comparison, questions, ...lists, added, updated, songsAdded: m.added, songsFilled: m.filled };
+  return {
+    people: base.people,
+    comparison: base.comparison,
+    questions,
+    ...lists,
+    added,
+    updated,
+    songsAdded: m.added,
+    songsFilled: m.filled,
+  };
 }
 
 /** The roll the review's apply makes. */
@@ -209,8 +243,16 @@ export function applyReview(
 export const questionAnswered = (kept: KeptReview, q: IntakeQuestion) => kept.answers[questionKey(q)] ?? q.likely;
 
 /** People found on lines the reader could not lay out who are neither merged people, roll credits nor recorded not-people. */
-export function readingMissedEntries(results: readonly FileRead[], merged: MergedReads, roll: Pick<Roll, "blocks">, notPeople: readonly string[]): MissedEntry[] {
-  const credited = new Set([...merged.people.map((p) => nameKey(p.name)), ...rollCredits(roll).map((c) => nameKey(c.name))]);
+export function readingMissedEntries(
+  results: readonly FileRead[],
+  merged: MergedReads,
+  roll: Pick<Roll, "blocks">,
+  notPeople: readonly string[],
+): MissedEntry[] {
+  const credited = new Set([
+    ...merged.people.map((p) => nameKey(p.name)),
+    ...rollCredits(roll).map((c) => nameKey(c.name)),
+  ]);
   return missedEntries(goodResults(results) as unknown as MissedResult[], credited, new Set(notPeople.map(nameKey)));
 }
 
@@ -223,6 +265,10 @@ export function decidedReading(
   notPeople: readonly string[],
 ): { results: FileRead[]; merged: MergedReads } {
   if (Object.keys(decisions).length === 0 && notPeople.length === 0) return { results, merged };
-  const decided = applyMissedDecisions(results as unknown as MissedResult[], entries, decisions) as unknown as FileRead[];
+  const decided = applyMissedDecisions(
+    results as unknown as MissedResult[],
+    entries,
+    decisions,
+  ) as unknown as FileRead[];
   return { results: decided, merged: mergeAgain(goodResults(decided)) };
 }

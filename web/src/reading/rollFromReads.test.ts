@@ -5,9 +5,22 @@ import type { CreditRead } from "./crew/read";
 import type { FileRead } from "./intakeTypes";
 import { mergeReads } from "./mergeReads";
 import { rollCredits } from "./placementCompare";
-import { buildRollFromReads, defaultChoices, rebuildFromReview, rollChangedBesidesSources, type ReviewRecord } from "./rollFromReads";
+import {
+  buildRollFromReads,
+  defaultChoices,
+  rebuildFromReview,
+  rollChangedBesidesSources,
+  type ReviewRecord,
+} from "./rollFromReads";
 
-const crew = (role: string, name: string, department: string): CreditRead => ({ row: 1, kind: "crew", role, name, department, departmentFrom: "title" });
+const crew = (role: string, name: string, department: string): CreditRead => ({
+  row: 1,
+  kind: "crew",
+  role,
+  name,
+  department,
+  departmentFrom: "title",
+});
 const read = (id: string, credits: CreditRead[], extra: Partial<FileRead> = {}): FileRead => ({
   id,
   name: `${id}.pdf`,
@@ -19,11 +32,21 @@ const read = (id: string, credits: CreditRead[], extra: Partial<FileRead> = {}):
 
 const empty = () => buildNewRoll({ config: newRollConfig("film"), kind: "files" });
 const opts = { now: "2026-01-01T00:00:00.000Z", tv: false };
-const names = (roll: Roll) => rollCredits(roll).map((c) => c.name).sort();
+const names = (roll: Roll) =>
+  rollCredits(roll)
+    .map((c) => c.name)
+    .sort();
 
 describe("buildRollFromReads", () => {
-  const day1 = read("d1", [crew("Director of Photography", "Halvard Brix", "CAMERA"), crew("Gaffer", "Rui Santos", "ELECTRIC")], { day: "2026-03-02", episodes: [3] });
-  const day2 = read("d2", [crew("Key Grip", "Ama Boateng", "GRIP"), crew("Gaffer", "Rui Santos", "ELECTRIC")], { day: "2026-03-03", episodes: [4] });
+  const day1 = read(
+    "d1",
+    [crew("Director of Photography", "Halvard Brix", "CAMERA"), crew("Gaffer", "Rui Santos", "ELECTRIC")],
+    { day: "2026-03-02", episodes: [3] },
+  );
+  const day2 = read("d2", [crew("Key Grip", "Ama Boateng", "GRIP"), crew("Gaffer", "Rui Santos", "ELECTRIC")], {
+    day: "2026-03-03",
+    episodes: [4],
+  });
   const failed = read("bad", [], { error: "This file could not be read." });
 
   it("places every person of the good files under their departments, leaving out the ones the user unticked", () => {
@@ -71,7 +94,10 @@ describe("buildRollFromReads", () => {
     const built = buildRollFromReads(base, [a, b], merged, choices, opts).roll;
     const review: ReviewRecord = { baseBlocks: base.blocks, results: [a, b], merged, choices };
     const key = Object.keys(choices.answers)[0];
-    const flipped = { ...choices, answers: { ...choices.answers, [key]: choices.answers[key] === "no" ? "yes" : "no" } } as typeof choices;
+    const flipped = {
+      ...choices,
+      answers: { ...choices.answers, [key]: choices.answers[key] === "no" ? "yes" : "no" },
+    } as typeof choices;
     const rebuilt = rebuildFromReview(built, review, flipped, opts);
     expect(rollCredits(rebuilt).length).not.toBe(rollCredits(built).length);
   });
@@ -84,7 +110,11 @@ describe("rollChangedBesidesSources", () => {
     ["the same roll", roll, false],
     ["an equal copy", structuredClone(roll), false],
     ["new clips only", { ...roll, sources: { ...sources, clips: [{ kind: "line", key: "k", file: "f" }] } }, true],
-    ["a changed block list", { ...roll, blocks: [...roll.blocks, { id: "b9", type: "pairs", heading: "X", rows: [] }] as Roll["blocks"] }, true],
+    [
+      "a changed block list",
+      { ...roll, blocks: [...roll.blocks, { id: "b9", type: "pairs", heading: "X", rows: [] }] as Roll["blocks"] },
+      true,
+    ],
     ["a changed layout", { ...roll, layout: { ...roll.layout, sectionGap: 999 } }, true],
   ])("%s", (_, next, want) => {
     expect(rollChangedBesidesSources(roll, next)).toBe(want);
@@ -92,7 +122,14 @@ describe("rollChangedBesidesSources", () => {
 
   it("looks past clips but not past the rest of the sources", () => {
     const withSources = { ...roll, sources };
-    expect(rollChangedBesidesSources(withSources, { ...withSources, sources: { ...sources, clips: [{ kind: "line", key: "k", file: "f" }] } })).toBe(false);
-    expect(rollChangedBesidesSources(withSources, { ...withSources, sources: { ...sources, notes: [{ id: "n1" }] } })).toBe(true);
+    expect(
+      rollChangedBesidesSources(withSources, {
+        ...withSources,
+        sources: { ...sources, clips: [{ kind: "line", key: "k", file: "f" }] },
+      }),
+    ).toBe(false);
+    expect(
+      rollChangedBesidesSources(withSources, { ...withSources, sources: { ...sources, notes: [{ id: "n1" }] } }),
+    ).toBe(true);
   });
 });

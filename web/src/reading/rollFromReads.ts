@@ -14,7 +14,15 @@ import { applyPlacement } from "./placementApply";
 import { compareWithRoll } from "./placementCompare";
 import { planPlacement, type PlacementRequest } from "./placement";
 import { recordSources } from "./sources/records";
-import { mergeSongs, musicTodos, songsFromMusic, songsLeftOff, updateMusicNotes, type MusicNotesRecord, type SongPlan } from "./music/songs";
+import {
+  mergeSongs,
+  musicTodos,
+  songsFromMusic,
+  songsLeftOff,
+  updateMusicNotes,
+  type MusicNotesRecord,
+  type SongPlan,
+} from "./music/songs";
 
 export interface ReviewChoices {
   answers: Record<string, IntakeAnswer>;
@@ -67,7 +75,11 @@ export function episodeFiles(results: readonly FileRead[], episode: number | und
 }
 
 /** People of one episode: seen in its files (sightings cut to them); with `othersCrew`, crew seen only elsewhere too. */
-export function episodePeople(people: readonly MergedPerson[], files: ReadonlySet<string>, othersCrew: boolean): MergedPerson[] {
+export function episodePeople(
+  people: readonly MergedPerson[],
+  files: ReadonlySet<string>,
+  othersCrew: boolean,
+): MergedPerson[] {
   const out: MergedPerson[] = [];
   for (const p of people) {
     const seen = p.seen.filter((s) => files.has(s.file));
@@ -80,7 +92,12 @@ export function episodePeople(people: readonly MergedPerson[], files: ReadonlySe
 /** The default choices of a reading: the likely answers under the recorded and the user's, everyone uncredited left out. */
 export function defaultChoices(
   merged: MergedReads,
-  given: { recorded?: Record<string, IntakeAnswer>; answers?: Record<string, IntakeAnswer>; left?: readonly string[]; songs?: boolean } = {},
+  given: {
+    recorded?: Record<string, IntakeAnswer>;
+    answers?: Record<string, IntakeAnswer>;
+    left?: readonly string[];
+    songs?: boolean;
+  } = {},
 ): ReviewChoices {
   const left = new Set(given.left ?? []);
   for (const p of merged.people) if (p.uncredited) left.add(p.id);
@@ -105,21 +122,30 @@ export function buildRollFromReads(
   const notPeopleKeys = new Set((options.notPeople ?? []).map(nameKey));
   const earlier = roll.intake as IntakeRecord | undefined;
   const learned = earlier ? learnFromRoll(earlier, roll) : undefined;
-  let answered: MergedPerson[] = applyAnswers(merged, choices.answers).filter((p) => !notPeopleKeys.has(nameKey(p.name)));
+  let answered: MergedPerson[] = applyAnswers(merged, choices.answers).filter(
+    (p) => !notPeopleKeys.has(nameKey(p.name)),
+  );
 
   const files = episodeFiles(good, options.episode);
-  if (options.episode !== undefined) answered = episodePeople(answered, new Set(files.map((f) => f.id)), !!options.othersCrew);
+  if (options.episode !== undefined)
+    answered = episodePeople(answered, new Set(files.map((f) => f.id)), !!options.othersCrew);
   const people = applyLearned(answered, learned);
 
   const left = new Set(choices.left);
   const fresh = compareWithRoll(people, roll).new;
   const add = fresh.filter((p) => !left.has(p.id));
-  const plan = planPlacement(roll, { add, update: options.updates ?? [] }, { standardTitles: choices.standardTitles, headCards: options.headCards });
+  const plan = planPlacement(
+    roll,
+    { add, update: options.updates ?? [] },
+    { standardTitles: choices.standardTitles, headCards: options.headCards },
+  );
   let next = applyPlacement(roll, plan, options.tv);
 
   // Songs: the episode's songs that need no second look, unless the user left them off.
   const songResults = options.othersCrew || options.episode === undefined ? good : files;
-  const planned = options.songPlans ? [...options.songPlans] : songsFromMusic(songResults, options.episode).filter((s) => !s.optional);
+  const planned = options.songPlans
+    ? [...options.songPlans]
+    : songsFromMusic(songResults, options.episode).filter((s) => !s.optional);
   const songsOn = choices.songs !== false;
   let songsAdded = 0;
   if (songsOn && planned.length > 0) {
@@ -127,9 +153,18 @@ export function buildRollFromReads(
     next = m.roll;
     songsAdded = m.added;
   }
-  const leftOff = !songsOn ? songsLeftOff(songResults, [], options.episode) : options.songPlans ? songsLeftOff(songResults, planned, options.episode) : [];
+  const leftOff = !songsOn
+    ? songsLeftOff(songResults, [], options.episode)
+    : options.songPlans
+      ? songsLeftOff(songResults, planned, options.episode)
+      : [];
   const notes = [...musicTodos(songResults, options.episode), ...leftOff];
-  const music = updateMusicNotes(roll.musicNotes as unknown as MusicNotesRecord | undefined, songResults, notes, options.now);
+  const music = updateMusicNotes(
+    roll.musicNotes as unknown as MusicNotesRecord | undefined,
+    songResults,
+    notes,
+    options.now,
+  );
 
   const recorded = options.othersCrew || options.episode === undefined ? good : files;
   const intake = recordIntake(learned, {
@@ -152,7 +187,11 @@ export function buildRollFromReads(
     byName: options.byName,
   });
 
-  const out: Roll = { ...next, intake: intake as unknown as Roll["intake"], sources: sources as unknown as Roll["sources"] };
+  const out: Roll = {
+    ...next,
+    intake: intake as unknown as Roll["intake"],
+    sources: sources as unknown as Roll["sources"],
+  };
   if (isEmptyRoll(roll)) out.layout = largeRollLayout(out);
   if (music) out.musicNotes = music as unknown as Roll["musicNotes"];
   else delete out.musicNotes;
@@ -171,14 +210,24 @@ export function readingSongs(results: readonly FileRead[], episode?: number): So
 }
 
 /** The roll made again from its kept review with new choices; clips already cut stay. */
-export function rebuildFromReview(roll: Roll, review: ReviewRecord, choices: ReviewChoices, options: Omit<BuildOptions, "episode" | "othersCrew">): Roll {
+export function rebuildFromReview(
+  roll: Roll,
+  review: ReviewRecord,
+  choices: ReviewChoices,
+  options: Omit<BuildOptions, "episode" | "othersCrew">,
+): Roll {
   const base: Roll = { ...roll, blocks: structuredClone(review.baseBlocks) };
   delete base.intake;
   delete base.sources;
-  const built = buildRollFromReads(base, review.results, review.merged, choices, { ...options, episode: review.episode, othersCrew: review.othersCrew });
+  const built = buildRollFromReads(base, review.results, review.merged, choices, {
+    ...options,
+    episode: review.episode,
+    othersCrew: review.othersCrew,
+  });
   const next = built.roll;
   const clips = (roll.sources as unknown as SourcesRecord | undefined)?.clips;
-  if (clips?.length && next.sources) next.sources = addSourceClips(next.sources as unknown as SourcesRecord, clips) as unknown as Roll["sources"];
+  if (clips?.length && next.sources)
+    next.sources = addSourceClips(next.sources as unknown as SourcesRecord, clips) as unknown as Roll["sources"];
   return next;
 }
 
@@ -187,8 +236,11 @@ export function reviewQuestions(questions: readonly IntakeQuestion[]): IntakeQue
   return questions.filter((q) => q.kind !== "from-line");
 }
 
-export const answersChanged = (a: Record<string, IntakeAnswer>, b: Record<string, IntakeAnswer>, questions: readonly IntakeQuestion[]) =>
-  questions.some((q) => a[questionKey(q)] !== b[questionKey(q)]);
+export const answersChanged = (
+  a: Record<string, IntakeAnswer>,
+  b: Record<string, IntakeAnswer>,
+  questions: readonly IntakeQuestion[],
+) => questions.some((q) => a[questionKey(q)] !== b[questionKey(q)]);
 
 const same = (a: unknown, b: unknown) => a === b || JSON.stringify(a) === JSON.stringify(b);
 

@@ -11,9 +11,31 @@ import { noVendorWords } from "./noVendorWords";
 const noVendor = new Set(noVendorWords.map((w) => titleKey(w)));
 const companySuffix = /\s+(?:inc|ltd|llc|limited|gmbh|co)$/;
 const vendorCities = [
-  "london", "vancouver", "montreal", "montréal", "mumbai", "chennai", "bangalore", "hyderabad", "sydney",
-  "melbourne", "adelaide", "wellington", "toronto", "los angeles", "new york", "berlin", "munich", "stuttgart",
-  "paris", "singapore", "shanghai", "madrid", "barcelona", "budapest", "prague",
+  "london",
+  "vancouver",
+  "montreal",
+  "montréal",
+  "mumbai",
+  "chennai",
+  "bangalore",
+  "hyderabad",
+  "sydney",
+  "melbourne",
+  "adelaide",
+  "wellington",
+  "toronto",
+  "los angeles",
+  "new york",
+  "berlin",
+  "munich",
+  "stuttgart",
+  "paris",
+  "singapore",
+  "shanghai",
+  "madrid",
+  "barcelona",
+  "budapest",
+  "prague",
 ];
 const trailingCity = new RegExp(`\\s+(?:${vendorCities.join("|")})$`);
 
@@ -21,7 +43,10 @@ const trailingCity = new RegExp(`\\s+(?:${vendorCities.join("|")})$`);
 export function vendorText(role: string): string | null {
   const colon = role.indexOf(":");
   if (colon < 0) return null;
-  const text = role.slice(colon + 1).split(/,|\s[-–—]\s/)[0].trim();
+  const text = role
+    .slice(colon + 1)
+    .split(/,|\s[-–—]\s/)[0]
+    .trim();
   return text === "" ? null : text;
 }
 

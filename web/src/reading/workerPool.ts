@@ -20,7 +20,11 @@ export const workerPoolTexts = {
   stopped: "the reader stopped",
 };
 
-export function createWorkerPool<Q, T>(make: (name: string) => Worker, prefix: string, budgetMs: number): WorkerPool<Q, T> {
+export function createWorkerPool<Q, T>(
+  make: (name: string) => Worker,
+  prefix: string,
+  budgetMs: number,
+): WorkerPool<Q, T> {
   const free: Worker[] = [];
   const all = new Set<Worker>();
   let made = 0;
@@ -75,14 +79,21 @@ export function createWorkerPool<Q, T>(make: (name: string) => Worker, prefix: s
 }
 
 /** The worker's side: one request at a time, its value or its failure back. */
-export function serveRequests<Q, T>(scope: { onmessage: unknown; postMessage(m: unknown): void }, handle: (request: Q) => T | Promise<T>): void {
+export function serveRequests<Q, T>(
+  scope: { onmessage: unknown; postMessage(m: unknown): void },
+  handle: (request: Q) => T | Promise<T>,
+): void {
   scope.onmessage = async (event: MessageEvent<Q>) => {
     try {
       scope.postMessage({ ok: await handle(event.data) } satisfies WorkerReply<T>);
     } catch (e) {
       const refused = isReadRefusal(e);
       const detail = refused ? e.detail : undefined;
-      scope.postMessage({ error: e instanceof Error ? e.message || e.name : String(e), refused, detail } satisfies WorkerReply<T>);
+      scope.postMessage({
+        error: e instanceof Error ? e.message || e.name : String(e),
+        refused,
+        detail,
+      } satisfies WorkerReply<T>);
     }
   };
 }

@@ -105,7 +105,12 @@ class Recorder {
 
 const asCtx = (r: Recorder) => r as unknown as DrawContext;
 
-const style = (over: Partial<TextStyle> = {}): TextStyle => ({ ...defaultTextStyle, fontSize: 50, leading: 1.2, ...over });
+const style = (over: Partial<TextStyle> = {}): TextStyle => ({
+  ...defaultTextStyle,
+  fontSize: 50,
+  leading: 1.2,
+  ...over,
+});
 
 function line(over: Partial<LayoutLine> = {}): LayoutLine {
   return { text: "Name", ts: style(), y: 100, align: "center", anchorX: 500, lineHeight: 60, blockId: "b1", ...over };
@@ -117,7 +122,14 @@ function layoutOf(lines: LayoutLine[], images: LayoutImage[] = []): LayoutResult
 
 function docOf(background: string | null = null): LayoutDoc {
   return {
-    config: { width: 1000, height: 500, fps: 24, speed: { kind: "pixelsPerFrame", pixelsPerFrame: 2 }, shutterAngle: 180, background },
+    config: {
+      width: 1000,
+      height: 500,
+      fps: 24,
+      speed: { kind: "pixelsPerFrame", pixelsPerFrame: 2 },
+      shutterAngle: 180,
+      background,
+    },
     layout: newDefaultLayout(),
     blocks: [],
   };
@@ -126,7 +138,14 @@ function docOf(background: string | null = null): LayoutDoc {
 function roll(blocks: Block[], background: string | null = "#101010"): Roll {
   return {
     version: currentRollVersion,
-    config: { width: 1920, height: 1080, fps: 24, speed: { kind: "pixelsPerFrame", pixelsPerFrame: 4 }, shutterAngle: 180, background },
+    config: {
+      width: 1920,
+      height: 1080,
+      fps: 24,
+      speed: { kind: "pixelsPerFrame", pixelsPerFrame: 4 },
+      shutterAngle: 180,
+      background,
+    },
     styles: newDefaultStyleSheet(),
     layout: newDefaultLayout(),
     blocks,
@@ -169,7 +188,12 @@ describe("text effects", () => {
 
   test("an underlined shadowed line casts the underline's shadow from off the canvas too", () => {
     const r = new Recorder();
-    drawLayout(asCtx(r), layoutOf([line({ ts: style({ ...shadow, underline: true }), align: "gutter-left" })]), docOf(), 0);
+    drawLayout(
+      asCtx(r),
+      layoutOf([line({ ts: style({ ...shadow, underline: true }), align: "gutter-left" })]),
+      docOf(),
+      0,
+    );
     const boxes = r.ops.filter((o) => o.op === "fillRect");
     expect(boxes).toHaveLength(2);
     expect(boxes[0].args[0]).toBe(500 - 20000);
@@ -185,7 +209,12 @@ describe("text effects", () => {
   test("centred and right-aligned tracked text is moved by the trailing letter spacing", () => {
     const r = new Recorder();
     const ts = style({ tracking: 100 });
-    drawLayout(asCtx(r), layoutOf([line({ ts }), line({ ts, align: "gutter-right" }), line({ ts, text: "" })]), docOf(), 0);
+    drawLayout(
+      asCtx(r),
+      layoutOf([line({ ts }), line({ ts, align: "gutter-right" }), line({ ts, text: "" })]),
+      docOf(),
+      0,
+    );
     const xs = r.text().map((o) => o.args[1]);
     expect(xs).toEqual([502.5, 505, 500]);
     expect(r.text()[0].letterSpacing).toBe("5px");
@@ -262,7 +291,14 @@ describe("opacity, culling and focus", () => {
     const bmp = { width: 100, height: 50 } as unknown as Bitmap;
     const pics = new Map([["p", bmp]]);
     const img = (index: number, show?: LayoutImage["show"]): LayoutImage => ({
-      src: "p", x: 0, y: 0, width: 100, height: 50, blockId: "a", slide: { index, count: 2 }, ...(show ? { show } : {}),
+      src: "p",
+      x: 0,
+      y: 0,
+      width: 100,
+      height: 50,
+      blockId: "a",
+      slide: { index, count: 2 },
+      ...(show ? { show } : {}),
     });
     const a = new Recorder();
     drawLayout(asCtx(a), layoutOf([], [img(0), img(1)]), docOf(), 0, pics, undefined, 1);

@@ -77,7 +77,8 @@ export function drawLayout(
     ctx.fillStyle = background;
     ctx.fillRect(0, 0, W, H);
   }
-  const focusAlpha = (blockId: string | undefined) => (focus !== undefined && blockId !== focus ? p * unfocusedOpacity : p);
+  const focusAlpha = (blockId: string | undefined) =>
+    focus !== undefined && blockId !== focus ? p * unfocusedOpacity : p;
 
   if (pictures) {
     for (const img of layout.images) {
@@ -222,6 +223,7 @@ function underlineBox(line: LayoutLine, ts: TextStyle, baseline: number) {
   const extra = hasStroke(ts) ? 2 * (ts.strokeWidth ?? 0) : 0;
   const w = Math.max(0, textMeasurer.measureText(line.text, ts) - extra);
   if (w === 0) return null;
-  const left = line.align === "center" ? line.anchorX - w / 2 : line.align === "gutter-right" ? line.anchorX - w : line.anchorX;
+  const left =
+    line.align === "center" ? line.anchorX - w / 2 : line.align === "gutter-right" ? line.anchorX - w : line.anchorX;
   return { x: left, y: baseline + 0.09 * ts.fontSize, w, h: Math.max(1, 0.07 * ts.fontSize) };
 }

@@ -35,7 +35,11 @@ export interface FontEnvironment {
   /** Whether the web view can draw the family already. */
   isFontInstalled(family: string): boolean;
   /** Builds a face from the bytes, waits for it and adds it to the document's fonts; false when it fails. */
-  addFace(family: string, bytes: Uint8Array, descriptors: { weight: string; style: "italic" | "normal" }): Promise<boolean>;
+  addFace(
+    family: string,
+    bytes: Uint8Array,
+    descriptors: { weight: string; style: "italic" | "normal" },
+  ): Promise<boolean>;
 }
 
 export interface FontLoader {
@@ -203,7 +207,9 @@ export function pageFaceSources(): FaceSource[] {
     for (const rule of Array.from(rules)) {
       if (!(rule instanceof CSSFontFaceRule)) continue;
       const st = rule.style;
-      const src = st.getPropertyValue("src").replace(/url\((["']?)([^"')]+)\1\)/g, (_, _q, u: string) => `url("${new URL(u, base).href}")`);
+      const src = st
+        .getPropertyValue("src")
+        .replace(/url\((["']?)([^"')]+)\1\)/g, (_, _q, u: string) => `url("${new URL(u, base).href}")`);
       const descriptors: FontFaceDescriptors = {};
       const weight = st.getPropertyValue("font-weight");
       const style = st.getPropertyValue("font-style");
@@ -227,9 +233,9 @@ let fallbackFaces: Promise<unknown> | null = null;
 function loadFallbackFaces(): Promise<unknown> {
   const fonts = documentFonts();
   if (!fonts) return Promise.resolve();
-  fallbackFaces ??= Promise.allSettled(
-    ["600", "700"].map((w) => fonts.load(`${w} 64px "${rollFallbackFamily}"`)),
-  ).then(() => forgetMeasuredWidths());
+  fallbackFaces ??= Promise.allSettled(["600", "700"].map((w) => fonts.load(`${w} 64px "${rollFallbackFamily}"`))).then(
+    () => forgetMeasuredWidths(),
+  );
   return fallbackFaces;
 }
 
@@ -248,7 +254,14 @@ export const onFontLoaded = pageLoader.onFontLoaded;
 export const onMissingFontsChange = pageLoader.onMissingFontsChange;
 
 /** The roll faces the application ships; drawable on every machine. */
-export const shippedFontFamilies: readonly string[] = [rollFallbackFamily, "Cinzel", "News Cycle", "Quattrocento", "Rye", "Stardos Stencil"];
+export const shippedFontFamilies: readonly string[] = [
+  rollFallbackFamily,
+  "Cinzel",
+  "News Cycle",
+  "Quattrocento",
+  "Rye",
+  "Stardos Stencil",
+];
 
 /** Families a roll draws with: its style sheet, then each block's overrides. */
 export function rollFontFamilies(roll: Pick<Roll, "styles" | "blocks">): string[] {

@@ -16,11 +16,11 @@ type RGBA = [number, number, number, number];
 // A w x h picture filled with `bg`, then painted by `paint(x, y)` where it answers a colour.
 function picture(w: number, h: number, bg: RGBA, paint: (x: number, y: number) => RGBA | undefined = () => undefined) {
   const px = new Uint8ClampedArray(w * h * 4);
-  for (let y = 0; y < h; y++)
-    for (let x = 0; x < w; x++) px.set(paint(x, y) ?? bg, (y * w + x) * 4);
+  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) px.set(paint(x, y) ?? bg, (y * w + x) * 4);
   return px;
 }
-const at = (px: Uint8ClampedArray, w: number, x: number, y: number) => Array.from(px.slice((y * w + x) * 4, (y * w + x) * 4 + 4));
+const at = (px: Uint8ClampedArray, w: number, x: number, y: number) =>
+  Array.from(px.slice((y * w + x) * 4, (y * w + x) * 4 + 4));
 
 const WHITE: RGBA = [255, 255, 255, 255];
 const BLACK: RGBA = [0, 0, 0, 255];
@@ -39,7 +39,9 @@ describe("keying", () => {
 
   it("gives a soft edge partial cover and the ink's colour", () => {
     // White | grey 128 column | black.
-    const px = picture(24, 12, WHITE, (x, y) => (y < 2 || y > 9 || x < 8 || x > 17 ? undefined : x === 8 ? [128, 128, 128, 255] : BLACK));
+    const px = picture(24, 12, WHITE, (x, y) =>
+      y < 2 || y > 9 || x < 8 || x > 17 ? undefined : x === 8 ? [128, 128, 128, 255] : BLACK,
+    );
     applyLogoTreatment(px, 24, 12, { key: true });
     const [r, g, b, a] = at(px, 24, 8, 5);
     expect(a).toBeGreaterThan(118);
@@ -97,7 +99,9 @@ describe("tones", () => {
 
   it("drops white details from a coloured logo but not from a white one", () => {
     // Transparent surround, red logo with a white dot.
-    const coloured = picture(9, 9, [0, 0, 0, 0], (x, y) => (x === 4 && y === 4 ? WHITE : inSquare(x, y, 2, 7) ? [220, 20, 20, 255] : undefined));
+    const coloured = picture(9, 9, [0, 0, 0, 0], (x, y) =>
+      x === 4 && y === 4 ? WHITE : inSquare(x, y, 2, 7) ? [220, 20, 20, 255] : undefined,
+    );
     applyLogoTreatment(coloured, 9, 9, { key: true, tone: "text", color: "#102030" });
     expect(at(coloured, 9, 4, 4)).toEqual([16, 32, 48, 0]);
     expect(at(coloured, 9, 2, 2)).toEqual([16, 32, 48, 255]);
@@ -118,7 +122,11 @@ describe("treatments and keys", () => {
     [{ keyBackground: false }, styles, null],
     [{ keyBackground: true }, styles, { key: true }],
     [{ tone: "text" as const }, styles, { key: true, tone: "text", color: "#a0b1c2" }],
-    [{ tone: "text" as const }, { name: { color: "red" } } as unknown as StyleSheet, { key: true, tone: "text", color: "#ebebeb" }],
+    [
+      { tone: "text" as const },
+      { name: { color: "red" } } as unknown as StyleSheet,
+      { key: true, tone: "text", color: "#ebebeb" },
+    ],
     [{ tone: "gray" as const }, styles, { key: true, tone: "gray" }],
     [{ tone: "original" as const }, styles, { key: true }],
   ])("logoTreatment(%o)", (block, sheet, expected) => {

@@ -4,7 +4,14 @@
 // image keys that name a treatment are model arithmetic (model/logoKeys).
 import { defaultToneColor, hexColor, type LogoTreatment } from "../model";
 
-export { defaultToneColor, evenSizeFactors, logoTreatment, parseTreatedKey, treatedImageKey, treatedKeyMark } from "../model";
+export {
+  defaultToneColor,
+  evenSizeFactors,
+  logoTreatment,
+  parseTreatedKey,
+  treatedImageKey,
+  treatedKeyMark,
+} from "../model";
 export type { LogoTreatment, TreatmentTone } from "../model";
 
 // ------------------------------------------------------------ keying
@@ -233,7 +240,11 @@ export function applyLogoTreatment(
 // ------------------------------------------------------------ ink and sizes
 
 /** Bounds of the pixels with alpha above 10 as fractions; the whole picture when there are none. */
-export function inkBounds(px: Uint8ClampedArray | Uint8Array, width: number, height: number): [number, number, number, number] {
+export function inkBounds(
+  px: Uint8ClampedArray | Uint8Array,
+  width: number,
+  height: number,
+): [number, number, number, number] {
   let left = width;
   let right = -1;
   let top = height;

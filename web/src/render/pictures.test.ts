@@ -59,7 +59,14 @@ describe("resolving sources", () => {
     expect(call).toHaveBeenCalledWith("asset_read", { name: `${hex}.png` });
     expect(await resolvePicture(`asset:${hex}.gif`)).toBeNull();
 
-    for (const src of ["https://example.com/logo.png", "http://127.0.0.1:9/x.png", "file:///etc/passwd", "app://localhost/x", "/ipc/list_fonts", "blob:x"]) {
+    for (const src of [
+      "https://example.com/logo.png",
+      "http://127.0.0.1:9/x.png",
+      "file:///etc/passwd",
+      "app://localhost/x",
+      "/ipc/list_fonts",
+      "blob:x",
+    ]) {
       expect(await resolvePicture(src)).toBeNull();
       expect(await assetUrl(src)).toBe("");
     }
@@ -80,7 +87,9 @@ function rollWithPictures() {
   ];
   logo.tone = "black";
   const pairs = newBlock("pairs");
-  pairs.pictures = [{ id: "l4", src: `asset:${"b".repeat(64)}.jpg`, imgWidth: 1, imgHeight: 1, height: 10, x: 0, y: 0 }];
+  pairs.pictures = [
+    { id: "l4", src: `asset:${"b".repeat(64)}.jpg`, imgWidth: 1, imgHeight: 1, height: 10, x: 0, y: 0 },
+  ];
   roll.blocks = [logo, pairs, newBlock("names")];
   return roll;
 }

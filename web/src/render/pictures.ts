@@ -5,7 +5,14 @@
 // application fetch an address of its choosing.
 import { newId, type Block, type LogoBlock, type Roll } from "../model";
 import { invoke } from "../shell/invoke";
-import { applyLogoTreatment, inkBounds, keyBackground, logoTreatment, parseTreatedKey, treatedImageKey } from "./logoTreatment";
+import {
+  applyLogoTreatment,
+  inkBounds,
+  keyBackground,
+  logoTreatment,
+  parseTreatedKey,
+  treatedImageKey,
+} from "./logoTreatment";
 
 export const assetPrefix = "asset:";
 export const maxStoredSide = 4096;
@@ -131,7 +138,9 @@ async function encode(bitmap: ImageBitmap, plan: StoragePlan): Promise<Blob> {
   ctx.imageSmoothingEnabled = true;
   ctx.imageSmoothingQuality = "high";
   ctx.drawImage(bitmap, 0, 0, plan.width, plan.height);
-  return canvas.convertToBlob(plan.type === "image/jpeg" ? { type: "image/jpeg", quality: 0.95 } : { type: "image/png" });
+  return canvas.convertToBlob(
+    plan.type === "image/jpeg" ? { type: "image/jpeg", quality: 0.95 } : { type: "image/png" },
+  );
 }
 
 /** Stores a picture file or blob; null when it is not a decodable picture or the store refuses it. */
@@ -159,7 +168,9 @@ export async function storeImage(blob: Blob): Promise<StoredPicture | null> {
 }
 
 export async function storeImages(files: readonly File[]): Promise<StoredPicture[]> {
-  const stored = await Promise.all(files.map((f) => (f.type.startsWith("image/") ? storeImage(f) : Promise.resolve(null))));
+  const stored = await Promise.all(
+    files.map((f) => (f.type.startsWith("image/") ? storeImage(f) : Promise.resolve(null))),
+  );
   return stored.filter((p): p is StoredPicture => p !== null);
 }
 
@@ -206,7 +217,8 @@ export async function mapRollPictures<R extends Pick<Roll, "blocks">>(
   const answers = await Promise.all(sources.map(async (s) => [s, await change(s).catch(() => null)] as const));
   const next = new Map(answers.filter(([s, a]) => a !== null && a !== s) as [string, string][]);
   if (next.size === 0) return roll;
-  const swap = <T extends { src: string }>(item: T): T => (next.has(item.src) ? { ...item, src: next.get(item.src)! } : item);
+  const swap = <T extends { src: string }>(item: T): T =>
+    next.has(item.src) ? { ...item, src: next.get(item.src)! } : item;
   const blocks = roll.blocks.map((block) => {
     let b: Block = block;
     if (b.type === "logo" && (b as LogoBlock).logos?.some((l) => next.has(l.src))) {
@@ -258,7 +270,11 @@ export function createBitmapCache<T>(decode: (key: string) => Promise<T | null>,
   };
 }
 
-function pixelsOf(bitmap: ImageBitmap): { canvas: OffscreenCanvas; ctx: OffscreenCanvasRenderingContext2D; data: ImageData } {
+function pixelsOf(bitmap: ImageBitmap): {
+  canvas: OffscreenCanvas;
+  ctx: OffscreenCanvasRenderingContext2D;
+  data: ImageData;
+} {
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
   const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
   ctx.drawImage(bitmap, 0, 0);
@@ -312,4 +328,3 @@ export async function measureInk(src: string): Promise<[number, number, number, 
   keyBackground(data.data, data.width, data.height);
   return inkBounds(data.data, data.width, data.height);
 }
-

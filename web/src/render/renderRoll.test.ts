@@ -98,10 +98,13 @@ function fake(
     ffmpegReady: record("ffmpeg_ready", async () => opts.ready ?? true),
     ensureFfmpeg: record("ensure_ffmpeg", opts.ensure ?? (async () => "/usr/bin/ffmpeg")),
     cancelFfmpegDownload: record("cancel_ffmpeg_download", async () => null),
-    beginExport: record("begin_export", async (_o: string, _b: string, _w: number, _h: number, _n: number, _d: number, formats: string[]) => ({
-      session: 7,
-      paths: formats.map((f) => `/out/${f}`),
-    })),
+    beginExport: record(
+      "begin_export",
+      async (_o: string, _b: string, _w: number, _h: number, _n: number, _d: number, formats: string[]) => ({
+        session: 7,
+        paths: formats.map((f) => `/out/${f}`),
+      }),
+    ),
     writeFrame: record("write_frame", async (_s: number, index: number) => {
       open++;
       writesInFlight.max = Math.max(writesInFlight.max, open);
@@ -168,7 +171,15 @@ describe("renderRoll", () => {
   it("streams every frame in order with one write in flight while the next frame is drawn", async () => {
     const gates = Array.from({ length: 6 }, () => deferred());
     const f = fake(6, { write: (i) => gates[i].promise });
-    const run = createRenderRoll(f.deps)(roll(29.97), "/out", "a", ["prores4444", "dpx"], undefined, undefined, "01:00:00:00");
+    const run = createRenderRoll(f.deps)(
+      roll(29.97),
+      "/out",
+      "a",
+      ["prores4444", "dpx"],
+      undefined,
+      undefined,
+      "01:00:00:00",
+    );
     // Frame 1 is drawn while frame 0's write is still out.
     await vi.waitFor(() => expect(f.log).toContain("draw 1"));
     expect(f.log).not.toContain("wrote 0");
@@ -186,7 +197,15 @@ describe("renderRoll", () => {
     const writes = f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1]);
     expect(writes).toEqual([0, 1, 2, 3, 4, 5]);
     expect(f.calls.find((c) => c.name === "begin_export")!.args).toEqual([
-      "/out", "a", 1920, 1080, 30000, 1001, ["prores4444", "dpx"], "01:00:00:00", 6,
+      "/out",
+      "a",
+      1920,
+      1080,
+      30000,
+      1001,
+      ["prores4444", "dpx"],
+      "01:00:00:00",
+      6,
     ]);
     expect(names(f)).toEqual(["ffmpeg_ready", "begin_export", ...writes.map(() => "write_frame"), "finish_export"]);
     expect(f.log.slice(0, 2)).toEqual(["fonts", "pictures"]);
@@ -269,20 +288,26 @@ describe("renderRoll", () => {
   it("a cancel that lands after the install finished still cancels", async () => {
     let cancelled = false;
     const f = fake(1, { ready: false, ensure: async () => ((cancelled = true), "/usr/bin/ffmpeg") });
-    await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"], undefined, () => cancelled)).rejects.toBeInstanceOf(
-      RenderCancelled,
-    );
+    await expect(
+      createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"], undefined, () => cancelled),
+    ).rejects.toBeInstanceOf(RenderCancelled);
     expect(names(f)).not.toContain("begin_export");
   });
 
   it("a failed download passes its text on", async () => {
     const f = fake(1, { ready: false, ensure: () => Promise.reject("The encoder could not be downloaded.") });
-    await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"])).rejects.toBe("The encoder could not be downloaded.");
+    await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"])).rejects.toBe(
+      "The encoder could not be downloaded.",
+    );
   });
 
   it("a write that fails at frame 50 is thrown before frame 51 goes, then the session is aborted", async () => {
-    const f = fake(80, { write: async (i) => (i === 50 ? Promise.reject("ffmpeg stopped during frame 50:\nbroken pipe") : null) });
-    await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"])).rejects.toBe("ffmpeg stopped during frame 50:\nbroken pipe");
+    const f = fake(80, {
+      write: async (i) => (i === 50 ? Promise.reject("ffmpeg stopped during frame 50:\nbroken pipe") : null),
+    });
+    await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"])).rejects.toBe(
+      "ffmpeg stopped during frame 50:\nbroken pipe",
+    );
     const writes = f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1]);
     expect(writes[writes.length - 1]).toBe(50);
     expect(f.log).toContain("draw 51");
@@ -299,7 +324,9 @@ describe("renderRoll", () => {
       drawn++;
       draw(...a);
     };
-    const err = await createRenderRoll(f.deps)(roll(), "/out", "a", ["dpx"], undefined, () => drawn > 10).catch((e) => e);
+    const err = await createRenderRoll(f.deps)(roll(), "/out", "a", ["dpx"], undefined, () => drawn > 10).catch(
+      (e) => e,
+    );
     expect(err).toBeInstanceOf(RenderCancelled);
     const writes = f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1]);
     expect(writes).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9]);
@@ -313,6 +340,8 @@ describe("renderRoll", () => {
     const f = fake(2);
     f.bridge.finishExport = async () => Promise.reject("ffmpeg failed:\nno space left on device");
     f.bridge.abortExport = async () => Promise.reject("abort");
-    await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"])).rejects.toBe("ffmpeg failed:\nno space left on device");
+    await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"])).rejects.toBe(
+      "ffmpeg failed:\nno space left on device",
+    );
   });
 });

@@ -160,7 +160,17 @@ async function renderWith(
   const { fpsNum, fpsDen } = fpsToRational(roll.config.fps);
 
   try {
-    const begun = await deps.bridge.beginExport(outDir, basename, width, height, fpsNum, fpsDen, formats, timecode, total);
+    const begun = await deps.bridge.beginExport(
+      outDir,
+      basename,
+      width,
+      height,
+      fpsNum,
+      fpsDen,
+      formats,
+      timecode,
+      total,
+    );
     const session = begun.session;
 
     let inFlight: Promise<WriteOutcome> | null = null;
@@ -258,7 +268,12 @@ onmessage = async (e) => {
 };`;
 
 function previewWorker(): Worker | null {
-  if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined" || typeof URL.createObjectURL !== "function") return null;
+  if (
+    typeof Worker === "undefined" ||
+    typeof OffscreenCanvas === "undefined" ||
+    typeof URL.createObjectURL !== "function"
+  )
+    return null;
   try {
     const url = URL.createObjectURL(new Blob([previewWorkerSource], { type: "text/javascript" }));
     const worker = new Worker(url);

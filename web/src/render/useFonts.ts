@@ -3,7 +3,15 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import type { Roll } from "../model";
 import { nativeBridge } from "../shell/nativeBridge";
-import { clearMissingFonts, ensureFonts, missingFonts, onFontLoaded, onMissingFontsChange, rollFontFamilies, shippedFontFamilies } from "./fonts";
+import {
+  clearMissingFonts,
+  ensureFonts,
+  missingFonts,
+  onFontLoaded,
+  onMissingFontsChange,
+  rollFontFamilies,
+  shippedFontFamilies,
+} from "./fonts";
 
 /** A counter that grows each time a family finishes loading and once when the document's fonts are ready. */
 export function useRollFonts(roll: Pick<Roll, "styles" | "blocks">): number {

@@ -72,7 +72,10 @@ export function checklistHead(groups: readonly FindingGroup[], verb: string): { 
 export function openSection(findings: readonly Finding[], asked?: PanelSection): PanelSection {
   if (asked) return asked;
   const present = new Set(findings.map(findingSection));
-  return complianceSections.find((s) => s.id !== "crew" && s.id !== "production" && present.has(s.id as FindingSection))?.id ?? "questions";
+  return (
+    complianceSections.find((s) => s.id !== "crew" && s.id !== "production" && present.has(s.id as FindingSection))
+      ?.id ?? "questions"
+  );
 }
 
 // ---------------------------------------------------------------- answers
@@ -103,7 +106,12 @@ export function findingAnswers(finding: Finding): FindingAnswer[] {
     ];
   }
   if (finding.initials && finding.blockId !== undefined) {
-    return finding.initials.map((i) => ({ kind: "fullName", rowId: i.rowId, name: i.name, label: `Full name for ${i.name}` }));
+    return finding.initials.map((i) => ({
+      kind: "fullName",
+      rowId: i.rowId,
+      name: i.name,
+      label: `Full name for ${i.name}`,
+    }));
   }
   const fix = finding.fix;
   if (fix && "finishRoll" in fix) return [{ kind: "finishRoll", label: "Finish the roll" }];
@@ -123,7 +131,13 @@ export function findingAnswers(finding: Finding): FindingAnswer[] {
       out.push({
         kind: "button",
         label: `Use “${clipText(fix.role)}”`,
-        action: { type: "updateRow", blockId: finding.blockId, rowId: finding.rowId, patch: { role: fix.role }, step: true },
+        action: {
+          type: "updateRow",
+          blockId: finding.blockId,
+          rowId: finding.rowId,
+          patch: { role: fix.role },
+          step: true,
+        },
       });
     }
     const keep = finding.keep;
@@ -161,8 +175,14 @@ export function findingFocus(finding: Finding): { blockId: string; rowId?: strin
   if (finding.rowId === undefined) return { blockId: finding.blockId };
   const nameRules = ["name-consistency", "initial-name", "placeholder-name", "revision-spelling"];
   const field =
-    (finding.fix && "role" in finding.fix) || finding.keep ? "role" : nameRules.includes(finding.rule) ? "name" : undefined;
-  return field ? { blockId: finding.blockId, rowId: finding.rowId, field } : { blockId: finding.blockId, rowId: finding.rowId };
+    (finding.fix && "role" in finding.fix) || finding.keep
+      ? "role"
+      : nameRules.includes(finding.rule)
+        ? "name"
+        : undefined;
+  return field
+    ? { blockId: finding.blockId, rowId: finding.rowId, field }
+    : { blockId: finding.blockId, rowId: finding.rowId };
 }
 
 // ---------------------------------------------------------------- placeholders
@@ -173,7 +193,10 @@ export function placeholderSummary(roll: Roll): { text: string; tooltip?: string
   if (credits === 0) return null;
   const text = credits === 1 ? "1 credit still says “Name”." : `${credits} credits still say “Name”.`;
   if (sections === 0) return { text };
-  return { text, tooltip: `Also removes ${sections} ${sections === 1 ? "section or card" : "sections or cards"} left with nothing in them` };
+  return {
+    text,
+    tooltip: `Also removes ${sections} ${sections === 1 ? "section or card" : "sections or cards"} left with nothing in them`,
+  };
 }
 
 // ---------------------------------------------------------------- additional crew

@@ -24,7 +24,9 @@ function emptyNames(block: Block): Finding[] {
       {
         rule: "empty-field",
         severity: "error",
-        message: one ? "It will print with a blank where the name goes." : `${blank.length} here will print with a blank where the name goes.`,
+        message: one
+          ? "It will print with a blank where the name goes."
+          : `${blank.length} here will print with a blank where the name goes.`,
         ask: one ? "This credit has no name." : "Some credits have no name.",
         blockId: block.id,
         rowId: blank[0].id,
@@ -47,7 +49,13 @@ function emptyNames(block: Block): Finding[] {
     const filled = nonBlank(block.lines).length;
     if (filled === 0) {
       return [
-        { rule: "empty-field", severity: "error", message: "It will print with nobody on it.", ask: "This card has no name.", blockId: block.id },
+        {
+          rule: "empty-field",
+          severity: "error",
+          message: "It will print with nobody on it.",
+          ask: "This card has no name.",
+          blockId: block.id,
+        },
       ];
     }
     if (filled < block.lines.length) {
@@ -152,7 +160,10 @@ function notSorted(block: Block): Finding[] {
     {
       rule: "not-sorted",
       severity: "warning",
-      message: all.length === 1 ? `${list} will print under NOT SORTED.` : `${all.length} credits (${list}) will print under NOT SORTED.`,
+      message:
+        all.length === 1
+          ? `${list} will print under NOT SORTED.`
+          : `${all.length} credits (${list}) will print under NOT SORTED.`,
       ask: "Some credits are not in a section.",
       blockId: block.id,
       rowId: named[0].id,
@@ -328,4 +339,3 @@ export function legalFindings(roll: Roll): Finding[] {
   out.push(...endingLogoFindings(roll));
   return out;
 }
-

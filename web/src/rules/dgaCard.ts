@@ -66,7 +66,13 @@ function blockEntries(block: Block): Entry[] {
     if (slot !== undefined) entry.slot = slot;
     return [entry];
   }
-  const names = block.type === "names" ? block.rows.map((r) => r.name).filter(isRealName).map((n) => n.trim()) : [];
+  const names =
+    block.type === "names"
+      ? block.rows
+          .map((r) => r.name)
+          .filter(isRealName)
+          .map((n) => n.trim())
+      : [];
   return [{ ...base, label: blockLabel(block), names }];
 }
 
@@ -82,7 +88,9 @@ function at(e: Entry): Pick<Finding, "blockId" | "rowId"> {
 }
 
 const onCardSlot = (e: Entry) => !e.secondUnit && e.slot !== undefined && e.slot >= 0 && e.slot <= 2;
-const associateIn = perBlock((block: Block) => entriesOf(block).some((e) => !e.secondUnit && isAssociateDirector(e.label)));
+const associateIn = perBlock((block: Block) =>
+  entriesOf(block).some((e) => !e.secondUnit && isAssociateDirector(e.label)),
+);
 const cardSlotsIn = perBlock((block: Block) => entriesOf(block).flatMap((e, i) => (onCardSlot(e) ? [i] : [])));
 
 /**
@@ -105,7 +113,12 @@ function rollEntries(blocks: readonly Block[], multiCamera: boolean): Entries {
     entries.forEach((e, i) => {
       if (onCardSlot(e)) onCard.push({ e, i });
     });
-    return { onCard, range: (from, to) => entries.slice(from, to), all: () => entries, ofBlock: (id) => entries.filter((e) => e.blockId === id) };
+    return {
+      onCard,
+      range: (from, to) => entries.slice(from, to),
+      all: () => entries,
+      ofBlock: (id) => entries.filter((e) => e.blockId === id),
+    };
   }
   const onCard: { e: Entry; i: number }[] = [];
   const starts: number[] = [];
@@ -137,7 +150,9 @@ export function dgaCardFindings(roll: Roll): Finding[] {
   const order = multiCamera
     ? "Unit Production Manager, Associate Director, then First Assistant Director"
     : "Unit Production Manager, First Assistant Director, then Second Assistant Director";
-  const group = multiCamera ? "The UPM, the Associate Director and the First AD" : "The UPM and the assistant directors";
+  const group = multiCamera
+    ? "The UPM, the Associate Director and the First AD"
+    : "The UPM and the assistant directors";
   const source: RuleSource = multiCamera ? citations.dga24406 : citations.dga13209;
   const finding = (rule: string, message: string, ask: string, e: Entry): Finding => ({
     rule,
@@ -202,7 +217,14 @@ export function dgaCardFindings(roll: Roll): Finding[] {
       .filter((e) => e.names.length > 0)
       .map((e) => `${e.label.trim()} (${e.names.join(", ")})`)
       .join("; ");
-    out.push(finding("dga-ad-card", `It can hold three names. This one holds ${count}: ${list}.`, "The DGA card has too many names.", mine[0]));
+    out.push(
+      finding(
+        "dga-ad-card",
+        `It can hold three names. This one holds ${count}: ${list}.`,
+        "The DGA card has too many names.",
+        mine[0],
+      ),
+    );
   }
   const oneBlock = run.every((r) => r.e.blockId === run[0].e.blockId) && run[0].e.onCard;
   if (oneBlock) {
@@ -210,7 +232,12 @@ export function dgaCardFindings(roll: Roll): Finding[] {
     if (other) {
       const lowered = group.charAt(0).toLowerCase() + group.slice(1);
       out.push(
-        finding("dga-ad-card", `It belongs to ${lowered} alone. "${other.label}" is on it.`, "Another credit shares the DGA card.", other),
+        finding(
+          "dga-ad-card",
+          `It belongs to ${lowered} alone. "${other.label}" is on it.`,
+          "Another credit shares the DGA card.",
+          other,
+        ),
       );
     }
   }

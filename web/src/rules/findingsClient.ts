@@ -55,7 +55,10 @@ function worked(roll: Roll, want: FindingsWant, known = false): WorkedFindings |
   return want === "digest" ? { counts, digest: findingsDigest(found) } : { counts };
 }
 
-export function createFindingsClient(makeWorker: () => Worker, faces: () => FaceSource[] = pageFaceSources): FindingsClient {
+export function createFindingsClient(
+  makeWorker: () => Worker,
+  faces: () => FaceSource[] = pageFaceSources,
+): FindingsClient {
   let worker: Worker | null = null;
   let running: (Ask & { id: number }) | null = null;
   let waiting: Ask | null = null;
@@ -77,7 +80,8 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
     });
 
   // On the page after all: the findings must still come.
-  const onPage = (ask: Ask) => ask.resolve(ask.want === "timeline" ? buildTimeline(ask.roll) : worked(ask.roll, ask.want)!);
+  const onPage = (ask: Ask) =>
+    ask.resolve(ask.want === "timeline" ? buildTimeline(ask.roll) : worked(ask.roll, ask.want)!);
 
   const fail = () => {
     worker?.terminate();
@@ -115,7 +119,12 @@ export function createFindingsClient(makeWorker: () => Worker, faces: () => Face
     else if ("counts" in reply) {
       if (reply.findings) keepFindings(done.roll, reply.findings);
       if (reply.titledRows) keepCounts(done.roll, { counts: reply.counts, titledRows: reply.titledRows });
-      done.resolve({ counts: reply.counts, titledRows: reply.titledRows, findings: reply.findings, digest: reply.digest });
+      done.resolve({
+        counts: reply.counts,
+        titledRows: reply.titledRows,
+        findings: reply.findings,
+        digest: reply.digest,
+      });
     } else onPage(done);
     const queued = waiting;
     waiting = null;

@@ -9,7 +9,13 @@ let n = 0;
 const id = (p: string) => `${p}${++n}`;
 
 function pairs(heading: string, rows: [string, string][], more: Partial<PairsBlock> = {}): PairsBlock {
-  return { id: id("b"), type: "pairs", heading, rows: rows.map(([role, name]) => ({ id: id("r"), role, name })), ...more };
+  return {
+    id: id("b"),
+    type: "pairs",
+    heading,
+    rows: rows.map(([role, name]) => ({ id: id("r"), role, name })),
+    ...more,
+  };
 }
 
 function card(label: string, lines: string[], more: Partial<CardBlock> = {}): CardBlock {
@@ -118,7 +124,9 @@ describe("credit order", () => {
   });
 
   test("Directed by, Cast, Camera gives none; two slotted blocks never give one; no template none", () => {
-    expect(order([card("Directed by", ["Ann Lee"]), pairs("CAST", [["Mo", "Al"]]), pairs("CAMERA", [["Op", "Jo"]])])).toEqual([]);
+    expect(
+      order([card("Directed by", ["Ann Lee"]), pairs("CAST", [["Mo", "Al"]]), pairs("CAMERA", [["Op", "Jo"]])]),
+    ).toEqual([]);
     expect(order([pairs("CAMERA", [["Op", "Jo"]]), card("Directed by", ["Ann Lee"])])).toEqual([]);
     const blocks = [pairs("CAMERA", [["Op", "Jo"]]), pairs("CAST", []), card("Directed by", ["Ann"])];
     expect(of(lintRoll(roll(blocks)), "order-template")).toEqual([]);
@@ -133,7 +141,9 @@ describe("credit order", () => {
 
 describe("the DGA card", () => {
   const dga = (blocks: Block[], patch: Partial<Roll> = {}) =>
-    of(lintRoll(roll([card("Directed by", ["Ann Lee"]), ...blocks], patch)), "dga-").filter((f) => /^dga-(ad|associate)/.test(f.rule));
+    of(lintRoll(roll([card("Directed by", ["Ann Lee"]), ...blocks], patch)), "dga-").filter((f) =>
+      /^dga-(ad|associate)/.test(f.rule),
+    );
 
   test("UPM, First AD and Second AD on one card with four names", () => {
     const b = pairs(
@@ -167,25 +177,53 @@ describe("the DGA card", () => {
         "dga-ad-order",
         'It should read Unit Production Manager, First Assistant Director, then Second Assistant Director. Here "UPM" comes after "First AD".',
       ],
-      ["dga-ad-card", 'The UPM and the assistant directors get a card of their own, or the same in a crawl. "Caterer" is between them.'],
+      [
+        "dga-ad-card",
+        'The UPM and the assistant directors get a card of their own, or the same in a crawl. "Caterer" is between them.',
+      ],
     ]);
-    const shared = pairs("", [["UPM", "Al Pine"], ["First AD", "Bo Dean"], ["Caterer", "Ed Ray"]], { card: {} });
-    expect(dga([shared]).map((f) => f.message)).toEqual(['It belongs to the UPM and the assistant directors alone. "Caterer" is on it.']);
+    const shared = pairs(
+      "",
+      [
+        ["UPM", "Al Pine"],
+        ["First AD", "Bo Dean"],
+        ["Caterer", "Ed Ray"],
+      ],
+      { card: {} },
+    );
+    expect(dga([shared]).map((f) => f.message)).toEqual([
+      'It belongs to the UPM and the assistant directors alone. "Caterer" is on it.',
+    ]);
   });
 
   test("an Associate Director outside second unit makes the show multi-camera", () => {
-    const b = pairs("PRODUCTION", [["UPM", "Al Pine"], ["Assoc. Director", "Bo Dean"], ["First AD", "Cy Moss"]]);
+    const b = pairs("PRODUCTION", [
+      ["UPM", "Al Pine"],
+      ["Assoc. Director", "Bo Dean"],
+      ["First AD", "Cy Moss"],
+    ]);
     const found = dga([b]);
     expect(found.map((f) => [f.rule, f.message])).toEqual([
       ["dga-associate-director", 'On a multi-camera show this credit reads "Associate Director".'],
     ]);
     expect(found[0].source).toBe("DGA Basic Agreement 2023, §24-406");
     const second = pairs("SECOND UNIT", [["Associate Director", "Bo Dean"]]);
-    expect(dga([pairs("PRODUCTION", [["UPM", "Al"], ["First AD", "Cy"]]), second])).toEqual([]);
+    expect(
+      dga([
+        pairs("PRODUCTION", [
+          ["UPM", "Al"],
+          ["First AD", "Cy"],
+        ]),
+        second,
+      ]),
+    ).toEqual([]);
   });
 
   test("switched off with the roll's dga false", () => {
-    const b = pairs("PRODUCTION", [["First AD", "Bo Dean"], ["UPM", "Al Pine"]]);
+    const b = pairs("PRODUCTION", [
+      ["First AD", "Bo Dean"],
+      ["UPM", "Al Pine"],
+    ]);
     expect(dga([b])).toHaveLength(1);
     expect(dga([b], { dga: false })).toEqual([]);
   });
@@ -193,16 +231,33 @@ describe("the DGA card", () => {
 
 describe("the director's credit", () => {
   const director = (blocks: Block[], patch: Partial<Roll> = {}) =>
-    of(lintRoll(roll(blocks, patch)), "dga-").filter((f) => /^dga-(director$|director-form|director-card|size)/.test(f.rule));
+    of(lintRoll(roll(blocks, patch)), "dga-").filter((f) =>
+      /^dga-(director$|director-form|director-card|size)/.test(f.rule),
+    );
 
   test.each<[string, Block[], Partial<Roll>, string[]]>([
     ["A Film Directed by is the director's credit", [card("A Film Directed by", ["Ann Lee"])], {}, []],
     ["a card labelled Director needs the form", [card("Director", ["Ann Lee"])], {}, ["dga-director-form"]],
     ["Second Unit Directed by is not it", [card("Second Unit Directed by", ["Ann Lee"])], {}, ["dga-director"]],
     ["not first", [pairs("CAST", [["Mo", "Al"]]), card("Directed by", ["Ann"])], {}, ["dga-director"]],
-    ["not first with opening credits", [pairs("CAST", [["Mo", "Al"]]), card("Directed by", ["Ann"])], { openingCredits: "start" }, []],
+    [
+      "not first with opening credits",
+      [pairs("CAST", [["Mo", "Al"]]), card("Directed by", ["Ann"])],
+      { openingCredits: "start" },
+      [],
+    ],
     ["none with opening credits", [pairs("CAST", [["Mo", "Al"]])], { openingCredits: "start" }, []],
-    ["sharing its block", [pairs("", [["Directed by", "Ann"], ["Produced by", "Bo"]])], {}, ["dga-director-card"]],
+    [
+      "sharing its block",
+      [
+        pairs("", [
+          ["Directed by", "Ann"],
+          ["Produced by", "Bo"],
+        ]),
+      ],
+      {},
+      ["dga-director-card"],
+    ],
     ["in a second unit section", [pairs("SECOND UNIT", [["Directed by", "Ann"]])], {}, ["dga-director"]],
   ])("%s", (_name, blocks, patch, rules) => {
     expect(director(blocks, patch).map((f) => f.rule)).toEqual(rules);
@@ -210,7 +265,10 @@ describe("the director's credit", () => {
 
   test("no director at all is a warning without a block, and Directed by must be half the name", () => {
     const [missing] = director([pairs("CAST", [["Mo", "Al"]])]);
-    expect(missing).toMatchObject({ severity: "warning", message: 'On a DGA production the director is credited "Directed by" (§8-102).' });
+    expect(missing).toMatchObject({
+      severity: "warning",
+      message: 'On a DGA production the director is credited "Directed by" (§8-102).',
+    });
     expect(missing.blockId).toBeUndefined();
     const r = roll([card("Directed by", ["Ann Lee"])]);
     const small = { ...r, styles: { ...r.styles, cardLabel: { ...r.styles.cardLabel, fontSize: 40 } } };
@@ -221,7 +279,8 @@ describe("the director's credit", () => {
 });
 
 describe("writing credits", () => {
-  const wga = (blocks: Block[], patch: Partial<Roll> = {}) => of(lintRoll(roll([card("Directed by", ["Ann Lee"]), ...blocks], patch)), "wga-");
+  const wga = (blocks: Block[], patch: Partial<Roll> = {}) =>
+    of(lintRoll(roll([card("Directed by", ["Ann Lee"]), ...blocks], patch)), "wga-");
 
   test("units, names and separators", () => {
     const [three] = writingCredits([card("Screenplay by", ["Al Pine and Bo Dean and Cy Moss"])]);
@@ -235,7 +294,9 @@ describe("writing credits", () => {
   });
 
   test("three writers is an arbitration note, a team of four needs a waiver, and needs an ampersand", () => {
-    expect(wga([card("Screenplay by", ["Al Pine and Bo Dean and Cy Moss"])]).map((f) => [f.rule, f.severity, f.message])).toEqual([
+    expect(
+      wga([card("Screenplay by", ["Al Pine and Bo Dean and Cy Moss"])]).map((f) => [f.rule, f.severity, f.message]),
+    ).toEqual([
       ["wga-max-writers", "info", 'The WGA allows three on "Screenplay by" only after arbitration.'],
       ["wga-ampersand", "info", '"and" means they wrote separately. Writers who worked as a team share an "&".'],
     ]);
@@ -264,9 +325,17 @@ describe("writing credits", () => {
   });
 
   test("Written by over source material and a source card between screenplay and director", () => {
-    const blocks = [card("Written by", ["Al Pine"]), pairs("CAST", [["Mo", "Al"]]), card("Based on the novel by", ["Zed Quill"])];
+    const blocks = [
+      card("Written by", ["Al Pine"]),
+      pairs("CAST", [["Mo", "Al"]]),
+      card("Based on the novel by", ["Zed Quill"]),
+    ];
     expect(wga(blocks).map((f) => f.rule)).toEqual(["wga-written-by-source"]);
-    const between = [pairs("CAST", [["Mo", "Al"]]), card("Based on the novel by", ["Zed Quill"]), card("Screenplay by", ["Al Pine"])];
+    const between = [
+      pairs("CAST", [["Mo", "Al"]]),
+      card("Based on the novel by", ["Zed Quill"]),
+      card("Screenplay by", ["Al Pine"]),
+    ];
     expect(wga(between).map((f) => f.rule)).toEqual(["wga-source-card"]);
   });
 
@@ -275,12 +344,24 @@ describe("writing credits", () => {
     expect(isTelevisionRoll(roll(blocks))).toBe(true);
     const found = wga(blocks);
     expect(found.map((f) => [f.rule, f.message, f.source])).toEqual([
-      ["wga-tv-order", 'On television the WGA puts "Teleplay by" before "Story by".', "WGA Television Credits Manual (2020)"],
+      [
+        "wga-tv-order",
+        'On television the WGA puts "Teleplay by" before "Story by".',
+        "WGA Television Credits Manual (2020)",
+      ],
     ]);
   });
 
   test("a writing card shared with another credit, and the screenwriter's size", () => {
-    const shared = pairs("", [["Story by", "Al Pine"], ["Screenplay by", "Bo Dean"], ["Edited by", "Cy Moss"]], { card: {} });
+    const shared = pairs(
+      "",
+      [
+        ["Story by", "Al Pine"],
+        ["Screenplay by", "Bo Dean"],
+        ["Edited by", "Cy Moss"],
+      ],
+      { card: {} },
+    );
     expect(wga([shared]).map((f) => f.message)).toEqual([
       "The WGA gives the screenwriter the size of the director or the producer, whichever is larger.",
       '"Edited by" is on it. Only source material may share a writing credit\'s card.',
@@ -294,9 +375,11 @@ describe("writing credits", () => {
 
   test("Created by beside a writing credit or not", () => {
     expect(wga([card("Created by", ["Al Pine"]), card("Written by", ["Bo Dean"])])).toEqual([]);
-    expect(wga([card("Created by", ["Al Pine"]), pairs("CAST", [["Mo", "Al"]]), card("Written by", ["Bo"])]).map((f) => f.rule)).toEqual([
-      "wga-created-by",
-    ]);
+    expect(
+      wga([card("Created by", ["Al Pine"]), pairs("CAST", [["Mo", "Al"]]), card("Written by", ["Bo"])]).map(
+        (f) => f.rule,
+      ),
+    ).toEqual(["wga-created-by"]);
   });
 });
 
@@ -305,10 +388,21 @@ describe("SAG-AFTRA, the word Director and the p.g.a. mark", () => {
     of(lintRoll(roll([card("Directed by", ["Ann Lee"]), card("Written by", ["Al Pine"]), ...blocks], patch)), prefix);
 
   test("cast list and logo", () => {
-    expect(rules([], "sag-", { sagAftra: true }).map((f) => f.ask)).toEqual(["There is no cast list.", "The SAG-AFTRA logo is missing."]);
-    const names = { id: "bn", type: "names" as const, heading: "CAST IN ORDER OF APPEARANCE", rows: [{ id: "rn", name: "Al Pine" }] };
+    expect(rules([], "sag-", { sagAftra: true }).map((f) => f.ask)).toEqual([
+      "There is no cast list.",
+      "The SAG-AFTRA logo is missing.",
+    ]);
+    const names = {
+      id: "bn",
+      type: "names" as const,
+      heading: "CAST IN ORDER OF APPEARANCE",
+      rows: [{ id: "rn", name: "Al Pine" }],
+    };
     expect(rules([names], "sag-cast", { sagAftra: true }).map((f) => [f.message, f.rowId])).toEqual([
-      ['"CAST IN ORDER OF APPEARANCE" names performers without their roles. SAG-AFTRA asks for both, except for stunt performers.', "rn"],
+      [
+        '"CAST IN ORDER OF APPEARANCE" names performers without their roles. SAG-AFTRA asks for both, except for stunt performers.',
+        "rn",
+      ],
     ]);
     expect(rules([{ ...names, heading: "STUNT CAST" }], "sag-cast", { sagAftra: true })).toEqual([]);
     expect(rules([], "sag-")).toEqual([]);
@@ -328,7 +422,13 @@ describe("SAG-AFTRA, the word Director and the p.g.a. mark", () => {
   });
 
   test("several titles with the word are listed in one finding; animated pictures are exempt", () => {
-    const crew = pairs("CREW", [["Creative Director", "A"], ["Lighting Director", "B"], ["creative director", "C"], ["Stage Direction", "D"], ["Voice Directing", "E"]]);
+    const crew = pairs("CREW", [
+      ["Creative Director", "A"],
+      ["Lighting Director", "B"],
+      ["creative director", "C"],
+      ["Stage Direction", "D"],
+      ["Voice Directing", "E"],
+    ]);
     const [f] = rules([crew], "dga-director-word");
     expect(f.message).toBe(
       "“Creative Director”, “Lighting Director”, “Stage Direction” and 1 more. The DGA keeps the word for the director, apart from titles earlier agreements allow, such as Director of Photography.",
@@ -339,7 +439,9 @@ describe("SAG-AFTRA, the word Director and the p.g.a. mark", () => {
 
   test("the p.g.a. mark", () => {
     const exec = pairs("", [["Executive Producer", "Jane Doe, p.g.a."]]);
-    expect(rules([exec], "pga-").map((f) => f.message)).toEqual(['It goes after "Produced by" only. Here it follows "Executive Producer".']);
+    expect(rules([exec], "pga-").map((f) => f.message)).toEqual([
+      'It goes after "Produced by" only. Here it follows "Executive Producer".',
+    ]);
     expect(rules([card("Produced by", ["Jane Doe, p. g. a."])], "pga-")).toEqual([]);
     expect(rules([exec], "pga-", { dga: false })).toHaveLength(1);
   });

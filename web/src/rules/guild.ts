@@ -7,8 +7,27 @@ import { blockPhase, departmentPhases } from "../model/phases";
 import type { Block, Roll } from "../model/roll";
 import { resolveTextStyle } from "../model/styles";
 import { citations, type Finding, type RuleSource } from "./finding";
-import { blockTexts, collapse, isBlank, isDirectorCredit, isMusicBlock, isSecondUnitSection, perBlock, roundPx, rowTitle, words } from "./text";
-import { hasCreatedBy, isSourceCredit, isTelevisionRoll, isWritingText, writingCredits, writingForm, type WritingCredit } from "./writing";
+import {
+  blockTexts,
+  collapse,
+  isBlank,
+  isDirectorCredit,
+  isMusicBlock,
+  isSecondUnitSection,
+  perBlock,
+  roundPx,
+  rowTitle,
+  words,
+} from "./text";
+import {
+  hasCreatedBy,
+  isSourceCredit,
+  isTelevisionRoll,
+  isWritingText,
+  writingCredits,
+  writingForm,
+  type WritingCredit,
+} from "./writing";
 
 // ---------------------------------------------------------------- shared
 
@@ -79,7 +98,8 @@ export function directorFindings(roll: Roll): Finding[] {
     out.push({
       rule: "dga-director",
       severity: "info",
-      message: "The DGA puts it on its own card, last before the picture (§8-201), or on television first after the last scene (§8-301).",
+      message:
+        "The DGA puts it on its own card, last before the picture (§8-201), or on television first after the last scene (§8-301).",
       ask: "The director’s credit is not first.",
       ...on,
       ...src,
@@ -160,7 +180,8 @@ export function directorTimeFindings(roll: Roll, timeline: Timeline): Finding[] 
 
 const storyForms = new Set(["story by", "screen story by", "television story by"]);
 const writtenForms = new Set(["written by", "screenplay by", "teleplay by"]);
-const combined = /\bwritten\b.*(?:\band\b|&).*\b(?:directed|produced) by\b|\b(?:directed|produced)\b.*(?:\band\b|&).*\bwritten by\b/i;
+const combined =
+  /\bwritten\b.*(?:\band\b|&).*\b(?:directed|produced) by\b|\b(?:directed|produced)\b.*(?:\band\b|&).*\bwritten by\b/i;
 
 function creditAt(c: WritingCredit): Pick<Finding, "blockId" | "rowId"> {
   return c.rowId !== undefined ? { blockId: c.blockId, rowId: c.rowId } : { blockId: c.blockId };
@@ -184,11 +205,24 @@ export function writingFindings(roll: Roll): Finding[] {
   const credits = writingCredits(roll.blocks);
   const blocks = nonMusic(roll);
   const out: Finding[] = [];
-  const f = (rule: string, severity: Finding["severity"], message: string, ask: string, at: Partial<Finding>, src: RuleSource) =>
-    out.push({ rule, severity, message, ask, ...at, ...src });
+  const f = (
+    rule: string,
+    severity: Finding["severity"],
+    message: string,
+    ask: string,
+    at: Partial<Finding>,
+    src: RuleSource,
+  ) => out.push({ rule, severity, message, ask, ...at, ...src });
 
   if (roll.openingCredits !== "start" && roll.picture !== "documentary" && !blocks.some(hasWriting)) {
-    f("wga-writer", "warning", "On a WGA production the Guild's credit rules decide it. Check it is not missing.", "There is no writing credit.", {}, citations.wgaScreen);
+    f(
+      "wga-writer",
+      "warning",
+      "On a WGA production the Guild's credit rules decide it. Check it is not missing.",
+      "There is no writing credit.",
+      {},
+      citations.wgaScreen,
+    );
   }
   const positions = counted(roll);
   const director = directorCredit(roll);
@@ -217,7 +251,14 @@ export function writingFindings(roll: Roll): Finding[] {
     const at = creditAt(c);
     if (c.form === null) {
       if (combined.test(c.label)) {
-        f("wga-form", "info", `"${c.label}" is two credits in one. The WGA allows some combinations only with a waiver.`, "This writing credit is combined with another.", at, manual);
+        f(
+          "wga-form",
+          "info",
+          `"${c.label}" is two credits in one. The WGA allows some combinations only with a waiver.`,
+          "This writing credit is combined with another.",
+          at,
+          manual,
+        );
       } else {
         f(
           "wga-form",
@@ -231,11 +272,32 @@ export function writingFindings(roll: Roll): Finding[] {
     }
     const n = c.units.length;
     if (c.form !== null && storyForms.has(c.form) && n > 2) {
-      f("wga-max-writers", "warning", `${n} writers or teams share "${c.label}". A story credit allows two, a team counting as one.`, "Too many writers share this credit.", at, manual);
+      f(
+        "wga-max-writers",
+        "warning",
+        `${n} writers or teams share "${c.label}". A story credit allows two, a team counting as one.`,
+        "Too many writers share this credit.",
+        at,
+        manual,
+      );
     } else if (c.form !== null && writtenForms.has(c.form) && n > 3) {
-      f("wga-max-writers", "warning", `${n} writers or teams share "${c.label}". The WGA allows two, and three only after arbitration.`, "Too many writers share this credit.", at, manual);
+      f(
+        "wga-max-writers",
+        "warning",
+        `${n} writers or teams share "${c.label}". The WGA allows two, and three only after arbitration.`,
+        "Too many writers share this credit.",
+        at,
+        manual,
+      );
     } else if (c.form !== null && writtenForms.has(c.form) && n === 3) {
-      f("wga-max-writers", "info", `The WGA allows three on "${c.label}" only after arbitration.`, "Three writers share this credit.", at, manual);
+      f(
+        "wga-max-writers",
+        "info",
+        `The WGA allows three on "${c.label}" only after arbitration.`,
+        "Three writers share this credit.",
+        at,
+        manual,
+      );
     }
     for (const unit of c.units) {
       if (unit.length <= 3) continue;
@@ -249,7 +311,14 @@ export function writingFindings(roll: Roll): Finding[] {
       );
     }
     if (c.separator === "and" && n >= 2) {
-      f("wga-ampersand", "info", `"and" means they wrote separately. Writers who worked as a team share an "&".`, "Should these writers be joined with “&”?", at, manual);
+      f(
+        "wga-ampersand",
+        "info",
+        `"and" means they wrote separately. Writers who worked as a team share an "&".`,
+        "Should these writers be joined with “&”?",
+        at,
+        manual,
+      );
     }
     if (c.form === "written by" && sourceText !== undefined) {
       f(
@@ -299,7 +368,14 @@ export function writingFindings(roll: Roll): Finding[] {
     if (!forms.some((x) => x !== null)) continue;
     const other = block.rows.find((r, i) => !isBlank(r.role) && forms[i] === null && !isSourceCredit(r.role));
     if (other) {
-      f("wga-card", "info", `"${other.role.trim()}" is on it. Only source material may share a writing credit's card.`, "The writing credit shares its card.", { blockId: block.id, rowId: other.id }, schedule);
+      f(
+        "wga-card",
+        "info",
+        `"${other.role.trim()}" is on it. Only source material may share a writing credit's card.`,
+        "The writing credit shares its card.",
+        { blockId: block.id, rowId: other.id },
+        schedule,
+      );
     }
     const story = forms.findIndex((x) => x !== null && storyForms.has(x));
     const screenplay = forms.findIndex((x) => x === "screenplay by" || x === "teleplay by");
@@ -337,7 +413,14 @@ export function writingFindings(roll: Roll): Finding[] {
       const [lo, hi] = sIdx < director.position ? [sIdx, director.position] : [director.position, sIdx];
       const between = positions.slice(lo + 1, hi).find(hasSourceCredit);
       if (between) {
-        f("wga-source-card", "info", "It is between the screenplay credit and the director's. The WGA allows it anywhere else.", "The source card is in the wrong place.", { blockId: between.id }, schedule);
+        f(
+          "wga-source-card",
+          "info",
+          "It is between the screenplay credit and the director's. The WGA allows it anywhere else.",
+          "The source card is in the wrong place.",
+          { blockId: between.id },
+          schedule,
+        );
       }
     }
   }
@@ -348,7 +431,14 @@ export function writingFindings(roll: Roll): Finding[] {
     const block = positions[cIdx];
     const titled = block.type === "pairs" ? block.rows.filter((r) => !isBlank(r.role)) : [];
     if (block.type === "pairs" && titled.some((r) => !createdBy.test(collapse(r.role)))) {
-      f("wga-created-by", "info", "The WGA puts it on a card of its own, next to a writing credit.", "“Created by” shares its card.", { blockId: block.id }, citations.wgaTvSchedule);
+      f(
+        "wga-created-by",
+        "info",
+        "The WGA puts it on a card of its own, next to a writing credit.",
+        "“Created by” shares its card.",
+        { blockId: block.id },
+        citations.wgaTvSchedule,
+      );
     } else if (blocks.some(hasWriting)) {
       const neighbour = (b: Block | undefined) => b !== undefined && !isMusicBlock(b) && hasWriting(b);
       if (!neighbour(positions[cIdx - 1]) && !neighbour(positions[cIdx + 1])) {
@@ -394,7 +484,8 @@ export function sagFindings(roll: Roll): Finding[] {
       if (/stunt/i.test(b.heading)) continue;
       let rowId: string | undefined;
       if (b.type === "names") rowId = b.rows.find((r) => !isBlank(r.name))?.id;
-      else if (b.type === "pairs" && b.rows[0] && !isBlank(b.rows[0].name) && isBlank(b.rows[0].role)) rowId = b.rows[0].id;
+      else if (b.type === "pairs" && b.rows[0] && !isBlank(b.rows[0].name) && isBlank(b.rows[0].role))
+        rowId = b.rows[0].id;
       if (rowId === undefined) continue;
       out.push({
         rule: "sag-cast",
@@ -411,7 +502,8 @@ export function sagFindings(roll: Roll): Finding[] {
     out.push({
       rule: "sag-logo",
       severity: "info",
-      message: "Since 2026 a SAG-AFTRA production shows its logo, with the ®, the way it shows the IATSE and MPA logos.",
+      message:
+        "Since 2026 a SAG-AFTRA production shows its logo, with the ®, the way it shows the IATSE and MPA logos.",
       ask: "The SAG-AFTRA logo is missing.",
       ...citations.sagLogo,
     });
@@ -446,7 +538,8 @@ const directorRoles = perBlock((block: Block): DirectorRole[] => {
   const out: DirectorRole[] = [];
   for (const row of block.rows) {
     const role = collapse(row.role ?? "");
-    if (isBlank(row.name) || !directorWord.test(role) || allowedDirector.test(role) || exactDirector.test(role)) continue;
+    if (isBlank(row.name) || !directorWord.test(role) || allowedDirector.test(role) || exactDirector.test(role))
+      continue;
     if (/director of|director,/i.test(role) || rankedDirector.test(role)) continue;
     out.push({ role, blockId: block.id, rowId: row.id });
   }
@@ -464,7 +557,8 @@ export function directorWordFindings(roll: Roll): Finding[] {
     roles.push(r);
   }
   if (roles.length === 0) return [];
-  const base = "The DGA keeps the word for the director, apart from titles earlier agreements allow, such as Director of Photography.";
+  const base =
+    "The DGA keeps the word for the director, apart from titles earlier agreements allow, such as Director of Photography.";
   const quotedList = (list: string[]) => list.map((r) => `“${r}”`).join(", ");
   const names = roles.map((r) => r.role);
   const list = names.length > 3 ? `${quotedList(names.slice(0, 3))} and ${names.length - 3} more` : quotedList(names);
@@ -473,7 +567,10 @@ export function directorWordFindings(roll: Roll): Finding[] {
       rule: "dga-director-word",
       severity: "info",
       message: roles.length > 1 ? `${list}. ${base}` : base,
-      ask: roles.length > 1 ? "Can these titles use the word “Director”?" : `Can “${roles[0].role}” use the word “Director”?`,
+      ask:
+        roles.length > 1
+          ? "Can these titles use the word “Director”?"
+          : `Can “${roles[0].role}” use the word “Director”?`,
       blockId: roles[0].blockId,
       rowId: roles[0].rowId,
       ...citations.dga8103,

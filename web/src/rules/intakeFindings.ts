@@ -39,7 +39,14 @@ export function openIntakeQuestions(roll: Roll): OpenQuestion[] {
       const at = rowOf(roll.blocks, p.rowId);
       if (!at) continue;
       const key = questionKey(q);
-      out.push({ q, key, answer: intake.answers?.[key] ?? q.likely, blockId: at.block.id, rowId: p.rowId, role: at.role });
+      out.push({
+        q,
+        key,
+        answer: intake.answers?.[key] ?? q.likely,
+        blockId: at.block.id,
+        rowId: p.rowId,
+        role: at.role,
+      });
       break;
     }
   }

@@ -2,7 +2,15 @@ import { describe, expect, test } from "vitest";
 import { setMeasureContext } from "../layout/measure";
 import type { Timeline, TimelineSegment } from "../layout/timeline";
 import type { LayoutImage, LayoutLine, LayoutResult, LayoutSplit } from "../layout/types";
-import { blankRoll, defaultTextStyle, newDefaultRollConfig, type Block, type LogoBlock, type Roll, type TextStyle } from "../model/roll";
+import {
+  blankRoll,
+  defaultTextStyle,
+  newDefaultRollConfig,
+  type Block,
+  type LogoBlock,
+  type Roll,
+  type TextStyle,
+} from "../model/roll";
 import type { Finding } from "./finding";
 import { iatseLogoSize } from "./layoutRules";
 import { rollFindings } from "./lint";
@@ -67,7 +75,14 @@ describe("rules over the drawn layout", () => {
       "0.6 px past title-safe is a warning",
       rollOf(),
       layoutOf([line("ABCDEFGHIJ", 49.4)]),
-      [["safe-area", "warning", '"ABCDEFGHIJ" is 1px past title-safe, the inner 90% of the frame. Check it for a broadcast delivery.', "b1"]],
+      [
+        [
+          "safe-area",
+          "warning",
+          '"ABCDEFGHIJ" is 1px past title-safe, the inner 90% of the frame. Check it for a broadcast delivery.',
+          "b1",
+        ],
+      ],
     ],
     [
       "off the frame is an error naming the overrun beyond the edge",
@@ -78,14 +93,36 @@ describe("rules over the drawn layout", () => {
     [
       "three lines of one block past title-safe give one finding on the worst",
       rollOf(),
-      layoutOf([line("AAAAAAAAAA", 45), line("BBBBBBBBBB", 20, { y: 120 }), line("CCCCCCCCCC", 30, { y: 140 }), line("   ", 0, { y: 160 })]),
-      [["safe-area", "warning", '"BBBBBBBBBB" is 30px past title-safe, the inner 90% of the frame. Check it for a broadcast delivery.', "b1"]],
+      layoutOf([
+        line("AAAAAAAAAA", 45),
+        line("BBBBBBBBBB", 20, { y: 120 }),
+        line("CCCCCCCCCC", 30, { y: 140 }),
+        line("   ", 0, { y: 160 }),
+      ]),
+      [
+        [
+          "safe-area",
+          "warning",
+          '"BBBBBBBBBB" is 30px past title-safe, the inner 90% of the frame. Check it for a broadcast delivery.',
+          "b1",
+        ],
+      ],
     ],
     [
       "centred and right-set lines are measured from their anchor",
       rollOf(),
-      layoutOf([line("ABCDEFGHIJ", 500, { align: "center" }), line("ABCDEFGHIJ", 140, { align: "gutter-right", blockId: "b2" })]),
-      [["safe-area", "warning", '"ABCDEFGHIJ" is 10px past title-safe, the inner 90% of the frame. Check it for a broadcast delivery.', "b2"]],
+      layoutOf([
+        line("ABCDEFGHIJ", 500, { align: "center" }),
+        line("ABCDEFGHIJ", 140, { align: "gutter-right", blockId: "b2" }),
+      ]),
+      [
+        [
+          "safe-area",
+          "warning",
+          '"ABCDEFGHIJ" is 10px past title-safe, the inner 90% of the frame. Check it for a broadcast delivery.',
+          "b2",
+        ],
+      ],
     ],
     [
       "a justified title running into its name",
@@ -94,7 +131,14 @@ describe("rules over the drawn layout", () => {
         line("Gaffer", 100, { ref: { k: "role", block: "b1", row: "r1" } }),
         line("Jo Bloggs", 150, { ref: { k: "name", block: "b1", row: "r1" } }),
       ]),
-      [["pair-overlap", "error", '"Gaffer" and its name overlap by 10px. Widen the pair margin, shorten one of them, or make the type smaller.', "b1"]],
+      [
+        [
+          "pair-overlap",
+          "error",
+          '"Gaffer" and its name overlap by 10px. Widen the pair margin, shorten one of them, or make the type smaller.',
+          "b1",
+        ],
+      ],
     ],
     [
       "the same pair without justified pairs is a grid overlap",
@@ -105,7 +149,14 @@ describe("rules over the drawn layout", () => {
         line("Al Pine", 160, { y: 300, ref: { k: "name", block: "b1", row: "r2" } }),
         line("Bo Dean", 229.4, { y: 300, ref: { k: "name", block: "b1", row: "r3" } }),
       ]),
-      [["grid-overlap", "error", '"Al Pine" runs into "Bo Dean" by 1px. Widen the column spacing, use fewer columns, or make the type smaller.', "b1"]],
+      [
+        [
+          "grid-overlap",
+          "error",
+          '"Al Pine" runs into "Bo Dean" by 1px. Widen the column spacing, use fewer columns, or make the type smaller.',
+          "b1",
+        ],
+      ],
     ],
     [
       "a picture over a credit",
@@ -119,7 +170,10 @@ describe("rules over the drawn layout", () => {
     [
       "a picture touching a line by 1 px covers nothing",
       rollOf(),
-      layoutOf([line("Edge", 100, { y: 300 })], [{ src: "asset:x.png", x: 139, y: 250, width: 100, height: 51, pictureId: "p1", blockId: "b9" }]),
+      layoutOf(
+        [line("Edge", 100, { y: 300 })],
+        [{ src: "asset:x.png", x: 139, y: 250, width: 100, height: 51, pictureId: "p1", blockId: "b9" }],
+      ),
       [],
     ],
   ])("%s", (_name, roll, layout, expected) => {
@@ -142,20 +196,52 @@ describe("rules over the drawn layout", () => {
         right: { band: lane(500), blockIds: ["br"], lines: [1, 3], images: [0, 0] },
       },
     };
-    expect(brief(rollFindings(rollOf(), layoutOf(lines, [], [split])).filter((f) => f.rule.startsWith("lane")))).toEqual([
-      ["lane-overlap", "warning", "They overlap by 40px. Widen the side, shorten the longest credit, or make the type smaller.", "bl"],
+    expect(
+      brief(rollFindings(rollOf(), layoutOf(lines, [], [split])).filter((f) => f.rule.startsWith("lane"))),
+    ).toEqual([
+      [
+        "lane-overlap",
+        "warning",
+        "They overlap by 40px. Widen the side, shorten the longest credit, or make the type smaller.",
+        "bl",
+      ],
       ["lane-overlap", "warning", "It is 40px over. Widen the side, or make it smaller.", "bl"],
-      ["lane-fit", "warning", '"LEFT SIDE WIDE ONE" shrinks its side to 90%. Widen the side, or shorten the credit.', "bl"],
+      [
+        "lane-fit",
+        "warning",
+        '"LEFT SIDE WIDE ONE" shrinks its side to 90%. Widen the side, or shorten the credit.',
+        "bl",
+      ],
     ]);
   });
 
   test.each([
     [71.6, []],
-    [71, [["iatse-size", "warning", "It is 71 px tall. The agreement asks for at least a fifteenth of the frame, 72 px.", "bl"]]],
+    [
+      71,
+      [
+        [
+          "iatse-size",
+          "warning",
+          "It is 71 px tall. The agreement asks for at least a fifteenth of the frame, 72 px.",
+          "bl",
+        ],
+      ],
+    ],
   ])("an IATSE logo drawn %s px high on 1080 lines", (height, expected) => {
     const logos = iatseBlock("IATSE Local 600");
-    const img = (y: number): LayoutImage => ({ src: "asset:a.png", x: 0, y, width: 50, height, logoId: "l1", blockId: "bl" });
-    const findings = rollFindings(rollOf({ blocks: [logos] }), layoutOf([], [img(0), img(500)])).filter((f) => f.rule === "iatse-size");
+    const img = (y: number): LayoutImage => ({
+      src: "asset:a.png",
+      x: 0,
+      y,
+      width: 50,
+      height,
+      logoId: "l1",
+      blockId: "bl",
+    });
+    const findings = rollFindings(rollOf({ blocks: [logos] }), layoutOf([], [img(0), img(500)])).filter(
+      (f) => f.rule === "iatse-size",
+    );
     expect(brief(findings)).toEqual(expected);
     expect(findings[0]?.source).toEqual(expected.length ? "IATSE Basic Agreement 2024, Article VI" : undefined);
   });
@@ -172,7 +258,14 @@ describe("rules over the drawn layout", () => {
 describe("rules over the timeline and the type", () => {
   const card = (blockId: string, contentHeight: number): TimelineSegment =>
     ({ kind: "card", blockId, contentHeight, hold: 2 }) as unknown as TimelineSegment;
-  const cardBlock: Block = { id: "c1", type: "card", heading: "", label: "Directed by", lines: ["A"], card: { paginate: false } };
+  const cardBlock: Block = {
+    id: "c1",
+    type: "card",
+    heading: "",
+    label: "Directed by",
+    lines: ["A"],
+    card: { paginate: false },
+  };
 
   test.each<[string, Roll, Timeline, unknown[]]>([
     [
@@ -207,14 +300,24 @@ describe("rules over the timeline and the type", () => {
       timelineOf([
         {
           kind: "scroll",
-          layout: layoutOf([], [
-            { src: "a", x: 0, y: 0, width: 1, height: 1, blockId: "p", show: { from: 1, to: 2.54, in: 0, out: 0 } },
-            { src: "b", x: 0, y: 0, width: 1, height: 1, blockId: "p", show: { from: 2.5, to: 6, in: 0, out: 0 } },
-            { src: "c", x: 0, y: 0, width: 1, height: 1, blockId: "q", show: { from: 0, to: 1, in: 0, out: 0 } },
-          ]),
+          layout: layoutOf(
+            [],
+            [
+              { src: "a", x: 0, y: 0, width: 1, height: 1, blockId: "p", show: { from: 1, to: 2.54, in: 0, out: 0 } },
+              { src: "b", x: 0, y: 0, width: 1, height: 1, blockId: "p", show: { from: 2.5, to: 6, in: 0, out: 0 } },
+              { src: "c", x: 0, y: 0, width: 1, height: 1, blockId: "q", show: { from: 0, to: 1, in: 0, out: 0 } },
+            ],
+          ),
         } as unknown as TimelineSegment,
       ]),
-      [["slideshow-too-fast", "warning", "Some photos are on screen for only 1.5 s. Put more sections beside it, or use fewer photos.", "p"]],
+      [
+        [
+          "slideshow-too-fast",
+          "warning",
+          "Some photos are on screen for only 1.5 s. Put more sections beside it, or use fewer photos.",
+          "p",
+        ],
+      ],
     ],
     [
       "7 px a frame at 2160 lines",
@@ -234,7 +337,14 @@ describe("rules over the timeline and the type", () => {
       "a crawl crossing the frame in 6 s",
       rollOf(),
       timelineOf([], { hasScroll: true, stepPx: 8, scrollPps: 180 }),
-      [["crawl-too-fast", "warning", "A line crosses the frame in 6.0 s. The fastest released film takes 6.9 s, and most take 10 to 13.", undefined]],
+      [
+        [
+          "crawl-too-fast",
+          "warning",
+          "A line crosses the frame in 6.0 s. The fastest released film takes 6.9 s, and most take 10 to 13.",
+          undefined,
+        ],
+      ],
     ],
   ])("%s", (_name, roll, timeline, expected) => {
     const timed = new Set(["card-overflow", "slideshow-too-fast", "even-speed", "crawl-too-fast"]);
@@ -243,7 +353,11 @@ describe("rules over the timeline and the type", () => {
 
   test("even-speed offers the next lower even speed, never below 2", () => {
     const fixOf = (step: number) =>
-      rollFindings(rollOf({}, { height: 2160 }), undefined, timelineOf([], { hasScroll: true, stepPx: step, scrollPps: 1 }))[0]?.fix;
+      rollFindings(
+        rollOf({}, { height: 2160 }),
+        undefined,
+        timelineOf([], { hasScroll: true, stepPx: step, scrollPps: 1 }),
+      )[0]?.fix;
     expect(fixOf(7)).toEqual({ speed: 6 });
     expect(fixOf(1)).toEqual({ speed: 2 });
   });
@@ -253,7 +367,12 @@ describe("rules over the timeline and the type", () => {
     const styles = { ...roll.styles, name: { ...roll.styles.name, weight: 300, fontSize: 40 } };
     expect(brief(rollFindings({ ...roll, styles }))).toEqual([
       ["thin-type", "info", "Weight 300 is lighter than Regular. Thin type blurs and shimmers as it moves.", undefined],
-      ["small-type", "info", "Size 40 is smaller than any live-action feature since 2013 (about 47). Check it reads on a phone.", undefined],
+      [
+        "small-type",
+        "info",
+        "Size 40 is smaller than any live-action feature since 2013 (about 47). Check it reads on a phone.",
+        undefined,
+      ],
     ]);
   });
 

@@ -32,7 +32,8 @@ function lineWidth(line: LayoutLine, measure: MeasureFn): number {
 
 export function lineExtent(line: LayoutLine, measure: MeasureFn): Extent {
   const w = lineWidth(line, measure);
-  const left = line.align === "center" ? line.anchorX - w / 2 : line.align === "gutter-right" ? line.anchorX - w : line.anchorX;
+  const left =
+    line.align === "center" ? line.anchorX - w / 2 : line.align === "gutter-right" ? line.anchorX - w : line.anchorX;
   return { line, left, right: left + w };
 }
 
@@ -60,7 +61,11 @@ export function safeAreaFindings(roll: Roll, layout: LayoutResult, measure: Meas
       return { e, overrun: Math.max(margin - e.left, e.right - (width - margin)) };
     })
     .filter((o) => o.overrun > tolerance);
-  const worst = largestPer(over, (o) => (o.e.line.blockId !== undefined ? `b:${o.e.line.blockId}` : `t:${o.e.line.text}`), (o) => o.overrun);
+  const worst = largestPer(
+    over,
+    (o) => (o.e.line.blockId !== undefined ? `b:${o.e.line.blockId}` : `t:${o.e.line.text}`),
+    (o) => o.overrun,
+  );
   return worst.map(({ e, overrun }) => {
     const off = e.left < 0 || e.right > width;
     const at = e.line.blockId !== undefined ? { blockId: e.line.blockId } : {};
@@ -142,7 +147,8 @@ export function iatseLogoSize(
 
 // ---------------------------------------------------------------- overlaps
 
-const yKey = (line: LayoutLine) => (line.lane ? `${line.lane.x0}|${Math.round(line.y * 100)}` : String(Math.round(line.y * 100)));
+const yKey = (line: LayoutLine) =>
+  line.lane ? `${line.lane.x0}|${Math.round(line.y * 100)}` : String(Math.round(line.y * 100));
 
 function groupBy<T>(items: readonly T[], key: (t: T) => string): T[][] {
   const map = new Map<string, T[]>();
@@ -174,7 +180,11 @@ export function pairOverlapFindings(roll: Roll, layout: LayoutResult, measure: M
     const n = a.right - b.left;
     if (n > tolerance) hits.push({ block: pair[0].blockId ?? pair[0].ref?.block ?? "", role: pair[0].text, n });
   }
-  return largestPer(hits, (h) => h.block, (h) => h.n).map((h) => ({
+  return largestPer(
+    hits,
+    (h) => h.block,
+    (h) => h.n,
+  ).map((h) => ({
     rule: "pair-overlap",
     severity: "error",
     message: `"${h.role}" and its name overlap by ${roundPx(h.n)}px. Widen the pair margin, shorten one of them, or make the type smaller.`,
@@ -208,7 +218,11 @@ export function gridOverlapFindings(roll: Roll, layout: LayoutResult, measure: M
       }
     }
   }
-  return largestPer(hits, (h) => h.block, (h) => h.n).map((h) => ({
+  return largestPer(
+    hits,
+    (h) => h.block,
+    (h) => h.n,
+  ).map((h) => ({
     rule: "grid-overlap",
     severity: "error",
     message: `"${h.a}" runs into "${h.b}" by ${roundPx(h.n)}px. Widen the column spacing, use fewer columns, or make the type smaller.`,
@@ -226,7 +240,12 @@ export function pictureOverlapFindings(layout: LayoutResult, measure: MeasureFn)
     const bottom = img.y + img.height;
     const covered = lines.find((line) => {
       const e = lineExtent(line, measure);
-      return e.right > img.x + 1 && e.left < img.x + img.width - 1 && line.y + line.lineHeight > top + 1 && line.y < bottom - 1;
+      return (
+        e.right > img.x + 1 &&
+        e.left < img.x + img.width - 1 &&
+        line.y + line.lineHeight > top + 1 &&
+        line.y < bottom - 1
+      );
     });
     if (!covered) continue;
     out.push({
@@ -294,7 +313,13 @@ export function laneFindings(roll: Roll, layout: LayoutResult, measure: MeasureF
         ...(block !== undefined ? { blockId: block } : {}),
       });
     }
-    const over = Math.max(0, -(left?.left ?? 0), -(right?.left ?? 0), (left?.right ?? 0) - width, (right?.right ?? 0) - width);
+    const over = Math.max(
+      0,
+      -(left?.left ?? 0),
+      -(right?.left ?? 0),
+      (left?.right ?? 0) - width,
+      (right?.right ?? 0) - width,
+    );
     if (over > tolerance) {
       out.push({
         rule: "lane-overlap",

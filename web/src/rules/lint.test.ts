@@ -12,7 +12,18 @@ setMeasureContext(null);
 
 function rollOf(blocks: Block[], patch: Partial<Roll> = {}): Roll {
   const base = blankRoll(newDefaultRollConfig());
-  return { ...base, blocks, ...patch, config: { ...base.config, width: 1920, height: 2160, speed: { kind: "pixelsPerFrame", pixelsPerFrame: 9 }, ...patch.config } };
+  return {
+    ...base,
+    blocks,
+    ...patch,
+    config: {
+      ...base.config,
+      width: 1920,
+      height: 2160,
+      speed: { kind: "pixelsPerFrame", pixelsPerFrame: 9 },
+      ...patch.config,
+    },
+  };
 }
 
 const logo = (name: string): Block => ({
@@ -69,38 +80,79 @@ test("one run over a real layout and timeline gives the rules in their fixed ord
 test("a roll of logo blocks only ends before the director, writing and name rules", () => {
   const roll = rollOf([logo("Studio")], { sagAftra: true });
   expect(lintRoll(roll).map((f) => f.rule)).toEqual([]);
-  const withText = rollOf([logo("Studio"), { id: "t", type: "text", heading: "", lines: ["Thanks"] }], { sagAftra: true });
+  const withText = rollOf([logo("Studio"), { id: "t", type: "text", heading: "", lines: ["Thanks"] }], {
+    sagAftra: true,
+  });
   expect(lintRoll(withText).map((f) => f.rule)).toEqual(["dga-director", "wga-writer", "sag-cast"]);
 });
 
 test.each<[string, Block, string | undefined, string]>([
-  ["a blank second row", { id: "b", type: "pairs", heading: "CAMERA", rows: [{ id: "r1", role: "Op", name: "Al" }, { id: "r2", role: "", name: " " }] }, "r2", "CAMERA, row 2 (blank)"],
-  ["a described row", { id: "b", type: "pairs", heading: "CAMERA", rows: [{ id: "r1", role: " Op ", name: "Al" }] }, "r1", "CAMERA: Op, Al"],
+  [
+    "a blank second row",
+    {
+      id: "b",
+      type: "pairs",
+      heading: "CAMERA",
+      rows: [
+        { id: "r1", role: "Op", name: "Al" },
+        { id: "r2", role: "", name: " " },
+      ],
+    },
+    "r2",
+    "CAMERA, row 2 (blank)",
+  ],
+  [
+    "a described row",
+    { id: "b", type: "pairs", heading: "CAMERA", rows: [{ id: "r1", role: " Op ", name: "Al" }] },
+    "r1",
+    "CAMERA: Op, Al",
+  ],
   ["a row that is gone", { id: "b", type: "pairs", heading: "CAMERA", rows: [] }, "r9", "CAMERA"],
-  ["an untitled song", { id: "b", type: "song", heading: "", columns: 1, rows: [{ id: "s", title: "", details: "", writtenBy: "", performedBy: "" }] }, "s", "Song: untitled"],
-  ["a card by its first line", { id: "b", type: "card", heading: "", label: "", lines: ["", "Ann Lee"] }, undefined, "Card: Ann Lee"],
+  [
+    "an untitled song",
+    {
+      id: "b",
+      type: "song",
+      heading: "",
+      columns: 1,
+      rows: [{ id: "s", title: "", details: "", writtenBy: "", performedBy: "" }],
+    },
+    "s",
+    "Song: untitled",
+  ],
+  [
+    "a card by its first line",
+    { id: "b", type: "card", heading: "", label: "", lines: ["", "Ann Lee"] },
+    undefined,
+    "Card: Ann Lee",
+  ],
   ["an empty card", { id: "b", type: "card", heading: "", label: " ", lines: [] }, undefined, "Card: untitled"],
   ["an empty text block", { id: "b", type: "text", heading: "", lines: [""] }, undefined, "Text: empty"],
-  ["a names block without heading", { id: "b", type: "names", heading: "", rows: [{ id: "n", name: "Al" }] }, "n", "Name list: Al"],
+  [
+    "a names block without heading",
+    { id: "b", type: "names", heading: "", rows: [{ id: "n", name: "Al" }] },
+    "n",
+    "Name list: Al",
+  ],
 ])("location of %s", (_name, block, rowId, where) => {
-  const [f] = locateFindings(rollOf([block]), [{ rule: "x", severity: "info", message: "m", blockId: "b", ...(rowId ? { rowId } : {}) }]);
+  const [f] = locateFindings(rollOf([block]), [
+    { rule: "x", severity: "info", message: "m", blockId: "b", ...(rowId ? { rowId } : {}) },
+  ]);
   expect(f.where).toBe(where);
 });
 
 test("findings without a block, with a gone block or already located are left alone; asks default", () => {
   const roll = rollOf([]);
   const plain = { rule: "x", severity: "info" as const, message: "m" };
-  expect(locateFindings(roll, [plain, { ...plain, blockId: "gone" }, { ...plain, blockId: "gone", where: "Here" }])).toEqual([
-    plain,
-    { ...plain, blockId: "gone" },
-    { ...plain, blockId: "gone", where: "Here" },
-  ]);
+  expect(
+    locateFindings(roll, [plain, { ...plain, blockId: "gone" }, { ...plain, blockId: "gone", where: "Here" }]),
+  ).toEqual([plain, { ...plain, blockId: "gone" }, { ...plain, blockId: "gone", where: "Here" }]);
   expect(findingAsk({ rule: "made-up" })).toBe("Check this.");
   expect(findingAsk({ rule: "safe-area", ask: "Own." })).toBe("Own.");
-  expect([guildRuleOn({ dga: false }, "dga-x"), guildRuleOn({ wga: false }, "dga-x"), guildRuleOn({ wga: false }, "wga-x"), guildRuleOn({ dga: false }, "iatse-size")]).toEqual([
-    false,
-    true,
-    false,
-    true,
-  ]);
+  expect([
+    guildRuleOn({ dga: false }, "dga-x"),
+    guildRuleOn({ wga: false }, "dga-x"),
+    guildRuleOn({ wga: false }, "wga-x"),
+    guildRuleOn({ dga: false }, "iatse-size"),
+  ]).toEqual([false, true, false, true]);
 });

@@ -9,7 +9,14 @@ import type { Block, Roll } from "../model/roll";
 import { blockFindings, legalFindings, titleFindings } from "./contentRules";
 import { dgaCardFindings } from "./dgaCard";
 import { findingAsk, guildRuleOn, type Finding } from "./finding";
-import { directorFindings, directorTimeFindings, directorWordFindings, pgaFindings, sagFindings, writingFindings } from "./guild";
+import {
+  directorFindings,
+  directorTimeFindings,
+  directorWordFindings,
+  pgaFindings,
+  sagFindings,
+  writingFindings,
+} from "./guild";
 import { intakeQuestionFindings } from "./intakeFindings";
 import {
   gridOverlapFindings,
@@ -23,7 +30,14 @@ import {
 import { nameConsistencyCount, nameConsistencyFindings } from "./names";
 import { orderFindings } from "./order";
 import { isBlank, nonBlank } from "./text";
-import { cardOverflowFindings, crawlSpeedFindings, evenSpeedFindings, legibilityFindings, slideshowFindings, typeFindings } from "./timingRules";
+import {
+  cardOverflowFindings,
+  crawlSpeedFindings,
+  evenSpeedFindings,
+  legibilityFindings,
+  slideshowFindings,
+  typeFindings,
+} from "./timingRules";
 
 const defaultMeasure: MeasureFn = (text, style) => sharedMeasurer.measureText(text, style);
 
@@ -38,7 +52,10 @@ function hasText(block: Block): boolean {
 // The drawn-layout rules read of the roll only its width and pair alignment (and its
 // IATSE logos, which are cheap to find): one layout object gives the same findings
 // on every run until those change.
-const layoutRuns = new WeakMap<LayoutResult, { measure: MeasureFn; key: string; found: { before: Finding[]; after: Finding[] } }>();
+const layoutRuns = new WeakMap<
+  LayoutResult,
+  { measure: MeasureFn; key: string; found: { before: Finding[]; after: Finding[] } }
+>();
 
 function layoutPass(roll: Roll, layout: LayoutResult, measure: MeasureFn): Finding[] {
   const key = `${roll.config.width}|${roll.layout.pairAlign}`;
@@ -46,7 +63,11 @@ function layoutPass(roll: Roll, layout: LayoutResult, measure: MeasureFn): Findi
   if (!run || run.measure !== measure || run.key !== key) {
     const found = {
       before: safeAreaFindings(roll, layout, measure),
-      after: pairOverlapFindings(roll, layout, measure).concat(gridOverlapFindings(roll, layout, measure), pictureOverlapFindings(layout, measure), laneFindings(roll, layout, measure)),
+      after: pairOverlapFindings(roll, layout, measure).concat(
+        gridOverlapFindings(roll, layout, measure),
+        pictureOverlapFindings(layout, measure),
+        laneFindings(roll, layout, measure),
+      ),
     };
     layoutRuns.set(layout, (run = { measure, key, found }));
   }
@@ -98,9 +119,17 @@ export function lintRoll(roll: Roll, layout?: LayoutResult, timeline?: Timeline,
  * counted (all warnings): a roll of similar names has a million of them, and a
  * count is all the top bar needs.
  */
-export function lintRollCounted(roll: Roll, layout?: LayoutResult, timeline?: Timeline, measure?: MeasureFn): { found: Finding[]; spellings: number } {
+export function lintRollCounted(
+  roll: Roll,
+  layout?: LayoutResult,
+  timeline?: Timeline,
+  measure?: MeasureFn,
+): { found: Finding[]; spellings: number } {
   const kept = rollFindings(roll, layout, timeline, measure, false).filter((f) => guildRuleOn(roll, f.rule));
-  return { found: locateFindings(roll, kept, true), spellings: reachesGuildRules(roll) ? nameConsistencyCount(roll) : 0 };
+  return {
+    found: locateFindings(roll, kept, true),
+    spellings: reachesGuildRules(roll) ? nameConsistencyCount(roll) : 0,
+  };
 }
 
 function firstLine(lines: readonly string[]): string | undefined {

@@ -3,9 +3,23 @@ import { namesKeptKey } from "../edit/blockActions";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model/roll";
 import type { Finding } from "./finding";
 import { lintRoll } from "./lint";
-import { editDistance, near, nearNamePairs, nameConsistencyCount, nameConsistencyFindings, rememberedNameCount, resetNameMemo, revisionSpellingFindings, rollNames } from "./names";
+import {
+  editDistance,
+  near,
+  nearNamePairs,
+  nameConsistencyCount,
+  nameConsistencyFindings,
+  rememberedNameCount,
+  resetNameMemo,
+  revisionSpellingFindings,
+  rollNames,
+} from "./names";
 
-const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
+const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({
+  ...blankRoll(newDefaultRollConfig()),
+  blocks,
+  ...patch,
+});
 const names = (id: string, list: string[], heading = "CREW"): Block => ({
   id,
   type: "names",
@@ -40,10 +54,18 @@ test("the case test comes first only when asked", () => {
 
 describe("name consistency", () => {
   test("near pairs are reported on the later name, in roll order", () => {
-    const roll = rollOf([names("b1", ["Ann Lee", "Toben Arkwel", "J. Arkwell", "K. Arkwell"]), names("b2", ["Tobin Arkwell", "Anne Lee"])]);
+    const roll = rollOf([
+      names("b1", ["Ann Lee", "Toben Arkwel", "J. Arkwell", "K. Arkwell"]),
+      names("b2", ["Tobin Arkwell", "Anne Lee"]),
+    ]);
     expect(nameConsistencyFindings(roll).map((f) => [f.message, f.blockId, f.rowId, f.spelling])).toEqual([
       ['"Ann Lee" and "Anne Lee" are a letter or two apart. One may be a typo.', "b2", "b2r1", ["Ann Lee", "Anne Lee"]],
-      ['"Toben Arkwel" and "Tobin Arkwell" are a letter or two apart. One may be a typo.', "b2", "b2r0", ["Toben Arkwel", "Tobin Arkwell"]],
+      [
+        '"Toben Arkwel" and "Tobin Arkwell" are a letter or two apart. One may be a typo.',
+        "b2",
+        "b2r0",
+        ["Toben Arkwel", "Tobin Arkwell"],
+      ],
     ]);
   });
 
@@ -57,7 +79,13 @@ describe("name consistency", () => {
   });
 
   test("names on titled cards count, initials and acronyms on them do not", () => {
-    const card: Block = { id: "c", type: "card", heading: "", label: "Produced by", lines: ["Ann Lee & J.R.", "and ABC", "Name"] };
+    const card: Block = {
+      id: "c",
+      type: "card",
+      heading: "",
+      label: "Produced by",
+      lines: ["Ann Lee & J.R.", "and ABC", "Name"],
+    };
     const untitled: Block = { id: "u", type: "card", heading: "", label: " ", lines: ["Zed Quill"] };
     expect(rollNames(rollOf([card, untitled, names("n", ["", " Bo Dean ", "New name"])]))).toEqual([
       { name: "Ann Lee", blockId: "c" },
@@ -67,13 +95,15 @@ describe("name consistency", () => {
 
   test("the edit distance agrees with the full table up to its cutoff", () => {
     let seed = 5;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
-    const text = () => Array.from({ length: Math.floor(random() * 9) }, () => "abcé"[Math.floor(random() * 4)]).join("");
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const text = () =>
+      Array.from({ length: Math.floor(random() * 9) }, () => "abcé"[Math.floor(random() * 4)]).join("");
     const full = (a: string, b: string) => {
       let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
       for (let i = 1; i <= a.length; i++) {
         const row = [i];
-        for (let j = 1; j <= b.length; j++) row.push(Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1)));
+        for (let j = 1; j <= b.length; j++)
+          row.push(Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1)));
         prev = row;
       }
       return Math.min(prev[b.length], 3);
@@ -88,13 +118,18 @@ describe("name consistency", () => {
   // The memo keeps the rule incremental; whatever the edits, it must agree with checking every pair afresh.
   test("after any sequence of edits the memo equals the brute-force pairs", () => {
     let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
     const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)];
     const stems = ["Ann Lee", "Toben Arkwel", "Marguerite Olsen", "Jo Dean", "Kathryn Bowe", "Al Li", "Priya Raman"];
     const mutate = (name: string) => {
       const i = Math.floor(random() * (name.length + 1));
       const c = pick("aeiouxyz ".split(""));
-      return pick([name.slice(0, i) + c + name.slice(i), name.slice(0, i) + name.slice(i + 1), name.toUpperCase(), name]);
+      return pick([
+        name.slice(0, i) + c + name.slice(i),
+        name.slice(0, i) + name.slice(i + 1),
+        name.toUpperCase(),
+        name,
+      ]);
     };
     let current: string[] = stems.map(mutate);
     for (let step = 0; step < 300; step++) {
@@ -106,7 +141,8 @@ describe("name consistency", () => {
       const distinct = [...new Set(current.filter((n) => n.trim() !== ""))];
       const brute = new Set<string>();
       for (let a = 0; a < distinct.length; a++) {
-        for (let b = a + 1; b < distinct.length; b++) if (near(distinct[a], distinct[b])) brute.add(namesKeptKey(distinct[a], distinct[b]));
+        for (let b = a + 1; b < distinct.length; b++)
+          if (near(distinct[a], distinct[b])) brute.add(namesKeptKey(distinct[a], distinct[b]));
       }
       const memo = new Set(nearNamePairs(distinct).map(([a, b]) => namesKeptKey(a, b)));
       expect(memo).toEqual(brute);
@@ -121,19 +157,38 @@ describe("name consistency", () => {
     vi.resetModules();
     const fresh = await import("./names");
     let seed = 19;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
     const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)];
-    const stems = ["Ann Lee", "Toben Arkwel", "Marguerite Olsen", "Jo Dean", "Kathryn Bowe", "Priya Raman", "J. Arkwell"];
+    const stems = [
+      "Ann Lee",
+      "Toben Arkwel",
+      "Marguerite Olsen",
+      "Jo Dean",
+      "Kathryn Bowe",
+      "Priya Raman",
+      "J. Arkwell",
+    ];
     const mutate = (name: string) => {
       const i = Math.floor(random() * (name.length + 1));
-      return pick([name.slice(0, i) + pick("aeiou ".split("")) + name.slice(i), name.slice(0, i) + name.slice(i + 1), name]);
+      return pick([
+        name.slice(0, i) + pick("aeiou ".split("")) + name.slice(i),
+        name.slice(0, i) + name.slice(i + 1),
+        name,
+      ]);
     };
     let n = 0;
-    const block = (): Block => names(`b${n++}`, Array.from({ length: 1 + Math.floor(random() * 3) }, () => mutate(pick(stems))));
+    const block = (): Block =>
+      names(
+        `b${n++}`,
+        Array.from({ length: 1 + Math.floor(random() * 3) }, () => mutate(pick(stems))),
+      );
     let blocks: Block[] = [block(), block(), block()];
     const view = (fs: Finding[]) => fs.map((f) => [f.spelling, f.blockId, f.rowId]);
     const nearNamePairsOf = (m: typeof fresh, bs: Block[]) =>
-      m.nameConsistencyFindings(rollOf(bs)).slice(0, 2).map((f) => namesKeptKey(f.spelling![0], f.spelling![1]));
+      m
+        .nameConsistencyFindings(rollOf(bs))
+        .slice(0, 2)
+        .map((f) => namesKeptKey(f.spelling![0], f.spelling![1]));
     for (let step = 0; step < 200; step++) {
       const i = Math.floor(random() * blocks.length);
       const action = random();
@@ -172,8 +227,16 @@ describe("per-block checks", () => {
 
   test.each<[string, Block[], [string, string, string][]]>([
     ["a card whose only line is empty", [card([""])], [["empty-field", "error", "It will print with nobody on it."]]],
-    ["a card with a blank line between names", [card(["Ann Lee", "", "Bo Dean"])], [["empty-field", "warning", "It shows as a gap between the names."]]],
-    ["a card still saying Name", [card(["Name"])], [["placeholder-name", "warning", 'It still says "Name", and will print that way.']]],
+    [
+      "a card with a blank line between names",
+      [card(["Ann Lee", "", "Bo Dean"])],
+      [["empty-field", "warning", "It shows as a gap between the names."]],
+    ],
+    [
+      "a card still saying Name",
+      [card(["Name"])],
+      [["placeholder-name", "warning", 'It still says "Name", and will print that way.']],
+    ],
     [
       "six placeholder rows",
       [names("n", ["Name", "Name", "New name", "Name", "Name", "Name", "Jo Dean"])],
@@ -197,11 +260,30 @@ describe("per-block checks", () => {
     [
       "five initials",
       [names("n", ["A. Bee", "C. Dee", "E. Eff", "G Hay", "Iv J"])],
-      [["initial-name", "warning", "5 names here have only an initial (A. Bee, C. Dee, E. Eff and 2 more). The roll will print them as they are."]],
+      [
+        [
+          "initial-name",
+          "warning",
+          "5 names here have only an initial (A. Bee, C. Dee, E. Eff and 2 more). The roll will print them as they are.",
+        ],
+      ],
     ],
     [
       "credits under NOT SORTED",
-      [{ id: "p", type: "pairs", heading: "not sorted", rows: [{ id: "r1", role: "Grip", name: "Jo Dean" }, { id: "r2", role: "", name: "Al Pine" }, { id: "r3", role: "", name: "" }, { id: "r4", role: "Medic", name: "Bo Ray" }, { id: "r5", role: "", name: "Cy Moss" }] }],
+      [
+        {
+          id: "p",
+          type: "pairs",
+          heading: "not sorted",
+          rows: [
+            { id: "r1", role: "Grip", name: "Jo Dean" },
+            { id: "r2", role: "", name: "Al Pine" },
+            { id: "r3", role: "", name: "" },
+            { id: "r4", role: "Medic", name: "Bo Ray" },
+            { id: "r5", role: "", name: "Cy Moss" },
+          ],
+        },
+      ],
       [
         ["empty-field", "error", "It will print with a blank where the name goes."],
         ["not-sorted", "warning", "4 credits (Grip, Jo Dean; Al Pine and 2 more) will print under NOT SORTED."],
@@ -226,11 +308,27 @@ describe("per-block checks", () => {
 describe("titles", () => {
   const crew = (rows: [string, string][], patch: Partial<Roll> = {}) =>
     lintRoll(
-      rollOf([{ id: "p", type: "pairs", heading: "CAMERA", rows: rows.map(([role, name], i) => ({ id: `r${i}`, role, name })) }], patch),
+      rollOf(
+        [
+          {
+            id: "p",
+            type: "pairs",
+            heading: "CAMERA",
+            rows: rows.map(([role, name], i) => ({ id: `r${i}`, role, name })),
+          },
+        ],
+        patch,
+      ),
     ).filter((f) => f.rule.startsWith("role-"));
 
   test("a shared title in the singular, another spelling, capitals only", () => {
-    expect(crew([["Camera Operator", "Al Pine"], ["", "Bo Dean"], ["", "Name"]]).map((f) => [f.rule, f.message, f.fix, f.keep])).toEqual([
+    expect(
+      crew([
+        ["Camera Operator", "Al Pine"],
+        ["", "Bo Dean"],
+        ["", "Name"],
+      ]).map((f) => [f.rule, f.message, f.fix, f.keep]),
+    ).toEqual([
       [
         "role-plural",
         "2 people share it. A shared title is written in the plural.",
@@ -251,7 +349,9 @@ describe("titles", () => {
     expect(crew([["1st A.C.", "Al"]], { titlesKept: { r0: "1st AC" } })).toHaveLength(1);
     expect(crew([["Focus Puller", "Al"]])).toEqual([]);
     expect(crew([["Banana Wrangler", "Al"]])).toEqual([]);
-    expect(crew([["DP", "Al"]], { titlePreferences: { "Director of Photography": "Cinematographer" } })[0].fix).toEqual({ role: "Cinematographer" });
+    expect(crew([["DP", "Al"]], { titlePreferences: { "Director of Photography": "Cinematographer" } })[0].fix).toEqual(
+      { role: "Cinematographer" },
+    );
   });
 });
 
@@ -265,10 +365,26 @@ describe("legal lines", () => {
   test.each<[string, Block[], [string, string | undefined][]]>([
     ["no copyright line", [names("n", ["Jo Dean"])], [["no-copyright", undefined]]],
     ["only placeholder names", [names("n", ["Name"])], []],
-    ["a placeholder copyright", [text(["© 2025 Production Company"])], [["placeholder-copyright", "The copyright line is still a placeholder."]]],
-    ["a blank certificate number", [text(["All rights reserved.", "No. ______"])], [["blank-number", "The rating certificate number is blank."]]],
-    ["a blank humane number", [text(["Copyright", "(AH ____)"])], [["blank-number", "The American Humane number is blank."]]],
-    ["the humane mark alone", [text(["©", "No animals were harmed in the making"])], [["humane-mark", "Did American Humane monitor this film?"]]],
+    [
+      "a placeholder copyright",
+      [text(["© 2025 Production Company"])],
+      [["placeholder-copyright", "The copyright line is still a placeholder."]],
+    ],
+    [
+      "a blank certificate number",
+      [text(["All rights reserved.", "No. ______"])],
+      [["blank-number", "The rating certificate number is blank."]],
+    ],
+    [
+      "a blank humane number",
+      [text(["Copyright", "(AH ____)"])],
+      [["blank-number", "The American Humane number is blank."]],
+    ],
+    [
+      "the humane mark alone",
+      [text(["©", "No animals were harmed in the making"])],
+      [["humane-mark", "Did American Humane monitor this film?"]],
+    ],
     ["the humane mark with American Humane", [text(["©", "No animals were harmed. American Humane monitored"])], []],
   ])("%s", (_name, blocks, expected) => {
     expect(legal(blocks).map((f) => [f.rule, f.rule === "no-copyright" ? undefined : f.ask])).toEqual(expected);

@@ -71,7 +71,12 @@ export function editDistance(a: string, b: string): number {
   let start = 0;
   while (start < a.length && start < b.length && a.charCodeAt(start) === b.charCodeAt(start)) start++;
   let end = 0;
-  while (end < a.length - start && end < b.length - start && a.charCodeAt(a.length - 1 - end) === b.charCodeAt(b.length - 1 - end)) end++;
+  while (
+    end < a.length - start &&
+    end < b.length - start &&
+    a.charCodeAt(a.length - 1 - end) === b.charCodeAt(b.length - 1 - end)
+  )
+    end++;
   if (start > 0 || end > 0) {
     a = a.slice(start, a.length - end);
     b = b.slice(start, b.length - end);
@@ -262,7 +267,8 @@ function addToMemo(names: readonly string[]): void {
   const fresh: MemoName[] = names.map((name) => ({ ...keyed(name), id: memo.nextId++, partners: [] }));
   fresh.sort((x, y) => x.lower.length - y.lower.length);
   for (let i = 0; i < fresh.length; i++) {
-    for (let j = i + 1; j < fresh.length && fresh[j].lower.length - fresh[i].lower.length <= 2; j++) remember(fresh[i], fresh[j]);
+    for (let j = i + 1; j < fresh.length && fresh[j].lower.length - fresh[i].lower.length <= 2; j++)
+      remember(fresh[i], fresh[j]);
     const k = fresh[i];
     const n = k.lower.length;
     for (let len = n - 2; len <= n + 2; len++) {

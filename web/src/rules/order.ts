@@ -48,7 +48,12 @@ const feature: CreditOrderTemplate = {
     ),
     slot("cast", "Cast", words("cast|starring")),
     slot("stunts", "Stunts", words("stunts?")),
-    slot("art", "Art department", start("art depart|production design"), words("art director|set designer|graphic designer|storyboard")),
+    slot(
+      "art",
+      "Art department",
+      start("art depart|production design"),
+      words("art director|set designer|graphic designer|storyboard"),
+    ),
     slot("camera", "Camera", words("camera|photography|steadicam|aerial|loader")),
     slot("sound-prod", "Production sound", words("production sound|boom|sound mixer|sound utility")),
     slot("continuity", "Continuity", words("continuity|script supervisor")),

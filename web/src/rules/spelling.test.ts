@@ -12,7 +12,14 @@ function rollOf(roles: string[]): Roll {
     config: newRollConfig(),
     styles: {},
     layout: {},
-    blocks: [{ id: "b1", type: "pairs", heading: "CAMERA", rows: roles.map((role, i) => ({ id: `r${i}`, role, name: `Person ${i}` })) }],
+    blocks: [
+      {
+        id: "b1",
+        type: "pairs",
+        heading: "CAMERA",
+        rows: roles.map((role, i) => ({ id: `r${i}`, role, name: `Person ${i}` })),
+      },
+    ],
   } as unknown as Roll;
 }
 

@@ -24,7 +24,9 @@ export function spellingFindings(roll: Roll, words: WordSet | null): Finding[] {
       out.push({
         rule: "role-spelling",
         severity: "warning",
-        message: found.suggestion ? `“${word}” is not in the dictionary and will print as typed.` : `“${word}” is not in the dictionary, and nothing close to it is.`,
+        message: found.suggestion
+          ? `“${word}” is not in the dictionary and will print as typed.`
+          : `“${word}” is not in the dictionary, and nothing close to it is.`,
         ask: found.suggestion ? `Did you mean “${found.suggestion}”?` : `Is “${word}” spelt right?`,
         blockId: block.id,
         rowId: row.id,

@@ -86,7 +86,9 @@ const musicPhase = departmentPhases.findIndex((p) => p.name === "Music & Sound")
 
 export const isMusicBlock = perBlock((block: Block) => blockPhase(block) === musicPhase);
 
-const notTheDirector = words("assistant|asst|1st|first|second|2nd|unit|art|casting|photography|technical|creative|managing|production|associate|co");
+const notTheDirector = words(
+  "assistant|asst|1st|first|second|2nd|unit|art|casting|photography|technical|creative|managing|production|associate|co",
+);
 
 /** "Directed by" with no qualifier before it, or the whole text "director". */
 export const isDirectorCredit = perText(directorCredit);

@@ -34,7 +34,8 @@ function norm(label: string): string {
 }
 
 const quoted = /[“"][^”"]{0,160}[”"]/g;
-const sourceStart = /\bbased (?:on|upon)\b|\bfrom (?:a|an|the) (?:novel|play|story|book|series|screenplay|article|comic|graphic novel)\b/i;
+const sourceStart =
+  /\bbased (?:on|upon)\b|\bfrom (?:a|an|the) (?:novel|play|story|book|series|screenplay|article|comic|graphic novel)\b/i;
 const notSource = /characters created by|\b(?:a|the) (?:true|real) (?:story|events)\b|\bactual events\b/i;
 
 /** Credits source material: based on …, from the novel … by. */
@@ -93,14 +94,26 @@ function separatorOf(text: string): "and" | "&" | null {
   return null;
 }
 
-function creditOf(form: WritingForm, label: string, text: string, separator: WritingCredit["separator"], blockId: string, rowId?: string): WritingCredit {
+function creditOf(
+  form: WritingForm,
+  label: string,
+  text: string,
+  separator: WritingCredit["separator"],
+  blockId: string,
+  rowId?: string,
+): WritingCredit {
   const names = text
     .split(/,|&|(?<![\p{L}\p{N}_])and(?![\p{L}\p{N}_])/iu)
     .map((s) => s.trim())
     .filter((s) => s !== "");
   const units = text
     .split(/,|;|(?<![\p{L}\p{N}_])and(?![\p{L}\p{N}_])/iu)
-    .map((u) => u.split("&").map((s) => s.trim()).filter((s) => s !== ""))
+    .map((u) =>
+      u
+        .split("&")
+        .map((s) => s.trim())
+        .filter((s) => s !== ""),
+    )
     .filter((u) => u.length > 0);
   const credit: WritingCredit = { form: form.form, label: label.trim(), names, units, separator, blockId };
   if (rowId !== undefined) credit.rowId = rowId;
@@ -162,6 +175,7 @@ export function isTelevisionRoll(roll: Pick<Roll, "blocks">): boolean {
 
 function televisionBlocks(blocks: readonly Block[]): boolean {
   const roll = { blocks };
-  if (writingCredits(roll.blocks).some((c) => c.form === "teleplay by" || c.form === "television story by")) return true;
+  if (writingCredits(roll.blocks).some((c) => c.form === "teleplay by" || c.form === "television story by"))
+    return true;
   return roll.blocks.some((b) => !isMusicBlock(b) && hasCreatedBy(b));
 }

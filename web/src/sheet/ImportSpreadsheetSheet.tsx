@@ -19,17 +19,33 @@ const choices: { mode: SheetImportMode; label: string; description: string; butt
   {
     mode: "merge",
     label: "Merge. Sync my edits",
-    description: "Update text and section order from the sheet, keeping your logos, fonts and other styling. Rows you deleted in the sheet are removed.",
+    description:
+      "Update text and section order from the sheet, keeping your logos, fonts and other styling. Rows you deleted in the sheet are removed.",
     button: "Merge",
   },
-  { mode: "replace", label: "Replace all", description: "Rebuild the roll from this sheet. Anything the sheet does not carry is lost: logos, custom styling.", button: "Replace all" },
-  { mode: "add", label: "Add to the end", description: "Append the sheet’s sections after your existing credits. Nothing already there is changed or removed.", button: "Add" },
+  {
+    mode: "replace",
+    label: "Replace all",
+    description: "Rebuild the roll from this sheet. Anything the sheet does not carry is lost: logos, custom styling.",
+    button: "Replace all",
+  },
+  {
+    mode: "add",
+    label: "Add to the end",
+    description:
+      "Append the sheet’s sections after your existing credits. Nothing already there is changed or removed.",
+    button: "Add",
+  },
 ];
 
-export const mergeNeedsIds = "Needs a Orvane export with its id columns intact. This sheet has none, and merge needs them.";
+export const mergeNeedsIds =
+  "Needs a Orvane export with its id columns intact. This sheet has none, and merge needs them.";
 
 /** The result with its new blocks written the standard way, and the changes that makes. */
-export function standardizedResult(roll: Roll, result: SheetImportResult): { result: SheetImportResult; changes: { from: string; to: string }[] } {
+export function standardizedResult(
+  roll: Roll,
+  result: SheetImportResult,
+): { result: SheetImportResult; changes: { from: string; to: string }[] } {
   if (result.summary.mode === "merge") return { result, changes: [] };
   const keep = result.summary.mode === "add" ? roll.blocks.length : 0;
   const { blocks, changes } = standardizeTitles(result.blocks.slice(keep), roll.titlePreferences);
@@ -38,7 +54,10 @@ export function standardizedResult(roll: Roll, result: SheetImportResult): { res
 
 export function titleOffer(changes: readonly { from: string; to: string }[]): { label: string; samples: string } {
   const n = changes.length;
-  const samples = changes.slice(0, 3).map((c) => `${c.from} → ${c.to}`).join("  ·  ");
+  const samples = changes
+    .slice(0, 3)
+    .map((c) => `${c.from} → ${c.to}`)
+    .join("  ·  ");
   const more = n > 3 ? `  ·  +${n - 3} more` : "";
   return { label: `Write ${n} title${n === 1 ? "" : "s"} the standard way`, samples: samples + more };
 }
@@ -57,7 +76,13 @@ export function ImportSpreadsheetSheet({ roll, rows, onApply, onClose }: ImportS
           const disabled = c.mode === "merge" && !hasIds;
           return (
             <label key={c.mode} className={`imp-mode${mode === c.mode ? " on" : ""}${disabled ? " disabled" : ""}`}>
-              <input type="radio" name="import-mode" checked={mode === c.mode} disabled={disabled} onChange={() => setMode(c.mode)} />
+              <input
+                type="radio"
+                name="import-mode"
+                checked={mode === c.mode}
+                disabled={disabled}
+                onChange={() => setMode(c.mode)}
+              />
               <span className="imp-mode-text">
                 <span className="imp-mode-label">{c.label}</span>
                 <span className="imp-mode-desc">{disabled ? mergeNeedsIds : c.description}</span>
@@ -82,7 +107,11 @@ export function ImportSpreadsheetSheet({ roll, rows, onApply, onClose }: ImportS
         <button type="button" className="btn-ghost" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="btn-primary" onClick={() => onApply(standard && titled.changes.length ? titled.result : result)}>
+        <button
+          type="button"
+          className="btn-primary"
+          onClick={() => onApply(standard && titled.changes.length ? titled.result : result)}
+        >
           {main.button}
         </button>
       </div>

@@ -3,13 +3,32 @@
 // the "+ section" form, mouse and key selection, typing to edit, the cell
 // editor with title suggestions, the clipboard, the fill handle, the find bar
 // and the right-button menu. Only the rows in view are drawn.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type KeyboardEvent as ReactKeyboardEvent,
+} from "react";
 import { createPortal } from "react-dom";
 import type { BlockType, Roll } from "../model";
 import type { RollAction } from "../edit";
 import { phaseFill, phaseInk } from "../model/phases";
 import { spellSuggestions, type WordSet } from "../lexicon/spell";
-import { creditRefs, cutOfRows, cutOfSelection, gripRows, headingOf, menuChange, moveAboveAction, pasteChange, startColumn } from "./gridEdits";
+import {
+  creditRefs,
+  cutOfRows,
+  cutOfSelection,
+  gripRows,
+  headingOf,
+  menuChange,
+  moveAboveAction,
+  pasteChange,
+  startColumn,
+} from "./gridEdits";
 import { AddSectionForm, Cell, CellEditor, FindBar, GridHead, GridMenu } from "./gridParts";
 import {
   addRows,
@@ -36,7 +55,18 @@ import {
   type SheetGridRow,
   type SheetSelection,
 } from "./model";
-import { autoScrollStep, draggedRoleWidth, drawnTable, headHeight, pageRows, readRoleWidth, roleWidthKey, rowHeight, rowNumberWidth, visibleLines } from "./gridModel";
+import {
+  autoScrollStep,
+  draggedRoleWidth,
+  drawnTable,
+  headHeight,
+  pageRows,
+  readRoleWidth,
+  roleWidthKey,
+  rowHeight,
+  rowNumberWidth,
+  visibleLines,
+} from "./gridModel";
 import { compatible, kindWord, rowDrop, sheetMenu, type MenuAct, type MenuEntry, type RowRef } from "./sheetMenu";
 
 export interface SheetGridProps {
@@ -72,15 +102,32 @@ interface Editing {
   seed: string | null;
 }
 
-const editableTarget = (el: EventTarget | null) => el instanceof HTMLElement && (el.tagName === "TEXTAREA" || (el.tagName === "INPUT" && !el.classList.contains("sg-typer")) || el.isContentEditable);
-const typed = (values: string) => values.split(/[\t\n]/).map((v) => v.trim()).filter(Boolean).join("\u0001");
+const editableTarget = (el: EventTarget | null) =>
+  el instanceof HTMLElement &&
+  (el.tagName === "TEXTAREA" || (el.tagName === "INPUT" && !el.classList.contains("sg-typer")) || el.isContentEditable);
+const typed = (values: string) =>
+  values
+    .split(/[\t\n]/)
+    .map((v) => v.trim())
+    .filter(Boolean)
+    .join("\u0001");
 
 // ------------------------------------------------------------ the grid
 
 type Drag = { mode: "select" | "rows" | "fill" | "width" | "move"; y: number } | null;
 
-
-export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlot, change, undo, redo, sections }: SheetGridProps) {
+export function SheetGrid({
+  rows,
+  canEdit,
+  words,
+  findOpen,
+  setFindOpen,
+  findSlot,
+  change,
+  undo,
+  redo,
+  sections,
+}: SheetGridProps) {
   const cells = useMemo(() => sheetCells(rows, canEdit), [rows, canEdit]);
   const table = useMemo(() => drawnTable(rows, canEdit), [rows, canEdit]);
   const keyIndex = useMemo(() => new Map(rows.map((row, r) => [row.key, r])), [rows]);
@@ -103,7 +150,10 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
   const [dropAt, setDropAt] = useState<number | null>(null);
   const drag0 = (y: number) => (drag.current = { mode: "move", y });
 
-  const at = useCallback((p: Pos): CellPos => ({ r: keyIndex.get(p.key) ?? Math.min(p.r, Math.max(0, rows.length - 1)), c: p.c }), [keyIndex, rows.length]);
+  const at = useCallback(
+    (p: Pos): CellPos => ({ r: keyIndex.get(p.key) ?? Math.min(p.r, Math.max(0, rows.length - 1)), c: p.c }),
+    [keyIndex, rows.length],
+  );
   const pos = (p: CellPos): Pos => ({ key: rows[p.r]?.key ?? "", r: p.r, c: p.c });
   const selection: SheetSelection | null = sel && rows.length ? { anchor: at(sel.anchor), focus: at(sel.focus) } : null;
   const rect = selection ? selectionRect(selection) : null;
@@ -111,9 +161,15 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
   const selRef = useRef(selection);
   selRef.current = selection;
 
-  const select = useCallback((anchor: CellPos, focus: CellPos = anchor) => {
-    setSel({ anchor: { key: rows[anchor.r]?.key ?? "", ...anchor }, focus: { key: rows[focus.r]?.key ?? "", ...focus } });
-  }, [rows]);
+  const select = useCallback(
+    (anchor: CellPos, focus: CellPos = anchor) => {
+      setSel({
+        anchor: { key: rows[anchor.r]?.key ?? "", ...anchor },
+        focus: { key: rows[focus.r]?.key ?? "", ...focus },
+      });
+    },
+    [rows],
+  );
   const selectRange = (s: SheetSelection) => select(s.anchor, s.focus);
   const extend = (focus: CellPos) => sel && setSel({ anchor: sel.anchor, focus: pos(focus) });
 
@@ -135,14 +191,18 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
   }, [keyIndex, select]);
 
   // The active cell stays in view (nearest edge) whenever it moves.
-  const scrollToRow = useCallback((r: number) => {
-    const el = scroller.current;
-    const top = table.rowTops[r];
-    if (!el || top === undefined) return;
-    // Row tops count from under the sticky column heads.
-    if (top < el.scrollTop) el.scrollTop = top;
-    else if (headHeight + top + rowHeight > el.scrollTop + el.clientHeight) el.scrollTop = headHeight + top + rowHeight - el.clientHeight;
-  }, [table]);
+  const scrollToRow = useCallback(
+    (r: number) => {
+      const el = scroller.current;
+      const top = table.rowTops[r];
+      if (!el || top === undefined) return;
+      // Row tops count from under the sticky column heads.
+      if (top < el.scrollTop) el.scrollTop = top;
+      else if (headHeight + top + rowHeight > el.scrollTop + el.clientHeight)
+        el.scrollTop = headHeight + top + rowHeight - el.clientHeight;
+    },
+    [table],
+  );
   const activeR = active?.r;
   const activeC = active?.c;
   useLayoutEffect(() => {
@@ -179,17 +239,23 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
 
   // ---------------------------------------------------------- edits
 
-  const commitPatches = useCallback((patches: SheetEdit[]) => {
-    if (patches.length) change((roll) => editActions(roll, patches));
-  }, [change]);
+  const commitPatches = useCallback(
+    (patches: SheetEdit[]) => {
+      if (patches.length) change((roll) => editActions(roll, patches));
+    },
+    [change],
+  );
 
-  const addRowAndEdit = useCallback((blockId: string, afterRowId: string | undefined, c: number, place: "end" | "top" = "end") => {
-    change((roll) => {
-      const made = addRows(roll, blockId, afterRowId, [{ role: "", name: "" }], place);
-      if (made.rowIds[0]) editNext.current = { key: `${blockId}:${made.rowIds[0]}`, c };
-      return made.actions;
-    });
-  }, [change]);
+  const addRowAndEdit = useCallback(
+    (blockId: string, afterRowId: string | undefined, c: number, place: "end" | "top" = "end") => {
+      change((roll) => {
+        const made = addRows(roll, blockId, afterRowId, [{ role: "", name: "" }], place);
+        if (made.rowIds[0]) editNext.current = { key: `${blockId}:${made.rowIds[0]}`, c };
+        return made.actions;
+      });
+    },
+    [change],
+  );
 
   const startEdit = (p: CellPos, seed: string | null) => {
     const cell = cells.grid[p.r]?.[p.c];
@@ -197,7 +263,11 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     setEditing({ key: rows[p.r].key, r: p.r, c: p.c, seed });
   };
 
-  const finishEdit = (value: string | null, move: "down" | "up" | "next" | "prev" | null, leftTo: EventTarget | null) => {
+  const finishEdit = (
+    value: string | null,
+    move: "down" | "up" | "next" | "prev" | null,
+    leftTo: EventTarget | null,
+  ) => {
     const e = editing;
     setEditing(null);
     if (!e) return;
@@ -225,24 +295,27 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     change((roll) => [...editActions(roll, patches), ...deleteBlocks(blocks)]);
   }, [cells, rows, canEdit, change]);
 
-  const pasteText = useCallback((text: string) => {
-    const s = selRef.current;
-    if (!s || !canEdit) return;
-    const top = selectionRect(s).top;
-    if (cut && typed(text) === typed(cut.text)) {
-      const target = rows[top];
-      if (target && compatible(cut.type, target.blockType) && !cut.rows.some((x) => x.rowId === target.rowId)) {
-        moveAbove(cut.rows, target.blockId, target.kind === "section" ? undefined : target.rowId);
-        setCut(null);
-        return;
+  const pasteText = useCallback(
+    (text: string) => {
+      const s = selRef.current;
+      if (!s || !canEdit) return;
+      const top = selectionRect(s).top;
+      if (cut && typed(text) === typed(cut.text)) {
+        const target = rows[top];
+        if (target && compatible(cut.type, target.blockType) && !cut.rows.some((x) => x.rowId === target.rowId)) {
+          moveAbove(cut.rows, target.blockId, target.kind === "section" ? undefined : target.rowId);
+          setCut(null);
+          return;
+        }
       }
-    }
-    const pasted = /[\t\n\r]/.test(text) ? parseTsv(text) : [[text]];
-    const { patches, spill } = pasteCells(cells, rows, s, pasted);
-    if (!patches.length && !spill) return;
-    change(pasteChange(patches, spill));
-    // moveAbove is stable for the grid's rows.
-  }, [cells, rows, canEdit, cut, change]);
+      const pasted = /[\t\n\r]/.test(text) ? parseTsv(text) : [[text]];
+      const { patches, spill } = pasteCells(cells, rows, s, pasted);
+      if (!patches.length && !spill) return;
+      change(pasteChange(patches, spill));
+      // moveAbove is stable for the grid's rows.
+    },
+    [cells, rows, canEdit, cut, change],
+  );
 
   function moveAbove(moving: readonly RowRef[], blockId: string, rowId: string | undefined) {
     change(() => [moveAboveAction(rows, moving, blockId, rowId)]);
@@ -395,8 +468,10 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
       if (!hit) return;
       if (d.mode === "fill") setFillTo(hit.r);
       else if (d.mode === "move") setDropAt(hit.r);
-      else if (d.mode === "rows") setSel((s) => (s ? { anchor: s.anchor, focus: { key: rows[hit.r]?.key ?? "", r: hit.r, c: 1 } } : s));
-      else if (hit.c !== null) setSel((s) => (s ? { anchor: s.anchor, focus: { key: rows[hit.r]?.key ?? "", r: hit.r, c: hit.c! } } : s));
+      else if (d.mode === "rows")
+        setSel((s) => (s ? { anchor: s.anchor, focus: { key: rows[hit.r]?.key ?? "", r: hit.r, c: 1 } } : s));
+      else if (hit.c !== null)
+        setSel((s) => (s ? { anchor: s.anchor, focus: { key: rows[hit.r]?.key ?? "", r: hit.r, c: hit.c! } } : s));
     };
     const onUp = () => {
       const d = drag.current;
@@ -407,19 +482,31 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
         const moving = moveRef.current;
         setDropAt((at) => {
           const drop = moving && at !== null ? rowDrop(rows, at, moving.rows, moving.type) : null;
-          if (drop && moving) change(() => [moveRowsAction(moving.rows.map((x) => x.rowId), drop.blockId, drop.afterRowId, false)]);
+          if (drop && moving)
+            change(() => [
+              moveRowsAction(
+                moving.rows.map((x) => x.rowId),
+                drop.blockId,
+                drop.afterRowId,
+                false,
+              ),
+            ]);
           return null;
         });
         moveRef.current = null;
         setMoving(null);
       }
-      if (d?.mode === "width") setRoleWidth((w) => (localStorage.setItem(roleWidthKey, String(Math.round(w))), Math.round(w)));
+      if (d?.mode === "width")
+        setRoleWidth((w) => (localStorage.setItem(roleWidthKey, String(Math.round(w))), Math.round(w)));
       if (d?.mode === "fill") {
         setFillTo((to) => {
           const s = selRef.current;
           if (s && to !== null) {
             const r = selectionRect(s);
-            const grown: SheetSelection = { anchor: { r: r.top, c: r.left }, focus: { r: Math.max(r.top, to), c: r.right } };
+            const grown: SheetSelection = {
+              anchor: { r: r.top, c: r.left },
+              focus: { r: Math.max(r.top, to), c: r.right },
+            };
             select(grown.anchor, grown.focus);
             commitPatches(fillDown(cells, grown));
           }
@@ -471,7 +558,14 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     e.preventDefault();
     const p = { r: Number(hit.dataset.r), c: Number(hit.dataset.c) };
     if (e.shiftKey && selection) extend(p);
-    else if (selection && rect && rect.top === rect.bottom && rect.left === rect.right && active!.r === p.r && active!.c === p.c) {
+    else if (
+      selection &&
+      rect &&
+      rect.top === rect.bottom &&
+      rect.left === rect.right &&
+      active!.r === p.r &&
+      active!.c === p.c
+    ) {
       startEdit(p, null);
       return;
     } else select(p);
@@ -543,7 +637,11 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
       drawn.push(
         <div key={`add:${line.blockId}`} className="sg-line sg-addline" style={{ top }}>
           <span className="sg-num" />
-          <button type="button" className="sg-add" onClick={() => addRowAndEdit(line.blockId, undefined, line.type === "names" ? 1 : 0)}>
+          <button
+            type="button"
+            className="sg-add"
+            onClick={() => addRowAndEdit(line.blockId, undefined, line.type === "names" ? 1 : 0)}
+          >
             + {kind}
           </button>
         </div>,
@@ -566,7 +664,8 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
       </div>
     );
     const cut1 = cut?.rows.some((x) => x.rowId === row.rowId && !row.sub);
-    const dropHere = moving && dropAt === r ? (rowDrop(rows, r, moving.rows, moving.type) ? " drop-ok" : " drop-no") : "";
+    const dropHere =
+      moving && dropAt === r ? (rowDrop(rows, r, moving.rows, moving.type) ? " drop-ok" : " drop-no") : "";
     if (row.kind === "section") {
       const band = { "--phase": phaseFill(row.phase ?? 0), "--phase-ink": phaseInk(row.phase ?? 0) } as CSSProperties;
       drawn.push(
@@ -577,12 +676,32 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
           {editHere(0) ? (
             editor(0)
           ) : (
-            <div className={`sg-cell sg-heading${isSel(0) || isSel(1) ? " sel" : ""}${isActive(0) || isActive(1) ? " active" : ""}`} data-r={r} data-c={0}>
+            <div
+              className={`sg-cell sg-heading${isSel(0) || isSel(1) ? " sel" : ""}${isActive(0) || isActive(1) ? " active" : ""}`}
+              data-r={r}
+              data-c={0}
+            >
               <span className="sg-band" />
-              <span className="sg-text">{spellingRuns(words, "heading", cells.grid[r][0].editable, row.role).map((run, k) => (run.misspelt ? <span key={k} className="sg-misspelt">{run.text}</span> : run.text))}</span>
+              <span className="sg-text">
+                {spellingRuns(words, "heading", cells.grid[r][0].editable, row.role).map((run, k) =>
+                  run.misspelt ? (
+                    <span key={k} className="sg-misspelt">
+                      {run.text}
+                    </span>
+                  ) : (
+                    run.text
+                  ),
+                )}
+              </span>
               <span className="sg-count">{sectionCountLabel(rows, r)}</span>
               {canEdit && (
-                <button type="button" className="sg-x" title="Remove this department and everything in it" aria-label="Remove this department" onClick={() => change(() => deleteBlocks([row.blockId]))}>
+                <button
+                  type="button"
+                  className="sg-x"
+                  title="Remove this department and everything in it"
+                  aria-label="Remove this department"
+                  onClick={() => change(() => deleteBlocks([row.blockId]))}
+                >
                   ✕
                 </button>
               )}
@@ -594,7 +713,11 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
     }
     const fillHandle = !!rect && rect.right === 1 && r === (fillRect?.bottom ?? rect.bottom) && !editing;
     drawn.push(
-      <div key={row.key} className={`sg-line${row.sub ? " sg-subline" : ""}${cut1 ? " cut" : ""}${dropHere}${moving?.rows.some((x) => x.rowId === row.rowId) ? " moving" : ""}`} style={{ top }}>
+      <div
+        key={row.key}
+        className={`sg-line${row.sub ? " sg-subline" : ""}${cut1 ? " cut" : ""}${dropHere}${moving?.rows.some((x) => x.rowId === row.rowId) ? " moving" : ""}`}
+        style={{ top }}
+      >
         <span className={`sg-num${inRow ? " sel" : ""}`} data-rownum={r}>
           {canEdit && row.rowId && !row.sub && (
             <span className="sg-move" data-move={r} title="Drag to reorder">
@@ -630,24 +753,35 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
   }
 
   const typerTop = active ? (table.rowTops[active.r] ?? 0) : 0;
-  const findBar = findOpen && findSlot
-    ? createPortal(
-        <FindBar
-          cells={cells}
-          sel={selection}
-          goTo={(p) => select(p)}
-          onReplace={commitPatches}
-          onClose={() => {
-            setFindOpen(false);
-            focusTyper();
-          }}
-        />,
-        findSlot,
-      )
-    : null;
+  const findBar =
+    findOpen && findSlot
+      ? createPortal(
+          <FindBar
+            cells={cells}
+            sel={selection}
+            goTo={(p) => select(p)}
+            onReplace={commitPatches}
+            onClose={() => {
+              setFindOpen(false);
+              focusTyper();
+            }}
+          />,
+          findSlot,
+        )
+      : null;
 
   return (
-    <div className="sg" ref={tableRef} style={gridStyle} onKeyDown={onKey} onCopy={onCopy} onCut={onCut} onPaste={onPaste} onMouseDown={onMouseDown} onContextMenu={onContextMenu}>
+    <div
+      className="sg"
+      ref={tableRef}
+      style={gridStyle}
+      onKeyDown={onKey}
+      onCopy={onCopy}
+      onCut={onCut}
+      onPaste={onPaste}
+      onMouseDown={onMouseDown}
+      onContextMenu={onContextMenu}
+    >
       {findBar}
       <div className="sg-scroll" ref={scroller} onScroll={onScroll}>
         <GridHead
@@ -669,7 +803,13 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
                 ref={typer}
                 className="sg-typer"
                 aria-label="Active cell"
-                style={{ top: typerTop, left: active?.c === 1 ? `calc(var(--num-w) + (100% - var(--num-w)) * ${roleWidth / 100})` : "var(--num-w)" }}
+                style={{
+                  top: typerTop,
+                  left:
+                    active?.c === 1
+                      ? `calc(var(--num-w) + (100% - var(--num-w)) * ${roleWidth / 100})`
+                      : "var(--num-w)",
+                }}
                 defaultValue=" "
                 onInput={onTyped}
                 onCompositionStart={() => (composing.current = true)}
@@ -687,7 +827,15 @@ export function SheetGrid({ rows, canEdit, words, findOpen, setFindOpen, findSlo
           </>
         )}
       </div>
-      {menu && <GridMenu x={menu.x} y={menu.y} entries={menu.entries} onPick={(act) => runAct(act)} onClose={() => setMenu(null)} />}
+      {menu && (
+        <GridMenu
+          x={menu.x}
+          y={menu.y}
+          entries={menu.entries}
+          onPick={(act) => runAct(act)}
+          onClose={() => setMenu(null)}
+        />
+      )}
     </div>
   );
 }

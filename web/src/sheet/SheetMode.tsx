@@ -30,7 +30,10 @@ export interface SheetModeProps {
 const findKeys = shortcut("⌘F");
 
 /** Gathers the actions of one turn of the event loop into one batch, one undo step. */
-export function useGatheredChanges(roll: Roll, dispatch: (a: HistoryAction) => void): (make: (roll: Roll) => RollAction[]) => void {
+export function useGatheredChanges(
+  roll: Roll,
+  dispatch: (a: HistoryAction) => void,
+): (make: (roll: Roll) => RollAction[]) => void {
   const pending = useRef<{ roll: Roll; actions: RollAction[] } | null>(null);
   const sent = useRef<{ roll: Roll; over: Roll } | null>(null);
   const current = useRef(roll);
@@ -68,7 +71,10 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState<"import" | "export" | null>(null);
   const [importRows, setImportRows] = useState<string[][] | null>(null);
-  const sections = useMemo(() => roll.blocks.filter((b) => "rows" in b).map((b) => ({ id: b.id, type: b.type, heading: b.heading })), [roll]);
+  const sections = useMemo(
+    () => roll.blocks.filter((b) => "rows" in b).map((b) => ({ id: b.id, type: b.type, heading: b.heading })),
+    [roll],
+  );
 
   useEffect(() => localStorage.setItem(paperKey, paper ? "1" : "0"), [paper]);
 
@@ -145,7 +151,12 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
           {paper ? moonIcon(14) : sunIcon(14)}
         </button>
         {!findOpen && (
-          <button type="button" className="sm-btn" title={`Find and replace (${findKeys})`} onClick={() => setFindOpen(true)}>
+          <button
+            type="button"
+            className="sm-btn"
+            title={`Find and replace (${findKeys})`}
+            onClick={() => setFindOpen(true)}
+          >
             Find <kbd className="sm-kbd">{findKeys}</kbd>
           </button>
         )}
@@ -154,10 +165,22 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
         <button type="button" className="sm-btn" disabled={busy !== null} onClick={() => void doImport()}>
           {busy === "import" ? "Reading…" : "Import"}
         </button>
-        <button type="button" className="sm-btn" title="Save these credits as a spreadsheet" disabled={busy !== null} onClick={() => void doExport()}>
+        <button
+          type="button"
+          className="sm-btn"
+          title="Save these credits as a spreadsheet"
+          disabled={busy !== null}
+          onClick={() => void doExport()}
+        >
           {busy === "export" ? "Exporting…" : "Export"}
         </button>
-        <button type="button" className="sm-btn sm-icon" title="Back to the preview (Escape)" aria-label="Close spreadsheet mode" onClick={onClose}>
+        <button
+          type="button"
+          className="sm-btn sm-icon"
+          title="Back to the preview (Escape)"
+          aria-label="Close spreadsheet mode"
+          onClick={onClose}
+        >
           ✕
         </button>
       </header>
@@ -178,7 +201,14 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
         redo={() => dispatch({ type: "redo" })}
         sections={sections}
       />
-      {importRows && <ImportSpreadsheetSheet roll={roll} rows={importRows} onApply={applyImport} onClose={() => setImportRows(null)} />}
+      {importRows && (
+        <ImportSpreadsheetSheet
+          roll={roll}
+          rows={importRows}
+          onApply={applyImport}
+          onClose={() => setImportRows(null)}
+        />
+      )}
     </div>
   );
 }

@@ -2,15 +2,37 @@
 // width limits, PageDown, the drawn window of a long sheet and the Escape order.
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
 import { sheetCells, sheetRows } from "./model";
-import { autoScrollStep, draggedRoleWidth, drawnTable, escapeStep, pageRows, readRoleWidth, visibleLines } from "./gridModel";
+import {
+  autoScrollStep,
+  draggedRoleWidth,
+  drawnTable,
+  escapeStep,
+  pageRows,
+  readRoleWidth,
+  visibleLines,
+} from "./gridModel";
 import { kindWord, rowDrop, sheetMenu, type MenuContext } from "./sheetMenu";
 
 function roll(): Roll {
   const blocks: Block[] = [
-    { id: "bc", type: "pairs", heading: "CAMERA", rows: [{ id: "r1", role: "Key Gafer", name: "Jane" }, { id: "r2", role: "Operator", name: "Al" }] },
+    {
+      id: "bc",
+      type: "pairs",
+      heading: "CAMERA",
+      rows: [
+        { id: "r1", role: "Key Gafer", name: "Jane" },
+        { id: "r2", role: "Operator", name: "Al" },
+      ],
+    },
     { id: "bl", type: "pairs", heading: "LIGHTING", rows: [{ id: "r3", role: "Gaffer", name: "Kim" }] },
     { id: "bn", type: "names", heading: "THANKS", rows: [{ id: "r4", name: "Mo" }] },
-    { id: "bs", type: "song", heading: "SONGS", columns: 1, rows: [{ id: "r5", title: "Tune", details: "", writtenBy: "", performedBy: "" }] },
+    {
+      id: "bs",
+      type: "song",
+      heading: "SONGS",
+      columns: 1,
+      rows: [{ id: "r5", title: "Tune", details: "", writtenBy: "", performedBy: "" }],
+    },
     { id: "bk", type: "card", heading: "", label: "Directed by", lines: ["Zoë"] },
   ];
   return { ...blankRoll(newDefaultRollConfig()), blocks };
@@ -30,7 +52,9 @@ function menuAt(r: number, c: number, extra: Partial<MenuContext> = {}) {
     cut: null,
     words,
     suggest: (w) => (w.toLowerCase() === "gafer" ? ["Gaffer", "Safer"] : []),
-    sections: roll().blocks.filter((b) => "rows" in b).map((b) => ({ id: b.id, type: b.type, heading: b.heading })),
+    sections: roll()
+      .blocks.filter((b) => "rows" in b)
+      .map((b) => ({ id: b.id, type: b.type, heading: b.heading })),
     ...extra,
   };
   return sheetMenu(ctx).map((e) => e.label);
@@ -43,22 +67,52 @@ describe("context menu labels", () => {
   it("offers section actions by kind", () => {
     expect(menuAt(at("s:bc"), 0)).toEqual(["Add a credit", "Add 5 credits", "Sort by name", "Remove this department"]);
     expect(menuAt(at("s:bs"), 0)).toEqual(["Add a song", "Remove this department"]);
-    expect(menuAt(at("s:bn"), 0, { cut: { rows: [{ blockId: "bc", rowId: "r1" }, { blockId: "bc", rowId: "r2" }], type: "pairs" } })).toContain("Paste 2 credits here");
+    expect(
+      menuAt(at("s:bn"), 0, {
+        cut: {
+          rows: [
+            { blockId: "bc", rowId: "r1" },
+            { blockId: "bc", rowId: "r2" },
+          ],
+          type: "pairs",
+        },
+      }),
+    ).toContain("Paste 2 credits here");
   });
 
   it("starts a credit's menu with the rejected word and its corrections, and counts selected rows", () => {
     const labels = menuAt(at("bc:r1"), 0);
     expect(labels.slice(0, 3)).toEqual(["Not in the dictionary: Gafer", "Gaffer", "Safer"]);
-    expect(labels).toEqual(expect.arrayContaining(["Add a credit above", "Add a credit below", "Add 5 credits below", "Cut credit", "Move the credit to…", "LIGHTING", "THANKS", "Delete row"]));
+    expect(labels).toEqual(
+      expect.arrayContaining([
+        "Add a credit above",
+        "Add a credit below",
+        "Add 5 credits below",
+        "Cut credit",
+        "Move the credit to…",
+        "LIGHTING",
+        "THANKS",
+        "Delete row",
+      ]),
+    );
     expect(labels).not.toContain("SONGS");
-    const two = menuAt(at("bc:r1"), 1, { selectedRows: [{ blockId: "bc", rowId: "r1" }, { blockId: "bc", rowId: "r2" }] });
+    const two = menuAt(at("bc:r1"), 1, {
+      selectedRows: [
+        { blockId: "bc", rowId: "r1" },
+        { blockId: "bc", rowId: "r2" },
+      ],
+    });
     expect(two).toEqual(expect.arrayContaining(["Cut 2 credits", "Move 2 credits to…", "Delete 2 rows"]));
-    expect(menuAt(at("bl:r3"), 1, { cut: { rows: [{ blockId: "bc", rowId: "r1" }], type: "pairs" } })).toContain("Paste the credit above");
+    expect(menuAt(at("bl:r3"), 1, { cut: { rows: [{ blockId: "bc", rowId: "r1" }], type: "pairs" } })).toContain(
+      "Paste the credit above",
+    );
   });
 
   it("names songs, names and whole blocks", () => {
     const song = menuAt(at("bs:r5"), 0);
-    expect(song).toEqual(expect.arrayContaining(["Add a song above", "Cut song", "No other section takes these", "Delete song"]));
+    expect(song).toEqual(
+      expect.arrayContaining(["Add a song above", "Cut song", "No other section takes these", "Delete song"]),
+    );
     expect(song).not.toContain("Add 5 songs below");
     expect(menuAt(at("bn:r4"), 1)).toContain("Add 5 names below");
     expect(menuAt(at("c:bk"), 1)).toEqual(["Delete card"]);
@@ -77,7 +131,10 @@ describe("dragging rows", () => {
     expect(rowDrop(rows, at("bs:r5"), names, "names")).toBeNull();
     expect(rowDrop(rows, at("bn:r4"), names, "names")).toBeNull();
     expect(rowDrop(rows, at("bs:r5"), [{ blockId: "bs", rowId: "r9" }], "song")).toBeNull();
-    expect(rowDrop(rows, at("bs:r5:details"), [{ blockId: "bs", rowId: "r9" }], "song")).toEqual({ blockId: "bs", afterRowId: "r5" });
+    expect(rowDrop(rows, at("bs:r5:details"), [{ blockId: "bs", rowId: "r9" }], "song")).toEqual({
+      blockId: "bs",
+      afterRowId: "r5",
+    });
   });
 });
 
@@ -87,17 +144,30 @@ describe("grid arithmetic", () => {
     expect(draggedRoleWidth(0, 0, 1046)).toBe(15);
     expect(draggedRoleWidth(46 + 500, 0, 1046)).toBe(50);
     const store = (v: string | null) => ({ getItem: () => v, setItem: () => undefined });
-    expect([readRoleWidth(store("90")), readRoleWidth(store("40")), readRoleWidth(store(null)), readRoleWidth(store("40.5"))]).toEqual([34, 40, 34, 34]);
+    expect([
+      readRoleWidth(store("90")),
+      readRoleWidth(store("40")),
+      readRoleWidth(store(null)),
+      readRoleWidth(store("40.5")),
+    ]).toEqual([34, 40, 34, 34]);
   });
 
   it("pages by the scroller's height and scrolls faster deeper into the edge bands", () => {
     expect([pageRows(800), pageRows(20), pageRows(undefined)]).toEqual([21, 1, 400]);
-    expect([autoScrollStep(300, 0, 600), autoScrollStep(0, 0, 600), autoScrollStep(600, 0, 600), autoScrollStep(40, 0, 600)]).toEqual([0, -15, 15, -2]);
+    expect([
+      autoScrollStep(300, 0, 600),
+      autoScrollStep(0, 0, 600),
+      autoScrollStep(600, 0, 600),
+      autoScrollStep(40, 0, 600),
+    ]).toEqual([0, -15, 15, -2]);
   });
 
   it("draws only the lines in view of a long sheet", () => {
     const blocks: Block[] = Array.from({ length: 600 }, (_, b) => ({
-      id: `b${b}`, type: "pairs" as const, heading: `DEPT ${b}`, rows: Array.from({ length: 9 }, (_, i) => ({ id: `r${b}_${i}`, role: "Grip", name: `N ${i}` })),
+      id: `b${b}`,
+      type: "pairs" as const,
+      heading: `DEPT ${b}`,
+      rows: Array.from({ length: 9 }, (_, i) => ({ id: `r${b}_${i}`, role: "Grip", name: `N ${i}` })),
     }));
     const table = drawnTable(sheetRows({ blocks }), true);
     expect(table.lines.length).toBe(600 * 11);

@@ -3,7 +3,17 @@
 // right-button menu's edits, and which rows a cut or a drag of the grip takes.
 import { applyActions, type RollAction } from "../edit";
 import type { BlockType, Roll } from "../model";
-import { addRows, deleteBlocks, deleteRows, editActions, moveRowsAction, type Rect, type SheetEdit, type SheetGridRow, type Spill } from "./model";
+import {
+  addRows,
+  deleteBlocks,
+  deleteRows,
+  editActions,
+  moveRowsAction,
+  type Rect,
+  type SheetEdit,
+  type SheetGridRow,
+  type Spill,
+} from "./model";
 import { compatible, type MenuAct, type RowRef } from "./sheetMenu";
 
 export type SheetChange = (roll: Roll) => RollAction[];
@@ -18,7 +28,12 @@ export function pasteChange(patches: readonly SheetEdit[], spill: Spill | null):
 }
 
 /** Moving rows to just above a row of a block (its top when no row): after the nearest credit above that is not moving. */
-export function moveAboveAction(rows: readonly SheetGridRow[], moving: readonly RowRef[], blockId: string, rowId: string | undefined): RollAction {
+export function moveAboveAction(
+  rows: readonly SheetGridRow[],
+  moving: readonly RowRef[],
+  blockId: string,
+  rowId: string | undefined,
+): RollAction {
   const ids = new Set(moving.map((m) => m.rowId));
   const credits = rows.filter((x) => x.blockId === blockId && x.kind === "credit" && !x.sub && x.rowId);
   const at = rowId === undefined ? -1 : credits.findIndex((x) => x.rowId === rowId);
@@ -47,7 +62,13 @@ export function respelled(text: string, word: string, by: string): string {
 export function menuChange(act: MenuAct): SheetChange | null {
   switch (act.do) {
     case "addFive":
-      return (roll) => addRows(roll, act.blockId, act.afterRowId, Array.from({ length: 5 }, () => ({ role: "", name: "" }))).actions;
+      return (roll) =>
+        addRows(
+          roll,
+          act.blockId,
+          act.afterRowId,
+          Array.from({ length: 5 }, () => ({ role: "", name: "" })),
+        ).actions;
     case "sort":
       return () => [{ type: "sortBlockNames", id: act.blockId }];
     case "removeSection":
@@ -56,7 +77,14 @@ export function menuChange(act: MenuAct): SheetChange | null {
     case "spell":
       return (roll) => editActions(roll, [{ ...act.address, value: respelled(act.text, act.word, act.by) }]);
     case "moveTo":
-      return () => [moveRowsAction(act.rows.map((x) => x.rowId), act.toBlockId, undefined, true)];
+      return () => [
+        moveRowsAction(
+          act.rows.map((x) => x.rowId),
+          act.toBlockId,
+          undefined,
+          true,
+        ),
+      ];
     case "deleteRows":
       return () => deleteRows(act.rows);
     default:
@@ -82,16 +110,23 @@ export function cutOfRows(rows: readonly SheetGridRow[], refs: RowRef[]): CutRow
 /** A cut selection that is whole credits of one kind is held to be pasted as rows; anything else is cleared. */
 export function cutOfSelection(rows: readonly SheetGridRow[], rect: Rect, text: string): CutRows | null {
   const picked = rows.slice(rect.top, rect.bottom + 1);
-  const creditsOnly = rect.left === 0 && rect.right === 1 && picked.every((x) => x.kind === "credit" && x.rowId && !x.sub);
+  const creditsOnly =
+    rect.left === 0 && rect.right === 1 && picked.every((x) => x.kind === "credit" && x.rowId && !x.sub);
   if (!creditsOnly || !picked.every((x) => compatible(picked[0].blockType, x.blockType))) return null;
   return { rows: picked.map((x) => ({ blockId: x.blockId, rowId: x.rowId! })), type: picked[0].blockType, text };
 }
 
 /** The rows a drag of row r's grip moves: the selected credits that can go where it goes, or that row alone. */
-export function gripRows(rows: readonly SheetGridRow[], r: number, rect: Rect | null): { rows: RowRef[]; type: BlockType; inSelection: boolean } {
+export function gripRows(
+  rows: readonly SheetGridRow[],
+  r: number,
+  rect: Rect | null,
+): { rows: RowRef[]; type: BlockType; inSelection: boolean } {
   const row = rows[r];
   const inSelection = !!rect && r >= rect.top && r <= rect.bottom && rect.bottom > rect.top;
-  const picked = (inSelection ? rows.slice(rect!.top, rect!.bottom + 1) : [row]).filter((x) => x.kind === "credit" && x.rowId && !x.sub && compatible(row.blockType, x.blockType));
+  const picked = (inSelection ? rows.slice(rect!.top, rect!.bottom + 1) : [row]).filter(
+    (x) => x.kind === "credit" && x.rowId && !x.sub && compatible(row.blockType, x.blockType),
+  );
   return { rows: picked.map((x) => ({ blockId: x.blockId, rowId: x.rowId! })), type: row.blockType, inSelection };
 }
 

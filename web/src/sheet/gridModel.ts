@@ -95,7 +95,13 @@ export function visibleLines(table: DrawnTable, scrollTop: number, viewHeight: n
 export type EscapeStep = "collapse" | "sources" | "find" | "close" | "none";
 
 /** What one Escape does in sheet mode, in the order the layers sit. */
-export function escapeStep(s: { multiCell: boolean; suggestionsOpen: boolean; menuOpen: boolean; sourcesOpen: boolean; findOpen: boolean }): EscapeStep {
+export function escapeStep(s: {
+  multiCell: boolean;
+  suggestionsOpen: boolean;
+  menuOpen: boolean;
+  sourcesOpen: boolean;
+  findOpen: boolean;
+}): EscapeStep {
   if (s.suggestionsOpen || s.menuOpen) return "none";
   if (s.multiCell) return "collapse";
   if (s.sourcesOpen) return "sources";

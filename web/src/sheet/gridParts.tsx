@@ -8,9 +8,19 @@ import { suggestTitles } from "../lexicon/titles";
 import type { WordSet } from "../lexicon/spell";
 import { RoleSuggestList, useRoleSuggestions } from "../ui/useRoleSuggestions";
 import type { MenuAct, MenuEntry } from "./sheetMenu";
-import { findCells, replaceAll, selectionRect, spellingRuns, type CellPos, type SheetCells, type SheetEdit, type SheetSelection } from "./model";
+import {
+  findCells,
+  replaceAll,
+  selectionRect,
+  spellingRuns,
+  type CellPos,
+  type SheetCells,
+  type SheetEdit,
+  type SheetSelection,
+} from "./model";
 
-const suggestFor = (typed: string, heading: string) => suggestTitles(typed, 5, isDepartmentHeading(heading) ? heading.trim().toUpperCase() : undefined);
+const suggestFor = (typed: string, heading: string) =>
+  suggestTitles(typed, 5, isDepartmentHeading(heading) ? heading.trim().toUpperCase() : undefined);
 const emptyTip = "Double click or press Enter to edit. Typing replaces.";
 // ------------------------------------------------------------ one cell
 
@@ -27,15 +37,47 @@ interface CellProps {
   sub: boolean;
 }
 
-export const Cell = memo(function Cell({ r, c, value, editable, field, words, selected, active, fillHandle, sub }: CellProps) {
-  const cls = ["sg-cell", c === 0 ? "sg-role" : "sg-name", selected && "sel", active && "active", editable ? "editable" : "fixed", sub && c === 0 && "sub"].filter(Boolean).join(" ");
+export const Cell = memo(function Cell({
+  r,
+  c,
+  value,
+  editable,
+  field,
+  words,
+  selected,
+  active,
+  fillHandle,
+  sub,
+}: CellProps) {
+  const cls = [
+    "sg-cell",
+    c === 0 ? "sg-role" : "sg-name",
+    selected && "sel",
+    active && "active",
+    editable ? "editable" : "fixed",
+    sub && c === 0 && "sub",
+  ]
+    .filter(Boolean)
+    .join(" ");
   const runs = useMemo(() => spellingRuns(words, field, editable, value), [words, field, editable, value]);
   return (
     <div className={cls} data-r={r} data-c={c} title={editable && value === "" ? emptyTip : undefined}>
       {value === "" ? (
-        editable ? <span className="sg-empty">—</span> : null
+        editable ? (
+          <span className="sg-empty">—</span>
+        ) : null
       ) : (
-        <span className="sg-text">{runs.map((run, i) => (run.misspelt ? <span key={i} className="sg-misspelt">{run.text}</span> : run.text))}</span>
+        <span className="sg-text">
+          {runs.map((run, i) =>
+            run.misspelt ? (
+              <span key={i} className="sg-misspelt">
+                {run.text}
+              </span>
+            ) : (
+              run.text
+            ),
+          )}
+        </span>
       )}
       {fillHandle && <span className="sg-fill" data-fill="1" title="Drag down to fill" />}
     </div>
@@ -44,11 +86,23 @@ export const Cell = memo(function Cell({ r, c, value, editable, field, words, se
 
 // ------------------------------------------------------------ the cell editor
 
-export function CellEditor({ initial, roleOf, onDone }: { initial: string; roleOf: string | null; onDone: (value: string | null, move: "down" | "up" | "next" | "prev" | null, leftFocus: EventTarget | null) => void }) {
+export function CellEditor({
+  initial,
+  roleOf,
+  onDone,
+}: {
+  initial: string;
+  roleOf: string | null;
+  onDone: (value: string | null, move: "down" | "up" | "next" | "prev" | null, leftFocus: EventTarget | null) => void;
+}) {
   const [text, setText] = useState(initial);
   const ref = useRef<HTMLInputElement>(null);
   const done = useRef(false);
-  const finish = (value: string | null, move: "down" | "up" | "next" | "prev" | null, to: EventTarget | null = null) => {
+  const finish = (
+    value: string | null,
+    move: "down" | "up" | "next" | "prev" | null,
+    to: EventTarget | null = null,
+  ) => {
     if (done.current) return;
     done.current = true;
     onDone(value, move, to);
@@ -105,7 +159,19 @@ export function CellEditor({ initial, roleOf, onDone }: { initial: string; roleO
 
 // ------------------------------------------------------------ the find bar
 
-export function FindBar({ cells, sel, goTo, onReplace, onClose }: { cells: SheetCells; sel: SheetSelection | null; goTo: (p: CellPos) => void; onReplace: (patches: SheetEdit[]) => void; onClose: () => void }) {
+export function FindBar({
+  cells,
+  sel,
+  goTo,
+  onReplace,
+  onClose,
+}: {
+  cells: SheetCells;
+  sel: SheetSelection | null;
+  goTo: (p: CellPos) => void;
+  onReplace: (patches: SheetEdit[]) => void;
+  onClose: () => void;
+}) {
   const [query, setQuery] = useState("");
   const [replacement, setReplacement] = useState("");
   const [index, setIndex] = useState(0);
@@ -159,10 +225,22 @@ export function FindBar({ cells, sel, goTo, onReplace, onClose }: { cells: Sheet
       <span className="sg-find-count" role="status">
         {blank ? "" : matches.length === 0 ? "none" : `${current + 1} of ${matches.length}`}
       </span>
-      <button type="button" className="sg-find-step" aria-label="Previous match" disabled={matches.length === 0} onClick={() => step(-1)}>
+      <button
+        type="button"
+        className="sg-find-step"
+        aria-label="Previous match"
+        disabled={matches.length === 0}
+        onClick={() => step(-1)}
+      >
         ‹
       </button>
-      <button type="button" className="sg-find-step" aria-label="Next match" disabled={matches.length === 0} onClick={() => step(1)}>
+      <button
+        type="button"
+        className="sg-find-step"
+        aria-label="Next match"
+        disabled={matches.length === 0}
+        onClick={() => step(1)}
+      >
         ›
       </button>
       <button
@@ -187,7 +265,9 @@ export function AddSectionForm({ onAdd, startOpen }: { onAdd: (name: string) => 
   const [open, setOpen] = useState(startOpen);
   const [name, setName] = useState("");
   const typedKey = name.trim().toLowerCase();
-  const picks = typedKey ? standardDepartments.filter((d) => d.toLowerCase().includes(typedKey) && d.toLowerCase() !== typedKey).slice(0, 5) : [];
+  const picks = typedKey
+    ? standardDepartments.filter((d) => d.toLowerCase().includes(typedKey) && d.toLowerCase() !== typedKey).slice(0, 5)
+    : [];
   const add = (n: string) => {
     if (!n.trim()) return;
     onAdd(n);
@@ -248,7 +328,15 @@ export function AddSectionForm({ onAdd, startOpen }: { onAdd: (name: string) => 
 // ------------------------------------------------------------ the column heads
 
 /** The corner that selects all, the Role head with its width grip and the Name head. */
-export function GridHead({ onSelectAll, onSelectColumn, onGrip }: { onSelectAll: () => void; onSelectColumn: (c: number) => void; onGrip: (y: number) => void }) {
+export function GridHead({
+  onSelectAll,
+  onSelectColumn,
+  onGrip,
+}: {
+  onSelectAll: () => void;
+  onSelectColumn: (c: number) => void;
+  onGrip: (y: number) => void;
+}) {
   return (
     <div className="sg-head">
       <button type="button" className="sg-corner" title="Select all" aria-label="Select all" onClick={onSelectAll} />
@@ -287,7 +375,19 @@ export function GridHead({ onSelectAll, onSelectColumn, onGrip }: { onSelectAll:
 
 // ------------------------------------------------------------ the right-button menu
 
-export function GridMenu({ x, y, entries, onPick, onClose }: { x: number; y: number; entries: MenuEntry[]; onPick: (act: MenuAct) => void; onClose: () => void }) {
+export function GridMenu({
+  x,
+  y,
+  entries,
+  onPick,
+  onClose,
+}: {
+  x: number;
+  y: number;
+  entries: MenuEntry[];
+  onPick: (act: MenuAct) => void;
+  onClose: () => void;
+}) {
   // A click outside or Escape closes the menu.
   useEffect(() => {
     const close = (e: Event) => {
@@ -304,7 +404,14 @@ export function GridMenu({ x, y, entries, onPick, onClose }: { x: number; y: num
     };
   }, [onClose]);
   return createPortal(
-    <div className="bmenu-pop dark sg-menu" role="menu" style={{ left: Math.min(x, window.innerWidth - 260), top: Math.min(y, window.innerHeight - 40 - entries.length * 30) }}>
+    <div
+      className="bmenu-pop dark sg-menu"
+      role="menu"
+      style={{
+        left: Math.min(x, window.innerWidth - 260),
+        top: Math.min(y, window.innerHeight - 40 - entries.length * 30),
+      }}
+    >
       {entries.map((entry, i) =>
         entry.note ? (
           <div key={i} className="sg-menu-note">

@@ -1,17 +1,58 @@
 import { applyActions } from "../edit";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
 import {
-  addRows, addSection, copySelection, deleteCells, editActions, fillDown, findCells, moveCell, nextEditable, parseTsv,
-  pasteCells, personInk, replaceAll, sectionCountLabel, sheetCells, sheetRows, spellingRuns, type SheetSelection,
+  addRows,
+  addSection,
+  copySelection,
+  deleteCells,
+  editActions,
+  fillDown,
+  findCells,
+  moveCell,
+  nextEditable,
+  parseTsv,
+  pasteCells,
+  personInk,
+  replaceAll,
+  sectionCountLabel,
+  sheetCells,
+  sheetRows,
+  spellingRuns,
+  type SheetSelection,
 } from "./model";
 
-const pairs: Block = { id: "bp", type: "pairs", heading: "CAMERA", rows: [{ id: "r1", role: "DP", name: "Jane" }, { id: "r2", role: "Operator", name: "Al" }] };
+const pairs: Block = {
+  id: "bp",
+  type: "pairs",
+  heading: "CAMERA",
+  rows: [
+    { id: "r1", role: "DP", name: "Jane" },
+    { id: "r2", role: "Operator", name: "Al" },
+  ],
+};
 const more: Block = { id: "bq", type: "pairs", heading: "", rows: [{ id: "r3", role: "Loader", name: "Kim" }] };
 const names: Block = { id: "bn", type: "names", heading: "THANKS", rows: [{ id: "r4", name: "Mo" }] };
-const song: Block = { id: "bs", type: "song", heading: "SONGS", columns: 1, rows: [{ id: "r5", title: "Tune", details: "", writtenBy: "Al", performedBy: "Bo" }] };
+const song: Block = {
+  id: "bs",
+  type: "song",
+  heading: "SONGS",
+  columns: 1,
+  rows: [{ id: "r5", title: "Tune", details: "", writtenBy: "Al", performedBy: "Bo" }],
+};
 const card: Block = { id: "bc", type: "card", heading: "", label: "Directed by", lines: ["A", "B"] };
 const text: Block = { id: "bt", type: "text", heading: "", lines: ["© 2026"] };
-const logo: Block = { id: "bl", type: "logo", heading: "LOGOS", logos: [{ id: "l1", src: "asset:x.png", imgWidth: 1, imgHeight: 1 }] as never, columns: 1, gridRows: 1, logoHeight: 1, gapX: 0, gapY: 0, captions: { "0": "Made with\n Acme " } };
+const logo: Block = {
+  id: "bl",
+  type: "logo",
+  heading: "LOGOS",
+  logos: [{ id: "l1", src: "asset:x.png", imgWidth: 1, imgHeight: 1 }] as never,
+  columns: 1,
+  gridRows: 1,
+  logoHeight: 1,
+  gapX: 0,
+  gapY: 0,
+  captions: { "0": "Made with\n Acme " },
+};
 
 const applyEdits = (r: Roll, edits: Parameters<typeof editActions>[1]) => applyActions(r, editActions(r, edits));
 
@@ -67,10 +108,17 @@ test("which cells are editable and where they write", () => {
   expect(flags[6]).toEqual([true, false]); // song title row
   expect(flags[7]).toEqual([false, true]); // song sub-row
   expect(addresses[7][1]).toEqual({ blockId: "bs", rowId: "r5", field: "writtenBy" });
-  expect(addresses[13]).toEqual([{ blockId: "bc", field: "label" }, { blockId: "bc", field: "lines" }]);
+  expect(addresses[13]).toEqual([
+    { blockId: "bc", field: "label" },
+    { blockId: "bc", field: "lines" },
+  ]);
   expect(flags[14]).toEqual([false, true]); // text
   expect(flags[16]).toEqual([false, false]); // logo
-  expect(sheetCells(rows, false).grid.flat().some((c) => c.editable)).toBe(false);
+  expect(
+    sheetCells(rows, false)
+      .grid.flat()
+      .some((c) => c.editable),
+  ).toBe(false);
 });
 
 describe("paste", () => {
@@ -84,11 +132,23 @@ describe("paste", () => {
       { blockId: "bp", rowId: "r2", field: "role", value: "A" },
       { blockId: "bp", rowId: "r2", field: "name", value: "B" },
     ]);
-    expect(out.spill).toEqual({ blockId: "bp", afterRowId: "r2", rows: [{ role: "C", name: "D" }, { role: "E", name: "F" }] });
+    expect(out.spill).toEqual({
+      blockId: "bp",
+      afterRowId: "r2",
+      rows: [
+        { role: "C", name: "D" },
+        { role: "E", name: "F" },
+      ],
+    });
     const edited = applyEdits(r, out.patches);
     const { actions, rowIds } = addRows(edited, out.spill!.blockId, out.spill!.afterRowId, out.spill!.rows);
     const next = applyActions(edited, actions);
-    expect(next.blocks[0].type === "pairs" && next.blocks[0].rows.map((x) => `${x.role}:${x.name}`)).toEqual(["DP:Jane", "A:B", "C:D", "E:F"]);
+    expect(next.blocks[0].type === "pairs" && next.blocks[0].rows.map((x) => `${x.role}:${x.name}`)).toEqual([
+      "DP:Jane",
+      "A:B",
+      "C:D",
+      "E:F",
+    ]);
     expect(rowIds).toHaveLength(2);
   });
 
@@ -106,7 +166,13 @@ describe("paste", () => {
 
   test("one value over a 3 × 2 selection is repeated over the rectangle; non-editable cells are skipped", () => {
     const out = pasteCells(cells, rows, sel(0, 0, 2, 1), [["Q"]]);
-    expect(out.patches.map((p) => `${p.rowId ?? "-"}.${p.field}`)).toEqual(["-.heading", "r1.role", "r1.name", "r2.role", "r2.name"]);
+    expect(out.patches.map((p) => `${p.rowId ?? "-"}.${p.field}`)).toEqual([
+      "-.heading",
+      "r1.role",
+      "r1.name",
+      "r2.role",
+      "r2.name",
+    ]);
     expect(out.spill).toBeNull();
   });
 });
@@ -135,16 +201,31 @@ test("delete: a fully selected section goes whole; a partial one is cleared", ()
 });
 
 test("find and replace all: case-insensitive, every occurrence, replacement literal, specials escaped", () => {
-  const block: Block = { id: "b", type: "pairs", heading: "", rows: [
-    { id: "a", role: "Director, dir.", name: "a.b (c)" },
-    { id: "b", role: "Dir", name: "x" },
-  ] };
+  const block: Block = {
+    id: "b",
+    type: "pairs",
+    heading: "",
+    rows: [
+      { id: "a", role: "Director, dir.", name: "a.b (c)" },
+      { id: "b", role: "Dir", name: "x" },
+    ],
+  };
   const rows = sheetRows(roll([block]));
   const cells = sheetCells(rows, true);
-  expect(findCells(cells, " DIR ")).toEqual([{ r: 0, c: 0 }, { r: 1, c: 0 }]);
-  expect(replaceAll(cells, "dir", "Dir")).toEqual([{ blockId: "b", rowId: "a", field: "role", value: "Director, Dir." }]);
+  expect(findCells(cells, " DIR ")).toEqual([
+    { r: 0, c: 0 },
+    { r: 1, c: 0 },
+  ]);
+  expect(replaceAll(cells, "dir", "Dir")).toEqual([
+    { blockId: "b", rowId: "a", field: "role", value: "Director, Dir." },
+  ]);
   expect(replaceAll(cells, "(c)", "$&")[0].value).toBe("a.b $&");
-  expect(replaceAll(cells, ".", "!", sel(0, 1))[0]).toEqual({ blockId: "b", rowId: "a", field: "name", value: "a!b (c)" });
+  expect(replaceAll(cells, ".", "!", sel(0, 1))[0]).toEqual({
+    blockId: "b",
+    rowId: "a",
+    field: "name",
+    value: "a!b (c)",
+  });
   expect(replaceAll(cells, "  ", "x")).toEqual([]);
 });
 
@@ -173,7 +254,9 @@ test("moves clamp and the next editable cell wraps", () => {
 
 test("add rows and add section", () => {
   const r = roll([pairs]);
-  expect(applyActions(r, addRows(r, "bp", undefined, [{ role: "X", name: "Y" }], "top").actions).blocks[0]).toMatchObject({ rows: [{ role: "X" }, {}, {}] });
+  expect(
+    applyActions(r, addRows(r, "bp", undefined, [{ role: "X", name: "Y" }], "top").actions).blocks[0],
+  ).toMatchObject({ rows: [{ role: "X" }, {}, {}] });
   expect(addRows(roll([card]), "bc", undefined, [{ role: "X", name: "Y" }])).toEqual({ actions: [], rowIds: [] });
   const s = applyActions(r, addSection("  grip dept "));
   expect(s.blocks[1]).toMatchObject({ type: "pairs", heading: "GRIP DEPT", rows: [] });
@@ -183,8 +266,11 @@ test("add rows and add section", () => {
 test("spelling runs mark rejected words in checked fields only", () => {
   const words = new Set(["director", "of"]);
   expect(spellingRuns(words, "role", true, "Director of Fotography")).toEqual([
-    { text: "Director", misspelt: false }, { text: " ", misspelt: false }, { text: "of", misspelt: false },
-    { text: " ", misspelt: false }, { text: "Fotography", misspelt: true },
+    { text: "Director", misspelt: false },
+    { text: " ", misspelt: false },
+    { text: "of", misspelt: false },
+    { text: " ", misspelt: false },
+    { text: "Fotography", misspelt: true },
   ]);
   expect(spellingRuns(words, "name", true, "Fotography")).toEqual([{ text: "Fotography", misspelt: false }]);
 });

@@ -44,20 +44,37 @@ function rowsOfBlock(block: Block): SheetGridRow[] {
   const out: SheetGridRow[] = [];
   const base = { blockId: block.id, blockType: block.type };
   if (block.heading && block.type !== "card" && block.type !== "text") {
-    out.push({ ...base, key: `s:${block.id}`, kind: "section", role: block.heading, name: "", phase: blockPhase(block) });
+    out.push({
+      ...base,
+      key: `s:${block.id}`,
+      kind: "section",
+      role: block.heading,
+      name: "",
+      phase: blockPhase(block),
+    });
   }
   switch (block.type) {
     case "pairs":
-      for (const r of block.rows) out.push({ ...base, key: `${block.id}:${r.id}`, kind: "credit", rowId: r.id, role: r.role, name: r.name });
+      for (const r of block.rows)
+        out.push({ ...base, key: `${block.id}:${r.id}`, kind: "credit", rowId: r.id, role: r.role, name: r.name });
       break;
     case "names":
-      for (const r of block.rows) out.push({ ...base, key: `${block.id}:${r.id}`, kind: "credit", rowId: r.id, role: "", name: r.name });
+      for (const r of block.rows)
+        out.push({ ...base, key: `${block.id}:${r.id}`, kind: "credit", rowId: r.id, role: "", name: r.name });
       break;
     case "song":
       for (const r of block.rows) {
         out.push({ ...base, key: `${block.id}:${r.id}`, kind: "credit", rowId: r.id, role: r.title, name: "" });
         for (const [field, label] of songSubRows) {
-          out.push({ ...base, key: `${block.id}:${r.id}:${field}`, kind: "credit", rowId: r.id, sub: field, role: label, name: r[field] ?? "" });
+          out.push({
+            ...base,
+            key: `${block.id}:${r.id}:${field}`,
+            kind: "credit",
+            rowId: r.id,
+            sub: field,
+            role: label,
+            name: r[field] ?? "",
+          });
         }
       }
       break;
@@ -120,12 +137,21 @@ function rightField(row: SheetGridRow): string {
   return "name";
 }
 
-const at = (row: SheetGridRow, field: string): CellAddress => (row.rowId ? { blockId: row.blockId, rowId: row.rowId, field } : { blockId: row.blockId, field });
+const at = (row: SheetGridRow, field: string): CellAddress =>
+  row.rowId ? { blockId: row.blockId, rowId: row.rowId, field } : { blockId: row.blockId, field };
 
 function rowCells(row: SheetGridRow, canEdit: boolean): [SheetCell[], (CellAddress | null)[]] {
-  if (row.kind === "section") return [[{ value: row.role, editable: canEdit }, { value: "", editable: false }], [at(row, "heading"), null]];
+  if (row.kind === "section")
+    return [
+      [
+        { value: row.role, editable: canEdit },
+        { value: "", editable: false },
+      ],
+      [at(row, "heading"), null],
+    ];
   const lf = leftField(row);
-  const leftEditable = canEdit && lf !== null && row.blockType !== "names" && row.blockType !== "text" && row.blockType !== "logo";
+  const leftEditable =
+    canEdit && lf !== null && row.blockType !== "names" && row.blockType !== "text" && row.blockType !== "logo";
   const rightEditable = canEdit && row.blockType !== "logo" && !(row.blockType === "song" && !row.sub);
   return [
     [
@@ -137,7 +163,10 @@ function rowCells(row: SheetGridRow, canEdit: boolean): [SheetCell[], (CellAddre
 }
 
 // Cells are kept per row object, which lives as long as its block is unchanged.
-const cellsByRow = [new WeakMap<SheetGridRow, ReturnType<typeof rowCells>>(), new WeakMap<SheetGridRow, ReturnType<typeof rowCells>>()];
+const cellsByRow = [
+  new WeakMap<SheetGridRow, ReturnType<typeof rowCells>>(),
+  new WeakMap<SheetGridRow, ReturnType<typeof rowCells>>(),
+];
 
 export function sheetCells(rows: readonly SheetGridRow[], canEdit: boolean): SheetCells {
   const cache = cellsByRow[canEdit ? 1 : 0];
@@ -152,7 +181,8 @@ export function sheetCells(rows: readonly SheetGridRow[], canEdit: boolean): She
   return { grid, addresses };
 }
 
-const cellOf = (cells: SheetCells, r: number, c: number): SheetCell => cells.grid[r]?.[c] ?? { value: "", editable: false };
+const cellOf = (cells: SheetCells, r: number, c: number): SheetCell =>
+  cells.grid[r]?.[c] ?? { value: "", editable: false };
 
 // ------------------------------------------------------------ selection
 
@@ -271,16 +301,29 @@ function lastCreditRowOf(rows: readonly SheetGridRow[], from: number): number {
   return last;
 }
 
-export function pasteCells(cells: SheetCells, rows: readonly SheetGridRow[], sel: SheetSelection, pasted: string[][]): { patches: SheetEdit[]; spill: Spill | null } {
+export function pasteCells(
+  cells: SheetCells,
+  rows: readonly SheetGridRow[],
+  sel: SheetSelection,
+  pasted: string[][],
+): { patches: SheetEdit[]; spill: Spill | null } {
   const rect = selectionRect(sel);
   let values = pasted;
   const oneValue = pasted.length === 1 && pasted[0].length === 1;
   if (oneValue && (rect.bottom > rect.top || rect.right > rect.left)) {
-    values = Array.from({ length: rect.bottom - rect.top + 1 }, () => Array.from({ length: rect.right - rect.left + 1 }, () => pasted[0][0]));
+    values = Array.from({ length: rect.bottom - rect.top + 1 }, () =>
+      Array.from({ length: rect.right - rect.left + 1 }, () => pasted[0][0]),
+    );
   }
   const startRow = rows[rect.top];
   let startC = rect.left;
-  if (startRow?.kind === "credit" && startRow.blockType === "names" && startC === 0 && values.every((v) => v.length <= 1)) startC = 1;
+  if (
+    startRow?.kind === "credit" &&
+    startRow.blockType === "names" &&
+    startC === 0 &&
+    values.every((v) => v.length <= 1)
+  )
+    startC = 1;
   const patches: SheetEdit[] = [];
   if (!startRow) return { patches, spill: null };
   const last = lastCreditRowOf(rows, rect.top);
@@ -316,7 +359,8 @@ function clearRect(cells: SheetCells, rect: Rect, skip: (r: number) => boolean =
   const patches: SheetEdit[] = [];
   for (let r = rect.top; r <= rect.bottom; r++) {
     if (skip(r)) continue;
-    for (let c = rect.left; c <= rect.right; c++) if (cellOf(cells, r, c).value !== "") patchIfChanged(cells, r, c, "", patches);
+    for (let c = rect.left; c <= rect.right; c++)
+      if (cellOf(cells, r, c).value !== "") patchIfChanged(cells, r, c, "", patches);
   }
   return patches;
 }
@@ -326,7 +370,11 @@ export function clearCells(cells: SheetCells, sel: SheetSelection): SheetEdit[] 
 }
 
 /** Delete: sections wholly inside the selection go with their block; every other cell is cleared. */
-export function deleteCells(cells: SheetCells, rows: readonly SheetGridRow[], sel: SheetSelection): { patches: SheetEdit[]; blocks: string[] } {
+export function deleteCells(
+  cells: SheetCells,
+  rows: readonly SheetGridRow[],
+  sel: SheetSelection,
+): { patches: SheetEdit[]; blocks: string[] } {
   const rect = selectionRect(sel);
   const fullWidth = rect.left === 0 && rect.right === columnCount - 1;
   const blocks = new Set<string>();
@@ -346,9 +394,11 @@ export function findCells(cells: SheetCells, query: string): CellPos[] {
   const q = query.trim().toLowerCase();
   if (!q) return [];
   const out: CellPos[] = [];
-  cells.grid.forEach((row, r) => row.forEach((cell, c) => {
-    if (cell.value.toLowerCase().includes(q)) out.push({ r, c });
-  }));
+  cells.grid.forEach((row, r) =>
+    row.forEach((cell, c) => {
+      if (cell.value.toLowerCase().includes(q)) out.push({ r, c });
+    }),
+  );
   return out;
 }
 
@@ -360,13 +410,15 @@ export function replaceAll(cells: SheetCells, query: string, replacement: string
   const pattern = new RegExp(q.replace(regexSpecials, "\\$&"), "gi");
   const rect = sel ? selectionRect(sel) : null;
   const patches: SheetEdit[] = [];
-  cells.grid.forEach((row, r) => row.forEach((cell, c) => {
-    if (rect && (r < rect.top || r > rect.bottom || c < rect.left || c > rect.right)) return;
-    if (!cell.editable) return;
-    // A function keeps the replacement literal: "$&" is written as typed.
-    const next = cell.value.replace(pattern, () => replacement);
-    if (next !== cell.value) patchIfChanged(cells, r, c, next, patches);
-  }));
+  cells.grid.forEach((row, r) =>
+    row.forEach((cell, c) => {
+      if (rect && (r < rect.top || r > rect.bottom || c < rect.left || c > rect.right)) return;
+      if (!cell.editable) return;
+      // A function keeps the replacement literal: "$&" is written as typed.
+      const next = cell.value.replace(pattern, () => replacement);
+      if (next !== cell.value) patchIfChanged(cells, r, c, next, patches);
+    }),
+  );
   return patches;
 }
 
@@ -380,7 +432,8 @@ export function editActions(roll: Pick<Roll, "blocks">, edits: readonly SheetEdi
     else if (e.field === "lines") {
       const isText = roll.blocks.find((b) => b.id === e.blockId)?.type === "text";
       actions.push({ type: isText ? "setTextLines" : "setCardLines", id: e.blockId, lines: splitLines(e.value) });
-    } else if (e.rowId) actions.push({ type: "updateRow", blockId: e.blockId, rowId: e.rowId, patch: { [e.field]: e.value } });
+    } else if (e.rowId)
+      actions.push({ type: "updateRow", blockId: e.blockId, rowId: e.rowId, patch: { [e.field]: e.value } });
   }
   return actions;
 }
@@ -396,7 +449,13 @@ function madeRow(type: BlockType, v: { role: string; name: string }): AnyRow | n
 }
 
 /** New rows after a row (or at the end or top of the block), made here so that their ids are known. */
-export function addRows(roll: Roll, blockId: string, afterRowId: string | undefined, values: readonly { role: string; name: string }[], place: "end" | "top" = "end"): { actions: RollAction[]; rowIds: string[] } {
+export function addRows(
+  roll: Roll,
+  blockId: string,
+  afterRowId: string | undefined,
+  values: readonly { role: string; name: string }[],
+  place: "end" | "top" = "end",
+): { actions: RollAction[]; rowIds: string[] } {
   const block = roll.blocks.find((b) => b.id === blockId);
   if (!block || !("rows" in block)) return { actions: [], rowIds: [] };
   const fresh = values.map((v) => madeRow(block.type, v)).filter((r): r is AnyRow => r !== null);
@@ -424,7 +483,12 @@ export function addSection(name: string): RollAction[] {
   ];
 }
 
-export function moveRowsAction(rowIds: string[], toBlockId: string, afterRowId: string | undefined, toEnd: boolean): RollAction {
+export function moveRowsAction(
+  rowIds: string[],
+  toBlockId: string,
+  afterRowId: string | undefined,
+  toEnd: boolean,
+): RollAction {
   return { type: "moveRows", rowIds, toBlockId, ...(afterRowId ? { afterRowId } : {}), ...(toEnd ? { toEnd } : {}) };
 }
 
@@ -444,7 +508,12 @@ export interface TextRun {
 }
 
 /** A cell's text cut into runs, words the spell checker rejects marked; only for the fields that are checked. */
-export function spellingRuns(words: WordSet | null, field: string | undefined, editable: boolean, text: string): TextRun[] {
+export function spellingRuns(
+  words: WordSet | null,
+  field: string | undefined,
+  editable: boolean,
+  text: string,
+): TextRun[] {
   if (!words || !editable || !field || !spellFields.has(field)) return [{ text, misspelt: false }];
   const runs: TextRun[] = [];
   let last = 0;
@@ -461,7 +530,8 @@ const personFills = ["#9c3d86", "#2a7a45", "#7a41c0", "#7e6a1b", "#45577f", "#bb
 export const personInks = personFills.map((fill) => ({ fill, ink: "#f7f7f8" }));
 
 export function personInk(id: string, colorIndex?: number): { fill: string; ink: string } {
-  if (Number.isInteger(colorIndex) && colorIndex! >= 0 && colorIndex! < personInks.length) return personInks[colorIndex!];
+  if (Number.isInteger(colorIndex) && colorIndex! >= 0 && colorIndex! < personInks.length)
+    return personInks[colorIndex!];
   const key = id.trim();
   if (!key) return personInks[0];
   let h = 0;

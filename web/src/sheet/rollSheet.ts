@@ -16,14 +16,22 @@ export const mergeNote =
 export const readMe: readonly { text: string; heading?: boolean }[] = [
   { text: "Editing this spreadsheet", heading: true },
   { text: "" },
-  { text: "Edit names, roles and section headings freely. Add or remove rows and sections — Orvane will apply your changes." },
+  {
+    text: "Edit names, roles and section headings freely. Add or remove rows and sections — Orvane will apply your changes.",
+  },
   { text: "" },
   { text: "⚠  Do not edit or delete the block_id and row_id columns (far right of the Credits tab).", heading: true },
-  { text: "They let Orvane MERGE your edits back into your project without losing logos, fonts, card timings or other styling. If you clear them, only 'Replace all' and 'Add to end' will be available on import — and 'Replace all' rebuilds the project from scratch, so logos and custom styling are lost." },
+  {
+    text: "They let Orvane MERGE your edits back into your project without losing logos, fonts, card timings or other styling. If you clear them, only 'Replace all' and 'Add to end' will be available on import — and 'Replace all' rebuilds the project from scratch, so logos and custom styling are lost.",
+  },
   { text: "" },
-  { text: "Logo sections show as a single '🖼 … edit in Orvane' marker row. Keep the row to keep the logos in place; delete it to remove that logo section." },
+  {
+    text: "Logo sections show as a single '🖼 … edit in Orvane' marker row. Keep the row to keep the logos in place; delete it to remove that logo section.",
+  },
   { text: "" },
-  { text: "When you're done: in Orvane open Spreadsheet mode (or Import), choose this file, and pick Merge to sync your edits." },
+  {
+    text: "When you're done: in Orvane open Spreadsheet mode (or Import), choose this file, and pick Merge to sync your edits.",
+  },
 ];
 
 const idColumns = sheetColumns.map((c, i) => (protectedColumns.has(c) ? i + 1 : 0)).filter((i) => i > 0);
@@ -79,7 +87,9 @@ export async function rollWorkbookBytes(roll: Pick<Roll, "blocks">): Promise<Uin
   for (const p of readMe) {
     const cell = about.addRow([p.text]).getCell(1);
     cell.alignment = { wrapText: true, vertical: "top" };
-    cell.font = p.heading ? { name: font, bold: true, size: 12, color: { argb: argb("#232833") } } : { name: font, size: 11, color: { argb: argb("#6B7280") } };
+    cell.font = p.heading
+      ? { name: font, bold: true, size: 12, color: { argb: argb("#232833") } }
+      : { name: font, size: 11, color: { argb: argb("#6B7280") } };
   }
   return new Uint8Array(await book.xlsx.writeBuffer({ useSharedStrings: false }));
 }

@@ -2,7 +2,13 @@
 // and row ids (keeping logos, styles and card timing), replacing all blocks, or
 // added after them, with a count of what changes.
 import { newId, type Block, type NameRow, type PairRow, type Roll, type SongRow } from "../model";
-import { parseCreditsGrid, sectionToBlocks, type CreditsSheetSection, type Grid, type SheetCreditRow } from "../reading/creditsGrid";
+import {
+  parseCreditsGrid,
+  sectionToBlocks,
+  type CreditsSheetSection,
+  type Grid,
+  type SheetCreditRow,
+} from "../reading/creditsGrid";
 
 export type SheetImportMode = "merge" | "replace" | "add";
 
@@ -33,10 +39,14 @@ type RowsBlock = Extract<Block, { rows: unknown[] }>;
 
 const sameList = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
-function mergeLines(block: Extract<Block, { type: "card" | "text" }>, section: CreditsSheetSection): { block: Block; updated: boolean } {
+function mergeLines(
+  block: Extract<Block, { type: "card" | "text" }>,
+  section: CreditsSheetSection,
+): { block: Block; updated: boolean } {
   const lines = section.rows.length ? section.rows.map((r) => r.name || r.blurb) : block.lines;
   let label = block.type === "card" ? block.label : undefined;
-  if (block.type === "card" && block.label && section.heading && section.heading !== block.label.trim()) label = section.heading;
+  if (block.type === "card" && block.label && section.heading && section.heading !== block.label.trim())
+    label = section.heading;
   // Lists, not their joined text: ["A", "B"] → ["AB"] is a change.
   const updated = !sameList(lines, block.lines) || (block.type === "card" && label !== block.label);
   return { block: block.type === "card" ? { ...block, lines, label: label ?? "" } : { ...block, lines }, updated };
@@ -67,7 +77,10 @@ function freshRow(type: RowsBlock["type"], r: SheetCreditRow): AnyRow {
 function sameRow(a: AnyRow, b: AnyRow): boolean {
   const ka = Object.keys(a);
   const kb = Object.keys(b);
-  return ka.length === kb.length && ka.every((k) => (a as unknown as Record<string, unknown>)[k] === (b as unknown as Record<string, unknown>)[k]);
+  return (
+    ka.length === kb.length &&
+    ka.every((k) => (a as unknown as Record<string, unknown>)[k] === (b as unknown as Record<string, unknown>)[k])
+  );
 }
 
 function mergeSheet(roll: Pick<Roll, "blocks">, grid: Grid): SheetImportResult {

@@ -95,7 +95,10 @@ function sectionEntries(ctx: MenuContext, row: SheetGridRow): MenuEntry[] {
     out.push({ label: "Sort by name", act: { do: "sort", blockId: row.blockId } });
   }
   if (ctx.cut && compatible(ctx.cut.type, row.blockType)) {
-    out.push({ label: `Paste ${rowsPhrase(ctx.cut.rows.length, kindWord(ctx.cut.type))} here`, act: { do: "pasteTop", blockId: row.blockId } });
+    out.push({
+      label: `Paste ${rowsPhrase(ctx.cut.rows.length, kindWord(ctx.cut.type))} here`,
+      act: { do: "pasteTop", blockId: row.blockId },
+    });
   }
   out.push({ label: "Remove this department", act: { do: "removeSection", blockId: row.blockId } });
   return out;
@@ -105,7 +108,8 @@ function creditEntries(ctx: MenuContext, row: SheetGridRow): MenuEntry[] {
   const out = spellingEntries(ctx);
   const kind = kindWord(row.blockType);
   const own = row.rowId ? { blockId: row.blockId, rowId: row.rowId } : null;
-  const inSelection = own !== null && ctx.selectedRows.length > 1 && ctx.selectedRows.some((s) => s.rowId === own.rowId);
+  const inSelection =
+    own !== null && ctx.selectedRows.length > 1 && ctx.selectedRows.some((s) => s.rowId === own.rowId);
   const moving: RowRef[] = inSelection ? [...ctx.selectedRows] : own ? [own] : [];
   if (ctx.canEdit && own && addable(row.blockType)) {
     const blockRows = ctx.rows.filter((x) => x.blockId === row.blockId && x.kind === "credit" && !x.sub && x.rowId);
@@ -113,21 +117,33 @@ function creditEntries(ctx: MenuContext, row: SheetGridRow): MenuEntry[] {
     const before = at > 0 ? blockRows[at - 1].rowId : undefined;
     out.push({ label: `Add a ${kind} above`, act: { do: "insert", blockId: row.blockId, afterRowId: before } });
     out.push({ label: `Add a ${kind} below`, act: { do: "insert", blockId: row.blockId, afterRowId: own.rowId } });
-    if (row.blockType !== "song") out.push({ label: `Add 5 ${kind}s below`, act: { do: "addFive", blockId: row.blockId, afterRowId: own.rowId } });
+    if (row.blockType !== "song")
+      out.push({ label: `Add 5 ${kind}s below`, act: { do: "addFive", blockId: row.blockId, afterRowId: own.rowId } });
   }
   if (ctx.canEdit && own) {
-    out.push({ label: moving.length === 1 ? `Cut ${kind}` : `Cut ${moving.length} ${kind}s`, act: { do: "cut", rows: moving } });
+    out.push({
+      label: moving.length === 1 ? `Cut ${kind}` : `Cut ${moving.length} ${kind}s`,
+      act: { do: "cut", rows: moving },
+    });
     if (ctx.cut && compatible(ctx.cut.type, row.blockType) && !ctx.cut.rows.some((x) => x.rowId === own.rowId)) {
-      out.push({ label: `Paste ${rowsPhrase(ctx.cut.rows.length, kindWord(ctx.cut.type))} above`, act: { do: "pasteAbove", blockId: row.blockId, rowId: own.rowId } });
+      out.push({
+        label: `Paste ${rowsPhrase(ctx.cut.rows.length, kindWord(ctx.cut.type))} above`,
+        act: { do: "pasteAbove", blockId: row.blockId, rowId: own.rowId },
+      });
     }
     const targets = ctx.sections.filter((s) => s.id !== row.blockId && compatible(row.blockType, s.type));
     out.push({ label: `Move ${rowsPhrase(moving.length, kind)} to…`, note: true });
     if (targets.length === 0) out.push({ label: "No other section takes these", note: true });
-    for (const t of targets) out.push({ label: t.heading || "Untitled section", act: { do: "moveTo", rows: moving, toBlockId: t.id } });
+    for (const t of targets)
+      out.push({ label: t.heading || "Untitled section", act: { do: "moveTo", rows: moving, toBlockId: t.id } });
   }
   if (ctx.canEdit) {
     if (inSelection) out.push({ label: `Delete ${moving.length} rows`, act: { do: "deleteRows", rows: moving } });
-    else if (own) out.push({ label: row.blockType === "song" ? "Delete song" : "Delete row", act: { do: "deleteRows", rows: [own] } });
+    else if (own)
+      out.push({
+        label: row.blockType === "song" ? "Delete song" : "Delete row",
+        act: { do: "deleteRows", rows: [own] },
+      });
     else {
       const what = row.blockType === "card" ? "card" : row.blockType === "text" ? "text" : "logos";
       out.push({ label: `Delete ${what}`, act: { do: "deleteBlock", blockId: row.blockId } });
@@ -143,7 +159,12 @@ export function sheetMenu(ctx: MenuContext): MenuEntry[] {
 }
 
 /** Where dragged rows may land on grid row r: the top of a section, or after a credit. */
-export function rowDrop(rows: readonly SheetGridRow[], r: number, moving: readonly RowRef[], type: BlockType): { blockId: string; afterRowId?: string } | null {
+export function rowDrop(
+  rows: readonly SheetGridRow[],
+  r: number,
+  moving: readonly RowRef[],
+  type: BlockType,
+): { blockId: string; afterRowId?: string } | null {
   const target = rows[r];
   if (!target || !compatible(type, target.blockType)) return null;
   if (target.kind === "section") return { blockId: target.blockId };

@@ -12,13 +12,38 @@ const logo = (id: string) => ({ id, src: `asset:${id}.png`, imgWidth: 10, imgHei
 function sampleRoll(): Roll {
   const blocks: Block[] = [
     { id: "bd", type: "card", heading: "", label: "Directed by", lines: ["Jane Doe"] },
-    { id: "bc", type: "pairs", heading: "CAMERA", rows: [{ id: "r1", role: "DP", name: "Jane" }, { id: "r2", role: "Operator", name: "Al" }] },
+    {
+      id: "bc",
+      type: "pairs",
+      heading: "CAMERA",
+      rows: [
+        { id: "r1", role: "DP", name: "Jane" },
+        { id: "r2", role: "Operator", name: "Al" },
+      ],
+    },
     { id: "bl", type: "pairs", heading: "LIGHTING", card: {}, rows: [{ id: "r3", role: "Gaffer", name: "Kim" }] },
     { id: "bn", type: "names", heading: "THANKS", rows: [{ id: "r4", name: "Mo" }] },
-    { id: "bs", type: "song", heading: "SONGS", columns: 2, rows: [{ id: "r5", title: "Tune", details: "", writtenBy: "Al", performedBy: "", licensedBy: "Label" }] },
+    {
+      id: "bs",
+      type: "song",
+      heading: "SONGS",
+      columns: 2,
+      rows: [{ id: "r5", title: "Tune", details: "", writtenBy: "Al", performedBy: "", licensedBy: "Label" }],
+    },
     { id: "bg", type: "card", heading: "", label: "", lines: ["© 2026 Films", ""] },
     { id: "bt", type: "text", heading: "", lines: ["Filmed in Malta."] },
-    { id: "bo", type: "logo", heading: "", logos: [logo("l1"), logo("l2"), logo("l3")] as never, columns: 3, gridRows: 1, logoHeight: 200, gapX: 1, gapY: 1, captions: { "1": "Made with" } },
+    {
+      id: "bo",
+      type: "logo",
+      heading: "",
+      logos: [logo("l1"), logo("l2"), logo("l3")] as never,
+      columns: 3,
+      gridRows: 1,
+      logoHeight: 200,
+      gapX: 1,
+      gapY: 1,
+      captions: { "1": "Made with" },
+    },
   ];
   return { ...blankRoll(newDefaultRollConfig()), blocks };
 }
@@ -28,7 +53,8 @@ const col = (name: string) => workbookHeader.findIndex((h) => h === name || h.st
 test("rows of each block type, with the bands marked", () => {
   const { rows, bands } = rollToRows(sampleRoll());
   expect(rows[0].slice(11)).toEqual(["type — do not edit", "block_id — do not edit", "row_id — do not edit"]);
-  const pick = (r: string[]) => ["block_name", "role", "name", "blurb", "type", "block_id", "row_id"].map((c) => r[col(c)]).join("|");
+  const pick = (r: string[]) =>
+    ["block_name", "role", "name", "blurb", "type", "block_id", "row_id"].map((c) => r[col(c)]).join("|");
   expect(rows.map(pick).slice(1)).toEqual([
     "Directed by||||card|bd|",
     "||Jane Doe|||bd|",
@@ -76,7 +102,9 @@ describe("the written workbook", async () => {
     const result = applySheetImport(roll, sheets[0].grid, "merge");
     expect(result.summary).toEqual({ mode: "merge", updated: 0, added: 0, removed: 0, logosKept: 1 });
     expect(result.blocks).toEqual(roll.blocks);
-    expect(importSummaryText(result.summary)).toBe("Merge: 0 rows updated, 0 added, 0 removed · keeps 1 logo section and all styling.");
+    expect(importSummaryText(result.summary)).toBe(
+      "Merge: 0 rows updated, 0 added, 0 removed · keeps 1 logo section and all styling.",
+    );
   });
 });
 
@@ -110,7 +138,11 @@ describe("merging an edited sheet", () => {
   test("a row moved with its ids from CAMERA to LIGHTING moves and counts as updated", () => {
     const r = edit((rows) => {
       const [moved] = rows.splice(idAt("r2"), 1);
-      rows.splice(rows.findIndex((x) => x[col("row_id")] === "r3"), 0, moved);
+      rows.splice(
+        rows.findIndex((x) => x[col("row_id")] === "r3"),
+        0,
+        moved,
+      );
     });
     expect(r.summary).toMatchObject({ updated: 1, added: 0, removed: 0 });
     expect(rowsOf(r.blocks, "bc")).toEqual(["Jane"]);
@@ -153,12 +185,17 @@ describe("merging an edited sheet", () => {
   });
 
   test("replace and add build blocks from the sheet; a sheet without ids cannot merge", () => {
-    const plain = [["Department", "Position", "Name"], ["GRIP", "Key Grip", "Lu"]];
+    const plain = [
+      ["Department", "Position", "Name"],
+      ["GRIP", "Key Grip", "Lu"],
+    ];
     const add = applySheetImport(roll, plain, "add");
     expect(add.blocks.length).toBe(roll.blocks.length + 1);
     expect(importSummaryText(add.summary)).toBe("Adds 1 row to the end of the roll.");
     const replace = applySheetImport(roll, plain, "replace");
     expect(replace.blocks.map((b) => b.heading)).toEqual(["GRIP"]);
-    expect(importSummaryText(replace.summary)).toBe("Replaces everything with 1 row from the sheet (removes 12 existing rows).");
+    expect(importSummaryText(replace.summary)).toBe(
+      "Replaces everything with 1 row from the sheet (removes 12 existing rows).",
+    );
   });
 });

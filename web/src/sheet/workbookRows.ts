@@ -24,16 +24,29 @@ function blockRows(block: Block): { band: string[]; rows: string[][] } {
   const band = (name: string, extra: Cells = {}) => line({ block_name: name, type, block_id: id, ...extra });
   switch (block.type) {
     case "pairs":
-      return { band: band(block.heading), rows: block.rows.map((r) => line({ role: r.role, name: r.name, block_id: id, row_id: r.id })) };
+      return {
+        band: band(block.heading),
+        rows: block.rows.map((r) => line({ role: r.role, name: r.name, block_id: id, row_id: r.id })),
+      };
     case "names":
-      return { band: band(block.heading), rows: block.rows.map((r) => line({ name: r.name, block_id: id, row_id: r.id })) };
+      return {
+        band: band(block.heading),
+        rows: block.rows.map((r) => line({ name: r.name, block_id: id, row_id: r.id })),
+      };
     case "song":
       return {
         band: band(block.heading),
         rows: block.rows.map((r) =>
           line({
-            song_title: r.title, written_by: r.writtenBy, performed_by: r.performedBy, published_by: r.publishedBy,
-            courtesy_of: r.courtesyOf, licensed_by: r.licensedBy, song_details: r.details, block_id: id, row_id: r.id,
+            song_title: r.title,
+            written_by: r.writtenBy,
+            performed_by: r.performedBy,
+            published_by: r.publishedBy,
+            courtesy_of: r.courtesyOf,
+            licensed_by: r.licensedBy,
+            song_details: r.details,
+            block_id: id,
+            row_id: r.id,
           }),
         ),
       };
@@ -42,7 +55,10 @@ function blockRows(block: Block): { band: string[]; rows: string[][] } {
         ? { band: band(block.label), rows: block.lines.map((l) => line({ name: l, block_id: id })) }
         : { band: band(block.heading || "LEGAL"), rows: block.lines.map((l) => line({ blurb: l, block_id: id })) };
     case "text":
-      return { band: band(block.heading || "TEXT"), rows: block.lines.map((l) => line({ blurb: l, type: "text", block_id: id })) };
+      return {
+        band: band(block.heading || "TEXT"),
+        rows: block.lines.map((l) => line({ blurb: l, type: "text", block_id: id })),
+      };
     case "logo":
       return { band: band(block.heading || "Logos", { name: logoDescription(block) }), rows: [] };
   }

@@ -18,7 +18,10 @@ describe("the ready signal", () => {
   });
 
   it("ignores a failure and is never sent outside the desktop window", () => {
-    const failing = createAppReady(vi.fn(async () => Promise.reject("gone")), () => true);
+    const failing = createAppReady(
+      vi.fn(async () => Promise.reject("gone")),
+      () => true,
+    );
     expect(() => failing.signalAppReady()).not.toThrow();
     const send = vi.fn(async () => null);
     const outside = createAppReady(send, () => false);

@@ -26,7 +26,9 @@ describe("invoke", () => {
   it("resolves null for an empty JSON answer and raw bytes as an ArrayBuffer", async () => {
     fakeFetch(() => new Response("null", { headers: { "Content-Type": "application/json" } }));
     await expect(invoke("app_ready")).resolves.toBeNull();
-    fakeFetch(() => new Response(new Uint8Array([1, 2, 3]), { headers: { "Content-Type": "application/octet-stream" } }));
+    fakeFetch(
+      () => new Response(new Uint8Array([1, 2, 3]), { headers: { "Content-Type": "application/octet-stream" } }),
+    );
     const bytes = await invoke<ArrayBuffer>("read_file", { path: "/x" });
     expect([...new Uint8Array(bytes)]).toEqual([1, 2, 3]);
   });

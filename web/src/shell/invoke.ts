@@ -14,9 +14,7 @@ const IPC_PREFIX = "/ipc/";
 
 function isRaw(body: unknown): body is RawBody {
   return (
-    body instanceof ArrayBuffer ||
-    ArrayBuffer.isView(body) ||
-    (typeof Blob !== "undefined" && body instanceof Blob)
+    body instanceof ArrayBuffer || ArrayBuffer.isView(body) || (typeof Blob !== "undefined" && body instanceof Blob)
   );
 }
 

@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { base64ToBytes, bytesToBase64, frameSliceBytes, frameSliceCount, maxFrameSlices, nativeBridge } from "./nativeBridge";
+import {
+  base64ToBytes,
+  bytesToBase64,
+  frameSliceBytes,
+  frameSliceCount,
+  maxFrameSlices,
+  nativeBridge,
+} from "./nativeBridge";
 
 type Sent = { name: string; init: RequestInit };
 function fakeHost(reply: (name: string, init: RequestInit) => Response | Promise<Response>): Sent[] {
@@ -39,8 +46,15 @@ describe("nativeBridge", () => {
     await nativeBridge.beginExport("/out", "roll", 64, 36, 24000, 1001, ["png"]);
     expect(sent[0].name).toBe("begin_export");
     expect(JSON.parse(String(sent[0].init.body))).toEqual({
-      outDir: "/out", basename: "roll", width: 64, height: 36, fpsNum: 24000, fpsDen: 1001,
-      formats: ["png"], timecode: null, frames: null,
+      outDir: "/out",
+      basename: "roll",
+      width: 64,
+      height: 36,
+      fpsNum: 24000,
+      fpsDen: 1001,
+      formats: ["png"],
+      timecode: null,
+      frames: null,
     });
   });
 
@@ -73,11 +87,11 @@ describe("nativeBridge", () => {
       return h.slice === "4" ? new Response("ffmpeg stopped during frame 8:\nbroken", { status: 400 }) : json(null);
     });
     const writing = nativeBridge.writeFrame(3, 9, frame);
-    expect(sent).toHaveLength(5);  // all out before the caller's next step
+    expect(sent).toHaveLength(5); // all out before the caller's next step
     let done = false;
     writing.catch(() => {}).finally(() => (done = true));
     await vi.waitFor(() => expect(settle.length).toBe(5));
-    for (const s of settle.splice(0, 4).reverse()) s();  // slice 4 still out
+    for (const s of settle.splice(0, 4).reverse()) s(); // slice 4 still out
     await new Promise((r) => setTimeout(r, 10));
     expect(done).toBe(false);
     settle.splice(0).forEach((s) => s());

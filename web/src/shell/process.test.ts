@@ -7,7 +7,10 @@ import { quitApp } from "./process";
 afterEach(() => vi.unstubAllGlobals());
 
 // The shell's answers at its seam, each request noted in the one log.
-function shell(log: string[], exitAnswer = () => new Response("null", { headers: { "Content-Type": "application/json" } })) {
+function shell(
+  log: string[],
+  exitAnswer = () => new Response("null", { headers: { "Content-Type": "application/json" } }),
+) {
   vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
     log.push(`${decodeURIComponent(url.slice("/ipc/".length))} ${init.body}`);
     return url === ipcUrl("plugin:process|exit") ? exitAnswer() : new Response("null");

@@ -22,7 +22,10 @@ describe("shell services", () => {
     const sent = fakeShell(() => json(null));
     await appWindow.setSize(1280, 800);
     await appWindow.toggleMaximize();
-    await dialogs.open({ title: "Import production file", filters: [{ name: "Orvane production", extensions: ["orvane", "brackwen"] }] });
+    await dialogs.open({
+      title: "Import production file",
+      filters: [{ name: "Orvane production", extensions: ["orvane", "brackwen"] }],
+    });
     await dialogs.message("This file could not be opened", { kind: "error" });
     await opener.revealItemInDir("/home/u/Desktop/roll.mov");
     await menus.create({ kind: "item", id: "open", text: "Open…", accelerator: "CmdOrCtrl+O" });
@@ -31,7 +34,10 @@ describe("shell services", () => {
       { name: "plugin:window|internal_toggle_maximize", body: {} },
       {
         name: "plugin:dialog|open",
-        body: { title: "Import production file", filters: [{ name: "Orvane production", extensions: ["orvane", "brackwen"] }] },
+        body: {
+          title: "Import production file",
+          filters: [{ name: "Orvane production", extensions: ["orvane", "brackwen"] }],
+        },
       },
       { name: "plugin:dialog|message", body: { message: "This file could not be opened", kind: "error" } },
       { name: "plugin:opener|reveal_item_in_dir", body: { path: "/home/u/Desktop/roll.mov" } },

@@ -35,7 +35,6 @@ export const dialogs = {
   save: (options: SaveOptions = {}) => op<string | null>("dialog", "save", { ...options }),
   // `detail`: the technical cause, under a disclosure below the message.
   message: (message: string, options: { title?: string; kind?: MessageKind; detail?: string } = {}) =>
-
     op<null>("dialog", "message", { message, ...options }),
 };
 

@@ -42,7 +42,13 @@ function harness(backup: HostedBackup | null = null) {
     auto.update({ id: "p1", name: "Film", roll });
   };
   return {
-    auto, saves, revisions, statuses, edit, replace, failures,
+    auto,
+    saves,
+    revisions,
+    statuses,
+    edit,
+    replace,
+    failures,
     failNext: (n = 1) => (failSaves = n),
     blocked: () => blocked,
     revisionIds: () => [...new Set(revisions.map((r) => r.revId))],
@@ -169,7 +175,6 @@ describe("autosave", () => {
     // The cause is told while it lasts, and taken back by the save that worked.
     expect(h.failures).toEqual(["write project: disk full", null]);
   });
-
 
   it("flushes run one after another and the second saves what changed meanwhile", async () => {
     let release: () => void = () => {};

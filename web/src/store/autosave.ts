@@ -77,7 +77,12 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
   let running: Promise<void> | null = null;
   let queued: Promise<void> | null = null;
   let disposed = false;
-  const timers = { debounce: null as Timer | null, saved: null as Timer | null, retry: null as Timer | null, trailing: null as Timer | null };
+  const timers = {
+    debounce: null as Timer | null,
+    saved: null as Timer | null,
+    retry: null as Timer | null,
+    trailing: null as Timer | null,
+  };
 
   const clear = (name: keyof typeof timers) => {
     const t = timers[name];
@@ -121,7 +126,13 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
       nextNote = null;
     } else revision = { revId: revision.revId, at: now };
     try {
-      await deps.saveRevision(state.id, revision.revId, null, state.roll, revisionNote ?? changeNote(noteBase, state.roll));
+      await deps.saveRevision(
+        state.id,
+        revision.revId,
+        null,
+        state.roll,
+        revisionNote ?? changeNote(noteBase, state.roll),
+      );
       lastWritten = state.roll;
     } catch {
       // The next save writes the revision again.
@@ -137,10 +148,13 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     if (backupStartedAt !== 0 && since <= backupEveryMs) {
       // Throttled: one trailing push sends whatever is latest once the minute is up.
       if (timers.trailing === null && !disposed) {
-        timers.trailing = setTimeout(() => {
-          timers.trailing = null;
-          startBackup(latest);
-        }, backupEveryMs - since + 1);
+        timers.trailing = setTimeout(
+          () => {
+            timers.trailing = null;
+            startBackup(latest);
+          },
+          backupEveryMs - since + 1,
+        );
       }
       return;
     }
@@ -211,7 +225,13 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     const at = deps.now();
     revision = null;
     try {
-      await deps.saveRevision(state.id, revId, label, state.roll, note ?? changeNote(lastWritten ?? noteBase, state.roll));
+      await deps.saveRevision(
+        state.id,
+        revId,
+        label,
+        state.roll,
+        note ?? changeNote(lastWritten ?? noteBase, state.roll),
+      );
       lastWritten = state.roll;
     } catch {
       return;

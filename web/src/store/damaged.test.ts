@@ -3,7 +3,15 @@ import type { Roll } from "../model/roll";
 import { restoreNewestRevision, restoredName, type RestoreDeps } from "./damaged";
 import type { DamagedProduction } from "./productions";
 
-const damaged: DamagedProduction = { file: "p1.orvane", path: "/d/p1.orvane", id: "p1", name: "", modifiedAt: 1, problem: "x", revisions: 2 };
+const damaged: DamagedProduction = {
+  file: "p1.orvane",
+  path: "/d/p1.orvane",
+  id: "p1",
+  name: "",
+  modifiedAt: 1,
+  problem: "x",
+  revisions: 2,
+};
 const rollOf = (tag: string) => ({ version: 7, blocks: [], tag }) as unknown as Roll;
 
 function deps(revisions: { revId: string; savedAt: number }[], trash: () => Promise<void> = async () => {}) {
@@ -15,7 +23,9 @@ function deps(revisions: { revId: string; savedAt: number }[], trash: () => Prom
       log.push(`trash ${file}`);
       await trash();
     }),
-    saveProduction: vi.fn(async (p) => void log.push(`save ${p.id} ${p.name} ${(p.roll as unknown as { tag: string }).tag}`)),
+    saveProduction: vi.fn(
+      async (p) => void log.push(`save ${p.id} ${p.name} ${(p.roll as unknown as { tag: string }).tag}`),
+    ),
     now: () => 99,
   };
   return { d, log };
@@ -23,7 +33,11 @@ function deps(revisions: { revId: string; savedAt: number }[], trash: () => Prom
 
 describe("restoreNewestRevision", () => {
   it("moves the damaged file to the trash, then saves the newest revision under the same id", async () => {
-    const { d, log } = deps([{ revId: "old", savedAt: 10 }, { revId: "new", savedAt: 30 }, { revId: "mid", savedAt: 20 }]);
+    const { d, log } = deps([
+      { revId: "old", savedAt: 10 },
+      { revId: "new", savedAt: 30 },
+      { revId: "mid", savedAt: 20 },
+    ]);
     const p = await restoreNewestRevision({ ...damaged, name: "Harbour" }, d);
     expect(log).toEqual(["trash p1.orvane", "save p1 Harbour new"]);
     expect(p.updatedAt).toBe(99);
@@ -34,7 +48,9 @@ describe("restoreNewestRevision", () => {
   it("writes nothing when there is no revision or the file cannot go to the trash", async () => {
     const none = deps([]);
     await expect(restoreNewestRevision(damaged, none.d)).rejects.toThrow("There is no revision to restore.");
-    const stuck = deps([{ revId: "r", savedAt: 1 }], async () => Promise.reject(new Error("move to trash: Permission denied")));
+    const stuck = deps([{ revId: "r", savedAt: 1 }], async () =>
+      Promise.reject(new Error("move to trash: Permission denied")),
+    );
     await expect(restoreNewestRevision(damaged, stuck.d)).rejects.toThrow("move to trash: Permission denied");
     expect(stuck.d.saveProduction).not.toHaveBeenCalled();
     await expect(restoreNewestRevision({ ...damaged, id: "../x" }, none.d)).rejects.toThrow("has no production id");

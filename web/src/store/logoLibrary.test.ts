@@ -12,7 +12,12 @@ import {
 } from "./logoLibrary";
 
 const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 1, 2, 3]);
-const manifest = { logos: { red: { file: "camera/0123456789ab.png", w: 600, h: 200, ink: "light" }, gone: { file: "camera/ba9876543210.png", w: 1, h: 1 } } };
+const manifest = {
+  logos: {
+    red: { file: "camera/0123456789ab.png", w: 600, h: 200, ink: "light" },
+    gone: { file: "camera/ba9876543210.png", w: 1, h: 1 },
+  },
+};
 
 // A loopback server standing in for the public bucket; `down` makes the manifest fail.
 let server: Server;
@@ -58,9 +63,14 @@ describe("logo manifest", () => {
       [{ file: "camera/0123456789ab.png", w: "600", h: 2 }, []],
       [{ file: "camera/0123456789ab.png.exe", w: 1, h: 2 }, []],
     ];
-    for (const [entry, keys] of table) expect(Object.keys(parseLogoManifest({ logos: { ok: entry } })), JSON.stringify(entry)).toEqual(keys);
-    expect(parseLogoManifest({ logos: { a: { file: "x/0123456789ab.png", w: 1, h: 1, ink: "light" } } }).a.ink).toBe("light");
-    expect(parseLogoManifest({ logos: { a: { file: "x/0123456789ab.png", w: 1, h: 1, ink: "purple" } } }).a.ink).toBe("dark");
+    for (const [entry, keys] of table)
+      expect(Object.keys(parseLogoManifest({ logos: { ok: entry } })), JSON.stringify(entry)).toEqual(keys);
+    expect(parseLogoManifest({ logos: { a: { file: "x/0123456789ab.png", w: 1, h: 1, ink: "light" } } }).a.ink).toBe(
+      "light",
+    );
+    expect(parseLogoManifest({ logos: { a: { file: "x/0123456789ab.png", w: 1, h: 1, ink: "purple" } } }).a.ink).toBe(
+      "dark",
+    );
     for (const bad of [null, [], {}, { logos: [] }, { logos: "x" }]) expect(parseLogoManifest(bad)).toEqual({});
   });
 

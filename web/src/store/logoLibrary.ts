@@ -78,7 +78,11 @@ export function loadLogoManifest(base: string, get: LibraryFetch = nativeLibrary
   return pending;
 }
 
-export async function downloadLibraryLogo(base: string, key: string, get: LibraryFetch = nativeLibraryFetch): Promise<Uint8Array> {
+export async function downloadLibraryLogo(
+  base: string,
+  key: string,
+  get: LibraryFetch = nativeLibraryFetch,
+): Promise<Uint8Array> {
   const entry = (await loadLogoManifest(base, get))[key];
   if (!entry) throw new Error(notInLibrary);
   let answer: Awaited<ReturnType<LibraryFetch>>;

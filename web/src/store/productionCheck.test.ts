@@ -16,7 +16,10 @@ describe("productionProblem", () => {
     [{ id: "a", roll: null }, 'wrong type: "roll" is null, not an object'],
     [{ id: "a", roll: { blocks: "many" } }, 'wrong type: "roll.blocks" is a string, not an array'],
     [{ id: "a", roll: { blocks: [{}, 3] } }, 'wrong type: "roll.blocks[1]" is a number, not an object'],
-    [{ id: "a", roll: { blocks: [{ rows: { a: 1 } }] } }, 'wrong type: "roll.blocks[0].rows" is an object, not an array'],
+    [
+      { id: "a", roll: { blocks: [{ rows: { a: 1 } }] } },
+      'wrong type: "roll.blocks[0].rows" is an object, not an array',
+    ],
     [{ id: "a", roll: { config: [1920, 1080], blocks: [] } }, 'wrong type: "roll.config" is an array, not an object'],
   ])("%j: %s", (value, problem) => {
     expect(productionProblem(value)).toBe(problem);

@@ -123,7 +123,10 @@ describe("productions", () => {
     const host = fakeHost();
     const store = productionStore(host.deps);
     host.files.set("typed", JSON.stringify({ id: "typed", name: 42, updatedAt: "yesterday", roll: "credits" }));
-    const refused = await store.readProduction("typed").then(() => null, (e: unknown) => e);
+    const refused = await store.readProduction("typed").then(
+      () => null,
+      (e: unknown) => e,
+    );
     expect(refused).toBeInstanceOf(DamagedFileError);
     expect((refused as DamagedFileError).message).toBe("This file is damaged and could not be opened.");
     expect((refused as DamagedFileError).detail).toBe('wrong type: "name" is a number, not a string');
@@ -132,11 +135,29 @@ describe("productions", () => {
 
   it("lists the damaged files and moves one to the trash through the store commands", async () => {
     const host = fakeHost();
-    const damaged = { file: "a.orvane", path: "/d/projects/a.orvane", id: "a", name: "", modified_at: 5, problem: "the file is empty", revisions: 2 };
-    host.invoke.mockImplementation(async (name: string) => (name === "list_damaged_projects" ? [damaged] : null) as never);
+    const damaged = {
+      file: "a.orvane",
+      path: "/d/projects/a.orvane",
+      id: "a",
+      name: "",
+      modified_at: 5,
+      problem: "the file is empty",
+      revisions: 2,
+    };
+    host.invoke.mockImplementation(
+      async (name: string) => (name === "list_damaged_projects" ? [damaged] : null) as never,
+    );
     const store = productionStore(host.deps);
     expect(await store.listDamagedProductions()).toEqual([
-      { file: "a.orvane", path: "/d/projects/a.orvane", id: "a", name: "", modifiedAt: 5, problem: "the file is empty", revisions: 2 },
+      {
+        file: "a.orvane",
+        path: "/d/projects/a.orvane",
+        id: "a",
+        name: "",
+        modifiedAt: 5,
+        problem: "the file is empty",
+        revisions: 2,
+      },
     ]);
     await store.trashDamagedProduction("a.orvane");
     expect(host.invoke).toHaveBeenLastCalledWith("trash_damaged_project", { file: "a.orvane" });
@@ -178,7 +199,10 @@ describe("productions", () => {
   it("import refuses a file that is not a production with the exact text", async () => {
     const host = fakeHost();
     const store = productionStore(host.deps);
-    host.userFiles.set("/home/u/Harbour.orvane", new TextEncoder().encode(JSON.stringify({ name: "Styles", styles: {} })));
+    host.userFiles.set(
+      "/home/u/Harbour.orvane",
+      new TextEncoder().encode(JSON.stringify({ name: "Styles", styles: {} })),
+    );
     await expect(store.importProductionFile()).rejects.toThrow(new Error("Not a valid Orvane production file."));
     // Damaged: the plain words, with the cause as the detail.
     for (const [text, detail] of [
@@ -187,7 +211,10 @@ describe("productions", () => {
       ["", "the file is empty"],
     ]) {
       host.userFiles.set("/home/u/Harbour.orvane", new TextEncoder().encode(text));
-      const refused = await store.importProductionFile().then(() => null, (e: unknown) => e);
+      const refused = await store.importProductionFile().then(
+        () => null,
+        (e: unknown) => e,
+      );
       expect(refused).toBeInstanceOf(DamagedFileError);
       expect((refused as DamagedFileError).detail.startsWith(detail)).toBe(true);
     }
@@ -212,13 +239,20 @@ describe("productions", () => {
     host.deps.dialogs = { open: async () => null, save: async () => null };
     const store = productionStore(host.deps);
     expect(await store.importProductionFile()).toBeNull();
-    expect(await store.exportProductionFile({ id: "p", name: "", updatedAt: 0, roll: rollWithPicture("x") })).toBeNull();
+    expect(
+      await store.exportProductionFile({ id: "p", name: "", updatedAt: 0, roll: rollWithPicture("x") }),
+    ).toBeNull();
     expect(host.userFiles.size).toBe(0);
   });
 
   it("proposes credits.orvane for a production without a name", async () => {
     const host = fakeHost();
-    await productionStore(host.deps).exportProductionFile({ id: "p", name: "", updatedAt: 0, roll: rollWithPicture("x") });
+    await productionStore(host.deps).exportProductionFile({
+      id: "p",
+      name: "",
+      updatedAt: 0,
+      roll: rollWithPicture("x"),
+    });
     expect(host.deps.dialogs.save).toHaveBeenCalledWith(expect.objectContaining({ defaultPath: "credits.orvane" }));
   });
 });

@@ -56,7 +56,13 @@ describe("revisions", () => {
     const { store } = fakeHost(mirror);
     await store.saveRevision("p", "r1", null, { blocks: [] } as never);
     await store.renameRevision("p", "r1", "  Picture lock ");
-    expect(mirror.mirrorRevision).toHaveBeenCalledWith("p", "r1", "Picture lock", 77, expect.objectContaining({ version: 7 }));
+    expect(mirror.mirrorRevision).toHaveBeenCalledWith(
+      "p",
+      "r1",
+      "Picture lock",
+      77,
+      expect.objectContaining({ version: 7 }),
+    );
     expect((await store.readRevision("p", "r1")).label).toBe("  Picture lock ");
     await store.renameRevision("p", "r1", "   ");
     await store.renameRevision("p", "r1", null);
@@ -99,8 +105,21 @@ describe("fetchAllPages", () => {
   it.each([
     [0, [[0, 999]]],
     [999, [[0, 999]]],
-    [1000, [[0, 999], [1000, 1999]]],
-    [2500, [[0, 999], [1000, 1999], [2000, 2999]]],
+    [
+      1000,
+      [
+        [0, 999],
+        [1000, 1999],
+      ],
+    ],
+    [
+      2500,
+      [
+        [0, 999],
+        [1000, 1999],
+        [2000, 2999],
+      ],
+    ],
   ])("reads %i rows in pages %j", async (total, pages) => {
     const { asked, fetchPage } = source(total);
     const rows = await fetchAllPages(fetchPage);

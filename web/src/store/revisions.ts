@@ -57,11 +57,23 @@ async function ignoreFailure(work: () => Promise<unknown>): Promise<void> {
 export function revisionStore(deps: RevisionStoreDeps) {
   async function listRevisions(projectId: string): Promise<RevisionSummary[]> {
     const metas = await deps.invoke<RevMeta[]>("list_revisions", { projectId });
-    return metas.map((m) => ({ revId: m.rev_id, savedAt: m.saved_at, label: m.label, blocks: m.blocks, note: m.note ?? null }));
+    return metas.map((m) => ({
+      revId: m.rev_id,
+      savedAt: m.saved_at,
+      label: m.label,
+      blocks: m.blocks,
+      note: m.note ?? null,
+    }));
   }
 
   // Answers the time the native host stamped.
-  function saveRevision(projectId: string, revId: string, label: string | null, roll: Roll, note?: string): Promise<number> {
+  function saveRevision(
+    projectId: string,
+    revId: string,
+    label: string | null,
+    roll: Roll,
+    note?: string,
+  ): Promise<number> {
     const record = note ? { label: label ?? null, note, roll } : { label: label ?? null, roll };
     return deps.invoke<number>("save_revision", { projectId, revId, json: JSON.stringify(record) });
   }

@@ -60,11 +60,21 @@ beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe("checkForUpdates", () => {
-  const rows: Array<{ name: string; from?: UpdateState; deps?: Partial<UpdateDeps>; sent?: DownloadEvent[]; states: string[] }> = [
+  const rows: Array<{
+    name: string;
+    from?: UpdateState;
+    deps?: Partial<UpdateDeps>;
+    sent?: DownloadEvent[];
+    states: string[];
+  }> = [
     { name: "no newer release", deps: { check: async () => null }, states: ["checking", "current"] },
     { name: "outside the desktop shell", deps: { inShell: () => false }, states: ["unavailable"] },
     { name: "a failed check", deps: { check: fails }, states: ["checking", "failed check"] },
-    { name: "a copy that cannot be replaced", deps: { installable: async () => false }, states: ["checking", "misplaced 0.2.0"] },
+    {
+      name: "a copy that cannot be replaced",
+      deps: { installable: async () => false },
+      states: ["checking", "misplaced 0.2.0"],
+    },
     {
       name: "a probe that fails counts as installable",
       deps: { installable: fails },
@@ -78,14 +88,25 @@ describe("checkForUpdates", () => {
     {
       name: "12.5 % shows 13, and every chunk publishes",
       sent: events(8, 1, 0, 1),
-      states: ["checking", "downloading 0.2.0 null", "downloading 0.2.0 13", "downloading 0.2.0 13", "downloading 0.2.0 25", "ready 0.2.0"],
+      states: [
+        "checking",
+        "downloading 0.2.0 null",
+        "downloading 0.2.0 13",
+        "downloading 0.2.0 13",
+        "downloading 0.2.0 25",
+        "ready 0.2.0",
+      ],
     },
     {
       name: "chunks past the size show 100",
       sent: events(10, 6, 6),
       states: ["checking", "downloading 0.2.0 null", "downloading 0.2.0 60", "downloading 0.2.0 100", "ready 0.2.0"],
     },
-    { name: "a failed download", deps: { download: fails }, states: ["checking", "downloading 0.2.0 null", "failed check"] },
+    {
+      name: "a failed download",
+      deps: { download: fails },
+      states: ["checking", "downloading 0.2.0 null", "failed check"],
+    },
     {
       name: "a failed install",
       deps: { install: fails },
@@ -95,8 +116,18 @@ describe("checkForUpdates", () => {
     { name: "while downloading", from: { kind: "downloading", version: "0.2.0", percent: 40 }, states: [] },
     { name: "while waiting", from: { kind: "waiting", version: "0.2.0" }, states: [] },
     { name: "once ready", from: { kind: "ready", version: "0.2.0" }, states: [] },
-    { name: "after misplaced it checks again", from: { kind: "misplaced", version: "0.2.0" }, deps: { check: async () => null }, states: ["checking", "current"] },
-    { name: "after a failure it checks again", from: { kind: "failed", stage: "install" }, deps: { check: async () => null }, states: ["checking", "current"] },
+    {
+      name: "after misplaced it checks again",
+      from: { kind: "misplaced", version: "0.2.0" },
+      deps: { check: async () => null },
+      states: ["checking", "current"],
+    },
+    {
+      name: "after a failure it checks again",
+      from: { kind: "failed", stage: "install" },
+      deps: { check: async () => null },
+      states: ["checking", "current"],
+    },
   ];
   it.each(rows)("$name", async ({ from, deps, sent, states }) => {
     const w = world(deps, sent);
@@ -198,8 +229,20 @@ describe("startUpdater", () => {
 describe("restartToUpdate", () => {
   const rows: Array<{ name: string; state: UpdateState; busy: boolean; restarted: boolean; log: string[] }> = [
     { name: "up to date", state: { kind: "current" }, busy: false, restarted: false, log: [] },
-    { name: "ready during a render", state: { kind: "ready", version: "0.2.0" }, busy: true, restarted: false, log: [] },
-    { name: "ready and idle", state: { kind: "ready", version: "0.2.0" }, busy: false, restarted: true, log: ["flush", "restart"] },
+    {
+      name: "ready during a render",
+      state: { kind: "ready", version: "0.2.0" },
+      busy: true,
+      restarted: false,
+      log: [],
+    },
+    {
+      name: "ready and idle",
+      state: { kind: "ready", version: "0.2.0" },
+      busy: false,
+      restarted: true,
+      log: ["flush", "restart"],
+    },
   ];
   it.each(rows)("$name", async ({ state, busy, restarted, log }) => {
     const w = world();
@@ -235,7 +278,12 @@ describe("recordRunningVersion", () => {
   });
 
   it("a storage that fails answers null", async () => {
-    const w = world({ storage: () => { throw new Error("denied"); }, check: async () => null });
+    const w = world({
+      storage: () => {
+        throw new Error("denied");
+      },
+      check: async () => null,
+    });
     await w.store.startUpdater();
     expect(w.store.recordRunningVersion()).toBeNull();
   });

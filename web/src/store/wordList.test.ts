@@ -9,5 +9,9 @@ test("the first readable list wins; none readable gives nothing", async () => {
   expect(await readSystemWordList(read)).toBe("zoë\nfilm");
   files["/usr/share/dict/words"] = "first";
   expect(await readSystemWordList(read)).toBe("first");
-  expect(await readSystemWordList(async () => { throw "nope"; })).toBeNull();
+  expect(
+    await readSystemWordList(async () => {
+      throw "nope";
+    }),
+  ).toBeNull();
 });

@@ -4,7 +4,9 @@ import { nativeBridge } from "../shell/nativeBridge";
 
 export const systemWordListPaths = ["/usr/share/dict/words", "/usr/share/dict/web2"];
 
-export async function readSystemWordList(read: (path: string) => Promise<Uint8Array> = nativeBridge.readFile): Promise<string | null> {
+export async function readSystemWordList(
+  read: (path: string) => Promise<Uint8Array> = nativeBridge.readFile,
+): Promise<string | null> {
   for (const path of systemWordListPaths) {
     try {
       return new TextDecoder("utf-8").decode(await read(path));

@@ -4,7 +4,13 @@
 // the compliance sections, which the sheet shares.
 import { useState, type ReactNode } from "react";
 import "./checklist.css";
-import { checklistHead, checklistTitles, type FindingGroup, type FindingSection, type PanelSection } from "../rules/compliance";
+import {
+  checklistHead,
+  checklistTitles,
+  type FindingGroup,
+  type FindingSection,
+  type PanelSection,
+} from "../rules/compliance";
 import { filmStripIcon, gearIcon, helpIcon, peopleIcon, shieldCheckIcon, typeIcon, userIcon } from "./icons";
 
 const icons: Record<string, (size?: number) => ReactNode> = {

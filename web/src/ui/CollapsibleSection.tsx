@@ -24,7 +24,14 @@ function readOpen(key: string, fallback: boolean): boolean {
   }
 }
 
-export function CollapsibleSection({ title, note, scope, defaultOpen = true, control, children }: CollapsibleSectionProps) {
+export function CollapsibleSection({
+  title,
+  note,
+  scope,
+  defaultOpen = true,
+  control,
+  children,
+}: CollapsibleSectionProps) {
   const key = storageKey(title, scope);
   const [open, setOpen] = useState(() => readOpen(key, defaultOpen));
   const toggle = () => {
@@ -40,7 +47,9 @@ export function CollapsibleSection({ title, note, scope, defaultOpen = true, con
     <section className={open ? "panel-sec open" : "panel-sec"}>
       <div className="sec-head-row">
         <button type="button" className="sec-head" aria-expanded={open} onClick={toggle}>
-          <span className="sec-caret" aria-hidden="true">▸</span>
+          <span className="sec-caret" aria-hidden="true">
+            ▸
+          </span>
           <span className="sec-title">{title}</span>
           {note !== undefined && note !== null && note !== "" && <span className="sec-note">{note}</span>}
         </button>

@@ -36,7 +36,16 @@ export interface DatePickerProps {
 
 const dayKeys = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "PageUp", "PageDown"]);
 
-export function DatePicker({ value, onChange, min, max, label, clearLabel = "Clear", className, disabled }: DatePickerProps) {
+export function DatePicker({
+  value,
+  onChange,
+  min,
+  max,
+  label,
+  clearLabel = "Clear",
+  className,
+  disabled,
+}: DatePickerProps) {
   const bounds = { min, max };
   const [month, setMonth] = useState<{ y: number; m: number } | null>(null);
   const [focusDay, setFocusDay] = useState<Day | null>(null);

@@ -101,7 +101,10 @@ export function FontPicker({ value, fonts, onChange, label = "Font", loadFamily 
           }
         }}
       >
-        <span className={value ? "fontsel-name" : "fontsel-name none"} style={value ? { fontFamily: cssFontFamily(value) } : undefined}>
+        <span
+          className={value ? "fontsel-name" : "fontsel-name none"}
+          style={value ? { fontFamily: cssFontFamily(value) } : undefined}
+        >
           {value || "Choose a font"}
         </span>
         <span className="fontsel-caret" aria-hidden="true">

@@ -71,7 +71,10 @@ export function NumberField({
           setTyped(null);
         } else if (e.key === "ArrowUp" || e.key === "ArrowDown") {
           e.preventDefault();
-          const from = typed !== null && Number.isFinite(Number(typed)) && typed.trim() !== "" ? Number(typed) : (current ?? min ?? 0);
+          const from =
+            typed !== null && Number.isFinite(Number(typed)) && typed.trim() !== ""
+              ? Number(typed)
+              : (current ?? min ?? 0);
           const next = clampTo(Math.round((from + (e.key === "ArrowUp" ? step : -step)) * 1e6) / 1e6, bounds);
           setTyped(null);
           if (next !== current) onChange(next);

@@ -13,7 +13,8 @@ export interface ProductionSettingsProps {
   exportFile?: (p: Production) => Promise<string | null>;
 }
 
-type ExportState = { kind: "idle" } | { kind: "busy" } | { kind: "done"; path: string } | { kind: "failed"; message: string };
+type ExportState =
+  { kind: "idle" } | { kind: "busy" } | { kind: "done"; path: string } | { kind: "failed"; message: string };
 
 export function ProductionSettings({
   production,
@@ -50,8 +51,8 @@ export function ProductionSettings({
         <p className="settings-hint">
           A card holds still and fades, instead of crawling past. A section too tall for one card is played as however
           many it needs, repeating its heading. Sections you have already set by hand keep their own timings. Fade and
-          hold come from the card settings on each section, or the Card hold under the preview. Putting them back in
-          the scroll leaves the sections that were cards before as cards, so the runtime comes back too.
+          hold come from the card settings on each section, or the Card hold under the preview. Putting them back in the
+          scroll leaves the sections that were cards before as cards, so the runtime comes back too.
         </p>
       </section>
       <section className="settings-sec" aria-labelledby="settings-file">

@@ -35,7 +35,14 @@ export function SheetFrame({ title, name, onClose, locked = false, wide = false,
               <h2 className="sheet-title">{title}</h2>
             )}
           </div>
-          <button type="button" className="sheet-close" title="Close" aria-label="Close" disabled={locked} onClick={onClose}>
+          <button
+            type="button"
+            className="sheet-close"
+            title="Close"
+            aria-label="Close"
+            disabled={locked}
+            onClick={onClose}
+          >
             ✕
           </button>
         </header>

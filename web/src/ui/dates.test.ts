@@ -1,4 +1,14 @@
-import { choosable, focusDayIn, monthCells, moveFocus, openingMonth, parseYmd, stepMonth, ymd, type Day } from "./dates";
+import {
+  choosable,
+  focusDayIn,
+  monthCells,
+  moveFocus,
+  openingMonth,
+  parseYmd,
+  stepMonth,
+  ymd,
+  type Day,
+} from "./dates";
 
 const day = (t: string) => parseYmd(t) as Day;
 

@@ -124,5 +124,7 @@ export function monthInWords(y: number, m: number, locale?: string): string {
 
 export function narrowWeekdays(locale?: string): string[] {
   // 2023-01-01 was a Sunday.
-  return Array.from({ length: 7 }, (_, i) => new Date(2023, 0, 1 + i).toLocaleDateString(locale, { weekday: "narrow" }));
+  return Array.from({ length: 7 }, (_, i) =>
+    new Date(2023, 0, 1 + i).toLocaleDateString(locale, { weekday: "narrow" }),
+  );
 }

@@ -4,7 +4,14 @@ describe("committing a number field's text", () => {
   it.each([
     ["a number below min commits min", "9", 20, { min: 16 }, true, { kind: "change", value: 16 }],
     ["a number above max commits max", "500", 20, { max: 200 }, false, { kind: "change", value: 200 }],
-    ["a number inside the bounds commits itself", "18.5", 20, { min: 16, max: 200 }, false, { kind: "change", value: 18.5 }],
+    [
+      "a number inside the bounds commits itself",
+      "18.5",
+      20,
+      { min: 16, max: 200 },
+      false,
+      { kind: "change", value: 18.5 },
+    ],
     ["the same value changes nothing", " 20 ", 20, {}, false, { kind: "revert" }],
     ["a clamped text equal to the value changes nothing", "3", 16, { min: 16 }, false, { kind: "revert" }],
     ["empty text clears when clearing is offered", "", 20, { min: 16 }, true, { kind: "clear" }],

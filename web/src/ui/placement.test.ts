@@ -22,7 +22,12 @@ describe("more menu", () => {
     ["under the button, right-aligned", box(500, 100, 26, 24), { left: 326, top: 128 }],
     ["still under when it ends exactly 8 px above the bottom", box(500, 544, 26, 24), { left: 326, top: 572 }],
     ["above the button near the bottom", box(500, 600, 26, 24), { left: 326, top: 446 }],
-    ["moved up just enough when above would leave under 8 px", box(500, 100, 26, 24), { left: 326, top: 42 }, { width: 1200, height: 200 }],
+    [
+      "moved up just enough when above would leave under 8 px",
+      box(500, 100, 26, 24),
+      { left: 326, top: 42 },
+      { width: 1200, height: 200 },
+    ],
   ])("%s", (_, button, expected, w = win) => {
     expect(placeMoreMenu(button, w, menu)).toEqual(expected);
   });
@@ -46,7 +51,12 @@ describe("font panel", () => {
     ["at least 280 px wide", box(100, 100, 200, 28), win, { left: 100, top: 132, width: 280 }],
     ["as wide as a wider button", box(100, 100, 400, 28), win, { left: 100, top: 132, width: 400 }],
     ["kept 8 px inside the right side", box(1000, 100, 200, 28), win, { left: 912, top: 132, width: 280 }],
-    ["no wider than the window less 16 px", box(0, 100, 200, 28), { width: 250, height: 500 }, { left: 8, top: 132, width: 234 }],
+    [
+      "no wider than the window less 16 px",
+      box(0, 100, 200, 28),
+      { width: 250, height: 500 },
+      { left: 8, top: 132, width: 234 },
+    ],
   ])("%s", (_, button, w, expected) => {
     expect(placeFontPanel(button, w)).toEqual(expected);
   });

@@ -35,8 +35,7 @@ export function placeHintBubble(button: Box, win: WindowSize, wide: boolean): Hi
   const width = wide ? hintBubbleWideWidth : hintBubbleWidth;
   const centred = button.left + button.width / 2 - width / 2;
   const left = Math.max(8, Math.min(centred, win.width - 8 - width));
-  const place: VerticalPlace =
-    button.top < 90 ? { top: bottom(button) + 7 } : { bottom: win.height - button.top + 7 };
+  const place: VerticalPlace = button.top < 90 ? { top: bottom(button) + 7 } : { bottom: win.height - button.top + 7 };
   return { left, width, place };
 }
 

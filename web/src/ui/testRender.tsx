@@ -29,7 +29,11 @@ export function mount(node: ReactNode): Mounted {
   };
 }
 
-export function press(key: string, options: KeyboardEventInit = {}, target: EventTarget = document.activeElement ?? document.body) {
+export function press(
+  key: string,
+  options: KeyboardEventInit = {},
+  target: EventTarget = document.activeElement ?? document.body,
+) {
   act(() => {
     target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...options }));
   });

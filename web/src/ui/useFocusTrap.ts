@@ -32,7 +32,8 @@ export function useFocusTrap(onClose: () => void, enabled = true): FocusTrapProp
   // Taken while rendering the first time, before anything inside has the
   // focus, so that a strict-mode remount does not take the sheet's own element.
   const before = useRef<HTMLElement | null | undefined>(undefined);
-  if (before.current === undefined) before.current = typeof document === "undefined" ? null : (document.activeElement as HTMLElement | null);
+  if (before.current === undefined)
+    before.current = typeof document === "undefined" ? null : (document.activeElement as HTMLElement | null);
   const close = useRef(onClose);
   const on = useRef(enabled);
   close.current = onClose;

@@ -23,7 +23,11 @@ export interface RoleSuggestions {
   };
 }
 
-export function useRoleSuggestions(onPick: (title: string) => void, heading: string, suggest: TitleSuggester): RoleSuggestions {
+export function useRoleSuggestions(
+  onPick: (title: string) => void,
+  heading: string,
+  suggest: TitleSuggester,
+): RoleSuggestions {
   const [titles, setTitles] = useState<readonly string[]>([]);
   const [active, setActive] = useState(-1);
   const [place, setPlace] = useState<{ left: number; top: number; minWidth: number } | null>(null);
@@ -92,7 +96,11 @@ export function useRoleSuggestions(onPick: (title: string) => void, heading: str
 export function RoleSuggestList({ list }: { list: RoleSuggestions["list"] }) {
   if (!list) return null;
   return createPortal(
-    <ul className="role-suggest" role="listbox" style={{ left: list.place.left, top: list.place.top, minWidth: list.place.minWidth }}>
+    <ul
+      className="role-suggest"
+      role="listbox"
+      style={{ left: list.place.left, top: list.place.top, minWidth: list.place.minWidth }}
+    >
       {list.titles.map((t, i) => (
         <li
           key={t}

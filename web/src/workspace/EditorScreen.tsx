@@ -115,7 +115,11 @@ const Held = memo(
 const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp"];
 
 async function choosePictureBlocks(): Promise<Block[] | null> {
-  const chosen = await dialogs.open({ title: "Add pictures", multiple: true, filters: [{ name: "Pictures", extensions: imageExtensions }] });
+  const chosen = await dialogs.open({
+    title: "Add pictures",
+    multiple: true,
+    filters: [{ name: "Pictures", extensions: imageExtensions }],
+  });
   const paths = chosen === null ? [] : Array.isArray(chosen) ? chosen : [chosen];
   const logos: LogoItem[] = [];
   for (const path of paths) {
@@ -123,7 +127,14 @@ async function choosePictureBlocks(): Promise<Block[] | null> {
     if (!bytes) continue;
     const name = path.split("/").pop() ?? "";
     const stored = await storeImage(new File([bytes as BlobPart], name, { type: typeForName(name) }));
-    if (stored) logos.push({ id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) });
+    if (stored)
+      logos.push({
+        id: stored.id,
+        src: stored.src,
+        imgWidth: stored.imgWidth,
+        imgHeight: stored.imgHeight,
+        ...(stored.name ? { name: stored.name } : {}),
+      });
   }
   if (logos.length === 0) return null;
   const block = newPictureBlock(logos[0]);
@@ -131,7 +142,17 @@ async function choosePictureBlocks(): Promise<Block[] | null> {
   return [block];
 }
 
-function Gutter({ side, width, onWidth, onClose }: { side: "left" | "right"; width: number; onWidth: (w: number) => void; onClose: () => void }) {
+function Gutter({
+  side,
+  width,
+  onWidth,
+  onClose,
+}: {
+  side: "left" | "right";
+  width: number;
+  onWidth: (w: number) => void;
+  onClose: () => void;
+}) {
   const start = useRef<{ x: number; w: number } | null>(null);
   return (
     <div
@@ -157,7 +178,13 @@ function Gutter({ side, width, onWidth, onClose }: { side: "left" | "right"; wid
 function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) {
   const left = side === "left";
   return (
-    <button type="button" className="col-rail" title={left ? "Show credits" : "Show design"} aria-label={left ? "Show credits" : "Show design"} onClick={onOpen}>
+    <button
+      type="button"
+      className="col-rail"
+      title={left ? "Show credits" : "Show design"}
+      aria-label={left ? "Show credits" : "Show design"}
+      onClick={onOpen}
+    >
       <span className="rail-arrow">{left ? "›" : "‹"}</span>
       <span className="rail-label">{left ? "Credits" : "Design"}</span>
     </button>
@@ -323,7 +350,10 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
     showToast("Version restored");
   };
 
-  const searchMoves = useMemo(() => ({ select: setSelected, seek: (time: number) => setSeek((s) => ({ time, n: (s?.n ?? 0) + 1 })) }), []);
+  const searchMoves = useMemo(
+    () => ({ select: setSelected, seek: (time: number) => setSeek((s) => ({ time, n: (s?.n ?? 0) + 1 })) }),
+    [],
+  );
   const search = useEditorSearch(roll, derived.timeline, searchMoves);
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
@@ -348,101 +378,131 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
   return (
     <div className="app editor">
       <Held held={sheetOpen}>
-      <header className="topbar">
-        <button type="button" className="tb-home" title="All productions" onClick={() => void goHome()}>
-          <span className="tb-chev">‹</span> Productions
-        </button>
-        <span className="tb-sep" />
-        <input
-          className="proj-name"
-          aria-label="Production name"
-          placeholder="Untitled"
-          spellCheck={false}
-          value={name}
-          onChange={(e) => {
-            setName(e.target.value);
-            onRename(e.target.value);
-          }}
-          onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
-        />
-        <span className={`save-status s-${autosave.status}`} role="status">
-          {saveText}
-        </span>
-        <span className="tb-spacer" />
-        <div className="segbar" role="group" aria-label="View">
-          <button type="button" className="seg-b on" aria-pressed={true}>
-            Preview
+        <header className="topbar">
+          <button type="button" className="tb-home" title="All productions" onClick={() => void goHome()}>
+            <span className="tb-chev">‹</span> Productions
           </button>
-          <button type="button" className="seg-b" aria-pressed={false} title="Spreadsheet mode. Edit all your credits in a grid" onClick={() => setSheetOpen(true)}>
-            Sheet
+          <span className="tb-sep" />
+          <input
+            className="proj-name"
+            aria-label="Production name"
+            placeholder="Untitled"
+            spellCheck={false}
+            value={name}
+            onChange={(e) => {
+              setName(e.target.value);
+              onRename(e.target.value);
+            }}
+            onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
+          />
+          <span className={`save-status s-${autosave.status}`} role="status">
+            {saveText}
+          </span>
+          <span className="tb-spacer" />
+          <div className="segbar" role="group" aria-label="View">
+            <button type="button" className="seg-b on" aria-pressed={true}>
+              Preview
+            </button>
+            <button
+              type="button"
+              className="seg-b"
+              aria-pressed={false}
+              title="Spreadsheet mode. Edit all your credits in a grid"
+              onClick={() => setSheetOpen(true)}
+            >
+              Sheet
+            </button>
+          </div>
+          <span className="tb-sep" />
+          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
+          <ComplianceButton counts={findingCounts} onOpen={() => setCompliance({})} />
+          <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
+            {historyIcon(15)} Version history
           </button>
-        </div>
-        <span className="tb-sep" />
-        <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
-        <ComplianceButton counts={findingCounts} onOpen={() => setCompliance({})} />
-        <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
-          {historyIcon(15)} Version history
-        </button>
-        <button type="button" className="tb-btn" onClick={() => setSettingsOpen(true)}>
-          {gearIcon(15)} Production settings
-        </button>
-        <span className="tb-sep" />
-        <button type="button" className="tb-btn tb-export" onClick={() => setExportOpen(true)}>
-          Export
-        </button>
-      </header>
-      {autosave.failure && (
-        <div className="save-notice" role="alert">
-          {saveFailureNotice(autosave.failure, name)}
-        </div>
-      )}
-      <div className="cols" style={{ gridTemplateColumns: gridColumns(columns) }}>
-        {columns.leftOpen ? (
-          <>
-            <section className="col col-left" aria-label="Credits">
-              <div className="col-scroll">
-                <SearchRow search={search} />
-                <CreditsOutline
-                  roll={roll}
-                  dispatch={dispatch}
-                  selectedBlockId={selected}
-                  lintBlockId={lint?.blockId === selected ? lint.blockId : null}
-                  lintFocus={lint}
-                  cardPages={derived.cardPages}
-                  onSelectBlock={selectBlock}
-                  choosePictures={choosePictureBlocks}
-                  modKey={wording.commandKey}
-                  search={search.marks}
-                />
-              </div>
-            </section>
-            <Gutter side="left" width={columns.leftW} onWidth={(w) => setColumns((c) => ({ ...c, leftW: w }))} onClose={() => setColumns((c) => ({ ...c, leftOpen: false }))} />
-          </>
-        ) : (
-          <Rail side="left" onOpen={() => setColumns((c) => ({ ...c, leftOpen: true }))} />
+          <button type="button" className="tb-btn" onClick={() => setSettingsOpen(true)}>
+            {gearIcon(15)} Production settings
+          </button>
+          <span className="tb-sep" />
+          <button type="button" className="tb-btn tb-export" onClick={() => setExportOpen(true)}>
+            Export
+          </button>
+        </header>
+        {autosave.failure && (
+          <div className="save-notice" role="alert">
+            {saveFailureNotice(autosave.failure, name)}
+          </div>
         )}
-        <section className="col col-centre" aria-label="Preview">
-          {renderCentre ? renderCentre(centreView) : <PreviewCentre {...centreView} />}
-        </section>
-        {columns.rightOpen ? (
-          <>
-            <Gutter side="right" width={columns.rightW} onWidth={(w) => setColumns((c) => ({ ...c, rightW: w }))} onClose={() => setColumns((c) => ({ ...c, rightOpen: false }))} />
-            <section className="col col-right" aria-label="Design">
-              <div className="col-scroll">{renderDesign ? renderDesign(designView) : <DesignPanel roll={roll} onSelectBlock={(id) => selectBlock(id)} dispatch={dispatch} />}</div>
-            </section>
-          </>
-        ) : (
-          <Rail side="right" onOpen={() => setColumns((c) => ({ ...c, rightOpen: true }))} />
-        )}
-      </div>
-      {landing && <EditorLanding landing={landing} roll={roll} dispatch={dispatch} />}
+        <div className="cols" style={{ gridTemplateColumns: gridColumns(columns) }}>
+          {columns.leftOpen ? (
+            <>
+              <section className="col col-left" aria-label="Credits">
+                <div className="col-scroll">
+                  <SearchRow search={search} />
+                  <CreditsOutline
+                    roll={roll}
+                    dispatch={dispatch}
+                    selectedBlockId={selected}
+                    lintBlockId={lint?.blockId === selected ? lint.blockId : null}
+                    lintFocus={lint}
+                    cardPages={derived.cardPages}
+                    onSelectBlock={selectBlock}
+                    choosePictures={choosePictureBlocks}
+                    modKey={wording.commandKey}
+                    search={search.marks}
+                  />
+                </div>
+              </section>
+              <Gutter
+                side="left"
+                width={columns.leftW}
+                onWidth={(w) => setColumns((c) => ({ ...c, leftW: w }))}
+                onClose={() => setColumns((c) => ({ ...c, leftOpen: false }))}
+              />
+            </>
+          ) : (
+            <Rail side="left" onOpen={() => setColumns((c) => ({ ...c, leftOpen: true }))} />
+          )}
+          <section className="col col-centre" aria-label="Preview">
+            {renderCentre ? renderCentre(centreView) : <PreviewCentre {...centreView} />}
+          </section>
+          {columns.rightOpen ? (
+            <>
+              <Gutter
+                side="right"
+                width={columns.rightW}
+                onWidth={(w) => setColumns((c) => ({ ...c, rightW: w }))}
+                onClose={() => setColumns((c) => ({ ...c, rightOpen: false }))}
+              />
+              <section className="col col-right" aria-label="Design">
+                <div className="col-scroll">
+                  {renderDesign ? (
+                    renderDesign(designView)
+                  ) : (
+                    <DesignPanel roll={roll} onSelectBlock={(id) => selectBlock(id)} dispatch={dispatch} />
+                  )}
+                </div>
+              </section>
+            </>
+          ) : (
+            <Rail side="right" onOpen={() => setColumns((c) => ({ ...c, rightOpen: true }))} />
+          )}
+        </div>
+        {landing && <EditorLanding landing={landing} roll={roll} dispatch={dispatch} />}
       </Held>
       {toast && (
         <div className="toast" role="status">
           {toast}
         </div>
       )}
-      {sheetOpen && <SheetMode roll={roll} name={name} productionId={project.id} dispatch={dispatch} onClose={() => setSheetOpen(false)} />}
+      {sheetOpen && (
+        <SheetMode
+          roll={roll}
+          name={name}
+          productionId={project.id}
+          dispatch={dispatch}
+          onClose={() => setSheetOpen(false)}
+        />
+      )}
       {historyOpen && (
         <VersionHistoryDialog
           projectId={project.id}

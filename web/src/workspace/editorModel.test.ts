@@ -42,7 +42,9 @@ describe("columns", () => {
 
   it("reads stored widths as stored, flags only from 'true', defaults when absent or unusable", () => {
     expect(readColumns(storage({}))).toEqual({ leftW: 340, rightW: 320, leftOpen: true, rightOpen: true });
-    expect(readColumns(storage({ bw_leftW: "900", bw_rightW: "-5", bw_leftOpen: "false", bw_rightOpen: "yes" }))).toEqual({
+    expect(
+      readColumns(storage({ bw_leftW: "900", bw_rightW: "-5", bw_leftOpen: "false", bw_rightOpen: "yes" })),
+    ).toEqual({
       leftW: 900,
       rightW: 320,
       leftOpen: false,
@@ -63,14 +65,24 @@ describe("columns", () => {
   });
 
   it("grid tracks: rails replace closed columns and their gutters", () => {
-    expect(gridColumns({ leftW: 340, rightW: 320, leftOpen: true, rightOpen: true })).toBe("340px 6px minmax(0, 1fr) 6px 320px");
-    expect(gridColumns({ leftW: 340, rightW: 320, leftOpen: false, rightOpen: true })).toBe("34px minmax(0, 1fr) 6px 320px");
+    expect(gridColumns({ leftW: 340, rightW: 320, leftOpen: true, rightOpen: true })).toBe(
+      "340px 6px minmax(0, 1fr) 6px 320px",
+    );
+    expect(gridColumns({ leftW: 340, rightW: 320, leftOpen: false, rightOpen: true })).toBe(
+      "34px minmax(0, 1fr) 6px 320px",
+    );
   });
 });
 
 describe("editor keys", () => {
   const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({
-    key, ctrlKey: true, metaKey: false, shiftKey: false, altKey: false, repeat: false, ...mods,
+    key,
+    ctrlKey: true,
+    metaKey: false,
+    shiftKey: false,
+    altKey: false,
+    repeat: false,
+    ...mods,
   });
   const cases: [string, KeyPress, KeyTarget, boolean, string | null][] = [
     ["Ctrl+Z on the page", press("z"), "other", false, "undo"],
@@ -119,9 +131,17 @@ describe("editor keys", () => {
 
 describe("delete notice", () => {
   it.each([
-    ["a card with no heading, label or lines", { ...newBlock("card"), lines: [""], label: "" }, "Deleted Card. Ctrl+Z to undo."],
+    [
+      "a card with no heading, label or lines",
+      { ...newBlock("card"), lines: [""], label: "" },
+      "Deleted Card. Ctrl+Z to undo.",
+    ],
     ["a pairs block without a heading", { ...newBlock("pairs"), heading: "" }, "Deleted Role + Name. Ctrl+Z to undo."],
-    ["a block with a heading", { ...newBlock("names"), heading: "SPECIAL THANKS" }, "Deleted SPECIAL THANKS. Ctrl+Z to undo."],
+    [
+      "a block with a heading",
+      { ...newBlock("names"), heading: "SPECIAL THANKS" },
+      "Deleted SPECIAL THANKS. Ctrl+Z to undo.",
+    ],
   ])("%s", (_n, block, want) => {
     expect(deletedNotice(block, "Ctrl+Z")).toBe(want);
   });

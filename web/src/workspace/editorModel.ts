@@ -39,8 +39,18 @@ export interface ColumnLayout {
   rightOpen: boolean;
 }
 
-export const columnKeys = { leftW: "bw_leftW", rightW: "bw_rightW", leftOpen: "bw_leftOpen", rightOpen: "bw_rightOpen" } as const;
-export const columnDefaults: Readonly<ColumnLayout> = Object.freeze({ leftW: 340, rightW: 320, leftOpen: true, rightOpen: true });
+export const columnKeys = {
+  leftW: "bw_leftW",
+  rightW: "bw_rightW",
+  leftOpen: "bw_leftOpen",
+  rightOpen: "bw_rightOpen",
+} as const;
+export const columnDefaults: Readonly<ColumnLayout> = Object.freeze({
+  leftW: 340,
+  rightW: 320,
+  leftOpen: true,
+  rightOpen: true,
+});
 export const columnRanges = { left: [240, 620], right: [240, 560] } as const;
 export const railWidth = 34;
 export const gutterWidth = 6;
@@ -113,7 +123,8 @@ export interface KeyPress {
 export type KeyTarget = "rollField" | "field" | "select" | "other";
 
 /** The full-window overlays that take the keyboard from the editor. */
-export const keyboardOverlays = ".lib-overlay, .sheet-mode, .intake-overlay, .as-overlay, .sfv-overlay, .pr-overlay, .vs-overlay";
+export const keyboardOverlays =
+  ".lib-overlay, .sheet-mode, .intake-overlay, .as-overlay, .sfv-overlay, .pr-overlay, .vs-overlay";
 
 export function editorKeyAction(e: KeyPress, target: KeyTarget, overlayOpen: boolean): EditorKeyAction | null {
   if (e.repeat || !(e.ctrlKey || e.metaKey) || overlayOpen) return null;

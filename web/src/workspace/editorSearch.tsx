@@ -52,7 +52,8 @@ export function useEditorSearch(roll: Roll, timeline: Timeline, moves: SearchMov
     setQueryState(q);
     if (q !== query) setIndex(0);
   };
-  const step = (by: 1 | -1) => setIndex((i) => steppedIndex(Math.min(i, Math.max(0, hits.length - 1)), hits.length, by));
+  const step = (by: 1 | -1) =>
+    setIndex((i) => steppedIndex(Math.min(i, Math.max(0, hits.length - 1)), hits.length, by));
 
   // The timeline and moves of the moment the hit settles, without restarting the wait.
   const latest = useRef({ timeline, moves });
@@ -114,10 +115,24 @@ export function SearchRow({ search }: { search: EditorSearch }) {
           <span className="search-count" role="status">
             {count}
           </span>
-          <button type="button" className="search-step" title={`Previous match (${shortcut("⇧Enter")})`} aria-label="Previous match" disabled={few} onClick={() => search.step(-1)}>
+          <button
+            type="button"
+            className="search-step"
+            title={`Previous match (${shortcut("⇧Enter")})`}
+            aria-label="Previous match"
+            disabled={few}
+            onClick={() => search.step(-1)}
+          >
             ‹
           </button>
-          <button type="button" className="search-step" title="Next match (Enter)" aria-label="Next match" disabled={few} onClick={() => search.step(1)}>
+          <button
+            type="button"
+            className="search-step"
+            title="Next match (Enter)"
+            aria-label="Next match"
+            disabled={few}
+            onClick={() => search.step(1)}
+          >
             ›
           </button>
         </>

@@ -28,7 +28,12 @@ export interface AutosaveHandle {
   resumeBackup: (roll: Roll) => void;
 }
 
-export function useAutosave(id: string, name: string, roll: Roll, deps: AutosaveDeps = localAutosaveDeps): AutosaveHandle {
+export function useAutosave(
+  id: string,
+  name: string,
+  roll: Roll,
+  deps: AutosaveDeps = localAutosaveDeps,
+): AutosaveHandle {
   const [status, setStatus] = useState<AutosaveStatus>("idle");
   const [backupBlocked, setBackupBlocked] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);

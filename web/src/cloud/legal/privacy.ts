@@ -19,7 +19,7 @@ export const privacyPolicy: LegalDocument = {
       title: "1. Who we are",
       blocks: [
         "This policy explains what information the Orvane application and its online service keep, where, and why. Orvane is responsible for the information the service keeps.",
-        "The Terms of Service use the words \"application\" and \"service\" in the same sense as here.",
+        'The Terms of Service use the words "application" and "service" in the same sense as here.',
       ],
     },
     {
@@ -81,7 +81,11 @@ export const privacyPolicy: LegalDocument = {
           table: {
             head: ["Connection", "What it sends", "When"],
             rows: [
-              ["Update check", "The application's version; like any connection, your network address", "At start and every six hours"],
+              [
+                "Update check",
+                "The application's version; like any connection, your network address",
+                "At start and every six hours",
+              ],
               ["Logo library", "A request for the list and the logos you view", "When you open the logo library"],
               ["Online service", "Your session and the productions you put online", "Only while you are signed in"],
             ],

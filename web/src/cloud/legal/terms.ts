@@ -19,7 +19,7 @@ export const termsOfService: LegalDocument = {
       id: "about",
       title: "1. About these terms",
       blocks: [
-        "These Terms of Service (the \"terms\") are an agreement between you and Orvane (\"we\", \"us\") about the Orvane desktop application (the \"application\") and the online service that comes with it: accounts, productions put online, review pages and the web site (the \"service\").",
+        'These Terms of Service (the "terms") are an agreement between you and Orvane ("we", "us") about the Orvane desktop application (the "application") and the online service that comes with it: accounts, productions put online, review pages and the web site (the "service").',
         "The Privacy Policy explains what information we keep and why. It is part of these terms.",
       ],
     },
@@ -162,7 +162,7 @@ export const termsOfService: LegalDocument = {
       id: "disclaimer",
       title: "17. No warranties",
       blocks: [
-        "THE APPLICATION AND THE SERVICE ARE PROVIDED \"AS IS\" AND \"AS AVAILABLE\". AS FAR AS THE LAW ALLOWS, WE GIVE NO WARRANTIES, WHETHER EXPRESS OR IMPLIED, INCLUDING WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NON-INFRINGEMENT.",
+        'THE APPLICATION AND THE SERVICE ARE PROVIDED "AS IS" AND "AS AVAILABLE". AS FAR AS THE LAW ALLOWS, WE GIVE NO WARRANTIES, WHETHER EXPRESS OR IMPLIED, INCLUDING WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NON-INFRINGEMENT.',
         "Nothing in these terms takes away rights that the law of your country gives you as a consumer and that cannot be given up by agreement.",
       ],
     },

@@ -3,7 +3,14 @@
 // a department or section label, contact data.
 import { isEmailCell, isPhoneCell, isTimeCell, matchKey } from "../../lexicon/cells";
 import { isCompanyCell, personScore, sectionKind, titleScore } from "../../lexicon/cellScores";
-import { departmentOf, headerKind, headingDepartment, isCrewListWord, isPlaceholderCell, isTailKind } from "../../lexicon/crewVocabulary";
+import {
+  departmentOf,
+  headerKind,
+  headingDepartment,
+  isCrewListWord,
+  isPlaceholderCell,
+  isTailKind,
+} from "../../lexicon/crewVocabulary";
 import { expandTitleAbbreviations, headCreditTable, lookupTitle } from "../../lexicon/titles";
 import { certainPerson, titleLike } from "./thresholds";
 

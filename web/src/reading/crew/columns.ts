@@ -47,10 +47,25 @@ export interface Assignment {
 
 const castNumber = /^#?\d{1,3}[A-Z]?[.)\-\u2013:]?\s+\p{L}/u;
 
-export function columnStats(rows: readonly (readonly string[])[], rowList: readonly number[], region: Region): Map<number, ColumnStats> {
+export function columnStats(
+  rows: readonly (readonly string[])[],
+  rowList: readonly number[],
+  region: Region,
+): Map<number, ColumnStats> {
   const out = new Map<number, ColumnStats>();
   for (let c = region.start; c < region.end; c++) {
-    const s: ColumnStats = { col: c, filled: 0, tail: 0, count: 0, title: 0, person: 0, character: 0, department: 0, fullNames: 0, lastFirst: 0 };
+    const s: ColumnStats = {
+      col: c,
+      filled: 0,
+      tail: 0,
+      count: 0,
+      title: 0,
+      person: 0,
+      character: 0,
+      department: 0,
+      fullNames: 0,
+      lastFirst: 0,
+    };
     for (const r of rowList) {
       if (c >= rightEdge(region, r)) continue;
       const t = rows[r]?.[c] ?? "";
@@ -83,7 +98,12 @@ export function columnStats(rows: readonly (readonly string[])[], rowList: reado
 const quoted = (text: string) => `"${text}"`;
 const countSentence = (avg: number, m: number, words: string) => `${Math.round(avg * m)} of ${m} ${words}`;
 
-function moveHeaders(region: Region, stats: Map<number, ColumnStats>, rows: readonly (readonly string[])[], rowList: readonly number[]) {
+function moveHeaders(
+  region: Region,
+  stats: Map<number, ColumnStats>,
+  rows: readonly (readonly string[])[],
+  rowList: readonly number[],
+) {
   const headed = new Map(region.headers);
   // An index header over cast numbers is no billing column of its own.
   for (const [c, h] of [...headed]) {
@@ -168,7 +188,13 @@ export function assignColumns(
   if (bestDep) {
     const c = bestDep.c;
     const s = stats.get(c)!;
-    choose("department", c, kindAt(c) === "department" ? `Headed ${quoted(headerOf(c))}` : countSentence(s.department, m(c), "are departments"));
+    choose(
+      "department",
+      c,
+      kindAt(c) === "department"
+        ? `Headed ${quoted(headerOf(c))}`
+        : countSentence(s.department, m(c), "are departments"),
+    );
   }
 
   const free = (c: number) => !used.has(c) && withData(c);
@@ -187,7 +213,11 @@ export function assignColumns(
     if (best) {
       const c = best.c;
       const s = stats.get(c)!;
-      choose("role", c, kindAt(c) === "role" ? `Headed ${quoted(headerOf(c))}` : countSentence(s.title, m(c), "read as job titles"));
+      choose(
+        "role",
+        c,
+        kindAt(c) === "role" ? `Headed ${quoted(headerOf(c))}` : countSentence(s.title, m(c), "read as job titles"),
+      );
     }
   }
 
@@ -209,7 +239,7 @@ export function assignColumns(
   // Title and name in one cell.
   if (a.name === undefined && a.first === undefined) {
     for (const c of cols) {
-      if (isTailCol(c) || used.has(c) && a.role !== c) continue;
+      if (isTailCol(c) || (used.has(c) && a.role !== c)) continue;
       const cells = rowList.map((r) => rows[r]?.[c] ?? "").filter(Boolean);
       if (cells.length === 0) continue;
       const split = cells.filter((t) => splitCombined(t) !== null).length;
@@ -311,8 +341,10 @@ function pickNames(
     let character: number;
     let name: number;
     let byHeader = false;
-    if (nameHeaded(one.c) && s1.person < 0.25 && !region.headers.has(two.c) && s2.person >= 0.75) [character, name] = [one.c, two.c];
-    else if (nameHeaded(two.c) && s2.person < 0.25 && !region.headers.has(one.c) && s1.person >= 0.75) [character, name] = [two.c, one.c];
+    if (nameHeaded(one.c) && s1.person < 0.25 && !region.headers.has(two.c) && s2.person >= 0.75)
+      [character, name] = [one.c, two.c];
+    else if (nameHeaded(two.c) && s2.person < 0.25 && !region.headers.has(one.c) && s1.person >= 0.75)
+      [character, name] = [two.c, one.c];
     else if (nameHeaded(one.c) || charHeaded(two.c)) {
       [name, character] = [one.c, two.c];
       byHeader = true;
@@ -331,7 +363,12 @@ function pickNames(
         const left = Math.min(one.c, two.c);
         const right = Math.max(one.c, two.c);
         [character, name] = [left, right];
-        a.question = { kind: "character-or-actor", region: region.id, columns: [left, right], message: characterOrActorMessage };
+        a.question = {
+          kind: "character-or-actor",
+          region: region.id,
+          columns: [left, right],
+          message: characterOrActorMessage,
+        };
       }
     }
     if (byHeader) {

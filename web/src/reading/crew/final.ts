@@ -17,12 +17,23 @@ const moveTo: Record<string, string | undefined> = {
   LOCATIONS: "Location Manager",
 };
 const roleDepartments = new Set([
-  "ELECTRIC", "GRIP", "LOCATIONS", "COSTUME", "MAKEUP", "HAIR", "PROPERTY", "PRODUCTION SOUND", "SET DECORATION",
-  "ART DEPARTMENT", "CAMERA", "TRANSPORTATION",
+  "ELECTRIC",
+  "GRIP",
+  "LOCATIONS",
+  "COSTUME",
+  "MAKEUP",
+  "HAIR",
+  "PROPERTY",
+  "PRODUCTION SOUND",
+  "SET DECORATION",
+  "ART DEPARTMENT",
+  "CAMERA",
+  "TRANSPORTATION",
 ]);
 const agencyWord =
   /\b(?:creatives?|marketing|brand|guru|social media|account|agency|client|vp|svp|evp|vice president|chief \w+(?: \w+)? officer|business affairs)\b/;
-const months = "jan|feb|mar|apr|may|jun|jul|aug|sep|sept|oct|nov|dec|january|february|march|april|june|july|august|september|october|november|december";
+const months =
+  "jan|feb|mar|apr|may|jun|jul|aug|sep|sept|oct|nov|dec|january|february|march|april|june|july|august|september|october|november|december";
 const weekdays = "mon|tue|tues|wed|thu|thur|thurs|fri|sat|sun|monday|tuesday|wednesday|thursday|friday|saturday|sunday";
 
 function text(c: CreditRead): string {
@@ -56,7 +67,11 @@ function tidyName(name: string): string {
 /** Runs the final passes; the read is changed in place. */
 export function finishRead(read: CrewRead, rows: readonly (readonly string[])[], state: RowState): void {
   // Leftover rows.
-  const seen = new Set<number>([...read.structure, ...read.skipped.map((s) => s.row), ...read.credits.map((c) => c.row)]);
+  const seen = new Set<number>([
+    ...read.structure,
+    ...read.skipped.map((s) => s.row),
+    ...read.credits.map((c) => c.row),
+  ]);
   rows.forEach((row, r) => {
     if (seen.has(r) || !row.some(Boolean)) return;
     read.skipped.push({ row: r, why: "unreadable", text: row.filter(Boolean).join(" · ") });
@@ -109,11 +124,20 @@ export function finishRead(read: CrewRead, rows: readonly (readonly string[])[],
       const dep = departmentOf(c.role);
       if (matchKey(c.role) === "lead" && (c.department === "ART DEPARTMENT" || c.department === "SET DECORATION")) {
         c.department = "SET DECORATION";
-      } else if (c.role && c.role.split(/\s+/).length <= 2 && dep && roleDepartments.has(dep) && isDepartmentLabel(c.role)) {
+      } else if (
+        c.role &&
+        c.role.split(/\s+/).length <= 2 &&
+        dep &&
+        roleDepartments.has(dep) &&
+        isDepartmentLabel(c.role)
+      ) {
         c.department = dep;
         c.departmentFrom = "title";
         if (moveTo[dep]) c.role = moveTo[dep]!;
-      } else if (isAgencyTitle(c.role) && ["", "PRODUCTION", "PRODUCTION OFFICE", "FILMMAKERS", "EDITORIAL", "CLIENT"].includes(c.department)) {
+      } else if (
+        isAgencyTitle(c.role) &&
+        ["", "PRODUCTION", "PRODUCTION OFFICE", "FILMMAKERS", "EDITORIAL", "CLIENT"].includes(c.department)
+      ) {
         c.department = "";
         c.departmentFrom = "none";
       }
@@ -123,7 +147,14 @@ export function finishRead(read: CrewRead, rows: readonly (readonly string[])[],
   // Groups under free-text headings that read as a client's people.
   const groups = new Map<string, CreditRead[]>(state.groups);
   for (const c of read.credits) {
-    if (c.kind !== "crew" || c.departmentFrom !== "file" || !c.department || departmentOf(c.department) || placeOf(c.department)) continue;
+    if (
+      c.kind !== "crew" ||
+      c.departmentFrom !== "file" ||
+      !c.department ||
+      departmentOf(c.department) ||
+      placeOf(c.department)
+    )
+      continue;
     if (groups.has(c.department) && groups.get(c.department)!.includes(c)) continue;
     const list = groups.get(c.department) ?? [];
     list.push(c);

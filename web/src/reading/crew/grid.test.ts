@@ -236,10 +236,38 @@ describe("readCrewGrid", () => {
 
   it("never throws on random grids of vocabulary cells, and accounts for every row", () => {
     const vocabulary = [
-      "", "", "Name", "Position", "Phone", "CAST", "CAMERA", "Key Grip", "John Smith", "Smith, John", "TBD",
-      "7:00a", "555-123-4567", "jo@example.com", "VENDORS", "Panavision", "Character", "#", "1X", "Notes:",
-      "Directed by:", "Jane Doe (uncredited)", "Grip & Electric", "Catering", "CLIENT", "Mom", "Department",
-      "Last Name", "First Name", "Extras", "Stand In", "Mary Jones - Gaffer",
+      "",
+      "",
+      "Name",
+      "Position",
+      "Phone",
+      "CAST",
+      "CAMERA",
+      "Key Grip",
+      "John Smith",
+      "Smith, John",
+      "TBD",
+      "7:00a",
+      "555-123-4567",
+      "jo@example.com",
+      "VENDORS",
+      "Panavision",
+      "Character",
+      "#",
+      "1X",
+      "Notes:",
+      "Directed by:",
+      "Jane Doe (uncredited)",
+      "Grip & Electric",
+      "Catering",
+      "CLIENT",
+      "Mom",
+      "Department",
+      "Last Name",
+      "First Name",
+      "Extras",
+      "Stand In",
+      "Mary Jones - Gaffer",
     ];
     let seed = 7;
     const next = () => {
@@ -251,7 +279,11 @@ describe("readCrewGrid", () => {
         Array.from({ length: Math.floor(next() * 7) }, () => vocabulary[Math.floor(next() * vocabulary.length)]),
       );
       const read = readCrewGrid(rows);
-      const accounted = new Set([...read.structure, ...read.skipped.map((s) => s.row), ...read.credits.map((c) => c.row)]);
+      const accounted = new Set([
+        ...read.structure,
+        ...read.skipped.map((s) => s.row),
+        ...read.credits.map((c) => c.row),
+      ]);
       rows.forEach((row, r) => {
         if (row.some((c) => c.trim() !== "")) expect(accounted.has(r)).toBe(true);
       });

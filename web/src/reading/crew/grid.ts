@@ -41,10 +41,12 @@ interface Grid {
 
 function toGrid(input: readonly (readonly unknown[])[]): Grid {
   const lines = input.map((row) => (row ?? []).map((c) => cellLines(c)));
-  const rows = lines.map((row) => row.map((l) => {
-    const t = l.length === 1 ? l[0] : l.join(" ");
-    return isBlankCell(t) ? "" : t;
-  }));
+  const rows = lines.map((row) =>
+    row.map((l) => {
+      const t = l.length === 1 ? l[0] : l.join(" ");
+      return isBlankCell(t) ? "" : t;
+    }),
+  );
   return { rows, lines, width: Math.max(0, ...rows.map((r) => r.length)) };
 }
 
@@ -52,7 +54,9 @@ function toGrid(input: readonly (readonly unknown[])[]): Grid {
 
 const keptRemarks = /^(?:uncredited|voice|as\s+\S.*|credit only|archive footage)$/i;
 
-const isHeadingCell = memoize((t: string): boolean => headingDepartment(t) !== null || sectionKind(t) === "cast" || isCrewListWord(t));
+const isHeadingCell = memoize(
+  (t: string): boolean => headingDepartment(t) !== null || sectionKind(t) === "cast" || isCrewListWord(t),
+);
 
 /** At least the share of the cells are department headings; stops counting once it cannot be. */
 function mostlyHeadings(cells: readonly { t: string }[]): boolean {
@@ -150,7 +154,14 @@ function creditFromTitle(read: CrewRead, row: number, title: string, names: stri
       continue;
     }
     const department = knownTitleDepartment(t);
-    read.credits.push({ row, kind: "crew", role: titleCase(t), name, department, departmentFrom: department ? "title" : "none" });
+    read.credits.push({
+      row,
+      kind: "crew",
+      role: titleCase(t),
+      name,
+      department,
+      departmentFrom: department ? "title" : "none",
+    });
   }
 }
 
@@ -237,7 +248,9 @@ function planRegion(grid: Grid, region: Region, skip: ReadonlySet<number>): Plan
     if (l) labels.set(r, { ...l, heading: l.sort === "section" });
   }
   const isCreditRow = (r: number) => nonBlank(grid.rows[r], region.start, rightEdge(region, r)).length >= 2;
-  const roleTitles = rowsOf.map((r) => nonBlank(grid.rows[r], region.start, rightEdge(region, r))[0]?.t ?? "").filter((t) => isKnownTitle(t));
+  const roleTitles = rowsOf
+    .map((r) => nonBlank(grid.rows[r], region.start, rightEdge(region, r))[0]?.t ?? "")
+    .filter((t) => isKnownTitle(t));
   const capsRoles = roleTitles.filter((t) => isAllCaps(t)).length;
   let inDepartment = region.department !== undefined;
   let afterCredit = false;
@@ -254,7 +267,12 @@ function planRegion(grid: Grid, region: Region, skip: ReadonlySet<number>): Plan
       }
       if (l.heading && isDepartmentLabel(l.text)) inDepartment = true;
     } else if (l && l.sort === "caps") {
-      l.heading = roleTitles.length >= 5 && capsRoles <= roleTitles.length / 5 && next !== undefined && isCreditRow(next) && applyCapsLine(startSection(region), l.text).department !== undefined;
+      l.heading =
+        roleTitles.length >= 5 &&
+        capsRoles <= roleTitles.length / 5 &&
+        next !== undefined &&
+        isCreditRow(next) &&
+        applyCapsLine(startSection(region), l.text).department !== undefined;
     }
     afterCredit = !l?.heading && isCreditRow(r);
   });
@@ -284,7 +302,14 @@ function planRegion(grid: Grid, region: Region, skip: ReadonlySet<number>): Plan
   return { labels, castRows, crewRows };
 }
 
-function readRegion(grid: Grid, region: Region, read: CrewRead, state: RowState, skip: ReadonlySet<number>, structureLabels: ReadonlySet<string>): void {
+function readRegion(
+  grid: Grid,
+  region: Region,
+  read: CrewRead,
+  state: RowState,
+  skip: ReadonlySet<number>,
+  structureLabels: ReadonlySet<string>,
+): void {
   const plan = planRegion(grid, region, skip);
   const crewCols = assignColumns(grid.rows, region, plan.crewRows, false);
   const castCols = assignColumns(grid.rows, region, plan.castRows, true);
@@ -299,7 +324,10 @@ function readRegion(grid: Grid, region: Region, read: CrewRead, state: RowState,
     if (skip.has(r) || !grid.rows[r]?.some(Boolean)) continue;
     const cells = nonBlank(grid.rows[r], region.start, rightEdge(region, r));
     if (cells.length === 0) continue;
-    if (cells.length === 1 && ((labelAbove && cells[0].t === labelAbove && isAllCaps(labelAbove)) || structureLabels.has(cells[0].t))) {
+    if (
+      cells.length === 1 &&
+      ((labelAbove && cells[0].t === labelAbove && isAllCaps(labelAbove)) || structureLabels.has(cells[0].t))
+    ) {
       read.structure.push(r);
       continue;
     }
@@ -356,7 +384,12 @@ function readGrid(grid: Grid, turned = false): CrewRead {
     const [a, b] = cells;
     if (!a.t.endsWith(":") || b.t.endsWith(":")) continue;
     const head = a.t.slice(0, -1).trim();
-    if ((isKnownTitle(head) || isHeadCreditLabel(head)) && personScore(b.t) >= personLike && !isCompany(b.t) && !isPlaceholder(b.t)) {
+    if (
+      (isKnownTitle(head) || isHeadCreditLabel(head)) &&
+      personScore(b.t) >= personLike &&
+      !isCompany(b.t) &&
+      !isPlaceholder(b.t)
+    ) {
       row[a.c] = head;
     }
   }
@@ -376,7 +409,8 @@ function readGrid(grid: Grid, turned = false): CrewRead {
 
   // The preamble: rows in no table.
   const preamble: number[] = [];
-  for (let r = 0; r < grid.rows.length; r++) if (!inRegion.has(r) && !headerSet.has(r) && !used.has(r)) preamble.push(r);
+  for (let r = 0; r < grid.rows.length; r++)
+    if (!inRegion.has(r) && !headerSet.has(r) && !used.has(r)) preamble.push(r);
   const preSet = new Set(preamble);
   for (const r of preamble) {
     const row = grid.rows[r];
@@ -400,7 +434,8 @@ function readGrid(grid: Grid, turned = false): CrewRead {
   const state: RowState = { vendorCredits: [], groups: new Map(), carryTitles: !turned };
   for (const reg of regions) {
     if (reg.kind === "ignore") {
-      for (let r = reg.first; r <= reg.last; r++) if (grid.rows[r]?.some(Boolean) && !headerSet.has(r)) read.structure.push(r);
+      for (let r = reg.first; r <= reg.last; r++)
+        if (grid.rows[r]?.some(Boolean) && !headerSet.has(r)) read.structure.push(r);
       continue;
     }
     readRegion(grid, reg, read, state, new Set([...used, ...headerSet]), structureLabels);
@@ -434,10 +469,12 @@ export function readCrewGrid(rows: readonly (readonly unknown[])[]): CrewRead {
     // A grid the reader cannot follow is skipped row by row rather than lost.
     const read = emptyCrewRead();
     (rows ?? []).forEach((row, r) => {
-      const text = (row ?? []).map((c) => (c === null || c === undefined ? "" : String(c).trim())).filter(Boolean).join(" · ");
+      const text = (row ?? [])
+        .map((c) => (c === null || c === undefined ? "" : String(c).trim()))
+        .filter(Boolean)
+        .join(" · ");
       if (text) read.skipped.push({ row: r, why: "unreadable", text });
     });
     return read;
   }
 }
-

@@ -26,7 +26,12 @@ describe("findMissedPeople", () => {
   const found = findMissedPeople(sheet, read);
 
   it("finds a known title and a certain name in one cell as a sure person", () => {
-    expect(found.find((p) => p.name === "Linda Hamilton")).toMatchObject({ title: "Set Medic", department: "SET SAFETY", sure: true, at: 4 });
+    expect(found.find((p) => p.name === "Linda Hamilton")).toMatchObject({
+      title: "Set Medic",
+      department: "SET SAFETY",
+      sure: true,
+      at: 4,
+    });
   });
 
   it("takes Director and the other head titles before a colon as titles", () => {
@@ -53,7 +58,10 @@ describe("findMissedPeople", () => {
   it("merges two findings by name key, the first winning and the second filling in", () => {
     const merged = mergeMissedPeople(
       [{ name: "Al Green", line: "Al Green" }],
-      [{ name: "Al  Green", line: "Grip Al Green", title: "Grip", page: 2, sure: true }, { name: "Bo Diddley", line: "Bo Diddley" }],
+      [
+        { name: "Al  Green", line: "Grip Al Green", title: "Grip", page: 2, sure: true },
+        { name: "Bo Diddley", line: "Bo Diddley" },
+      ],
     );
     expect(merged).toEqual([
       { name: "Al Green", line: "Grip Al Green", title: "Grip", page: 2, sure: true },
@@ -88,7 +96,21 @@ describe("layoutSample", () => {
       ["Medic", "Zed Qarvon"],
     ];
     const sample = layoutSample(rows, [2, 8]);
-    for (const secret of ["John", "Smith", "Linda", "Hamilton", "1234", "Elm", "555", "987", "6543", "linda", "mail.com", "Zed", "Qarvon"]) {
+    for (const secret of [
+      "John",
+      "Smith",
+      "Linda",
+      "Hamilton",
+      "1234",
+      "Elm",
+      "555",
+      "987",
+      "6543",
+      "linda",
+      "mail.com",
+      "Zed",
+      "Qarvon",
+    ]) {
       expect(sample).not.toContain(secret);
     }
     expect(sample.split("\n")).toEqual([
@@ -114,7 +136,16 @@ describe("missed entries and decisions", () => {
       read: {
         credits: [
           { row: 1, kind: "crew", role: "Key Grip", name: "John Smith", department: "GRIP", departmentFrom: "title" },
-          { row: 0, kind: "crew", role: "Set Medic", name: "Linda Hamilton", department: "SET SAFETY", departmentFrom: "title", fromLine: true, line: "Set Medic Linda Hamilton" },
+          {
+            row: 0,
+            kind: "crew",
+            role: "Set Medic",
+            name: "Linda Hamilton",
+            department: "SET SAFETY",
+            departmentFrom: "title",
+            fromLine: true,
+            line: "Set Medic Linda Hamilton",
+          },
         ],
         skipped: [],
         columns: [],
@@ -129,7 +160,14 @@ describe("missed entries and decisions", () => {
     {
       id: "b",
       name: "day2.pdf",
-      read: { credits: [], skipped: [], columns: [], questions: [], structure: [], missed: [{ name: "Peter Brown", line: "Grip Peter Brown", title: "Grip" }] },
+      read: {
+        credits: [],
+        skipped: [],
+        columns: [],
+        questions: [],
+        structure: [],
+        missed: [{ name: "Peter Brown", line: "Grip Peter Brown", title: "Grip" }],
+      },
     },
   ];
 

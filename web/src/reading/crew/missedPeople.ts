@@ -72,7 +72,11 @@ export function splitTitleName(cell: string): { title?: string; name: string } |
   for (const n of [2, 3]) {
     if (w.length <= n) continue;
     const name = w.slice(-n).join(" ");
-    const head = w.slice(0, -n).join(" ").replace(/[:,\-–]\s*$/, "").trim();
+    const head = w
+      .slice(0, -n)
+      .join(" ")
+      .replace(/[:,\-–]\s*$/, "")
+      .trim();
     if (!head || personScore(name) < certainPerson || !titleLikeText(head)) continue;
     if (!findTitle(head) && !isHeadCreditLabel(head)) continue;
     const exact = isLexiconTitle(head) || isHeadCreditLabel(head);
@@ -96,7 +100,9 @@ const castNumber = /^#?\d{1,3}[A-Z]? /;
 const streetAddress = /\b\d+\s+\p{L}+\s+(?:st|street|ave|avenue|blvd|dr|drive|rd|road|pl|way)\b/iu;
 
 function capitalisedWords(name: string): boolean {
-  return name.split(" ").every((w) => particles.has(w.toLowerCase()) || /^\p{Lu}/u.test(w) || /^\p{Ll}{1,3}\p{Lu}/u.test(w));
+  return name
+    .split(" ")
+    .every((w) => particles.has(w.toLowerCase()) || /^\p{Lu}/u.test(w) || /^\p{Ll}{1,3}\p{Lu}/u.test(w));
 }
 
 function passedOver(name: string): boolean {
@@ -235,8 +241,12 @@ export function findMissedPeople(
       if (!title && left) {
         const l = left.replace(castNumber, "").replace(/:\s*$/, "").trim();
         const okLeft =
-          titleLikeText(l) && /\p{L}{2}/u.test(l) && l.split(/\s+/).length <= 5 && personScore(l) < certainPerson &&
-          !(departmentOf(l) && !lookupTitle(l)) && !/\d{1,2}:\d{2}|@/.test(l);
+          titleLikeText(l) &&
+          /\p{L}{2}/u.test(l) &&
+          l.split(/\s+/).length <= 5 &&
+          personScore(l) < certainPerson &&
+          !(departmentOf(l) && !lookupTitle(l)) &&
+          !/\d{1,2}:\d{2}|@/.test(l);
         if (okLeft && (findTitle(l) || titleScore(l) >= titleLike)) title = l;
       }
       const person: MissedPerson = { name: split.name, at: r, line: title ? `${title} ${split.name}` : cell };
@@ -266,7 +276,13 @@ export function findMissedPeople(
       if (!spellings.has(key)) spellings.set(key, nearSpelling(key, known));
       const spelling = spellings.get(key);
       if (spelling !== undefined) person.spelling = spelling;
-      if (title && titleLikeText(title) && (isLexiconTitle(title) || isHeadCreditLabel(title)) && personScore(split.name) >= certainPerson && !person.spelling) {
+      if (
+        title &&
+        titleLikeText(title) &&
+        (isLexiconTitle(title) || isHeadCreditLabel(title)) &&
+        personScore(split.name) >= certainPerson &&
+        !person.spelling
+      ) {
         person.sure = true;
       }
       const earlier = found.get(key);
@@ -301,7 +317,9 @@ export function mergeMissedPeople(first: readonly MissedPerson[], second: readon
 // ---------------------------------------------------------------- the masked sample
 
 const layoutWords = new Set(
-  "# no call name names phone cell email position title role character cast crew status notes rpt lv o/c n/c loc hotel and of the am pm a p ad st nd rd th".split(" "),
+  "# no call name names phone cell email position title role character cast crew status notes rpt lv o/c n/c loc hotel and of the am pm a p ad st nd rd th".split(
+    " ",
+  ),
 );
 const capitalDepartmentWords = new Set([
   ...standardDepartments.flatMap((h) => h.split(/[^A-Z]+/).filter(Boolean)),
@@ -309,7 +327,10 @@ const capitalDepartmentWords = new Set([
 ]);
 
 function maskLetters(text: string): string {
-  return text.replace(/\p{Lu}/gu, "X").replace(/\p{Ll}/gu, "x").replace(/\p{N}/gu, "0");
+  return text
+    .replace(/\p{Lu}/gu, "X")
+    .replace(/\p{Ll}/gu, "x")
+    .replace(/\p{N}/gu, "0");
 }
 
 /** Runs of three or more digits as zeros. */
@@ -336,11 +357,22 @@ export function maskCell(cell: string): string {
   const body = num ? num[2] : t;
   const split = splitTitleName(body);
   if (split?.title) return lead + maskCell(split.title) + " " + maskLetters(split.name);
-  if (!body.includes("@") && titleLikeText(body) && (isLexiconTitle(body) || isHeadCreditLabel(body)) && personScore(body) < personLike) {
+  if (
+    !body.includes("@") &&
+    titleLikeText(body) &&
+    (isLexiconTitle(body) || isHeadCreditLabel(body)) &&
+    personScore(body) < personLike
+  ) {
     return lead + zeroLongNumbers(body);
   }
   const keepTitles = personScore(body) < personLike;
-  return lead + body.split(/(\s+)/).map((w) => (/^\s+$/.test(w) || w === "" ? w : maskWord(w, keepTitles))).join("");
+  return (
+    lead +
+    body
+      .split(/(\s+)/)
+      .map((w) => (/^\s+$/.test(w) || w === "" ? w : maskWord(w, keepTitles)))
+      .join("")
+  );
 }
 
 /** The rows around the marked rows, people's letters masked, within `limit` characters. */
@@ -387,7 +419,15 @@ export function missedEntries(
       if (!m.sure && credited.has(key) && !keepSet.has(key)) continue;
       const e = out.get(key);
       if (!e) {
-        out.set(key, { key, name: m.name, missed: m, fileId: res.id, file: res.name, files: 1, added: Boolean(m.sure) });
+        out.set(key, {
+          key,
+          name: m.name,
+          missed: m,
+          fileId: res.id,
+          file: res.name,
+          files: 1,
+          added: Boolean(m.sure),
+        });
         continue;
       }
       e.files++;
@@ -411,7 +451,14 @@ export function applyMissedDecisions<R extends MissedResult>(
     if (!d) continue;
     if ((d.kind === "add" && !e.added) || d.kind === "two") {
       const list = added.get(e.fileId) ?? [];
-      list.push({ row: 0, kind: "crew", role: d.title ?? "", name: e.name, department: d.department ?? "", departmentFrom: "file" });
+      list.push({
+        row: 0,
+        kind: "crew",
+        role: d.title ?? "",
+        name: e.name,
+        department: d.department ?? "",
+        departmentFrom: "file",
+      });
       added.set(e.fileId, list);
     }
   }
@@ -431,7 +478,12 @@ export function applyMissedDecisions<R extends MissedResult>(
       if (left.has(key) || d?.kind === "not" || d?.kind === "same") continue;
       if (d?.kind === "add") {
         const { fromLine: _f, line: _l, ...rest } = c;
-        credits.push({ ...rest, role: d.title ?? c.role, department: d.department ?? c.department, departmentFrom: "file" });
+        credits.push({
+          ...rest,
+          role: d.title ?? c.role,
+          department: d.department ?? c.department,
+          departmentFrom: "file",
+        });
       } else credits.push(c);
     }
     return { ...res, read: { ...res.read, credits: [...credits, ...fresh] } };
@@ -444,4 +496,3 @@ export function notPeopleKeys(decisions: Readonly<Record<string, MissedDecision>
     .filter(([, d]) => d.kind === "not" || d.kind === "same")
     .map(([k]) => k);
 }
-

@@ -3,14 +3,7 @@
 // not settle and the rows that are headings or other structure.
 
 export type SkipReason =
-  | "blank"
-  | "company"
-  | "guardian"
-  | "placeholder"
-  | "unreadable"
-  | "client"
-  | "vendor"
-  | "extras";
+  "blank" | "company" | "guardian" | "placeholder" | "unreadable" | "client" | "vendor" | "extras";
 
 export interface CreditRead {
   row: number;
@@ -37,15 +30,7 @@ export interface SkippedRow {
 }
 
 export type ColumnUse =
-  | "role"
-  | "name"
-  | "character"
-  | "department"
-  | "combined"
-  | "first"
-  | "last"
-  | "middle"
-  | "suffix";
+  "role" | "name" | "character" | "department" | "combined" | "first" | "last" | "middle" | "suffix";
 
 export interface ColumnChoice {
   region: number;

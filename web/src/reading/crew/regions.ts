@@ -43,7 +43,10 @@ export function rightEdge(region: Region, row: number): number {
 const jobWordMap = new Map(jobWords);
 
 export function jobOfHeading(heading: string): string | undefined {
-  const key = matchKey(heading).replace(/\b(?:dept|department)\b/g, " ").replace(/ +/g, " ").trim();
+  const key = matchKey(heading)
+    .replace(/\b(?:dept|department)\b/g, " ")
+    .replace(/ +/g, " ")
+    .trim();
   const dep = jobWordMap.get(key);
   if (!dep || key === "thanks" || key === "special thanks" || isDepartmentLabel(heading)) return undefined;
   return key.replace(/\b\p{L}/gu, (c) => c.toUpperCase());
@@ -53,7 +56,11 @@ function overlaps(s: Segment, start: number, end: number): boolean {
   return s.start < end && s.end > start;
 }
 
-function regionKind(rows: readonly (readonly string[])[], h: HeaderRow, s: Segment): Pick<Region, "kind" | "department"> {
+function regionKind(
+  rows: readonly (readonly string[])[],
+  h: HeaderRow,
+  s: Segment,
+): Pick<Region, "kind" | "department"> {
   if (h.scene) return { kind: "ignore" };
   const row = rows[h.row];
   let firstText = "";
@@ -68,10 +75,12 @@ function regionKind(rows: readonly (readonly string[])[], h: HeaderRow, s: Segme
   }
   const section = firstKind ? null : sectionLabel(firstText);
   if (section) return { kind: section };
-  for (let c = s.start; c < s.end; c++) if (row[c] && !s.kinds.has(c) && sectionLabel(row[c]) === "extras") return { kind: "extras" };
+  for (let c = s.start; c < s.end; c++)
+    if (row[c] && !s.kinds.has(c) && sectionLabel(row[c]) === "extras") return { kind: "extras" };
   const kinds = [...s.kinds.values()];
   if (firstKind === "castName" || firstKind === "character" || kinds.includes("castName")) return { kind: "cast" };
-  if (!firstKind && isDepartmentLabel(firstText)) return { kind: "crew", department: headingDepartment(firstText) ?? undefined };
+  if (!firstKind && isDepartmentLabel(firstText))
+    return { kind: "crew", department: headingDepartment(firstText) ?? undefined };
   if (!firstKind && firstText && s.start > 0 && !isKnownTitle(firstText) && titleScore(firstText) < titleLike) {
     return { kind: "client" };
   }
@@ -79,7 +88,11 @@ function regionKind(rows: readonly (readonly string[])[], h: HeaderRow, s: Segme
 }
 
 /** The regions opened by the header rows, in row order. */
-export function findRegions(rows: readonly (readonly string[])[], headerRows: readonly HeaderRow[], width: number): Region[] {
+export function findRegions(
+  rows: readonly (readonly string[])[],
+  headerRows: readonly HeaderRow[],
+  width: number,
+): Region[] {
   if (headerRows.length === 0) {
     return [
       {

@@ -4,7 +4,18 @@
 import { standardDepartments } from "../../model/departments";
 import { emailAddresses, isEmailCell, isPhoneCell, isTimeCell, matchKey } from "../../lexicon/cells";
 import { characterScore, personScore, splitNames, titleScore } from "../../lexicon/cellScores";
-import { headerKind, isAgentContactHeader, isBillingHeader, isTailKind, creditedAs, departmentFromTitleWords, titleCase, hasServiceWord, departmentOf, headingDepartment } from "../../lexicon/crewVocabulary";
+import {
+  headerKind,
+  isAgentContactHeader,
+  isBillingHeader,
+  isTailKind,
+  creditedAs,
+  departmentFromTitleWords,
+  titleCase,
+  hasServiceWord,
+  departmentOf,
+  headingDepartment,
+} from "../../lexicon/crewVocabulary";
 import { lookupTitle } from "../../lexicon/titles";
 import { placeInTitle } from "../../lexicon/places";
 import {
@@ -61,9 +72,35 @@ export interface RowInput {
 
 const standard = new Set(standardDepartments);
 const gearDepartments = new Set(["CAMERA", "GRIP", "ELECTRIC", "PRODUCTION SOUND", "AERIAL"]);
-const vehicleEnd = /\b(?:truck|stakebed|stake bed|van|shorty|trailer|tractor|honey wagon|cube|sprinter|cargo|tr|convertible)(?: \d+)?$/;
-const jobOnly = new Set(["gaffer", "director", "mixer", "operator", "coordinator", "manager", "producer", "assistant", "asst", "supervisor", "photographer", "driver", "technician", "pa", "rep"]);
-const contactHeaders = new Set(["contact", "contact name", "contact person", "contacts", "rep", "vendor rep", "vendor contact", "point of contact"]);
+const vehicleEnd =
+  /\b(?:truck|stakebed|stake bed|van|shorty|trailer|tractor|honey wagon|cube|sprinter|cargo|tr|convertible)(?: \d+)?$/;
+const jobOnly = new Set([
+  "gaffer",
+  "director",
+  "mixer",
+  "operator",
+  "coordinator",
+  "manager",
+  "producer",
+  "assistant",
+  "asst",
+  "supervisor",
+  "photographer",
+  "driver",
+  "technician",
+  "pa",
+  "rep",
+]);
+const contactHeaders = new Set([
+  "contact",
+  "contact name",
+  "contact person",
+  "contacts",
+  "rep",
+  "vendor rep",
+  "vendor contact",
+  "point of contact",
+]);
 const vendorHeaders = new Set(["vendor", "vendors", "company", "supplier", "vendor name", "company name"]);
 
 function cellAt(input: RowInput, c: number | undefined): string {
@@ -108,7 +145,7 @@ export function crewDepartment(
   const own = titleDepartment(role);
   if (company) {
     const d = own ?? departmentFromTitleWords(role) ?? "";
-    if (!d || gearDepartments.has(d) || own === "TRANSPORTATION" && lookupTitle(role)?.entry.title === "Driver") {
+    if (!d || gearDepartments.has(d) || (own === "TRANSPORTATION" && lookupTitle(role)?.entry.title === "Driver")) {
       return { department: "EQUIPMENT & SERVICES", from: "title" };
     }
     return { department: d, from: "title" };
@@ -128,7 +165,8 @@ export function crewDepartment(
   }
   if (section.department) {
     const stays = /^(?:gang boss|foreman)$/.test(key);
-    if (!(section.standard && own && own !== section.department && !stays)) return { department: section.department, from: "file" };
+    if (!(section.standard && own && own !== section.department && !stays))
+      return { department: section.department, from: "file" };
   }
   if (own) return { department: own, from: "title" };
   const words = departmentFromTitleWords(role);
@@ -153,10 +191,21 @@ function vendorRow(input: RowInput): boolean {
   const isContactCol = (c: number) =>
     contactHeaders.has(headerText(c)) || (hasVendorHeader && headed.get(c)?.kind === "name");
   const cells = regionCells(input)
-    .map(({ c, t }) => ({ c, t: t.replace(/\S+@\S+/g, "").replace(/\+?[\d(][\d\s().-]{6,}\d/g, "").trim() }))
+    .map(({ c, t }) => ({
+      c,
+      t: t
+        .replace(/\S+@\S+/g, "")
+        .replace(/\+?[\d(][\d\s().-]{6,}\d/g, "")
+        .trim(),
+    }))
     .filter(({ c, t }) => {
       if (!t || isTimeCell(t) || headerKind(t)) return false;
-      if (personScore(t) >= likelyPerson && (isContactCol(c) || isContactCol(c - 1) || isContactCol(c + 1)) && !headed.has(c)) return false;
+      if (
+        personScore(t) >= likelyPerson &&
+        (isContactCol(c) || isContactCol(c - 1) || isContactCol(c + 1)) &&
+        !headed.has(c)
+      )
+        return false;
       if (personScore(t) >= likelyPerson && isContactCol(c)) return false;
       return true;
     });
@@ -181,7 +230,13 @@ function vendorRow(input: RowInput): boolean {
     if (!nearVendor) {
       const title = lookupTitle(label);
       if (title && !title.regional && title.entry.department !== "LEGAL" && title.entry.department !== "ACCOUNTING") {
-        pushCredit(input, { kind: "crew", role: titleCase(label), name, department: title.entry.department, departmentFrom: "title" });
+        pushCredit(input, {
+          kind: "crew",
+          role: titleCase(label),
+          name,
+          department: title.entry.department,
+          departmentFrom: "title",
+        });
         return true;
       }
       return false;
@@ -189,7 +244,10 @@ function vendorRow(input: RowInput): boolean {
   }
   const parts = label.split(/\s*(?:&|\/|\band\b)\s*/i).filter(Boolean);
   let role = titleCase(label);
-  if (parts.every((p) => gearDepartments.has(departmentOf(p) ?? "")) && !/\b(?:equipment|equip|rentals?|package|gear)\b/i.test(label)) {
+  if (
+    parts.every((p) => gearDepartments.has(departmentOf(p) ?? "")) &&
+    !/\b(?:equipment|equip|rentals?|package|gear)\b/i.test(label)
+  ) {
     role += " Equipment";
   }
   label = role;
@@ -222,7 +280,7 @@ export function readRow(input: RowInput): void {
   const cells = regionCells(input);
   if (cells.length === 0) return;
   const first = cells[0].t;
-  if (section.ignoring || first.endsWith(":") && cells.length === 1 || isIgnoreLabel(first)) return structure(input);
+  if (section.ignoring || (first.endsWith(":") && cells.length === 1) || isIgnoreLabel(first)) return structure(input);
 
   if (section.kind === "vendor" && !section.locationReps) {
     if (vendorRow(input)) return;
@@ -234,20 +292,30 @@ export function readRow(input: RowInput): void {
       for (const { t } of cells) {
         const m = /\s[-\u2013]\s((?:\p{Lu}[\p{L}'’.-]*\s?){2,4})$/u.exec(t);
         if (m) {
-          pushCredit(input, { kind: "crew", role: "Stand-In", name: m[1].trim(), department: "CASTING", departmentFrom: "title" });
+          pushCredit(input, {
+            kind: "crew",
+            role: "Stand-In",
+            name: m[1].trim(),
+            department: "CASTING",
+            departmentFrom: "title",
+          });
           found = true;
         }
       }
       if (found) return;
     }
   }
-  if (section.kind === "client" || section.kind === "vendor" || section.kind === "extras") return skip(input, section.kind);
+  if (section.kind === "client" || section.kind === "vendor" || section.kind === "extras")
+    return skip(input, section.kind);
 
   // Cells from the assigned columns.
   let role = cellAt(input, a.role) || cellAt(input, a.twins.role);
   let name =
     a.first !== undefined
-      ? [a.first, a.middle, a.last, a.suffix].map((c) => cellAt(input, c)).filter(Boolean).join(" ")
+      ? [a.first, a.middle, a.last, a.suffix]
+          .map((c) => cellAt(input, c))
+          .filter(Boolean)
+          .join(" ")
       : cellAt(input, a.name) || cellAt(input, a.twins.name);
   const character = cellAt(input, a.character) || cellAt(input, a.twins.character);
   let departmentCell = cellAt(input, a.department);
@@ -279,7 +347,8 @@ export function readRow(input: RowInput): void {
   const nameLines = a.name !== undefined ? (input.lines[input.r]?.[a.name] ?? []) : [];
   if (nameLines.length === 2 && !input.cast && !role) {
     const [x, y] = nameLines;
-    const pick = (p: string, t: string) => personScore(p) >= personLike && titleScore(t) >= titleLike && personScore(t) < personLike;
+    const pick = (p: string, t: string) =>
+      personScore(p) >= personLike && titleScore(t) >= titleLike && personScore(t) < personLike;
     if (pick(x, y)) [name, role] = [x, y];
     else if (pick(y, x)) [name, role] = [y, x];
   }
@@ -327,16 +396,24 @@ export function readRow(input: RowInput): void {
     if (isTitleish(name)) [role, name] = [name, role];
     else if (!isTitleish(role)) return skip(input, personScore(name) < personLike && name ? "client" : "unreadable");
   }
-  if (role && /: \S/.test(role) && (role.includes(";") || role.length > 30) && !isCertain(role)) return structure(input);
+  if (role && /: \S/.test(role) && (role.includes(";") || role.length > 30) && !isCertain(role))
+    return structure(input);
 
   if (role && !name) {
-    const bare = role.replace(/\s*\([^)]*\)\s*/g, " ").replace(/\s[-\u2013]\s*(?:prep|set|wrap|shoot|strike)$/i, "").trim();
+    const bare = role
+      .replace(/\s*\([^)]*\)\s*/g, " ")
+      .replace(/\s[-\u2013]\s*(?:prep|set|wrap|shoot|strike)$/i, "")
+      .trim();
     const w = words(bare);
     for (const n of [2, 3]) {
       if (w.length <= n) continue;
       const tail = w.slice(-n).join(" ");
       const head = w.slice(0, -n).join(" ");
-      if (w.slice(-n).every((x) => /^\p{Lu}/u.test(x)) && personScore(tail) >= likelyPerson && (isTitleish(head) || isDepartmentLabel(head))) {
+      if (
+        w.slice(-n).every((x) => /^\p{Lu}/u.test(x)) &&
+        personScore(tail) >= likelyPerson &&
+        (isTitleish(head) || isDepartmentLabel(head))
+      ) {
         role = head;
         name = tail;
         break;
@@ -403,14 +480,22 @@ export function readRow(input: RowInput): void {
   if (per && isCertain(per[1]) && !isCompany(per[1])) name = per[1];
   else if (isPlaceholder(name)) return skip(input, "placeholder");
   let company = false;
-  if (isCompany(name) && !(/casting(?: inc| llc)?$/i.test(name) && /casting/i.test(role) && !/background|extras/i.test(role))) {
+  if (
+    isCompany(name) &&
+    !(/casting(?: inc| llc)?$/i.test(name) && /casting/i.test(role) && !/background|extras/i.test(role))
+  ) {
     if (/cater/i.test(role)) role = "Catering";
     else if (!hasServiceWord(role)) return skip(input, "company");
     company = true;
   }
 
   // Several roles and departments separated by ";" pair up.
-  const roles = role.includes(";") ? role.split(";").map((x) => x.trim()).filter(Boolean) : [role];
+  const roles = role.includes(";")
+    ? role
+        .split(";")
+        .map((x) => x.trim())
+        .filter(Boolean)
+    : [role];
   const deps = departmentCell.includes(";") ? departmentCell.split(";").map((x) => x.trim()) : [departmentCell];
   const email = personalEmail(input);
   let place: string | undefined;
@@ -427,7 +512,13 @@ export function readRow(input: RowInput): void {
     const { department, from } = crewDepartment(rr, deps[i] ?? deps[0] ?? "", section, company);
     const names = company ? [name] : splitNames(name, a.lastFirst);
     for (const n of names) {
-      const credit: Omit<CreditRead, "row"> = { kind: "crew", role: titleCase(rr), name: n, department, departmentFrom: from };
+      const credit: Omit<CreditRead, "row"> = {
+        kind: "crew",
+        role: titleCase(rr),
+        name: n,
+        department,
+        departmentFrom: from,
+      };
       if (uncredited) credit.uncredited = true;
       if (email && names.length === 1) credit.email = email;
       const p = place ?? section.place;
@@ -456,7 +547,9 @@ function carriesDown(last: CreditRead | undefined, r: number, departmentCell: st
   if (!last || last.kind !== "crew" || last.row !== r - 1 || !last.role) return false;
   const m = lookupTitle(last.role);
   if (m ? m.regional : !isTitleish(last.role)) return false;
-  return !departmentCell || !last.department || (headingDepartment(departmentCell) ?? departmentCell) === last.department;
+  return (
+    !departmentCell || !last.department || (headingDepartment(departmentCell) ?? departmentCell) === last.department
+  );
 }
 
 function isStandardSection(section: Section): boolean {
@@ -515,7 +608,10 @@ function castCredit(
   if (isPlaceholder(who) || /^(?:tbd|tba|tbc)$/i.test(who)) return skip(input, "placeholder");
   if (/^\p{Lu}{1,3}$/u.test(who)) return skip(input, "unreadable");
   if (/\((?:mom|mum|dad|mother|father|parent|guardian)\)/i.test(who)) return skip(input, "guardian");
-  if ((/\b(?:double|dbl|stand-in|photo double)$/i.test(who) && !character) || /^(?:interview|b-roll)(?:\s*\d+)?$/i.test(who)) {
+  if (
+    (/\b(?:double|dbl|stand-in|photo double)$/i.test(who) && !character) ||
+    /^(?:interview|b-roll)(?:\s*\d+)?$/i.test(who)
+  ) {
     return skip(input, "blank");
   }
   if (/^(?:interview|interviewee|b-roll)(?:\s*\d+)?$/i.test(character)) character = "";
@@ -533,11 +629,18 @@ function castCredit(
     return;
   }
   if (usingRole && isCastWord(role)) return skip(input, "unreadable");
-  if (!character && characterScore(personName) >= 0.7 && personScore(personName) < certainPerson) return skip(input, "blank");
+  if (!character && characterScore(personName) >= 0.7 && personScore(personName) < certainPerson)
+    return skip(input, "blank");
   const email = personalEmail(input);
   const names = splitNames(personName, a.lastFirst);
   for (const n of names) {
-    const credit: Omit<CreditRead, "row"> = { kind: "cast", role: character, name: n, department: "CAST", departmentFrom: "file" };
+    const credit: Omit<CreditRead, "row"> = {
+      kind: "cast",
+      role: character,
+      name: n,
+      department: "CAST",
+      departmentFrom: "file",
+    };
     if (uncredited) credit.uncredited = true;
     if (order !== undefined) credit.order = order;
     if (email && names.length === 1) credit.email = email;

@@ -48,14 +48,20 @@ export function startSection(region: Region): Section {
   return {
     kind: region.kind,
     department: region.department,
-    standard: region.department !== undefined && standard.has(region.department) && !/^RECREATIONS/.test(region.department),
+    standard:
+      region.department !== undefined && standard.has(region.department) && !/^RECREATIONS/.test(region.department),
     job: region.job,
     ignoring: region.kind === "ignore",
   };
 }
 
 /** The row's one label inside the region, or null. */
-export function rowLabel(rows: readonly (readonly string[])[], region: Region, r: number, tailCols: ReadonlySet<number>): Label | null {
+export function rowLabel(
+  rows: readonly (readonly string[])[],
+  region: Region,
+  r: number,
+  tailCols: ReadonlySet<number>,
+): Label | null {
   const row = rows[r] ?? [];
   const edge = rightEdge(region, r);
   let found: { c: number; t: string } | null = null;
@@ -83,7 +89,10 @@ export function rowLabel(rows: readonly (readonly string[])[], region: Region, r
 export function applyHeading(section: Section, text: string, regionKind: RegionKind): Section {
   const t = text.replace(/:\s*$/, "").trim();
   const kind = sectionKind(t);
-  if (kind === "ignore" || (text.trim().endsWith(":") && !headingDepartment(t) && section.kind === "crew" && !kind && !isCrewListWord(t))) {
+  if (
+    kind === "ignore" ||
+    (text.trim().endsWith(":") && !headingDepartment(t) && section.kind === "crew" && !kind && !isCrewListWord(t))
+  ) {
     return { ...section, ignoring: true };
   }
   const base: Section = { kind: section.kind, standard: false, ignoring: false, place: section.place };
@@ -108,7 +117,8 @@ export function applyHeading(section: Section, text: string, regionKind: RegionK
   }
   if (isCrewListWord(t)) return { ...base, kind: "crew" };
   if (regionKind === "crew" || section.kind === "crew") {
-    if (companyHeading.test(t) || /\b(?:inc|llc|ltd|corp|co|company|rentals?)\b/i.test(t)) return { ...base, kind: "crew" };
+    if (companyHeading.test(t) || /\b(?:inc|llc|ltd|corp|co|company|rentals?)\b/i.test(t))
+      return { ...base, kind: "crew" };
     return { ...base, kind: "crew", department: t, freeText: t };
   }
   return { ...section, ignoring: false };
@@ -117,7 +127,13 @@ export function applyHeading(section: Section, text: string, regionKind: RegionK
 /** A caps line whose words name a department: a standard section. */
 export function applyCapsLine(section: Section, text: string): Section {
   const dep = departmentFromTitleWords(text);
-  return { kind: "crew", standard: dep !== null && standard.has(dep), ignoring: false, place: section.place, department: dep ?? undefined };
+  return {
+    kind: "crew",
+    standard: dep !== null && standard.has(dep),
+    ignoring: false,
+    place: section.place,
+    department: dep ?? undefined,
+  };
 }
 
 export function isStandardDepartment(d: string | undefined): boolean {

@@ -118,9 +118,20 @@ export function readAudioFile(tab: string, bytes: Uint8Array): MusicVerdict {
     .map((t) => (t ? findMusicLibrary(t) : undefined))
     .find(Boolean);
 
-  const cue: MusicCue = { row: 0, title: capitaliseCaps(title), parties: [...composers, ...publishers, ...subPublishers] };
+  const cue: MusicCue = {
+    row: 0,
+    title: capitaliseCaps(title),
+    parties: [...composers, ...publishers, ...subPublishers],
+  };
   if (library) cue.origin = "library";
-  const artist = tags.artist ? capitaliseCaps(tags.artist.replace(/\([^)]*\)/g, " ").replace(/\s+/g, " ").trim()) : "";
+  const artist = tags.artist
+    ? capitaliseCaps(
+        tags.artist
+          .replace(/\([^)]*\)/g, " ")
+          .replace(/\s+/g, " ")
+          .trim(),
+      )
+    : "";
   if (artist && !sameNames(artist, composers)) cue.artist = artist;
   if (tags.isrc) cue.isrc = tags.isrc;
   const read = library ? { library, cues: [cue], skipped: [] } : { cues: [cue], skipped: [] };
@@ -131,7 +142,10 @@ export function readAudioFile(tab: string, bytes: Uint8Array): MusicVerdict {
 function sameNames(artist: string, composers: MusicParty[]): boolean {
   if (composers.length === 0) return false;
   const key = (s: string) => s.toLowerCase().replace(/\s+/g, " ").trim();
-  const names = artist.split(/\s*(?:\/|;|,|&|\band\b)\s*/i).map(key).filter(Boolean);
+  const names = artist
+    .split(/\s*(?:\/|;|,|&|\band\b)\s*/i)
+    .map(key)
+    .filter(Boolean);
   const known = new Set(composers.map((c) => key(c.name)));
   return names.length > 0 && names.every((n) => known.has(n));
 }

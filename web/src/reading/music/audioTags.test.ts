@@ -22,8 +22,7 @@ import {
   wave,
 } from "./testAudio";
 
-const comm = (description: string, text: string) =>
-  concat([1], "eng", utf16(description), [0, 0], utf16(text));
+const comm = (description: string, text: string) => concat([1], "eng", utf16(description), [0, 0], utf16(text));
 
 describe("readId3Frames", () => {
   it("reads a 2.3 tag: encodings, COMM after its description, TXXX, groups and whole-tag unsynchronisation", () => {
@@ -54,14 +53,18 @@ describe("readId3Frames", () => {
   it("reads a 2.4 tag: synchsafe sizes, frame flags and unsynchronisation, multiple values", () => {
     const long = "A".repeat(300) + "\u00ff";
     const text = textBody(long);
-    const tag = id3(4, [
-      // A data length indicator, then the text stored unsynchronised: both flagged on the frame.
-      { id: "TIT2", body: concat(synchsafe(text.length), unsynchronise(text)), flags: 0x03 },
-      { id: "TCOM", body: concat([3], utf8("Ann Lee\u0000Bo Park\u0000")) },
-      { id: "TPE1", body: concat([7], textBody("Grouped")), flags: 0x40 },
-      { id: "TALB", body: textBody("Squeezed"), flags: 0x08 },
-      { id: "TXXX", body: concat([3], utf8("no description here")) },
-    ], { extended: true });
+    const tag = id3(
+      4,
+      [
+        // A data length indicator, then the text stored unsynchronised: both flagged on the frame.
+        { id: "TIT2", body: concat(synchsafe(text.length), unsynchronise(text)), flags: 0x03 },
+        { id: "TCOM", body: concat([3], utf8("Ann Lee\u0000Bo Park\u0000")) },
+        { id: "TPE1", body: concat([7], textBody("Grouped")), flags: 0x40 },
+        { id: "TALB", body: textBody("Squeezed"), flags: 0x08 },
+        { id: "TXXX", body: concat([3], utf8("no description here")) },
+      ],
+      { extended: true },
+    );
     expect(Object.fromEntries(readId3Frames(tag))).toEqual({
       TIT2: [long],
       TCOM: ["Ann Lee / Bo Park"],
@@ -81,11 +84,18 @@ describe("readId3Frames", () => {
       { id: "TCM", body: textBody("Old Writer") },
       { id: "COM", body: concat([0], "eng", [0], "said") },
     ]);
-    expect(Object.fromEntries(readId3Frames(tag))).toEqual({ TIT2: ["Old Song"], TCOM: ["Old Writer"], COMM: ["said"] });
+    expect(Object.fromEntries(readId3Frames(tag))).toEqual({
+      TIT2: ["Old Song"],
+      TCOM: ["Old Writer"],
+      COMM: ["said"],
+    });
   });
 
   it("stops at a bad frame id and at the tag's end, keeping what came before", () => {
-    const good = id3(3, [{ id: "TIT2", body: textBody("Kept") }, { id: "tcom", body: textBody("lower-case id") }]);
+    const good = id3(3, [
+      { id: "TIT2", body: textBody("Kept") },
+      { id: "tcom", body: textBody("lower-case id") },
+    ]);
     expect(Object.fromEntries(readId3Frames(good))).toEqual({ TIT2: ["Kept"] });
     const overlong = concat("ID3", [3, 0, 0], [0, 0, 0, 30], "TIT2", be32(1_000_000), [0, 0, 0], "Cut off");
     expect(readId3Frames(overlong).get("TIT2")).toEqual(["Cut off"]);
@@ -101,12 +111,24 @@ describe("tagText", () => {
 
 describe("readAudioTags", () => {
   it("prefers iXML in a WAV, then embedded ID3, then INFO and bext", () => {
-    const ixml = "<BWFXML><SONGTITLE>Night &amp; Day</SONGTITLE><COMPOSER>Ann Lee</COMPOSER><NOTES>Mix 2</NOTES></BWFXML>";
-    const info = concat("INFO", chunk("INAM", latin1("Info Title\0")), chunk("IART", latin1("Info Artist\0")), chunk("ICMT", latin1("From INFO")));
+    const ixml =
+      "<BWFXML><SONGTITLE>Night &amp; Day</SONGTITLE><COMPOSER>Ann Lee</COMPOSER><NOTES>Mix 2</NOTES></BWFXML>";
+    const info = concat(
+      "INFO",
+      chunk("INAM", latin1("Info Title\0")),
+      chunk("IART", latin1("Info Artist\0")),
+      chunk("ICMT", latin1("From INFO")),
+    );
     const file = wave([
       chunk("fmt ", new Uint8Array(16)),
       chunk("LIST", info),
-      chunk("id3 ", id3(3, [{ id: "TIT2", body: textBody("ID3 Title") }, { id: "TPUB", body: textBody("ID3 Publisher") }])),
+      chunk(
+        "id3 ",
+        id3(3, [
+          { id: "TIT2", body: textBody("ID3 Title") },
+          { id: "TPUB", body: textBody("ID3 Publisher") },
+        ]),
+      ),
       chunk("iXML", utf8(ixml)),
       chunk("bext", concat(latin1("Broadcast description"), new Uint8Array(300))),
       chunk("data", new Uint8Array(11)),
@@ -121,7 +143,9 @@ describe("readAudioTags", () => {
   });
 
   it("takes INAM from a WAV with only INFO tags", () => {
-    const file = wave([chunk("LIST", concat("INFO", chunk("INAM", latin1("Only Info")), chunk("ICOP", latin1("(c) 2024"))))]);
+    const file = wave([
+      chunk("LIST", concat("INFO", chunk("INAM", latin1("Only Info")), chunk("ICOP", latin1("(c) 2024")))),
+    ]);
     expect(readAudioTags(file)).toEqual({ title: "Only Info", copyright: "(c) 2024", notes: [] });
   });
 
@@ -135,12 +159,24 @@ describe("readAudioTags", () => {
   it("reads AIFF chunks and an embedded ID3 tag in chunk order", () => {
     const file = aiff([
       chunk("COMM", new Uint8Array(18), false),
-      chunk("ID3 ", id3(4, [{ id: "TIT2", body: textBody("From ID3", 3) }, { id: "TCOM", body: textBody("Bo Park") }]), false),
+      chunk(
+        "ID3 ",
+        id3(4, [
+          { id: "TIT2", body: textBody("From ID3", 3) },
+          { id: "TCOM", body: textBody("Bo Park") },
+        ]),
+        false,
+      ),
       chunk("NAME", latin1("From NAME"), false),
       chunk("AUTH", latin1("Aiff Author"), false),
       chunk("ANNO", latin1("An annotation"), false),
     ]);
-    expect(readAudioTags(file)).toEqual({ title: "From ID3", composer: "Bo Park", artist: "Aiff Author", notes: ["An annotation"] });
+    expect(readAudioTags(file)).toEqual({
+      title: "From ID3",
+      composer: "Bo Park",
+      artist: "Aiff Author",
+      notes: ["An annotation"],
+    });
   });
 
   it("reads an M4A atom tree, with a free-form item named publisher", () => {
@@ -153,7 +189,10 @@ describe("readAudioTags", () => {
       mp4FreeItem("ISRC", "GBAAA2400001"),
       mp4Item("\u00a9cmt", "Radio edit"),
     ]);
-    expect(Object.fromEntries(readMp4Tags(file))).toMatchObject({ "\u00a9nam": "Harbour Lights", publisher: "Harbour Music" });
+    expect(Object.fromEntries(readMp4Tags(file))).toMatchObject({
+      "\u00a9nam": "Harbour Lights",
+      publisher: "Harbour Music",
+    });
     expect(readAudioTags(file)).toEqual({
       title: "Harbour Lights",
       artist: "The Tides",
@@ -167,7 +206,10 @@ describe("readAudioTags", () => {
 
   it("walks IFF chunks with odd sizes padded and sizes past the end cut", () => {
     const b = concat("HEAD1234", chunk("ab c", latin1("xyz")), "next", le32(100), "short");
-    expect(iffChunks(b, true, 8).map((c) => [c.id, c.body.length])).toEqual([["ab c", 3], ["next", 5]]);
+    expect(iffChunks(b, true, 8).map((c) => [c.id, c.body.length])).toEqual([
+      ["ab c", 3],
+      ["next", 5],
+    ]);
   });
 });
 
@@ -181,9 +223,19 @@ function random(seed: number) {
 
 describe("hostile and truncated files", () => {
   const samples = [
-    id3(3, [{ id: "TIT2", body: textBody("Title") }, { id: "COMM", body: comm("d", "t") }], { unsync: true }),
+    id3(
+      3,
+      [
+        { id: "TIT2", body: textBody("Title") },
+        { id: "COMM", body: comm("d", "t") },
+      ],
+      { unsync: true },
+    ),
     id3(4, [{ id: "TIT2", body: concat([0, 0, 0, 5], textBody("Title")), flags: 0x01 }], { extended: true }),
-    wave([chunk("iXML", utf8("<A><SONGTITLE>x</SONGTITLE></A>")), chunk("LIST", concat("INFO", chunk("INAM", latin1("y"))))]),
+    wave([
+      chunk("iXML", utf8("<A><SONGTITLE>x</SONGTITLE></A>")),
+      chunk("LIST", concat("INFO", chunk("INAM", latin1("y")))),
+    ]),
     rf64([], new Uint8Array(8), [chunk("id3 ", id3(2, [{ id: "TT2", body: textBody("z") }]))]),
     aiff([chunk("NAME", latin1("n"), false), chunk("ID3 ", id3(3, [{ id: "TIT2", body: textBody("t") }]), false)]),
     m4a([mp4Item("\u00a9nam", "m"), mp4FreeItem("publisher", "p")]),
@@ -204,7 +256,8 @@ describe("hostile and truncated files", () => {
     for (const sample of samples) {
       for (let round = 0; round < 300; round++) {
         const b = sample.slice();
-        for (let k = 0; k < 1 + Math.floor(next() * 6); k++) b[Math.floor(next() * b.length)] = Math.floor(next() * 256);
+        for (let k = 0; k < 1 + Math.floor(next() * 6); k++)
+          b[Math.floor(next() * b.length)] = Math.floor(next() * 256);
         expect(() => readAudioFile("damaged", b)).not.toThrow();
       }
     }
@@ -223,8 +276,12 @@ describe("hostile and truncated files", () => {
     expect(readAudioTags(nested).title).toBeUndefined();
     // A 64-bit size far past the end, and IFF and ID3 sizes of all ones.
     expect(readMp4Tags(concat(atom("ftyp", "M4A "), be32(1), "moov", [0xff, 0, 0, 0, 0, 0, 0, 0]))).toEqual(new Map());
-    expect(readAudioTags(concat("RIFF", [0xff, 0xff, 0xff, 0xff], "WAVE", "iXML", [0xff, 0xff, 0xff, 0xff], "<A>")).title).toBeUndefined();
-    expect(readAudioTags(concat("ID3", [4, 0, 0], [0x7f, 0x7f, 0x7f, 0x7f], "TIT2", [0x7f, 0x7f, 0x7f, 0x7f, 0, 0])).title).toBeUndefined();
+    expect(
+      readAudioTags(concat("RIFF", [0xff, 0xff, 0xff, 0xff], "WAVE", "iXML", [0xff, 0xff, 0xff, 0xff], "<A>")).title,
+    ).toBeUndefined();
+    expect(
+      readAudioTags(concat("ID3", [4, 0, 0], [0x7f, 0x7f, 0x7f, 0x7f], "TIT2", [0x7f, 0x7f, 0x7f, 0x7f, 0, 0])).title,
+    ).toBeUndefined();
     // Thousands of empty frames and chunks.
     const empties = Array.from({ length: 1600 }, () => concat("TIT2", [0, 0, 0, 0, 0, 0]));
     expect(readId3Frames(concat("ID3", [3, 0, 0], synchsafe(16000), ...empties)).size).toBe(0);
@@ -252,11 +309,31 @@ describe("isAudioFile", () => {
 });
 
 describe("readAudioFile", () => {
-  const mp3 = (frames: [string, string][]) => id3(3, frames.map(([id, text]) => ({ id, body: textBody(text) })));
+  const mp3 = (frames: [string, string][]) =>
+    id3(
+      3,
+      frames.map(([id, text]) => ({ id, body: textBody(text) })),
+    );
 
   it("tells sound effects and untagged files", () => {
-    expect(readAudioFile("a.mp3", mp3([["TIT2", "Door Slam"], ["TALB", "Big Soundeffects Vol 2"]])).kind).toBe("sound effect");
-    expect(readAudioFile("b.mp3", mp3([["TIT2", "Door Slam"], ["TPE1", "SFX"]])).kind).toBe("sound effect");
+    expect(
+      readAudioFile(
+        "a.mp3",
+        mp3([
+          ["TIT2", "Door Slam"],
+          ["TALB", "Big Soundeffects Vol 2"],
+        ]),
+      ).kind,
+    ).toBe("sound effect");
+    expect(
+      readAudioFile(
+        "b.mp3",
+        mp3([
+          ["TIT2", "Door Slam"],
+          ["TPE1", "SFX"],
+        ]),
+      ).kind,
+    ).toBe("sound effect");
     expect(readAudioFile("c.mp3", mp3([["TCOM", "Ann Lee"]]))).toEqual({ tab: "c.mp3", kind: "untagged audio" });
   });
 
@@ -297,7 +374,15 @@ describe("readAudioFile", () => {
   });
 
   it("keeps an artist who is not just the composers, and cuts a trailing 'by' album", () => {
-    const v = readAudioFile("s.mp3", mp3([["TIT2", "Blue by Night Sessions"], ["TALB", "Night Sessions"], ["TCOM", "Ann Lee"], ["TPE1", "THE HARBOUR BAND (LIVE)"]]));
+    const v = readAudioFile(
+      "s.mp3",
+      mp3([
+        ["TIT2", "Blue by Night Sessions"],
+        ["TALB", "Night Sessions"],
+        ["TCOM", "Ann Lee"],
+        ["TPE1", "THE HARBOUR BAND (LIVE)"],
+      ]),
+    );
     expect(v.kind === "audio" && v.read.cues[0]).toMatchObject({ title: "Blue", artist: "The Harbour Band" });
   });
 });

@@ -45,11 +45,7 @@ const utf16be = new TextDecoder("utf-16be", { ignoreBOM: true });
 
 /** A tag text: trailing NULs dropped, inner NULs (multiple values) as " / ", spaces collapsed. */
 export function tagText(text: string): string {
-  return text
-    .replace(/\0+$/, "")
-    .replace(/\0+/g, " / ")
-    .replace(/\s+/g, " ")
-    .trim();
+  return text.replace(/\0+$/, "").replace(/\0+/g, " / ").replace(/\s+/g, " ").trim();
 }
 
 function startsWith(b: Uint8Array, text: string, at = 0): boolean {
@@ -72,8 +68,18 @@ export function isAudioFile(name: string, bytes: Uint8Array): boolean {
 // ---------------------------------------------------------------- ID3v2
 
 const id3v2Names: Readonly<Record<string, string>> = {
-  TT2: "TIT2", TP1: "TPE1", TCM: "TCOM", TPB: "TPUB", TAL: "TALB", TP2: "TPE2", TCR: "TCOP", TRC: "TSRC",
-  TT1: "TIT1", TT3: "TIT3", COM: "COMM", TXX: "TXXX",
+  TT2: "TIT2",
+  TP1: "TPE1",
+  TCM: "TCOM",
+  TPB: "TPUB",
+  TAL: "TALB",
+  TP2: "TPE2",
+  TCR: "TCOP",
+  TRC: "TSRC",
+  TT1: "TIT1",
+  TT3: "TIT3",
+  COM: "COMM",
+  TXX: "TXXX",
 };
 
 /** Undoes unsynchronisation: every 0xFF 0x00 pair loses its 0x00. */
@@ -175,7 +181,12 @@ export function readId3Frames(bytes: Uint8Array): Map<string, string[]> {
     const start = at + header;
     at = start + size;
     if (size === 0) continue;
-    const body = frameBody(version, frameFlags, unsynchronised, tag.subarray(start, Math.min(tag.length, start + size)));
+    const body = frameBody(
+      version,
+      frameFlags,
+      unsynchronised,
+      tag.subarray(start, Math.min(tag.length, start + size)),
+    );
     if (!body) continue;
     const name = version === 2 ? (id3v2Names[id] ?? id) : id;
     const raw = frameText(name, body);

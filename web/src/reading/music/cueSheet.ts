@@ -17,25 +17,72 @@ export function cellAt(row: readonly unknown[] | undefined, col: number | undefi
 const set = (...words: string[]) => new Set(words);
 
 const strongTitleWords = [
-  "cue title", "cue name", "song title", "track name", "song track name", "music title", "track title",
-  "composition title", "work title", "title of work",
+  "cue title",
+  "cue name",
+  "song title",
+  "track name",
+  "song track name",
+  "music title",
+  "track title",
+  "composition title",
+  "work title",
+  "title of work",
 ];
 const songTrackWords = ["song", "songs", "song name", "track", "tracks"];
 const titleWords = set(...strongTitleWords, "title", ...songTrackWords, "cue");
 const composerWords = set(
-  "composer", "composers", "composer s", "composer writer", "composer author", "writer", "writers", "writer s",
-  "songwriter", "songwriters",
+  "composer",
+  "composers",
+  "composer s",
+  "composer writer",
+  "composer author",
+  "writer",
+  "writers",
+  "writer s",
+  "songwriter",
+  "songwriters",
 );
 const roleWords = set("role", "interested party role", "works ip role", "ip role", "party role", "capacity");
-const nameWords = set("name", "name of interested party", "interested party", "party name", "ip name", "interested parties");
+const nameWords = set(
+  "name",
+  "name of interested party",
+  "interested party",
+  "party name",
+  "ip name",
+  "interested parties",
+);
 const cueSheetParts = [
-  "composer", "publisher", "interested part", "works ip role", "music usage", "screen credit", "master owner",
-  "master licensor", "songwriter",
+  "composer",
+  "publisher",
+  "interested part",
+  "works ip role",
+  "music usage",
+  "screen credit",
+  "master owner",
+  "master licensor",
+  "songwriter",
 ];
 const cueSheetExact = set("usage", "pro", "writer", "writers");
 const subHeaderWords = set(
-  "seq #", "seq", "song track name", "usage", "h", "mm", "ss", "min", "sec", "role", "first and middle name",
-  "first name", "last name", "name", "ipi #", "ipi", "affiliation", "shares", "%",
+  "seq #",
+  "seq",
+  "song track name",
+  "usage",
+  "h",
+  "mm",
+  "ss",
+  "min",
+  "sec",
+  "role",
+  "first and middle name",
+  "first name",
+  "last name",
+  "name",
+  "ipi #",
+  "ipi",
+  "affiliation",
+  "shares",
+  "%",
 );
 
 const columnWords = {
@@ -52,8 +99,14 @@ const columnWords = {
   label: set("label name", "label", "record label"),
   isrc: set("isrc"),
   screenCredit: set(
-    "screen credit", "on screen credit", "onscreen credit", "credit line", "end credit", "end credits",
-    "end title credit", "screen credits",
+    "screen credit",
+    "on screen credit",
+    "onscreen credit",
+    "credit line",
+    "end credit",
+    "end credits",
+    "end title credit",
+    "screen credits",
   ),
   licence: set("license line", "licence line", "license credit", "licence credit"),
   status: set("clearance status", "status", "sync status", "license status", "licence status", "clearance"),
@@ -194,7 +247,8 @@ export function musicSeconds(text: string): number | undefined {
   m = /^(\d{1,3}):(\d{2})(?:[.;]\d{1,3})?$/.exec(t);
   if (m) return +m[1] * 60 + +m[2];
   m = /^(?:(\d{1,4}(?:\.\d+)?) ?m(?:in)?\.?)? ?(?:(\d{1,4}(?:\.\d+)?) ?s(?:ec)?\.?)?$/.exec(t);
-  if (m && (m[1] !== undefined || m[2] !== undefined)) return Math.round((+(m[1] ?? 0) * 60 + +(m[2] ?? 0)) * 1000) / 1000;
+  if (m && (m[1] !== undefined || m[2] !== undefined))
+    return Math.round((+(m[1] ?? 0) * 60 + +(m[2] ?? 0)) * 1000) / 1000;
   return undefined;
 }
 
@@ -267,7 +321,10 @@ export function clearanceTodos(cues: readonly MusicCue[]): string[] {
 }
 
 /** Names in a composer or publisher cell, with a society code where one is written. */
-export function namesInCell(cell: string, publisherColumn: boolean): { name: string; society?: string; admin?: boolean }[] {
+export function namesInCell(
+  cell: string,
+  publisherColumn: boolean,
+): { name: string; society?: string; admin?: boolean }[] {
   const out: { name: string; society?: string; admin?: boolean }[] = [];
   const pieces = cell
     .split(/\r\n|\r|\n/)
@@ -280,7 +337,10 @@ export function namesInCell(cell: string, publisherColumn: boolean): { name: str
       if (publisherColumn && /^(?:composer|writer|author)$/i.test(prefix[1])) continue;
       t = t.slice(prefix[0].length);
     }
-    t = t.replace(/\(\s*\d+(?:\.\d+)?\s*%\s*\)/g, " ").replace(/\s*\d+(?:\.\d+)?\s*%\s*$/, "").trim();
+    t = t
+      .replace(/\(\s*\d+(?:\.\d+)?\s*%\s*\)/g, " ")
+      .replace(/\s*\d+(?:\.\d+)?\s*%\s*$/, "")
+      .trim();
     let society: string | undefined;
     const code = /\s*[([]\s*([A-Za-z]{2,8})\s*[)\]]\s*$/.exec(t);
     if (code) {
@@ -403,7 +463,8 @@ export function readCueSheet(rows: Grid): MusicRead | null {
   }
 
   const libraries = new Set<string>();
-  for (const row of rows) for (let c = 0; c < row.length; c++) for (const l of librariesIn(cellAt(row, c))) libraries.add(l);
+  for (const row of rows)
+    for (let c = 0; c < row.length; c++) for (const l of librariesIn(cellAt(row, c))) libraries.add(l);
   if (libraries.size === 1) read.library = [...libraries][0];
   const timed = cols.usage !== undefined || cols.timeIn !== undefined || cols.duration !== undefined;
   if (cols.screenCredit !== undefined || cols.master !== undefined || (cols.status !== undefined && !timed)) {
@@ -428,7 +489,14 @@ function fillCue(cue: MusicCue, row: readonly unknown[], cols: Columns, seq: str
   fill("label", text(cols.label));
   fill("isrc", text(cols.isrc));
   const credit = text(cols.screenCredit);
-  fill("screenCredit", credit?.split(/\r\n|\r|\n/).map((l) => l.trim()).filter(Boolean).join("\n"));
+  fill(
+    "screenCredit",
+    credit
+      ?.split(/\r\n|\r|\n/)
+      .map((l) => l.trim())
+      .filter(Boolean)
+      .join("\n"),
+  );
   fill("licensedBy", text(cols.licence));
   fill("status", text(cols.status));
   const episode = text(cols.episode);

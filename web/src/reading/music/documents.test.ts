@@ -49,7 +49,14 @@ describe("readCueSheet", () => {
           { role: "publisher", name: "Tide Songs", society: "ASCAP" },
         ],
       },
-      { row: 12, title: "Harbour Theme", seq: "2", usage: "BI", seconds: 70, parties: [{ role: "composer", name: "Ann Lee", society: "ASCAP" }] },
+      {
+        row: 12,
+        title: "Harbour Theme",
+        seq: "2",
+        usage: "BI",
+        seconds: 70,
+        parties: [{ role: "composer", name: "Ann Lee", society: "ASCAP" }],
+      },
       { row: 13, title: "Sea Shanty", seq: "3", usage: "VV", origin: "public domain", parties: [] },
     ]);
   });
@@ -57,14 +64,30 @@ describe("readCueSheet", () => {
   it("reads composer and publisher columns with their societies", () => {
     const read = readCueSheet([
       ["#", "Title", "Composer(s)", "PRO", "Publisher", "PRO", "Usage", "Time In", "Duration", "Origin"],
-      ["1", "Night Drive", "Ann Lee (ASCAP) / Bo Park (BMI)", "", "Composer: Ann Lee\nTide Songs 50%", "ascap", "BI", "01:02:03:12", "2:30", ""],
+      [
+        "1",
+        "Night Drive",
+        "Ann Lee (ASCAP) / Bo Park (BMI)",
+        "",
+        "Composer: Ann Lee\nTide Songs 50%",
+        "ascap",
+        "BI",
+        "01:02:03:12",
+        "2:30",
+        "",
+      ],
       ["2", "Old Hymn", "PD", "", "", "", "SRC", "", "45 sec", ""],
       ["3", "Main Titles", "Cy Moss", "PRS", "[publisher]", "", "Opening Theme", "", "1m 5s", "Commissioned"],
       ["4", "Night Drive", "Ann Lee (PD); Bo Park [pd]", "", "", "", "", "", "", ""],
     ])!;
     expect(read.cues).toEqual([
       {
-        row: 1, title: "Night Drive", seq: "1", usage: "BI", start: 3723, seconds: 150,
+        row: 1,
+        title: "Night Drive",
+        seq: "1",
+        usage: "BI",
+        start: 3723,
+        seconds: 150,
         parties: [
           { role: "composer", name: "Ann Lee", society: "ASCAP" },
           { role: "composer", name: "Bo Park", society: "BMI" },
@@ -72,24 +95,52 @@ describe("readCueSheet", () => {
         ],
       },
       { row: 2, title: "Old Hymn", seq: "2", usage: "Source", seconds: 45, origin: "public domain", parties: [] },
-      { row: 3, title: "Main Titles", seq: "3", usage: "MT", seconds: 65, origin: "commissioned", parties: [{ role: "composer", name: "Cy Moss", society: "PRS" }] },
       {
-        row: 4, title: "Night Drive", seq: "4", origin: "public domain",
-        parties: [{ role: "composer", name: "Ann Lee", society: "PD" }, { role: "composer", name: "Bo Park", society: "PD" }],
+        row: 3,
+        title: "Main Titles",
+        seq: "3",
+        usage: "MT",
+        seconds: 65,
+        origin: "commissioned",
+        parties: [{ role: "composer", name: "Cy Moss", society: "PRS" }],
+      },
+      {
+        row: 4,
+        title: "Night Drive",
+        seq: "4",
+        origin: "public domain",
+        parties: [
+          { role: "composer", name: "Ann Lee", society: "PD" },
+          { role: "composer", name: "Bo Park", society: "PD" },
+        ],
       },
     ]);
   });
 
   it("is no cue sheet without a header of titles and cue-sheet words", () => {
-    expect(readCueSheet([["Position", "Name"], ["Key Grip", "Ann Lee"]])).toBeNull();
-    expect(readCueSheet([["Title", "Artist"], ["Blue", "The Tides"]])).toBeNull();
+    expect(
+      readCueSheet([
+        ["Position", "Name"],
+        ["Key Grip", "Ann Lee"],
+      ]),
+    ).toBeNull();
+    expect(
+      readCueSheet([
+        ["Title", "Artist"],
+        ["Blue", "The Tides"],
+      ]),
+    ).toBeNull();
     expect(readCueSheet([])).toBeNull();
   });
 
   it("keeps long cells cheap", () => {
     const long = "Ann Lee (ASCAP) / ".repeat(5000) + "x".repeat(100_000);
     const t0 = performance.now();
-    const read = readCueSheet([["Title", "Composer"], ["Big", long], [long, "y"]])!;
+    const read = readCueSheet([
+      ["Title", "Composer"],
+      ["Big", long],
+      [long, "y"],
+    ])!;
     expect(read.cues.length).toBe(2);
     expect(performance.now() - t0).toBeLessThan(1000);
   });
@@ -148,7 +199,13 @@ describe("cell values", () => {
 describe("readMusicTabs", () => {
   const clearance = [
     ["Song Title", "Artist", "Screen Credit", "Master Owner", "Status"],
-    ["Blue Water", "The Tides", "\"Blue Water\"\n  Written by Ann Lee \n\nCourtesy of Harbour Records", "Harbour Records", "Pending"],
+    [
+      "Blue Water",
+      "The Tides",
+      '"Blue Water"\n  Written by Ann Lee \n\nCourtesy of Harbour Records',
+      "Harbour Records",
+      "Pending",
+    ],
     ["Red Sky", "", "", "", "Cleared"],
   ];
   const library = [
@@ -173,8 +230,20 @@ describe("readMusicTabs", () => {
       { name: "Library", rows: library },
       { name: "Music Log", rows: log },
       { name: "Cue Sheet OLD", rows: partySheet },
-      { name: "Crew", rows: [["Position", "Name"], ["Gaffer", "Ann Lee"]] },
-      { name: "Empty", rows: [["Cue Title", "Usage"], ["Total", ""]] },
+      {
+        name: "Crew",
+        rows: [
+          ["Position", "Name"],
+          ["Gaffer", "Ann Lee"],
+        ],
+      },
+      {
+        name: "Empty",
+        rows: [
+          ["Cue Title", "Usage"],
+          ["Total", ""],
+        ],
+      },
       { name: "Blank", rows: [["", " "]] },
     ]);
     expect(verdicts.map((v) => [v.tab, v.kind])).toEqual([
@@ -191,11 +260,15 @@ describe("readMusicTabs", () => {
     expect(cl?.cues[0]).toMatchObject({
       artist: "The Tides",
       label: "Harbour Records",
-      screenCredit: "\"Blue Water\"\nWritten by Ann Lee\nCourtesy of Harbour Records",
+      screenCredit: '"Blue Water"\nWritten by Ann Lee\nCourtesy of Harbour Records',
     });
     expect(verdicts[2]).toMatchObject({ tracks: 1, read: { library: "Extreme Music" } });
     expect(verdicts[3]).toMatchObject({ tracks: 4, references: 1 });
-    expect(verdicts[4]).toEqual({ tab: "Cue Sheet OLD", kind: "set aside", why: "The tab is marked as an old version." });
+    expect(verdicts[4]).toEqual({
+      tab: "Cue Sheet OLD",
+      kind: "set aside",
+      why: "The tab is marked as an old version.",
+    });
   });
 
   it("reads a music log's kinds, library file names, legend and to-dos", () => {
@@ -204,8 +277,23 @@ describe("readMusicTabs", () => {
     expect(readMusicLog(log, new Map())?.entries).toEqual([
       { row: 1, title: "Temp Song", kind: "reference", start: 3610, todo: [] },
       { row: 2, title: "1m04 Chase", kind: "score", start: 3720, todo: [] },
-      { row: 3, title: "Night Run", kind: "library", source: "BMG Production Music", composers: ["Ann Lee"], start: 3780, todo: [] },
-      { row: 4, title: "Harbour Song", kind: "score", composers: ["Abigail Lee"], start: 3840, todo: ["Clearance: Pending", "Needs end credit"] },
+      {
+        row: 3,
+        title: "Night Run",
+        kind: "library",
+        source: "BMG Production Music",
+        composers: ["Ann Lee"],
+        start: 3780,
+        todo: [],
+      },
+      {
+        row: 4,
+        title: "Harbour Song",
+        kind: "score",
+        composers: ["Abigail Lee"],
+        start: 3840,
+        todo: ["Clearance: Pending", "Needs end credit"],
+      },
       { row: 5, title: "Waves", kind: "stock", source: "Sea Stock Co", start: 3900, todo: [] },
     ]);
     expect(readMusicLog([["Name", "Role"]], legend)).toBeNull();
@@ -213,7 +301,9 @@ describe("readMusicTabs", () => {
 
   it("lists open clearances", () => {
     const cue = (title: string, status?: string) => ({ row: 0, title, status, parties: [] });
-    expect(clearanceTodos([cue("A", "OK"), cue("B", "denied"), cue("C"), cue("D", " Cleared ")])).toEqual(["\u201cB\u201d: denied"]);
+    expect(clearanceTodos([cue("A", "OK"), cue("B", "denied"), cue("C"), cue("D", " Cleared ")])).toEqual([
+      "\u201cB\u201d: denied",
+    ]);
   });
 });
 
@@ -235,7 +325,11 @@ describe("set-aside names", () => {
   });
 
   it("sets aside documents but never audio", () => {
-    expect(tagMusicVerdict({ tab: "", kind: "empty" }, "OLD")).toEqual({ tab: "OLD", kind: "set aside", why: "The tab is marked as an old version." });
+    expect(tagMusicVerdict({ tab: "", kind: "empty" }, "OLD")).toEqual({
+      tab: "OLD",
+      kind: "set aside",
+      why: "The tab is marked as an old version.",
+    });
     expect(tagMusicVerdict({ tab: "", kind: "untagged audio" }, "OLD")).toEqual({ tab: "OLD", kind: "untagged audio" });
     expect(tagMusicVerdict({ tab: "", kind: "empty" }, "cues.csv")).toEqual({ tab: "cues.csv", kind: "empty" });
   });

@@ -20,7 +20,16 @@ export function musicLegend(rows: Grid, into = new Map<string, string>()): Map<s
 }
 
 const songLike = new Set([
-  "song", "songs", "song title", "track", "track name", "track title", "music cue", "cue title", "music title", "music",
+  "song",
+  "songs",
+  "song title",
+  "track",
+  "track name",
+  "track title",
+  "music cue",
+  "cue title",
+  "music title",
+  "music",
 ]);
 const timeInWords = new Set(["tc in", "time in", "timecode in", "time code in", "record in", "tcr in", "in point"]);
 const typeWords = new Set(["stock ref or sc", "stock ref", "type", "music type", "category", "source type"]);
@@ -72,9 +81,7 @@ export function readMusicLog(rows: Grid, legend: ReadonlyMap<string, string>): M
   if (headerAt < 0) return null;
   const source = keys.indexOf("source");
   const titleCol =
-    source >= 0 && keys.includes("music cue")
-      ? source
-      : keys.findIndex((k) => songLike.has(k) || k === "title");
+    source >= 0 && keys.includes("music cue") ? source : keys.findIndex((k) => songLike.has(k) || k === "title");
   const typeCol = firstCol(keys, typeWords) ?? (source >= 0 && source !== titleCol ? source : undefined);
   const statusCol = firstCol(keys, statusWords);
   const timeCol = firstCol(keys, timeInWords);
@@ -104,7 +111,11 @@ export function readMusicLog(rows: Grid, legend: ReadonlyMap<string, string>): M
       todo: [],
     };
     const composers = file
-      ? file[4].replace(/_/g, " ").split(/\s*(?:,|;|&|\/)\s*/).map((s) => s.trim()).filter(Boolean)
+      ? file[4]
+          .replace(/_/g, " ")
+          .split(/\s*(?:,|;|&|\/)\s*/)
+          .map((s) => s.trim())
+          .filter(Boolean)
       : found.composers;
     if (found.source) entry.source = found.source;
     if (composers?.length) entry.composers = composers;

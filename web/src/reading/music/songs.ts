@@ -72,7 +72,8 @@ export function songTitleKey(title: string): string {
     .trim();
 }
 
-const same = (a: string | undefined, b: string | undefined) => (a ?? "").trim().toLowerCase() === (b ?? "").trim().toLowerCase();
+const same = (a: string | undefined, b: string | undefined) =>
+  (a ?? "").trim().toLowerCase() === (b ?? "").trim().toLowerCase();
 
 /** Names joined as a credit writes them: "A, B and C". */
 function joinNames(names: readonly string[]): string {
@@ -85,7 +86,9 @@ function joinNames(names: readonly string[]): string {
 const creditSplit =
   /\r\n|\r|\n|;|,(?=\s*(?:written|composed|performed|sung|published|courtesy of|by arrangement|under licen[cs]e|licensed|used by permission|produced by|arranged by|music by|lyrics by)\b)/i;
 
-export type CreditFields = Partial<Pick<SongRow, "writtenBy" | "performedBy" | "publishedBy" | "courtesyOf" | "licensedBy" | "details">>;
+export type CreditFields = Partial<
+  Pick<SongRow, "writtenBy" | "performedBy" | "publishedBy" | "courtesyOf" | "licensedBy" | "details">
+>;
 
 /** The song fields a screen-credit text names. */
 export function parseCreditLine(text: string, title: string): CreditFields {
@@ -101,7 +104,11 @@ export function parseCreditLine(text: string, title: string): CreditFields {
     else if ((m = /^(?:performed|sung) by\s+(.+)$/i.exec(piece))) out.performedBy = m[1];
     else if ((m = /^published by\s+(.+)$/i.exec(piece))) out.publishedBy = m[1];
     else if ((m = /^courtesy of\s+(.+)$/i.exec(piece))) out.courtesyOf = m[1];
-    else if (/^(?:by arrangement with|under licen[cs]e (?:from|with)|licensed courtesy of|licensed by|licensed from|used by permission)\b/i.test(piece)) {
+    else if (
+      /^(?:by arrangement with|under licen[cs]e (?:from|with)|licensed courtesy of|licensed by|licensed from|used by permission)\b/i.test(
+        piece,
+      )
+    ) {
       out.licensedBy = piece;
     } else details.push(piece);
   }
@@ -118,7 +125,8 @@ interface Taken {
 
 const composersOf = (cues: readonly Taken[]) => {
   const names: string[] = [];
-  for (const t of cues) for (const p of t.cue.parties) if (p.role === "composer" && !names.some((n) => same(n, p.name))) names.push(p.name);
+  for (const t of cues)
+    for (const p of t.cue.parties) if (p.role === "composer" && !names.some((n) => same(n, p.name))) names.push(p.name);
   return names;
 };
 
@@ -152,7 +160,8 @@ function partyCredit(p: MusicParty): string {
 
 function distinctParties(cues: readonly Taken[], role: MusicParty["role"]): MusicParty[] {
   const out: MusicParty[] = [];
-  for (const t of cues) for (const p of t.cue.parties) if (p.role === role && !out.some((o) => same(o.name, p.name))) out.push(p);
+  for (const t of cues)
+    for (const p of t.cue.parties) if (p.role === role && !out.some((o) => same(o.name, p.name))) out.push(p);
   return out;
 }
 
@@ -188,11 +197,13 @@ export function cuesToSongs(reads: readonly MusicRead[]): {
     let group = isrc ? byIsrc.get(isrc) : undefined;
     if (!group) {
       const key = songTitleKey(t.cue.title);
-      group = byTitle.get(key)?.find(
-        (g) =>
-          !(artist && [...g.artists].some((a) => a !== artist)) &&
-          (mine.length === 0 || g.composers.size === 0 || mine.some((m) => g.composers.has(m))),
-      );
+      group = byTitle
+        .get(key)
+        ?.find(
+          (g) =>
+            !(artist && [...g.artists].some((a) => a !== artist)) &&
+            (mine.length === 0 || g.composers.size === 0 || mine.some((m) => g.composers.has(m))),
+        );
       if (!group) {
         group = { cues: [], artists: new Set(), composers: new Set() };
         groups.push(group);
@@ -240,7 +251,8 @@ export function cuesToSongs(reads: readonly MusicRead[]): {
     let kind: SongKind | "score";
     if (origin === "commissioned") kind = "score";
     else if (origin === "public domain") kind = "public domain";
-    else if (origin === "library" || (!origin && (library || (label && !artist) || (courtesy && !artist && !label)))) kind = "library";
+    else if (origin === "library" || (!origin && (library || (label && !artist) || (courtesy && !artist && !label))))
+      kind = "library";
     else if (origin === "licensed" || artist || vocal) kind = "licensed";
     else if (composers.length > 0 && composers.filter(house).length * 2 >= composers.length) kind = "score";
     else kind = "licensed";
@@ -258,7 +270,9 @@ export function cuesToSongs(reads: readonly MusicRead[]): {
     };
     if (kind !== "library") {
       const isComposer = (p: MusicParty) => composers.some((c) => same(c, p.name));
-      const publishers = distinctParties(g, "publisher").filter((p) => !isComposer(p) && !/publishing designee/i.test(p.name));
+      const publishers = distinctParties(g, "publisher").filter(
+        (p) => !isComposer(p) && !/publishing designee/i.test(p.name),
+      );
       const admins = distinctParties(g, "administrator");
       if (publishers.length) {
         row.publishedBy = joinNames(publishers.map(partyCredit));
@@ -303,7 +317,12 @@ function forEpisode(v: MusicVerdict, episode: number): MusicVerdict | null {
   const r = { ...read, cues };
   switch (v.kind) {
     case "cue sheet":
-      return { ...v, read: r, cues: cues.length, withWriters: cues.filter((c) => c.parties.some((p) => p.role === "composer")).length };
+      return {
+        ...v,
+        read: r,
+        cues: cues.length,
+        withWriters: cues.filter((c) => c.parties.some((p) => p.role === "composer")).length,
+      };
     case "clearance log":
       return { ...v, read: r, songs: cues.length, todo: clearanceTodos(cues) };
     case "library list":
@@ -360,7 +379,9 @@ export function musicVerdicts(results: readonly MusicResult[], episode?: number)
   const sheets = entries.filter((e) => e.verdict.kind === "cue sheet");
   const replaced = new Map<MusicVerdictEntry, MusicVerdictEntry>();
   for (const e of sheets) {
-    const newer = sheets.find((o) => o !== e && areVersions(readOf(e.verdict)!, readOf(o.verdict)!) && ranksHigher(rank(o), rank(e)));
+    const newer = sheets.find(
+      (o) => o !== e && areVersions(readOf(e.verdict)!, readOf(o.verdict)!) && ranksHigher(rank(o), rank(e)),
+    );
     if (newer) replaced.set(e, newer);
   }
   return entries.map((e) => {
@@ -425,7 +446,8 @@ export function musicTodos(results: readonly MusicResult[], episode?: number): M
       if (v.tab && v.tab !== e.file) n.tab = v.tab;
       return n;
     };
-    if (v.kind === "cue sheet" && v.withWriters < v.cues) notes.push(note([`${v.cues - v.withWriters} of ${v.cues} cues name no writers.`]));
+    if (v.kind === "cue sheet" && v.withWriters < v.cues)
+      notes.push(note([`${v.cues - v.withWriters} of ${v.cues} cues name no writers.`]));
     else if (v.kind === "clearance log" && v.todo.length) notes.push(note(v.todo));
     else if (v.kind === "music log") {
       const todo = [...new Set(v.log.entries.flatMap((x) => x.todo))];
@@ -436,7 +458,11 @@ export function musicTodos(results: readonly MusicResult[], episode?: number): M
 }
 
 /** Songs of each file that the planned songs leave out, each title once. */
-export function songsLeftOff(results: readonly MusicResult[], planned: readonly SongPlan[], episode?: number): MusicNote[] {
+export function songsLeftOff(
+  results: readonly MusicResult[],
+  planned: readonly SongPlan[],
+  episode?: number,
+): MusicNote[] {
   const plannedKeys = new Set(planned.map((s) => songTitleKey(s.row.title)));
   const seen = new Set<string>();
   const notes: MusicNote[] = [];
@@ -515,7 +541,11 @@ const fillable = ["writtenBy", "performedBy", "publishedBy", "courtesyOf", "lice
 const songsRank = standardDepartments.indexOf("SONGS");
 
 /** Adds the songs to the roll's first SONGS block, filling empty fields of songs already there. */
-export function mergeSongs(roll: Roll, songs: readonly SongPlan[], tv = false): { roll: Roll; added: number; filled: number } {
+export function mergeSongs(
+  roll: Roll,
+  songs: readonly SongPlan[],
+  tv = false,
+): { roll: Roll; added: number; filled: number } {
   if (songs.length === 0) return { roll, added: 0, filled: 0 };
   const at = roll.blocks.findIndex((b) => b.type === "song");
   const block = at >= 0 ? (roll.blocks[at] as SongBlock) : undefined;
@@ -548,7 +578,11 @@ export function mergeSongs(roll: Roll, songs: readonly SongPlan[], tv = false): 
   if (block) {
     blocks[at] = { ...block, rows };
   } else {
-    const fresh = matchCardMode<SongBlock>({ id: newId("b"), type: "song", heading: "SONGS", columns: 2, rows }, roll.blocks, prefersCards(roll, tv));
+    const fresh = matchCardMode<SongBlock>(
+      { id: newId("b"), type: "song", heading: "SONGS", columns: 2, rows },
+      roll.blocks,
+      prefersCards(roll, tv),
+    );
     blocks.splice(songBlockPlace(roll.blocks), 0, fresh);
   }
   return { roll: { ...roll, blocks }, added, filled };

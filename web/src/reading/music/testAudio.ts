@@ -4,7 +4,9 @@
 export type Bytes = Uint8Array;
 
 export function concat(...parts: (Bytes | number[] | string)[]): Bytes {
-  const arrays = parts.map((p) => (typeof p === "string" ? latin1(p) : p instanceof Uint8Array ? p : Uint8Array.from(p)));
+  const arrays = parts.map((p) =>
+    typeof p === "string" ? latin1(p) : p instanceof Uint8Array ? p : Uint8Array.from(p),
+  );
   const out = new Uint8Array(arrays.reduce((n, a) => n + a.length, 0));
   let at = 0;
   for (const a of arrays) {
@@ -60,13 +62,24 @@ export interface Id3Frame {
 
 /** A text frame body: encoding byte, then the text in that encoding. */
 export function textBody(text: string, encoding: 0 | 1 | 2 | 3 = 0): Bytes {
-  const enc = encoding === 0 ? latin1(text) : encoding === 1 ? utf16(text) : encoding === 2 ? utf16(text, false, false) : utf8(text);
+  const enc =
+    encoding === 0
+      ? latin1(text)
+      : encoding === 1
+        ? utf16(text)
+        : encoding === 2
+          ? utf16(text, false, false)
+          : utf8(text);
   return concat([encoding], enc);
 }
 
 /** An ID3v2 tag of the given version; `unsync` sets the header flag and stores
  * the frames (2.4) or the whole tag (2.2, 2.3) unsynchronised. */
-export function id3(version: 2 | 3 | 4, frames: Id3Frame[], opts: { unsync?: boolean; extended?: boolean } = {}): Bytes {
+export function id3(
+  version: 2 | 3 | 4,
+  frames: Id3Frame[],
+  opts: { unsync?: boolean; extended?: boolean } = {},
+): Bytes {
   const framed = frames.map((f) => {
     const body = version === 4 && opts.unsync ? unsynchronise(f.body) : f.body;
     if (version === 2) return concat(f.id, [body.length >> 16, (body.length >> 8) & 0xff, body.length & 0xff], body);
@@ -118,10 +131,18 @@ export function mp4Item(type: string, text: string): Bytes {
 
 /** A free-form ("----") item with its own name. */
 export function mp4FreeItem(name: string, text: string): Bytes {
-  return atom("----", atom("mean", be32(0), "com.apple.iTunes"), atom("name", be32(0), name), atom("data", be32(1), be32(0), utf8(text)));
+  return atom(
+    "----",
+    atom("mean", be32(0), "com.apple.iTunes"),
+    atom("name", be32(0), name),
+    atom("data", be32(1), be32(0), utf8(text)),
+  );
 }
 
 export function m4a(items: Bytes[]): Bytes {
   const meta = atom("meta", be32(0), atom("hdlr", new Uint8Array(25)), atom("ilst", ...items));
-  return concat(atom("ftyp", "M4A ", be32(0), "M4A mp42isom"), atom("moov", atom("mvhd", new Uint8Array(100)), atom("udta", meta)));
+  return concat(
+    atom("ftyp", "M4A ", be32(0), "M4A mp42isom"),
+    atom("moov", atom("mvhd", new Uint8Array(100)), atom("udta", meta)),
+  );
 }

@@ -3,7 +3,15 @@ import { describe, expect, it } from "vitest";
 import { getDocument } from "pdfjs-dist/legacy/build/pdf.mjs";
 import { readCrewGrid } from "../crew/grid";
 import { pdfDocumentPages, type PdfDocumentLike } from "./pages";
-import { findPanels, isScriptPage, pageToGrid, pdfPagesToGrid, pdfTextLines, type PageText, type TextItem } from "./grid";
+import {
+  findPanels,
+  isScriptPage,
+  pageToGrid,
+  pdfPagesToGrid,
+  pdfTextLines,
+  type PageText,
+  type TextItem,
+} from "./grid";
 
 // Items 10 high, 5 wide per character; y is the top edge.
 const item = (str: string, x: number, y: number): TextItem => ({ str, x, y, w: str.length * 5, h: 10 });
@@ -37,7 +45,16 @@ describe("screenplay pages", () => {
   it.each([
     ["a screenplay page", scriptPage(), true],
     ["a crew list", crewPage(), false],
-    ["a short page of cues", page(lines([[40, [250, "JOHN"]], [60, [250, "MARY"]]])), false],
+    [
+      "a short page of cues",
+      page(
+        lines([
+          [40, [250, "JOHN"]],
+          [60, [250, "MARY"]],
+        ]),
+      ),
+      false,
+    ],
   ])("%s", (_, p, yes) => {
     expect(isScriptPage(p)).toBe(yes);
   });
@@ -68,7 +85,18 @@ describe("pageToGrid", () => {
     const items = lines([
       [20, [20, "CALL SHEET"]],
       [50, ...head],
-      [70, [20, "Grip"], [90, "Al Green"], [160, "7:00"], [220, "Gaffer"], [290, "Mo Lee"], [360, "7:00"], [420, "Medic"], [490, "Jo Hart"], [560, "6:00"]],
+      [
+        70,
+        [20, "Grip"],
+        [90, "Al Green"],
+        [160, "7:00"],
+        [220, "Gaffer"],
+        [290, "Mo Lee"],
+        [360, "7:00"],
+        [420, "Medic"],
+        [490, "Jo Hart"],
+        [560, "6:00"],
+      ],
       [90, [20, "Key Grip"], [90, "Tom Reed"], [160, "7:00"], [220, "Electrician"], [290, "Sam Hill"], [360, "7:30"]],
       [130, [20, "Please be on time across the whole lot today"]],
     ]);
@@ -95,9 +123,15 @@ describe("pageToGrid", () => {
     const right = (s: string, y: number) => item(s, 300 - s.length * 5, y);
     const rows = pageToGrid(
       page([
-        item("Key Grip", 40, 50), item("John Smith", 120, 50), right("7:00a", 50),
-        item("Gaffer", 40, 70), item("Mary Jones", 120, 70), right("10:30 pm", 70),
-        item("Medic", 40, 90), item("Jo Hart", 120, 90), right("6a", 90),
+        item("Key Grip", 40, 50),
+        item("John Smith", 120, 50),
+        right("7:00a", 50),
+        item("Gaffer", 40, 70),
+        item("Mary Jones", 120, 70),
+        right("10:30 pm", 70),
+        item("Medic", 40, 90),
+        item("Jo Hart", 120, 90),
+        right("6a", 90),
       ]),
     );
     expect(rows).toEqual([
@@ -147,12 +181,20 @@ describe("pageToGrid", () => {
   it.each<[string, [number, ...[number, string][]][], string[]]>([
     [
       "a heading in capitals above a title that would read longer with it",
-      [[50, [40, "CAMERA"]], [62, [40, "Operator"], [200, "Jane Doe"]], [74, [40, "Key Grip"], [200, "Tom Reed"]]],
+      [
+        [50, [40, "CAMERA"]],
+        [62, [40, "Operator"], [200, "Jane Doe"]],
+        [74, [40, "Key Grip"], [200, "Tom Reed"]],
+      ],
       ["CAMERA", "Operator|Jane Doe", "Key Grip|Tom Reed"],
     ],
     [
       "a title without a name above a title the two would not make longer",
-      [[50, [40, "Camera Operator"]], [62, [40, "Key Grip"], [200, "Tom Reed"]], [74, [40, "Gaffer"], [200, "Al Green"]]],
+      [
+        [50, [40, "Camera Operator"]],
+        [62, [40, "Key Grip"], [200, "Tom Reed"]],
+        [74, [40, "Gaffer"], [200, "Al Green"]],
+      ],
       ["Camera Operator", "Key Grip|Tom Reed", "Gaffer|Al Green"],
     ],
   ])("keeps lone lines apart: %s", (_, rows, want) => {
@@ -166,7 +208,12 @@ describe("pageToGrid", () => {
 describe("titles wrapped in their cells, printed from a workbook", { timeout: 30_000 }, () => {
   const fixture = (name: string) => new URL(`../../../../tests/fixtures/crew-corpus/${name}`, import.meta.url);
   async function credits(name: string) {
-    const task = getDocument({ data: new Uint8Array(readFileSync(fixture(name))), isEvalSupported: false, disableFontFace: true, verbosity: 0 });
+    const task = getDocument({
+      data: new Uint8Array(readFileSync(fixture(name))),
+      isEvalSupported: false,
+      disableFontFace: true,
+      verbosity: 0,
+    });
     try {
       const pages = await pdfDocumentPages((await task.promise) as unknown as PdfDocumentLike);
       return readCrewGrid(pdfPagesToGrid(pages)).credits.map((c) => [c.role, c.name, c.department]);

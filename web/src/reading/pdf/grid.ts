@@ -11,7 +11,10 @@ const collapse = (s: string) => s.replace(/\s+/g, " ").trim();
 
 /** The middle positive height (the upper middle for an even count), 8 for none. */
 export function medianHeight(items: readonly TextItem[]): number {
-  const hs = items.map((i) => i.h).filter((h) => h > 0).sort((a, b) => a - b);
+  const hs = items
+    .map((i) => i.h)
+    .filter((h) => h > 0)
+    .sort((a, b) => a - b);
   return hs.length === 0 ? 8 : hs[Math.floor(hs.length / 2)];
 }
 
@@ -22,7 +25,10 @@ function sortedItems(items: readonly TextItem[]): TextItem[] {
 }
 
 /** Lines of a page: items whose centres lie within 0.45 medians of the line's first item. */
-export function pageLines(items: readonly TextItem[], n = medianHeight(items.filter((i) => i.str.trim() !== ""))): TextItem[][] {
+export function pageLines(
+  items: readonly TextItem[],
+  n = medianHeight(items.filter((i) => i.str.trim() !== "")),
+): TextItem[][] {
   const lines: TextItem[][] = [];
   let cur: TextItem[] = [];
   for (const it of sortedItems(items)) {
@@ -97,12 +103,16 @@ export function pageGrid(page: PageText): string[][] {
   const n = medianHeight(items);
   const panels = findPanels(items, n);
   if (!panels) return pageToGrid(page);
-  const part = (list: TextItem[]) => (list.length ? pageToGrid({ width: page.width, height: page.height, items: list }) : []);
+  const part = (list: TextItem[]) =>
+    list.length ? pageToGrid({ width: page.width, height: page.height, items: list }) : [];
   return [...part(panels.above), ...panels.panels.flatMap(part), ...part(panels.below)];
 }
 
 /** Panels printed side by side, found by a header line that repeats; null when there is none. */
-export function findPanels(items: readonly TextItem[], n: number): { above: TextItem[]; panels: TextItem[][]; below: TextItem[] } | null {
+export function findPanels(
+  items: readonly TextItem[],
+  n: number,
+): { above: TextItem[]; panels: TextItem[][]; below: TextItem[] } | null {
   const lines = pageLines(items, n);
   for (let li = 0; li < lines.length; li++) {
     const line = lines[li];
@@ -308,7 +318,9 @@ function mergeTwoLineCells(rows: Row[], n: number): Row[] {
       const ff = filled(full.cells);
       if (pf.length < 1 || pf.length > 2 || ff.length <= pf.length) return false;
       if (!pf.every((c) => full.cells[c])) return false;
-      return !pf.some((c) => isCapsHeading(part.cells[c]) !== isCapsHeading(full.cells[c]) && isCapsHeading(part.cells[c]));
+      return !pf.some(
+        (c) => isCapsHeading(part.cells[c]) !== isCapsHeading(full.cells[c]) && isCapsHeading(part.cells[c]),
+      );
     };
     const span = { top: a.top ?? a.centre, bottom: b.bottom ?? b.centre };
     if (fold(a, b)) {
@@ -392,19 +404,35 @@ function joinWrappedLines(rows: Row[], n: number): Row[] {
     if (filled(row.cells).length < 2) continue;
     let above = 0;
     // A lone line is measured from its neighbour in the column of its first cell.
-    const gap = (upper: Row, lower: Row) => gapBetween(upper, lower, filled(upper === row ? lower.cells : upper.cells)[0]);
-    while (above < 3 && i - above - 1 >= 0 && lone(out[i - above - 1], row) && gap(out[i - above - 1], out[i - above]) <= spacing) {
+    const gap = (upper: Row, lower: Row) =>
+      gapBetween(upper, lower, filled(upper === row ? lower.cells : upper.cells)[0]);
+    while (
+      above < 3 &&
+      i - above - 1 >= 0 &&
+      lone(out[i - above - 1], row) &&
+      gap(out[i - above - 1], out[i - above]) <= spacing
+    ) {
       above++;
     }
     let below = 0;
-    while (below < 3 && i + below + 1 < out.length && lone(out[i + below + 1], row) && gap(out[i + below], out[i + below + 1]) <= spacing) {
+    while (
+      below < 3 &&
+      i + below + 1 < out.length &&
+      lone(out[i + below + 1], row) &&
+      gap(out[i + below], out[i + below + 1]) <= spacing
+    ) {
       below++;
     }
     if (above + below === 0) continue;
     const best = bestWrap(out, i, above, below);
     if (!best) continue;
     const block = out.slice(best.from, best.to + 1);
-    const cells = row.cells.map((_, k) => block.map((r) => r.cells[k] ?? "").filter(Boolean).join(" "));
+    const cells = row.cells.map((_, k) =>
+      block
+        .map((r) => r.cells[k] ?? "")
+        .filter(Boolean)
+        .join(" "),
+    );
     const top = block[0].top ?? block[0].centre;
     const last = block[block.length - 1];
     out.splice(best.from, block.length, { cells, centre: row.centre, top, bottom: last.bottom ?? last.centre });
@@ -434,7 +462,9 @@ function mergeWrappedAcrossThree(rows: Row[], n: number): Row[] {
       else cells.push(up.cells[k] || mid.cells[k] || "");
     }
     const rest = low.cells.map((c, k) => (shared.includes(k) ? "" : c));
-    const merged: Row[] = [{ cells: trimRow(cells), centre: mid.centre, top: up.top ?? up.centre, bottom: low.bottom ?? low.centre }];
+    const merged: Row[] = [
+      { cells: trimRow(cells), centre: mid.centre, top: up.top ?? up.centre, bottom: low.bottom ?? low.centre },
+    ];
     if (rest.some(Boolean)) merged.push({ cells: trimRow(rest), centre: low.centre });
     out.splice(i, 3, ...merged);
   }
@@ -449,9 +479,7 @@ function trimRow(cells: string[]): string[] {
 
 /** One page (or part of one) as rows of cells. */
 export function pageToGrid(page: PageText): string[][] {
-  const items = page.items
-    .map((i) => ({ ...i, str: collapse(i.str) }))
-    .filter((i) => i.str !== "");
+  const items = page.items.map((i) => ({ ...i, str: collapse(i.str) })).filter((i) => i.str !== "");
   if (items.length === 0) return [];
   const n = medianHeight(items);
   items.sort((a, b) => centre(a) - centre(b) || a.x - b.x);
@@ -473,7 +501,14 @@ export function pageToGrid(page: PageText): string[][] {
       const tail = cell.parts.splice(cut);
       cell.right = Math.max(...cell.parts.map((p) => p.right));
       const right = Math.max(...tail.map((p) => p.right));
-      cells.splice(k + 1, 0, { parts: tail, x: tail[0].x, right, placed: tail[0].x, line: cell.line, centre: cell.centre });
+      cells.splice(k + 1, 0, {
+        parts: tail,
+        x: tail[0].x,
+        right,
+        placed: tail[0].x,
+        line: cell.line,
+        centre: cell.centre,
+      });
     }
   }
   const starts = cols.map((c) => c.start);

@@ -20,10 +20,17 @@ function content(page: TestPage): string {
       const down = 60 + r * 18;
       let m: number[];
       switch (page.rotate ?? 0) {
-        case 90: m = [0, 1, -1, 0, x0 + down, y0 + across]; break;
-        case 180: m = [-1, 0, 0, -1, x1 - across, y0 + down]; break;
-        case 270: m = [0, -1, 1, 0, x1 - down, y1 - across]; break;
-        default: m = [1, 0, 0, 1, x0 + across, y1 - down];
+        case 90:
+          m = [0, 1, -1, 0, x0 + down, y0 + across];
+          break;
+        case 180:
+          m = [-1, 0, 0, -1, x1 - across, y0 + down];
+          break;
+        case 270:
+          m = [0, -1, 1, 0, x1 - down, y1 - across];
+          break;
+        default:
+          m = [1, 0, 0, 1, x0 + across, y1 - down];
       }
       ops.push(`${m.join(" ")} Tm (${escape(cell)}) Tj`);
     });

@@ -70,7 +70,10 @@ describe("findNameBoxes", () => {
 
 describe("nameLines and note kinds", () => {
   it("keeps the line before unless it is an address, and drops the address from the naming line", () => {
-    expect(nameLines(["Gaffer", "Rui Santos <mailto:rui@example.com>"], "Rui Santos")).toEqual(["Gaffer", "Rui Santos"]);
+    expect(nameLines(["Gaffer", "Rui Santos <mailto:rui@example.com>"], "Rui Santos")).toEqual([
+      "Gaffer",
+      "Rui Santos",
+    ]);
     expect(nameLines(["rui@example.com", "Rui Santos rui@example.com"], "Rui Santos")).toEqual(["Rui Santos"]);
     expect(noteKindLabel("deal-memo")).toBe("Deal memo");
     expect(noteKindLabel("fax")).toBe("Note");

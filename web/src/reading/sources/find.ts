@@ -14,7 +14,25 @@ export const sourceNoteKinds: readonly { kind: "deal-memo" | "contract" | "email
 
 export const noteKindLabel = (kind: string) => sourceNoteKinds.find((k) => k.kind === kind)?.label ?? "Note";
 
-const particles = new Set(["de", "da", "del", "della", "di", "van", "von", "der", "den", "la", "le", "du", "dos", "bin", "al", "el", "ter"]);
+const particles = new Set([
+  "de",
+  "da",
+  "del",
+  "della",
+  "di",
+  "van",
+  "von",
+  "der",
+  "den",
+  "la",
+  "le",
+  "du",
+  "dos",
+  "bin",
+  "al",
+  "el",
+  "ter",
+]);
 
 /** The word orders a name may be written in: as given, and surname first (a surname may begin with particles). */
 function nameOrders(words: readonly string[]): string[][] {
@@ -89,7 +107,8 @@ export function findNameBoxes(pages: readonly PageText[], name: string): HitBox[
       if (run) {
         const items = line.slice(run.start, run.end);
         const before = line[run.start - 1];
-        if (before && !isEmail(before.str) && items[0].x - (before.x + before.w) < 0.35 * page.width) items.unshift(before);
+        if (before && !isEmail(before.str) && items[0].x - (before.x + before.w) < 0.35 * page.width)
+          items.unshift(before);
         out.push(bounds(p, items));
       } else if (!line.some((i) => isEmail(i.str))) out.push(bounds(p, line));
     }
@@ -126,9 +145,15 @@ const mailto = /<?mailto:[^\s>]+>?/gi;
 
 /** The line before the one naming the person (unless an e-mail address), and the naming line without its address. */
 export function nameLines(lines: readonly string[], name: string): string[] {
-  const at = lines.findIndex((l) => textNamesPerson(l.replace(mailto, " ").replace(new RegExp(emailAddress.source, "gi"), " "), name));
+  const at = lines.findIndex((l) =>
+    textNamesPerson(l.replace(mailto, " ").replace(new RegExp(emailAddress.source, "gi"), " "), name),
+  );
   if (at < 0) return [];
-  const clean = lines[at].replace(mailto, "").replace(new RegExp(emailAddress.source, "gi"), "").replace(/\s+/g, " ").trim();
+  const clean = lines[at]
+    .replace(mailto, "")
+    .replace(new RegExp(emailAddress.source, "gi"), "")
+    .replace(/\s+/g, " ")
+    .trim();
   const before = at > 0 ? lines[at - 1].trim() : "";
   return before && !isEmail(before) ? [before, clean] : [clean];
 }

@@ -38,7 +38,10 @@ const identity = (p: Pick<SourcePerson, "kind" | "key" | "department">) => `${p.
 /** Cast by character; crew by the canonical title without a colon's tail or a closing parenthesis. */
 export function sourceTitleKey(kind: Kind, role: string): string {
   if (kind === "cast") return nameKey(role);
-  const bare = role.replace(/:.*$/, "").replace(/\s*\([^)]*\)\s*$/, "").trim();
+  const bare = role
+    .replace(/:.*$/, "")
+    .replace(/\s*\([^)]*\)\s*$/, "")
+    .trim();
   return bare === "" ? "" : canonicalTitle(bare);
 }
 
@@ -53,7 +56,11 @@ function mergePerson(into: SourcePerson, add: SourcePerson): SourcePerson {
     if (same) same.files = unite(same.files, t.files);
     else titles.push({ role: t.role, files: [...t.files] });
   }
-  const allFiles = (p: SourcePerson) => unite([], p.titles.flatMap((t) => t.files));
+  const allFiles = (p: SourcePerson) =>
+    unite(
+      [],
+      p.titles.flatMap((t) => t.files),
+    );
   const spellingsOf = (p: SourcePerson) => p.spellings ?? [{ name: p.name, files: allFiles(p) }];
   const spellings = spellingsOf(into).map((s) => ({ ...s, files: [...s.files] }));
   for (const s of spellingsOf(add)) {
@@ -93,7 +100,10 @@ function tidyEvents(events: readonly SourceEvent[]): SourceEvent[] {
     seen.add(id);
     out.push(e);
   }
-  return out.map((e, i) => ({ e, i })).sort((a, b) => (a.e.at < b.e.at ? -1 : a.e.at > b.e.at ? 1 : a.i - b.i)).map((x) => x.e);
+  return out
+    .map((e, i) => ({ e, i }))
+    .sort((a, b) => (a.e.at < b.e.at ? -1 : a.e.at > b.e.at ? 1 : a.i - b.i))
+    .map((x) => x.e);
 }
 
 /** A merged person as a sources entry: titles and spellings over the files it was seen in. */
@@ -172,7 +182,11 @@ export function mergeSources(a: SourcesRecord | undefined, b: SourcesRecord | un
     files.push(f);
     return files.length - 1;
   });
-  const moved = (list: readonly number[]) => unite([], list.map((i) => remap[i]).filter((i) => i !== undefined));
+  const moved = (list: readonly number[]) =>
+    unite(
+      [],
+      list.map((i) => remap[i]).filter((i) => i !== undefined),
+    );
   const bPeople = b.people.map((p) => {
     const out: SourcePerson = { ...p, titles: p.titles.map((t) => ({ role: t.role, files: moved(t.files) })) };
     if (p.spellings) out.spellings = p.spellings.map((s) => ({ name: s.name, files: moved(s.files) }));
@@ -193,7 +207,10 @@ export function mergeSources(a: SourcesRecord | undefined, b: SourcesRecord | un
   return clips.length > 0 ? addSourceClips(out, clips) : out;
 }
 
-export function addSourceNote(sources: SourcesRecord | undefined, note: Omit<SourceNote, "id" | "key"> & { id?: string }): SourcesRecord {
+export function addSourceNote(
+  sources: SourcesRecord | undefined,
+  note: Omit<SourceNote, "id" | "key"> & { id?: string },
+): SourcesRecord {
   const base = sources ?? emptySources();
   const full: SourceNote = { ...note, id: note.id ?? newId("n"), key: nameKey(note.name) };
   return { ...base, notes: [...base.notes, full] };
@@ -219,11 +236,22 @@ export interface StagedEditLike {
 }
 
 /** Reviewers' name and title edits as "typed" events. */
-export function stagedEditEvents(rows: readonly StagedEditLike[], names: Readonly<Record<string, string>>): SourceEvent[] {
+export function stagedEditEvents(
+  rows: readonly StagedEditLike[],
+  names: Readonly<Record<string, string>>,
+): SourceEvent[] {
   const out: SourceEvent[] = [];
   for (const r of rows) {
     if (!r.rowId || (r.op ?? "set") !== "set" || (r.field !== "name" && r.field !== "role")) continue;
-    const e: SourceEvent = { id: r.id, rowId: r.rowId, at: r.createdAt, what: "typed", field: r.field, from: r.oldValue ?? "", to: r.newValue ?? "" };
+    const e: SourceEvent = {
+      id: r.id,
+      rowId: r.rowId,
+      at: r.createdAt,
+      what: "typed",
+      field: r.field,
+      from: r.oldValue ?? "",
+      to: r.newValue ?? "",
+    };
     if (r.authorId) e.by = r.authorId;
     const byName = r.fromVerification ? "The person the credit names" : r.authorId ? names[r.authorId] : undefined;
     if (byName) e.byName = byName;
@@ -245,7 +273,11 @@ export function shareableRoll(roll: Roll): Roll {
   const credited = new Set(credits.map((c) => `${c.cast ? "cast" : "crew"}|${nameKey(c.name)}`));
   const names = new Set(credits.map((c) => nameKey(c.name)));
   const people = (sources.people ?? []).filter((p) => credited.has(`${p.kind}|${p.key}`));
-  const used = [...new Set(people.flatMap((p) => [...p.titles.flatMap((t) => t.files), ...(p.spellings ?? []).flatMap((s) => s.files)]))].sort((a, b) => a - b);
+  const used = [
+    ...new Set(
+      people.flatMap((p) => [...p.titles.flatMap((t) => t.files), ...(p.spellings ?? []).flatMap((s) => s.files)]),
+    ),
+  ].sort((a, b) => a - b);
   const renumber = new Map(used.map((old, i) => [old, i]));
   const moved = (list: readonly number[]) => list.filter((i) => renumber.has(i)).map((i) => renumber.get(i)!);
   const files = used.map((i) => sources.files[i]).filter(Boolean);
@@ -282,13 +314,21 @@ export function pendingClips(sources: SourcesRecord | undefined, roll: Pick<Roll
     if (done.has(`${kind}|${key}`)) continue;
     done.add(`${kind}|${key}`);
     for (const p of sources.people.filter((x) => x.kind === kind && x.key === key)) {
-      const all = unite([], p.titles.flatMap((t) => t.files));
+      const all = unite(
+        [],
+        p.titles.flatMap((t) => t.files),
+      );
       const ordered = [...all].sort((a, b) => {
         const da = sources.files[a]?.day;
         const db = sources.files[b]?.day;
         return da && db && da !== db ? (da < db ? -1 : 1) : a - b;
       });
-      const candidates = [ordered[0], ordered[ordered.length - 1], ...p.titles.map((t) => t.files[0]), ...(p.spellings ?? []).map((s) => s.files[0])];
+      const candidates = [
+        ordered[0],
+        ordered[ordered.length - 1],
+        ...p.titles.map((t) => t.files[0]),
+        ...(p.spellings ?? []).map((s) => s.files[0]),
+      ];
       const have = (sources.clips ?? []).filter((c) => c.kind === kind && c.key === key);
       let count = have.length;
       const taken = new Set(have.map((c) => c.file));
@@ -299,7 +339,9 @@ export function pendingClips(sources: SourcesRecord | undefined, roll: Pick<Roll
         taken.add(file.hash);
         count++;
         out.push({
-          key, kind, file: file.hash,
+          key,
+          kind,
+          file: file.hash,
           name: p.spellings?.find((s) => s.files.includes(i))?.name ?? p.name,
           role: p.titles.find((t) => t.files.includes(i))?.role ?? "",
         });
@@ -331,24 +373,35 @@ export interface CreditSourceView {
     clips: Record<string, SourceClip[]>;
   }[];
   near: { name: string; files: number }[];
-  history: (SourceEvent & { fileNames?: string[] } | { what: "changed"; field: "name" | "role"; from: string; to: string })[];
+  history: (
+    (SourceEvent & { fileNames?: string[] }) | { what: "changed"; field: "name" | "role"; from: string; to: string }
+  )[];
   notes: SourceNote[];
   unsourced: boolean;
 }
 
 /** What the Sources panel shows for one credit. */
-export function creditSources(sources: SourcesRecord | undefined, credit: CreditQuery, extra: readonly SourceEvent[] = []): CreditSourceView {
+export function creditSources(
+  sources: SourcesRecord | undefined,
+  credit: CreditQuery,
+  extra: readonly SourceEvent[] = [],
+): CreditSourceView {
   const s = sources ?? emptySources();
   const kind: Kind = credit.cast ? "cast" : "crew";
   const key = nameKey(credit.name);
   const people = s.people.filter((p) => p.kind === kind && p.key === key);
-  const filesOf = (p: SourcePerson) => unite([], p.titles.flatMap((t) => t.files));
+  const filesOf = (p: SourcePerson) =>
+    unite(
+      [],
+      p.titles.flatMap((t) => t.files),
+    );
   const wantTitle = credit.card || credit.role.trim() === "" ? null : sourceTitleKey(kind, credit.role);
   const found = people.map((p) => {
     const own = filesOf(p);
     const hashes = new Set(own.map((i) => s.files[i]?.hash));
     const clips: Record<string, SourceClip[]> = {};
-    for (const c of s.clips ?? []) if (c.kind === kind && c.key === key && hashes.has(c.file)) (clips[c.file] ??= []).push(c);
+    for (const c of s.clips ?? [])
+      if (c.kind === kind && c.key === key && hashes.has(c.file)) (clips[c.file] ??= []).push(c);
     return {
       name: p.name,
       department: p.department,
@@ -370,7 +423,9 @@ export function creditSources(sources: SourcesRecord | undefined, credit: Credit
   const rowEvents = credit.rowId ? tidyEvents([...s.events, ...extra].filter((e) => e.rowId === credit.rowId)) : [];
   const history: CreditSourceView["history"] = rowEvents.map((e) => {
     if (e.what !== "files") return e;
-    const names = s.files.filter((f, i) => f.readAt === e.at && people.some((p) => filesOf(p).includes(i))).map((f) => f.name);
+    const names = s.files
+      .filter((f, i) => f.readAt === e.at && people.some((p) => filesOf(p).includes(i)))
+      .map((f) => f.name);
     return { ...e, fileNames: names };
   });
   let lastName: string | undefined;
@@ -382,7 +437,8 @@ export function creditSources(sources: SourcesRecord | undefined, credit: Credit
     } else if (e.field === "name" && e.to !== undefined) lastName = e.to;
     else if (e.field === "role" && e.to !== undefined) lastRole = e.to;
   }
-  if (lastName !== undefined && nameKey(lastName) !== key) history.push({ what: "changed", field: "name", from: lastName, to: credit.name });
+  if (lastName !== undefined && nameKey(lastName) !== key)
+    history.push({ what: "changed", field: "name", from: lastName, to: credit.name });
   if (!credit.card && lastRole !== undefined && sourceTitleKey(kind, lastRole) !== sourceTitleKey(kind, credit.role)) {
     history.push({ what: "changed", field: "role", from: lastRole, to: credit.role });
   }
@@ -408,7 +464,10 @@ export function readAddresses(results: readonly ReadResult[]): Record<string, st
   return { ...out };
 }
 
-export function addressesFor(addresses: Readonly<Record<string, readonly string[]>> | undefined, names: readonly string[]): string[] {
+export function addressesFor(
+  addresses: Readonly<Record<string, readonly string[]>> | undefined,
+  names: readonly string[],
+): string[] {
   const out: string[] = [];
   for (const n of names) for (const a of addresses?.[nameKey(n)] ?? []) if (!out.includes(a)) out.push(a);
   return out;

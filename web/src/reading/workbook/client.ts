@@ -15,7 +15,10 @@ export const workbookClientTexts = { tooLong: workerPoolTexts.overrun };
 /** What one workbook may take; the worker is ended past it. */
 export const workbookBudgetMs = 60000;
 
-export function createWorkbookReader(makeWorker: (name: string) => Worker, timeoutMs = workbookBudgetMs): WorkbookReader {
+export function createWorkbookReader(
+  makeWorker: (name: string) => Worker,
+  timeoutMs = workbookBudgetMs,
+): WorkbookReader {
   const pool = createWorkerPool<{ bytes: ArrayBuffer }, Tab[]>(makeWorker, "workbook", timeoutMs);
   return {
     tabs(bytes) {

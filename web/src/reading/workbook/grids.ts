@@ -9,7 +9,12 @@ export interface NamedGrid {
 }
 
 function sheetGrid(book: WorkBook, name: string): string[][] {
-  const rows = utils.sheet_to_json<unknown[]>(book.Sheets[name], { header: 1, raw: false, defval: "", blankrows: false });
+  const rows = utils.sheet_to_json<unknown[]>(book.Sheets[name], {
+    header: 1,
+    raw: false,
+    defval: "",
+    blankrows: false,
+  });
   return rows.map((row) => Array.from(row, (v) => (v == null ? "" : String(v))));
 }
 

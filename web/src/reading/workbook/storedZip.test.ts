@@ -24,7 +24,11 @@ describe("storedZip", () => {
       expect(test).toContain("No errors detected");
       const listed = execFileSync("unzip", ["-Z1", file], utf8).toString().trim().split("\n");
       // The reader shows a non-ASCII name its own way for entries made on MS-DOS; the bytes are checked below.
-      expect(listed.filter((n) => !n.startsWith("Data/"))).toEqual(["Index/Document.iwa", "Metadata/Properties.plist", "empty"]);
+      expect(listed.filter((n) => !n.startsWith("Data/"))).toEqual([
+        "Index/Document.iwa",
+        "Metadata/Properties.plist",
+        "empty",
+      ]);
       expect(listed).toHaveLength(4);
       const back = execFileSync("unzip", ["-p", file, "Data/*"], utf8);
       expect(new Uint8Array(back)).toEqual(entries[2].bytes);

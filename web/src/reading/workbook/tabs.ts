@@ -38,7 +38,11 @@ export const workbookTexts = {
 
 const partLimit = () => ({ bytes: workbookLimits.part, text: workbookTexts.tooComplex });
 
-const zipTexts = { damaged: workbookTexts.damaged, unpacksTooLarge: workbookTexts.unpacksTooLarge, password: readFailureTexts.password };
+const zipTexts = {
+  damaged: workbookTexts.damaged,
+  unpacksTooLarge: workbookTexts.unpacksTooLarge,
+  password: readFailureTexts.password,
+};
 
 /** Openings of an element (with or without a namespace prefix) in XML bytes, counted in one pass. */
 export function countElements(xml: Uint8Array, name: string): number {
@@ -48,12 +52,16 @@ export function countElements(xml: Uint8Array, name: string): number {
     let at = i + 1;
     // A prefix is letters up to a colon; give up on it at the first other byte.
     let j = at;
-    while (j < xml.length && j - at < 16 && ((xml[j] | 0x20) >= 0x61 && (xml[j] | 0x20) <= 0x7a)) j++;
+    while (j < xml.length && j - at < 16 && (xml[j] | 0x20) >= 0x61 && (xml[j] | 0x20) <= 0x7a) j++;
     if (xml[j] === 0x3a) at = j + 1;
     let k = 0;
     while (k < code.length && xml[at + k] === code[k]) k++;
     const after = xml[at + k];
-    if (k === code.length && (after === 0x3e || after === 0x20 || after === 0x2f || after === 0x09 || after === 0x0a || after === 0x0d)) count++;
+    if (
+      k === code.length &&
+      (after === 0x3e || after === 0x20 || after === 0x2f || after === 0x09 || after === 0x0a || after === 0x0d)
+    )
+      count++;
   }
   return count;
 }
@@ -65,14 +73,18 @@ function checkRecords(parts: readonly ZipPart[]): void {
     if (!p.name.toLowerCase().endsWith(".xml")) continue;
     texts += countElements(p.data, "si");
     styles += countElements(p.data, "xf");
-    if (texts > workbookLimits.sharedTexts) throw new ReadRefusal(workbookTexts.tooComplex, `more than ${workbookLimits.sharedTexts} shared texts`);
-    if (styles > workbookLimits.styles) throw new ReadRefusal(workbookTexts.tooComplex, `more than ${workbookLimits.styles} cell styles`);
+    if (texts > workbookLimits.sharedTexts)
+      throw new ReadRefusal(workbookTexts.tooComplex, `more than ${workbookLimits.sharedTexts} shared texts`);
+    if (styles > workbookLimits.styles)
+      throw new ReadRefusal(workbookTexts.tooComplex, `more than ${workbookLimits.styles} cell styles`);
   }
 }
 
 type Container = { FileIndex: unknown[]; FullPaths: string[] };
-type Library = { CFB: { utils: { cfb_new(): Container; cfb_add(c: Container, name: string, data: Uint8Array, o: object): void } };
-  parse_zip(zip: Container, opts: ParsingOptions): WorkBook };
+type Library = {
+  CFB: { utils: { cfb_new(): Container; cfb_add(c: Container, name: string, data: Uint8Array, o: object): void } };
+  parse_zip(zip: Container, opts: ParsingOptions): WorkBook;
+};
 
 /** The unpacked parts as the library's own container, so it reads them and nothing else. */
 function parseParts(parts: readonly ZipPart[], options: ParsingOptions): WorkBook {
@@ -96,7 +108,13 @@ function sheetRows(sheet: WorkSheet, name: string): string[][] {
   if (!sheet["!ref"]) return [];
   const shown = utils.decode_range(sheet["!ref"]);
   shown.e.c = Math.min(shown.e.c, shown.s.c + workbookLimits.columns - 1);
-  const rows = utils.sheet_to_json<unknown[]>(sheet, { header: 1, raw: false, defval: "", blankrows: false, range: shown });
+  const rows = utils.sheet_to_json<unknown[]>(sheet, {
+    header: 1,
+    raw: false,
+    defval: "",
+    blankrows: false,
+    range: shown,
+  });
   if (rows.length > workbookLimits.rows) throw new ReadRefusal(workbookTexts.tooManyRows(name));
   return rows.map((row) => Array.from(row, cellText));
 }
@@ -121,7 +139,11 @@ const readOptions: ParsingOptions = {
 export async function readWorkbookTabs(bytes: Uint8Array): Promise<Tab[]> {
   if (bytes.length > workbookLimits.bytes) throw new ReadRefusal(workbookTexts.tooLarge);
   if (bytes[0] !== 0x50 || bytes[1] !== 0x4b) return bookTabs(read(bytes, readOptions));
-  const parts = await unpackZip(bytes, { unpacked: workbookLimits.unpacked, parts: workbookLimits.parts, part: partLimit }, zipTexts);
+  const parts = await unpackZip(
+    bytes,
+    { unpacked: workbookLimits.unpacked, parts: workbookLimits.parts, part: partLimit },
+    zipTexts,
+  );
   checkRecords(parts);
   return bookTabs(parseParts(parts, readOptions));
 }

@@ -6,12 +6,13 @@ export async function deflatedSpaces(size: number): Promise<Uint8Array> {
   const piece = new Uint8Array(1 << 20).fill(0x20);
   const stream = new ReadableStream<BufferSource>({
     start(controller) {
-      for (let left = size; left > 0; left -= piece.length) controller.enqueue(left >= piece.length ? piece : piece.subarray(0, left));
+      for (let left = size; left > 0; left -= piece.length)
+        controller.enqueue(left >= piece.length ? piece : piece.subarray(0, left));
       controller.close();
     },
   }).pipeThrough(new CompressionStream("deflate-raw"));
   const parts: Uint8Array[] = [];
-  for (const reader = stream.getReader(); ; ) {
+  for (const reader = stream.getReader(); ;) {
     const { value, done } = await reader.read();
     if (done) break;
     parts.push(value);
@@ -127,6 +128,8 @@ export function craftZip(parts: readonly CraftedPart[], end: { onDisk?: number; 
 
 /** Bytes deflated in one go. */
 export async function deflated(bytes: Uint8Array): Promise<Uint8Array> {
-  const stream = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new CompressionStream("deflate-raw"));
+  const stream = new Blob([bytes as Uint8Array<ArrayBuffer>])
+    .stream()
+    .pipeThrough(new CompressionStream("deflate-raw"));
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }

@@ -54,7 +54,7 @@ function endRecord(bytes: Uint8Array, view: DataView): number {
 /** Sizes from a ZIP64 extra field; the library reads both eight-byte values whatever the field's length says. */
 function zip64Sizes(view: DataView, from: number, to: number): { size?: number; compressed?: number } {
   const out: { size?: number; compressed?: number } = {};
-  for (let at = from; at + 4 <= to; ) {
+  for (let at = from; at + 4 <= to;) {
     const type = view.getUint16(at, true);
     const length = view.getUint16(at + 2, true);
     if (at + 4 + length > to) throw new Broken("an extra field runs past its header");
@@ -75,33 +75,44 @@ function readEntries(bytes: Uint8Array, limits: ZipLimits, texts: ZipTexts): Ent
   const end = endRecord(bytes, view);
   const onDisk = view.getUint16(end + 8, true);
   const inAll = view.getUint16(end + 10, true);
-  if (view.getUint16(end + 4, true) !== 0 || view.getUint16(end + 6, true) !== 0) throw new Broken("a multi-disk archive");
+  if (view.getUint16(end + 4, true) !== 0 || view.getUint16(end + 6, true) !== 0)
+    throw new Broken("a multi-disk archive");
   if (onDisk !== inAll) throw new Broken(`the end record counts ${onDisk} entries on this disk and ${inAll} in all`);
   if (onDisk > limits.parts) throw new ReadRefusal(texts.unpacksTooLarge, `${onDisk} parts`);
   const directory = view.getUint32(end + 16, true);
-  if (directory + view.getUint32(end + 12, true) > end) throw new Broken("the central directory runs past its end record");
+  if (directory + view.getUint32(end + 12, true) > end)
+    throw new Broken("the central directory runs past its end record");
 
   const entries: Entry[] = [];
   let declared = 0;
   for (let n = 0, at = directory; n < onDisk; n++) {
-    if (at + 46 > end || view.getUint32(at, true) !== sig.central) throw new Broken(`central directory entry ${n} is missing`);
+    if (at + 46 > end || view.getUint32(at, true) !== sig.central)
+      throw new Broken(`central directory entry ${n} is missing`);
     const nameLength = view.getUint16(at + 28, true);
     const extraLength = view.getUint16(at + 30, true);
     const next = at + 46 + nameLength + extraLength + view.getUint16(at + 32, true);
     if (next > end) throw new Broken(`central directory entry ${n} runs past the directory`);
     const name = latin1(bytes.subarray(at + 46, at + 46 + nameLength));
     const central = zip64Sizes(view, at + 46 + nameLength, at + 46 + nameLength + extraLength);
-    const entry = localEntry(bytes, view, view.getUint32(at + 42, true), directory, {
-      name,
-      method: view.getUint16(at + 10, true),
-      compressed: central.compressed ?? view.getUint32(at + 20, true),
-      size: central.size ?? view.getUint32(at + 24, true),
-      zip64: central,
-    }, texts);
+    const entry = localEntry(
+      bytes,
+      view,
+      view.getUint32(at + 42, true),
+      directory,
+      {
+        name,
+        method: view.getUint16(at + 10, true),
+        compressed: central.compressed ?? view.getUint32(at + 20, true),
+        size: central.size ?? view.getUint32(at + 24, true),
+        zip64: central,
+      },
+      texts,
+    );
     declared += entry.size;
     if (declared > limits.unpacked) throw new ReadRefusal(texts.unpacksTooLarge, `the parts declare ${declared} bytes`);
     const tighter = limits.part?.(name.toLowerCase());
-    if (tighter && entry.size > tighter.bytes) throw new ReadRefusal(tighter.text, `${name} declares ${entry.size} bytes`);
+    if (tighter && entry.size > tighter.bytes)
+      throw new ReadRefusal(tighter.text, `${name} declares ${entry.size} bytes`);
     entries.push(entry);
     at = next;
   }
@@ -116,7 +127,14 @@ interface CentralSays {
   zip64: { size?: number; compressed?: number };
 }
 
-function localEntry(bytes: Uint8Array, view: DataView, at: number, limit: number, cd: CentralSays, texts: ZipTexts): Entry {
+function localEntry(
+  bytes: Uint8Array,
+  view: DataView,
+  at: number,
+  limit: number,
+  cd: CentralSays,
+  texts: ZipTexts,
+): Entry {
   const what = (why: string) => new Broken(`${cd.name}: ${why}`);
   if (at + 30 > limit || view.getUint32(at, true) !== sig.local) throw what("its local header is missing");
   const flags = view.getUint16(at + 6, true);
@@ -126,7 +144,8 @@ function localEntry(bytes: Uint8Array, view: DataView, at: number, limit: number
   const extraLength = view.getUint16(at + 28, true);
   const start = at + 30 + nameLength + extraLength;
   if (start > limit) throw what("its local header runs into the central directory");
-  if (latin1(bytes.subarray(at + 30, at + 30 + nameLength)) !== cd.name) throw what("the local header names another part");
+  if (latin1(bytes.subarray(at + 30, at + 30 + nameLength)) !== cd.name)
+    throw what("the local header names another part");
   if (method !== cd.method) throw what(`the central directory says method ${cd.method}, the local header ${method}`);
   if (method !== 0 && method !== 8) throw what(`compression method ${method}`);
   let compressed = view.getUint32(at + 18, true);
@@ -139,7 +158,9 @@ function localEntry(bytes: Uint8Array, view: DataView, at: number, limit: number
   }
   const sizesLater = flags & 0x0008 && method === 8 && compressed === 0 && size === 0;
   if (!sizesLater && (compressed !== cd.compressed || size !== cd.size)) {
-    throw what(`the central directory says ${cd.compressed} → ${cd.size} bytes, the local header ${compressed} → ${size}`);
+    throw what(
+      `the central directory says ${cd.compressed} → ${cd.size} bytes, the local header ${compressed} → ${size}`,
+    );
   }
   if (method === 0 && cd.compressed !== cd.size) throw what("a stored part whose two sizes differ");
   if (start + cd.compressed > limit) throw what("its data runs into the central directory");
@@ -160,7 +181,9 @@ function checkDescriptor(view: DataView, at: number, limit: number, cd: CentralS
 
 /** Inflates one part, failing at the first byte past what it declared. */
 async function inflate(data: Uint8Array, declared: number, name: string): Promise<Uint8Array> {
-  const stream = new Blob([data as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  const stream = new Blob([data as Uint8Array<ArrayBuffer>])
+    .stream()
+    .pipeThrough(new DecompressionStream("deflate-raw"));
   const reader = stream.getReader();
   const out = new Uint8Array(declared);
   let filled = 0;
@@ -173,7 +196,8 @@ async function inflate(data: Uint8Array, declared: number, name: string): Promis
         throw new Broken(`${name}: ${e instanceof Error ? e.message : String(e)}`);
       }
       if (chunk.done) break;
-      if (filled + chunk.value.length > declared) throw new Broken(`${name} unpacks to more than the ${declared} bytes it declares`);
+      if (filled + chunk.value.length > declared)
+        throw new Broken(`${name} unpacks to more than the ${declared} bytes it declares`);
       out.set(chunk.value, filled);
       filled += chunk.value.length;
     }

@@ -27,7 +27,11 @@ export function AccountGate({ factor, onHold }: AccountGateProps) {
           askNews={!factor}
           onHold={onHold}
           onDone={() => {}}
-          say={factor ? "This account uses two-factor authentication." : "Sign in to start. A new email address makes an account."}
+          say={
+            factor
+              ? "This account uses two-factor authentication."
+              : "Sign in to start. A new email address makes an account."
+          }
         />
         {factor && (
           <button type="button" className="linkbtn signin-alt" onClick={() => void signOutAccount().catch(() => {})}>

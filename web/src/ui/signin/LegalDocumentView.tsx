@@ -71,7 +71,10 @@ export function LegalDocumentView({ doc, summary = true }: { doc: LegalDocument;
                 onClick={(e) => {
                   // The page's own address must not change: scroll inside the view instead.
                   e.preventDefault();
-                  e.currentTarget.closest(".legal")?.querySelector(`[id="${s.id}"]`)?.scrollIntoView({ block: "start" });
+                  e.currentTarget
+                    .closest(".legal")
+                    ?.querySelector(`[id="${s.id}"]`)
+                    ?.scrollIntoView({ block: "start" });
                 }}
               >
                 {s.title}

@@ -78,8 +78,8 @@ export function LegalGate({ account, onAccepted }: LegalGateProps) {
           <div className="gate-brand">Orvane</div>
           <h1 className="frame-title">Before you carry on</h1>
           <p className="frame-line">
-            Please read the Terms of Service and the Privacy Policy, then agree to continue. Version {legalVersions.terms} of
-            the terms, {legalVersions.privacy} of the policy.
+            Please read the Terms of Service and the Privacy Policy, then agree to continue. Version{" "}
+            {legalVersions.terms} of the terms, {legalVersions.privacy} of the policy.
           </p>
           <div className="legal-tabs" role="tablist">
             {tabs.map(([id, label]) => (
@@ -101,10 +101,14 @@ export function LegalGate({ account, onAccepted }: LegalGateProps) {
         </div>
         <footer className="legal-gate-foot">
           <label className="check">
-            <input type="checkbox" checked={agreed} onChange={(e) => setAgreed(e.target.checked)} />
-            I have read and agree to the Terms of Service and the Privacy Policy.
+            <input type="checkbox" checked={agreed} onChange={(e) => setAgreed(e.target.checked)} />I have read and
+            agree to the Terms of Service and the Privacy Policy.
           </label>
-          {error && <div className="signin-error" role="alert">{error}</div>}
+          {error && (
+            <div className="signin-error" role="alert">
+              {error}
+            </div>
+          )}
           <button type="button" className="btn-primary" disabled={!agreed || saving} onClick={() => void accept()}>
             {saving ? "Saving" : "I agree"}
           </button>

@@ -15,7 +15,11 @@ export function LegalSheet({ which, onClose }: { which: LegalWhich; onClose: () 
           <div className="sheet-titles">
             <h2 className="sheet-title">{doc.title}</h2>
           </div>
-          <button type="button" className="linky quiet" onClick={() => void openUrl(legalPageUrl(which)).catch(() => {})}>
+          <button
+            type="button"
+            className="linky quiet"
+            onClick={() => void openUrl(legalPageUrl(which)).catch(() => {})}
+          >
             Open on the web
           </button>
           <button type="button" className="sheet-close" title="Close" aria-label="Close" onClick={onClose}>

@@ -3,7 +3,15 @@
 // password failure, a new account through its mailed code and the news
 // question (the gate held until the end), and a code asked by mail.
 import { act } from "react";
-import { cloudAgainst, hook, lastMailedCode, startBackend, testAddress, testPassword, type TestBackend } from "../../cloud/testBackend";
+import {
+  cloudAgainst,
+  hook,
+  lastMailedCode,
+  startBackend,
+  testAddress,
+  testPassword,
+  type TestBackend,
+} from "../../cloud/testBackend";
 import { byText, click, mount, settle } from "../testRender";
 
 let b: TestBackend;
@@ -55,7 +63,9 @@ describe("the sign-in form", () => {
     fill(email, "not the right password");
     click(byText("Sign in") ?? null);
     await until(() => text().includes("Wrong email or password."));
-    expect(text()).toContain(`Never set a password? Use a code. You can set one afterwards at ${b.siteBase.replace("https://", "")}/account.`);
+    expect(text()).toContain(
+      `Never set a password? Use a code. You can set one afterwards at ${b.siteBase.replace("https://", "")}/account.`,
+    );
   });
 
   it("a new address: the account's code, the news question, done, with the gate held until the end", async () => {
@@ -77,7 +87,9 @@ describe("the sign-in form", () => {
     await until(() => done.mock.calls.length === 1);
     expect(holds).toEqual([true, false]);
     const [user] = await b.sql("select id from auth.users where email = $1", [email]);
-    expect(await b.sql("select opt_in from public.newsletter_answers where user_id = $1", [user.id])).toEqual([{ opt_in: true }]);
+    expect(await b.sql("select opt_in from public.newsletter_answers where user_id = $1", [user.id])).toEqual([
+      { opt_in: true },
+    ]);
   });
 
   it("a mailed code needs an address and the agreement, then signs in", async () => {

@@ -26,19 +26,33 @@ export interface SignInFormProps {
   askNews?: boolean;
 }
 
-type Step = { name: "password" } | { name: "code"; confirming: boolean } | { name: "mfa"; factorId: string } | { name: "news" };
+type Step =
+  { name: "password" } | { name: "code"; confirming: boolean } | { name: "mfa"; factorId: string } | { name: "news" };
 type Busy = null | "google" | "password" | "mail" | "check" | "news";
 
 const codeLength = 6;
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : typeof e === "object" && e && "message" in e ? String(e.message) : String(e));
+const messageOf = (e: unknown) =>
+  e instanceof Error ? e.message : typeof e === "object" && e && "message" in e ? String(e.message) : String(e);
 
 function GoogleMark() {
   return (
     <svg className="google-mark" width="16" height="16" viewBox="0 0 48 48" aria-hidden="true">
-      <path fill="#EA4335" d="M24 9.5c3.5 0 6.6 1.2 9.1 3.6l6.8-6.8C35.8 2.4 30.3 0 24 0 14.6 0 6.6 5.4 2.7 13.3l7.9 6.2C12.5 13.6 17.8 9.5 24 9.5z" />
-      <path fill="#4285F4" d="M46.1 24.5c0-1.6-.1-3.1-.4-4.5H24v9h12.4c-.5 2.9-2.2 5.3-4.6 7l7.2 5.6c4.2-3.9 7.1-9.7 7.1-17.1z" />
-      <path fill="#FBBC05" d="M10.6 28.7c-.5-1.4-.8-3-.8-4.7s.3-3.2.8-4.7l-7.9-6.2C1 16.6 0 20.2 0 24s1 7.4 2.7 10.7l7.9-6z" />
-      <path fill="#34A853" d="M24 48c6.5 0 11.9-2.1 15.9-5.8l-7.2-5.6c-2.1 1.4-4.9 2.3-8.7 2.3-6.2 0-11.5-4.1-13.4-9.8l-7.9 6C6.6 42.6 14.6 48 24 48z" />
+      <path
+        fill="#EA4335"
+        d="M24 9.5c3.5 0 6.6 1.2 9.1 3.6l6.8-6.8C35.8 2.4 30.3 0 24 0 14.6 0 6.6 5.4 2.7 13.3l7.9 6.2C12.5 13.6 17.8 9.5 24 9.5z"
+      />
+      <path
+        fill="#4285F4"
+        d="M46.1 24.5c0-1.6-.1-3.1-.4-4.5H24v9h12.4c-.5 2.9-2.2 5.3-4.6 7l7.2 5.6c4.2-3.9 7.1-9.7 7.1-17.1z"
+      />
+      <path
+        fill="#FBBC05"
+        d="M10.6 28.7c-.5-1.4-.8-3-.8-4.7s.3-3.2.8-4.7l-7.9-6.2C1 16.6 0 20.2 0 24s1 7.4 2.7 10.7l7.9-6z"
+      />
+      <path
+        fill="#34A853"
+        d="M24 48c6.5 0 11.9-2.1 15.9-5.8l-7.2-5.6c-2.1 1.4-4.9 2.3-8.7 2.3-6.2 0-11.5-4.1-13.4-9.8l-7.9 6C6.6 42.6 14.6 48 24 48z"
+      />
     </svg>
   );
 }
@@ -206,7 +220,12 @@ export function SignInForm({ onDone, onHold = () => {}, say, resumeFactor = fals
 
       {step.name === "password" && (
         <>
-          <button type="button" className="btn-ghost signin-google" disabled={busy !== null} onClick={() => void google()}>
+          <button
+            type="button"
+            className="btn-ghost signin-google"
+            disabled={busy !== null}
+            onClick={() => void google()}
+          >
             <GoogleMark />
             {busy === "google" ? "Waiting for your browser" : "Continue with Google"}
           </button>
@@ -256,7 +275,12 @@ export function SignInForm({ onDone, onHold = () => {}, say, resumeFactor = fals
           >
             {busy === "password" ? "Signing in" : "Sign in"}
           </button>
-          <button type="button" className="linkbtn signin-alt" disabled={busy !== null || !agreed} onClick={() => void mailCode()}>
+          <button
+            type="button"
+            className="linkbtn signin-alt"
+            disabled={busy !== null || !agreed}
+            onClick={() => void mailCode()}
+          >
             Email me a code instead
           </button>
         </>
@@ -268,10 +292,19 @@ export function SignInForm({ onDone, onHold = () => {}, say, resumeFactor = fals
             {step.confirming ? "New account. " : ""}Enter the code we mailed to {email.trim()}.
           </label>
           {codeField}
-          <button type="submit" className="btn-primary signin-submit" disabled={busy !== null || code.trim().length < codeLength}>
+          <button
+            type="submit"
+            className="btn-primary signin-submit"
+            disabled={busy !== null || code.trim().length < codeLength}
+          >
             {busy === "check" ? "Checking" : step.confirming ? "Create account" : "Sign in"}
           </button>
-          <button type="button" className="linkbtn signin-alt" disabled={busy !== null} onClick={() => go({ name: "password" })}>
+          <button
+            type="button"
+            className="linkbtn signin-alt"
+            disabled={busy !== null}
+            onClick={() => go({ name: "password" })}
+          >
             {step.confirming ? "Back" : "Use a password instead"}
           </button>
         </>
@@ -281,7 +314,11 @@ export function SignInForm({ onDone, onHold = () => {}, say, resumeFactor = fals
         <>
           <label className="signin-label">Enter the code from your authenticator app.</label>
           {codeField}
-          <button type="submit" className="btn-primary signin-submit" disabled={busy !== null || code.trim().length < codeLength}>
+          <button
+            type="submit"
+            className="btn-primary signin-submit"
+            disabled={busy !== null || code.trim().length < codeLength}
+          >
             {busy === "check" ? "Checking" : "Continue"}
           </button>
           <p className="signin-note">Lost your phone? Use a recovery code at {host}/account.</p>
@@ -304,7 +341,9 @@ export function SignInForm({ onDone, onHold = () => {}, say, resumeFactor = fals
         <div className="signin-error" role="alert">
           {error}
           {showHint && (
-            <div className="signin-hint">Never set a password? Use a code. You can set one afterwards at {host}/account.</div>
+            <div className="signin-hint">
+              Never set a password? Use a code. You can set one afterwards at {host}/account.
+            </div>
           )}
         </div>
       )}

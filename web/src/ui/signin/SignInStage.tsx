@@ -4,7 +4,15 @@
 // painted 12 times a second at most, even where it is painted in software;
 // with reduced motion asked for, neither moves.
 import { useEffect, useRef, useState } from "react";
-import { crawlSpeed, lookFonts, nextFilmIndex, stageFilmKey, stageFilms, type StageCredit, type StageFilm } from "./stageFilms";
+import {
+  crawlSpeed,
+  lookFonts,
+  nextFilmIndex,
+  stageFilmKey,
+  stageFilms,
+  type StageCredit,
+  type StageFilm,
+} from "./stageFilms";
 
 const fontWaitMs = 1500;
 const grainFrames = 8;
@@ -142,7 +150,8 @@ function useStageMotion(
     if (!box || !canvas) return;
     const noise = makeGrain(canvas, box, still ? 1 : grainFrames);
     const crawl = ready && !still && roll && copy ? makeCrawl(roll, copy) : null;
-    const resize = typeof ResizeObserver === "function" ? new ResizeObserver(() => (noise.build(), crawl?.measure())) : null;
+    const resize =
+      typeof ResizeObserver === "function" ? new ResizeObserver(() => (noise.build(), crawl?.measure())) : null;
     resize?.observe(box);
     if (copy) resize?.observe(copy);
     if (still) return () => resize?.disconnect();
@@ -182,7 +191,9 @@ export function SignInStage() {
   useEffect(() => {
     let live = true;
     const fonts = typeof document !== "undefined" ? document.fonts : undefined;
-    const loaded = fonts ? Promise.all(lookFonts[film.look].map((f) => fonts.load(f).catch(() => []))) : Promise.resolve();
+    const loaded = fonts
+      ? Promise.all(lookFonts[film.look].map((f) => fonts.load(f).catch(() => [])))
+      : Promise.resolve();
     const timer = setTimeout(() => live && setReady(true), fontWaitMs);
     void loaded.then(() => live && setReady(true));
     return () => {
@@ -194,7 +205,11 @@ export function SignInStage() {
   useStageMotion(stage, track, grain, ready, still);
 
   return (
-    <aside ref={stage} className={`signin-stage look-${film.look}${ready ? " ready" : ""}${still ? " still" : ""}`} aria-label={film.title}>
+    <aside
+      ref={stage}
+      className={`signin-stage look-${film.look}${ready ? " ready" : ""}${still ? " still" : ""}`}
+      aria-label={film.title}
+    >
       <div className="stage-frame">
         <div ref={track} className="stage-track">
           <Copy film={film} />

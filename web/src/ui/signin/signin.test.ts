@@ -51,7 +51,7 @@ describe("the legal documents", () => {
   });
 
   it.each([
-    ["THE SERVICE IS PROVIDED \"AS IS\".", true],
+    ['THE SERVICE IS PROVIDED "AS IS".', true],
     ["AS FAR AS THE LAW ALLOWS, 12 MONTHS.", true],
     ["The service is provided as is.", false],
     ["12 345", false],

@@ -12,10 +12,24 @@ import { complianceButtonTexts, ComplianceButton, useChecklist } from "./Complia
 import type { WordSet } from "../../lexicon/spell";
 import { findingCounts, rollFindingsOf, useIdleCounts, useRollFindings } from "./useOpenFindings";
 
-const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...patch });
+const rollOf = (blocks: Block[], patch: Partial<Roll> = {}): Roll => ({
+  ...blankRoll(newDefaultRollConfig()),
+  blocks,
+  ...patch,
+});
 
-const legal: Block = { id: "blegal", type: "text", heading: "", lines: ["© 2026 Harbour Pictures. All rights reserved."] };
-const cast: Block = { id: "bcast", type: "pairs", heading: "CAST", rows: [{ id: "rc1", role: "Mara", name: "Ines Okafor" }] };
+const legal: Block = {
+  id: "blegal",
+  type: "text",
+  heading: "",
+  lines: ["© 2026 Harbour Pictures. All rights reserved."],
+};
+const cast: Block = {
+  id: "bcast",
+  type: "pairs",
+  heading: "CAST",
+  rows: [{ id: "rc1", role: "Mara", name: "Ines Okafor" }],
+};
 const camera: Block = {
   id: "bcam",
   type: "pairs",
@@ -33,7 +47,15 @@ afterEach(() => {
   mounted = null;
 });
 
-function Live({ start, onAction, onFocusBlock = () => {} }: { start: Roll; onAction?: (a: RollAction) => void; onFocusBlock?: (b: string, at: object) => void }) {
+function Live({
+  start,
+  onAction,
+  onFocusBlock = () => {},
+}: {
+  start: Roll;
+  onAction?: (a: RollAction) => void;
+  onFocusBlock?: (b: string, at: object) => void;
+}) {
   const [roll, setRoll] = useState(start);
   return (
     <CompliancePanel
@@ -48,9 +70,12 @@ function Live({ start, onAction, onFocusBlock = () => {} }: { start: Roll; onAct
 }
 
 const texts = (c: HTMLElement, css: string) => [...c.querySelectorAll(css)].map((e) => e.textContent);
-const button = (c: HTMLElement, label: string) => [...c.querySelectorAll("button")].find((b) => b.textContent?.trim() === label) ?? null;
+const button = (c: HTMLElement, label: string) =>
+  [...c.querySelectorAll("button")].find((b) => b.textContent?.trim() === label) ?? null;
 const navItem = (c: HTMLElement, label: string) =>
-  [...c.querySelectorAll<HTMLButtonElement>(".cp-nav-item")].find((b) => b.querySelector(".cp-nav-label")?.textContent === label) ?? null;
+  [...c.querySelectorAll<HTMLButtonElement>(".cp-nav-item")].find(
+    (b) => b.querySelector(".cp-nav-label")?.textContent === label,
+  ) ?? null;
 
 function type(input: HTMLInputElement, text: string) {
   act(() => {
@@ -67,7 +92,14 @@ describe("compliance panel", () => {
     const c = mounted.container;
     expect(c.querySelector(".cp-title")?.textContent).toBe("Questions");
     expect(c.querySelector(".cp-empty")?.textContent).toBe("Nothing to check here.");
-    expect(texts(c, ".cp-nav-label")).toEqual(["Questions", "Names", "Titles", "Guild rules", "The roll", "Production"]);
+    expect(texts(c, ".cp-nav-label")).toEqual([
+      "Questions",
+      "Names",
+      "Titles",
+      "Guild rules",
+      "The roll",
+      "Production",
+    ]);
   });
 
   test("lists a misplaced director's credit and a placeholder; Remove them all takes the placeholder and its count away", () => {
@@ -86,7 +118,9 @@ describe("compliance panel", () => {
     expect(texts(c, ".cp-ask")).toContain("The director’s credit is not first.");
     expect(texts(c, ".cp-sev")).toContain("Note");
     click(navItem(c, "The roll"));
-    const order = [...c.querySelectorAll(".cp-finding")].find((li) => li.querySelector(".cp-ask")?.textContent === "This credit is out of the usual order.")!;
+    const order = [...c.querySelectorAll(".cp-finding")].find(
+      (li) => li.querySelector(".cp-ask")?.textContent === "This credit is out of the usual order.",
+    )!;
     expect(order.querySelector(".cp-where")?.textContent).toBe("Card: Directed by ›");
     expect(order.querySelector(".cp-cite")?.textContent).toMatch(/Conventional feature order/);
     click(order.querySelector(".cp-where"));
@@ -96,7 +130,9 @@ describe("compliance panel", () => {
     click(button(c, "Remove them all"));
     expect(actions.at(-1)).toEqual({ type: "removePlaceholders" });
     const after = actions.reduce(reduceRoll, start);
-    expect((after.blocks.find((b) => b.id === "bcam") as { rows: unknown[] }).rows).toEqual([{ id: "rk2", role: "Camera Operator", name: "Theo Brandt" }]);
+    expect((after.blocks.find((b) => b.id === "bcam") as { rows: unknown[] }).rows).toEqual([
+      { id: "rk2", role: "Camera Operator", name: "Theo Brandt" },
+    ]);
     expect(c.querySelector(".cp-bar")).toBeNull();
     expect(navItem(c, "Names")!.querySelector(".cp-nav-count")?.className).toContain("dim");
     expect(c.querySelector(".cp-empty")?.textContent).toBe("Nothing to check here.");
@@ -104,7 +140,12 @@ describe("compliance panel", () => {
 
   test("a full-name field saves a real change on Enter, nothing for its initial again or blank, and Escape restores it", () => {
     const actions: RollAction[] = [];
-    const block: Block = { id: "bgrip", type: "pairs", heading: "GRIP", rows: [{ id: "rg", role: "Key Grip", name: "J. Moreau" }] };
+    const block: Block = {
+      id: "bgrip",
+      type: "pairs",
+      heading: "GRIP",
+      rows: [{ id: "rg", role: "Key Grip", name: "J. Moreau" }],
+    };
     mounted = mount(<Live start={rollOf([block, director, legal])} onAction={(a) => actions.push(a)} />);
     const c = mounted.container;
     const input = () => c.querySelector<HTMLInputElement>(".cp-fullname input")!;
@@ -120,7 +161,9 @@ describe("compliance panel", () => {
     expect(input().value).toBe("J. Moreau");
     type(input(), "Jules Moreau");
     act(() => input().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
-    expect(actions).toEqual([{ type: "updateRow", blockId: "bgrip", rowId: "rg", patch: { name: "Jules Moreau" }, step: true }]);
+    expect(actions).toEqual([
+      { type: "updateRow", blockId: "bgrip", rowId: "rg", patch: { name: "Jules Moreau" }, step: true },
+    ]);
     expect(c.querySelector(".cp-fullname")).toBeNull();
   });
 
@@ -132,7 +175,9 @@ describe("compliance panel", () => {
     click(navItem(c, "Guild rules"));
     expect(texts(c, ".cp-finding")).not.toEqual(expect.arrayContaining([expect.stringContaining("director")]));
     click(navItem(c, "Production"));
-    const box = [...c.querySelectorAll("label.check")].find((l) => l.textContent === "DGA production")!.querySelector("input")!;
+    const box = [...c.querySelectorAll("label.check")]
+      .find((l) => l.textContent === "DGA production")!
+      .querySelector("input")!;
     expect(box.checked).toBe(false);
     click(box);
     expect(actions.at(-1)).toEqual({ type: "setGuild", guild: "dga", value: true });
@@ -144,8 +189,17 @@ describe("compliance panel", () => {
   test("a failed comparison shows its text; a comparison lists the names that changed", async () => {
     const now = rollOf([{ ...cast, rows: [{ id: "rc1", role: "Mara", name: "Ines Okafur" }] }, director, legal]);
     const before = rollOf([cast, director, legal]);
-    let pick: () => Promise<{ name: string; roll: Roll } | null> = () => Promise.reject(new Error("Not a valid Orvane production file."));
-    mounted = mount(<CompliancePanel roll={now} dispatch={() => {}} onFocusBlock={() => {}} section="names" pickProduction={() => pick()} />);
+    let pick: () => Promise<{ name: string; roll: Roll } | null> = () =>
+      Promise.reject(new Error("Not a valid Orvane production file."));
+    mounted = mount(
+      <CompliancePanel
+        roll={now}
+        dispatch={() => {}}
+        onFocusBlock={() => {}}
+        section="names"
+        pickProduction={() => pick()}
+      />,
+    );
     const c = mounted.container;
     await act(async () => click(button(c, "Compare names with a saved version")));
     expect(c.querySelector("[role=alert]")?.textContent).toBe("Not a valid Orvane production file.");
@@ -173,15 +227,41 @@ test("questions from intake answer with one click, and the crew list ticks peopl
       { id: "r3", role: "", name: "Bo Dean", day: { days: 1, of: 30 } },
     ],
   };
-  const placed = { personId: "jon", rowId: "r1", blockId: "g", name: "Jon Doe", role: "Grip", heading: "GRIP", kind: "crew", readRole: "", readDepartment: "GRIP" };
+  const placed = {
+    personId: "jon",
+    rowId: "r1",
+    blockId: "g",
+    name: "Jon Doe",
+    role: "Grip",
+    heading: "GRIP",
+    kind: "crew",
+    readRole: "",
+    readDepartment: "GRIP",
+  };
   const intake = {
     files: [],
     answers: {},
     leftOut: [],
-    asked: [{ q: { kind: "same-person", people: ["jon", "john"], names: ["Jon Doe", "John Doe"], days: [4, 2], message: "", likely: "yes" } }],
+    asked: [
+      {
+        q: {
+          kind: "same-person",
+          people: ["jon", "john"],
+          names: ["Jon Doe", "John Doe"],
+          days: [4, 2],
+          message: "",
+          likely: "yes",
+        },
+      },
+    ],
     placed: [placed],
   };
-  mounted = mount(<Live start={rollOf([grip, director, legal], { intake: intake as unknown as Roll["intake"] })} onAction={(a) => actions.push(a)} />);
+  mounted = mount(
+    <Live
+      start={rollOf([grip, director, legal], { intake: intake as unknown as Roll["intake"] })}
+      onAction={(a) => actions.push(a)}
+    />,
+  );
   const c = mounted.container;
   expect(c.querySelector(".cp-title")?.textContent).toBe("Questions");
   expect(texts(c, ".cp-ask")).toEqual(["Are Jon Doe and John Doe one person?"]);
@@ -192,7 +272,9 @@ test("questions from intake answer with one click, and the crew list ticks peopl
 
   expect(navItem(c, "Additional crew")!.querySelector(".cp-nav-count")?.textContent).toBe("2/2");
   click(navItem(c, "Additional crew"));
-  expect(c.querySelector(".cp-note")?.textContent).toBe("These people worked 3 days or fewer of the 30-day shoot. Untick anyone to leave them off the roll.");
+  expect(c.querySelector(".cp-note")?.textContent).toBe(
+    "These people worked 3 days or fewer of the 30-day shoot. Untick anyone to leave them off the roll.",
+  );
   click(c.querySelector('input[aria-label="Bo Dean"]'));
   expect(actions.at(-1)).toEqual({ type: "setAdditionalCrew", on: ["r2"] });
   expect(navItem(c, "Additional crew")!.querySelector(".cp-nav-count")?.textContent).toBe("1/2");
@@ -203,11 +285,30 @@ test("questions from intake answer with one click, and the crew list ticks peopl
 });
 
 test("a section with more findings than a page shows them a page at a time", () => {
-  const crowd: Block = { id: "bc", type: "names", heading: "CROWD", rows: Array.from({ length: 230 }, (_, i) => ({ id: `n${i}`, name: "Name" })) };
-  const many = Array.from({ length: 230 }, (_, i): Block => ({ id: `e${i}`, type: "pairs", heading: `S${i}`, rows: [{ id: `p${i}`, role: "Grip", name: "" }] }));
-  mounted = mount(<CompliancePanel roll={rollOf([crowd, ...many, director, legal], { dga: false, wga: false })} dispatch={() => {}} onFocusBlock={() => {}} section="names" />);
+  const crowd: Block = {
+    id: "bc",
+    type: "names",
+    heading: "CROWD",
+    rows: Array.from({ length: 230 }, (_, i) => ({ id: `n${i}`, name: "Name" })),
+  };
+  const many = Array.from({ length: 230 }, (_, i): Block => ({
+    id: `e${i}`,
+    type: "pairs",
+    heading: `S${i}`,
+    rows: [{ id: `p${i}`, role: "Grip", name: "" }],
+  }));
+  mounted = mount(
+    <CompliancePanel
+      roll={rollOf([crowd, ...many, director, legal], { dga: false, wga: false })}
+      dispatch={() => {}}
+      onFocusBlock={() => {}}
+      section="names"
+    />,
+  );
   const c = mounted.container;
-  const total = rollFindingsOf(rollOf([crowd, ...many, director, legal], { dga: false, wga: false })).filter((f) => f.rule === "empty-field" || f.rule === "placeholder-name").length;
+  const total = rollFindingsOf(rollOf([crowd, ...many, director, legal], { dga: false, wga: false })).filter(
+    (f) => f.rule === "empty-field" || f.rule === "placeholder-name",
+  ).length;
   expect(total).toBeGreaterThan(200);
   expect(c.querySelectorAll(".cp-finding").length).toBe(100);
   click(button(c, `Show 100 more of ${total - 100}`));
@@ -220,7 +321,9 @@ test("a section with more findings than a page shows them a page at a time", () 
 test("Finish the roll is offered only where the panel can open it", () => {
   const onFinish = vi.fn();
   const roll = rollOf([cast, director], { dga: false, wga: false });
-  mounted = mount(<CompliancePanel roll={roll} dispatch={() => {}} onFocusBlock={() => {}} section="roll" onFinishRoll={onFinish} />);
+  mounted = mount(
+    <CompliancePanel roll={roll} dispatch={() => {}} onFocusBlock={() => {}} section="roll" onFinishRoll={onFinish} />,
+  );
   expect(texts(mounted.container, ".cp-ask")).toContain("The roll has no copyright line.");
   click(button(mounted.container, "Finish the roll"));
   expect(onFinish).toHaveBeenCalledTimes(1);
@@ -254,7 +357,11 @@ describe("checklist card and badge", () => {
     expect(c.querySelector(".start")?.textContent).toBe("Export anyway");
     click(c.querySelector(".checklist-head"));
     expect(c.querySelector(".checklist-fold")?.textContent).toBe("▴");
-    expect(texts(c, ".checklist-group")).toEqual(groups.map((g) => ({ names: "Names to finish", guilds: "Guild rules to check", roll: "The roll" })[g.section as "names"]));
+    expect(texts(c, ".checklist-group")).toEqual(
+      groups.map(
+        (g) => ({ names: "Names to finish", guilds: "Guild rules to check", roll: "The roll" })[g.section as "names"],
+      ),
+    );
     expect(texts(c, ".checklist-row .pill")).toEqual(groups.map((g) => String(g.findings.length)));
     click(c.querySelectorAll(".checklist-row")[0]);
     expect(onOpen).toHaveBeenCalledWith("names");
@@ -271,10 +378,15 @@ describe("checklist card and badge", () => {
 
   test("the badge counts every finding listed, notes too, red when any is an error", () => {
     expect(complianceButtonTexts(0)).toEqual({ label: "Compliance check", title: "Compliance check" });
-    expect(complianceButtonTexts(1)).toEqual({ label: "Compliance check, 1 finding", title: "Compliance check. 1 issue to review." });
+    expect(complianceButtonTexts(1)).toEqual({
+      label: "Compliance check, 1 finding",
+      title: "Compliance check. 1 issue to review.",
+    });
     expect(complianceButtonTexts(3).title).toBe("Compliance check. 3 issues to review.");
     const f = (severity: "error" | "warning" | "info") => ({ rule: "x", severity, message: "" });
-    mounted = mount(<ComplianceButton counts={findingCounts([f("warning"), f("info"), f("warning")])} onOpen={() => {}} />);
+    mounted = mount(
+      <ComplianceButton counts={findingCounts([f("warning"), f("info"), f("warning")])} onOpen={() => {}} />,
+    );
     expect(mounted.container.querySelector(".lint-count")?.outerHTML).toBe('<span class="lint-count c-warn">3</span>');
     mounted.rerender(<ComplianceButton counts={findingCounts([f("warning"), f("error")])} onOpen={() => {}} />);
     expect(mounted.container.querySelector(".lint-count")?.className).toBe("lint-count c-error");
@@ -322,7 +434,12 @@ function BadgeAndSheet({ roll, words }: { roll: Roll; words: WordSet | null }) {
 
 test("a misspelt role is a finding on the badge, in the sheet and on a dialog's checklist alike", async () => {
   const words: WordSet = new Set(["camera", "operator", "director", "mara"]);
-  const crew: Block = { id: "bcrew", type: "pairs", heading: "CAMERA", rows: [{ id: "rs1", role: "Camra Operator", name: "Ann Lee" }] };
+  const crew: Block = {
+    id: "bcrew",
+    type: "pairs",
+    heading: "CAMERA",
+    rows: [{ id: "rs1", role: "Camra Operator", name: "Ann Lee" }],
+  };
   const roll = rollOf([cast, crew, director, legal], { creditOrder: "feature" });
   const rules = rollFindingsOf(roll).length;
   mounted = mount(<BadgeAndSheet roll={roll} words={null} />);

@@ -56,11 +56,21 @@ function comparedFindings(roll: Roll, other: Roll): Finding[] {
   return locateFindings(roll, revisionSpellingFindings(roll, other), true);
 }
 
-export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, section, pickProduction = importProductionFile }: CompliancePanelProps) {
+export function CompliancePanel({
+  roll,
+  dispatch,
+  onFocusBlock,
+  onFinishRoll,
+  section,
+  pickProduction = importProductionFile,
+}: CompliancePanelProps) {
   const own = useRollFindings(roll);
   const [compare, setCompare] = useState<Comparison | null>(null);
   const [compareError, setCompareError] = useState<string | null>(null);
-  const findings = useMemo(() => (compare ? [...own, ...comparedFindings(roll, compare.roll)] : own), [own, compare, roll]);
+  const findings = useMemo(
+    () => (compare ? [...own, ...comparedFindings(roll, compare.roll)] : own),
+    [own, compare, roll],
+  );
   const crew = useMemo(() => additionalCrew(roll), [roll]);
   const [open, setOpen] = useState<PanelSection>(() => openSection(findings, section));
   // A roll can hold thousands of findings of one kind: the list grows a page at a time.
@@ -99,7 +109,12 @@ export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, se
       <nav className="cp-nav" aria-label="Sections">
         {sections.map((s) => {
           const n = bySection.get(s.id)?.length ?? 0;
-          const count = s.id === "production" ? "" : s.id === "crew" && crew ? `${crew.on.length}/${crew.groups.reduce((k, g) => k + g.people.length, 0)}` : String(n);
+          const count =
+            s.id === "production"
+              ? ""
+              : s.id === "crew" && crew
+                ? `${crew.on.length}/${crew.groups.reduce((k, g) => k + g.people.length, 0)}`
+                : String(n);
           const dim = s.id === "crew" || (s.id !== "production" && n === 0);
           return (
             <button
@@ -121,12 +136,15 @@ export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, se
       </nav>
       <div className="cp-body">
         <h3 className="cp-title">{label}</h3>
-        {shown === "crew" && crew && <CrewList roll={roll} view={crew} dispatch={dispatch} onFocusBlock={onFocusBlock} />}
+        {shown === "crew" && crew && (
+          <CrewList roll={roll} view={crew} dispatch={dispatch} onFocusBlock={onFocusBlock} />
+        )}
         {shown === "production" && <ProductionRules roll={roll} dispatch={dispatch} />}
         {shown === "names" && <PlaceholderBar roll={roll} dispatch={dispatch} />}
         {shown === "titles" && <TitlePreferences roll={roll} dispatch={dispatch} />}
-        {shown !== "crew" && shown !== "production" && (
-          list.length === 0 ? (
+        {shown !== "crew" &&
+          shown !== "production" &&
+          (list.length === 0 ? (
             <p className="cp-empty">Nothing to check here.</p>
           ) : (
             <ul className="cp-list">
@@ -141,8 +159,7 @@ export function CompliancePanel({ roll, dispatch, onFocusBlock, onFinishRoll, se
                 />
               ))}
             </ul>
-          )
-        )}
+          ))}
         {list.length > shownCount && (
           <button type="button" className="chip cp-more" onClick={() => setShownCount((n) => n + pageSize)}>
             Show {Math.min(pageSize, list.length - shownCount)} more of {list.length - shownCount}
@@ -185,7 +202,13 @@ interface FindingItemProps {
 
 function FindingItem({ finding, severity, dispatch, onFocusBlock, onFinishRoll }: FindingItemProps) {
   const focus = findingFocus(finding);
-  const go = focus ? () => onFocusBlock(focus.blockId, { ...(focus.rowId ? { rowId: focus.rowId } : {}), ...(focus.field ? { field: focus.field } : {}) }) : null;
+  const go = focus
+    ? () =>
+        onFocusBlock(focus.blockId, {
+          ...(focus.rowId ? { rowId: focus.rowId } : {}),
+          ...(focus.field ? { field: focus.field } : {}),
+        })
+    : null;
   const answers = findingAnswers(finding).filter((a) => a.kind !== "finishRoll" || onFinishRoll);
   return (
     <li className={`cp-finding s-${finding.severity}`}>
@@ -218,9 +241,27 @@ function FindingItem({ finding, severity, dispatch, onFocusBlock, onFinishRoll }
   );
 }
 
-function Answer({ answer, finding, dispatch, onFinishRoll }: { answer: FindingAnswer; finding: Finding; dispatch: (a: RollAction) => void; onFinishRoll?: () => void }) {
+function Answer({
+  answer,
+  finding,
+  dispatch,
+  onFinishRoll,
+}: {
+  answer: FindingAnswer;
+  finding: Finding;
+  dispatch: (a: RollAction) => void;
+  onFinishRoll?: () => void;
+}) {
   if (answer.kind === "fullName") {
-    return <FullNameField blockId={finding.blockId!} rowId={answer.rowId} name={answer.name} label={answer.label} dispatch={dispatch} />;
+    return (
+      <FullNameField
+        blockId={finding.blockId!}
+        rowId={answer.rowId}
+        name={answer.name}
+        label={answer.label}
+        dispatch={dispatch}
+      />
+    );
   }
   if (answer.kind === "finishRoll") {
     return (
@@ -243,7 +284,19 @@ function Answer({ answer, finding, dispatch, onFinishRoll }: { answer: FindingAn
   );
 }
 
-function FullNameField({ blockId, rowId, name, label, dispatch }: { blockId: string; rowId: string; name: string; label: string; dispatch: (a: RollAction) => void }) {
+function FullNameField({
+  blockId,
+  rowId,
+  name,
+  label,
+  dispatch,
+}: {
+  blockId: string;
+  rowId: string;
+  name: string;
+  label: string;
+  dispatch: (a: RollAction) => void;
+}) {
   const [text, setText] = useState(name);
   const save = () => {
     const action = fullNameAction(blockId, rowId, name, text);
@@ -278,7 +331,12 @@ function PlaceholderBar({ roll, dispatch }: { roll: Roll; dispatch: (a: RollActi
   return (
     <div className="cp-bar">
       <span>{summary.text}</span>
-      <button type="button" className="chip" title={summary.tooltip} onClick={() => dispatch({ type: "removePlaceholders" })}>
+      <button
+        type="button"
+        className="chip"
+        title={summary.tooltip}
+        onClick={() => dispatch({ type: "removePlaceholders" })}
+      >
         Remove them all
       </button>
     </div>
@@ -309,12 +367,23 @@ function TitlePreferences({ roll, dispatch }: { roll: Roll; dispatch: (a: RollAc
 
 function rowBlock(blocks: readonly Block[], rowId: string): string | undefined {
   for (const b of blocks) {
-    if ((b.type === "pairs" || b.type === "names") && (b.rows as { id: string }[]).some((r) => r.id === rowId)) return b.id;
+    if ((b.type === "pairs" || b.type === "names") && (b.rows as { id: string }[]).some((r) => r.id === rowId))
+      return b.id;
   }
   return undefined;
 }
 
-function CrewList({ roll, view, dispatch, onFocusBlock }: { roll: Roll; view: NonNullable<ReturnType<typeof additionalCrew>>; dispatch: (a: RollAction) => void; onFocusBlock: CompliancePanelProps["onFocusBlock"] }) {
+function CrewList({
+  roll,
+  view,
+  dispatch,
+  onFocusBlock,
+}: {
+  roll: Roll;
+  view: NonNullable<ReturnType<typeof additionalCrew>>;
+  dispatch: (a: RollAction) => void;
+  onFocusBlock: CompliancePanelProps["onFocusBlock"];
+}) {
   const all = view.groups.flatMap((g) => g.people.map((p) => p.id));
   return (
     <div className="cp-crew">
@@ -338,9 +407,19 @@ function CrewList({ roll, view, dispatch, onFocusBlock }: { roll: Roll; view: No
               const blockId = p.on ? rowBlock(roll.blocks, p.id) : undefined;
               return (
                 <li key={p.id} className="cp-crew-person">
-                  <input type="checkbox" className="cp-crew-box" aria-label={p.name} checked={p.on} onChange={(e) => dispatch(toggleCrew(view, p.id, e.target.checked))} />
+                  <input
+                    type="checkbox"
+                    className="cp-crew-box"
+                    aria-label={p.name}
+                    checked={p.on}
+                    onChange={(e) => dispatch(toggleCrew(view, p.id, e.target.checked))}
+                  />
                   {blockId ? (
-                    <button type="button" className="linkbtn cp-crew-name" onClick={() => onFocusBlock(blockId, { rowId: p.id, field: "name" })}>
+                    <button
+                      type="button"
+                      className="linkbtn cp-crew-name"
+                      onClick={() => onFocusBlock(blockId, { rowId: p.id, field: "name" })}
+                    >
                       {p.name}
                     </button>
                   ) : (
@@ -366,23 +445,43 @@ const openingOptions: { value: OpeningCredits | ""; label: string }[] = [
 
 function ProductionRules({ roll, dispatch }: { roll: Roll; dispatch: (a: RollAction) => void }) {
   const template = creditOrderTemplate(roll.creditOrder);
-  const orders = [{ value: "", label: "Don’t check the order" }, ...creditOrderTemplates.map((t) => ({ value: t.id, label: t.name }))];
+  const orders = [
+    { value: "", label: "Don’t check the order" },
+    ...creditOrderTemplates.map((t) => ({ value: t.id, label: t.name })),
+  ];
   return (
     <div className="cp-production">
       <label className="field">
         <span className="field-label">Opening credits</span>
-        <SelectField<OpeningCredits | ""> label="Opening credits" value={roll.openingCredits ?? ""} options={openingOptions} onChange={(v) => dispatch({ type: "setOpeningCredits", value: v })} />
+        <SelectField<OpeningCredits | "">
+          label="Opening credits"
+          value={roll.openingCredits ?? ""}
+          options={openingOptions}
+          onChange={(v) => dispatch({ type: "setOpeningCredits", value: v })}
+        />
       </label>
       <label className="check">
-        <input type="checkbox" checked={roll.sagAftra === true} onChange={(e) => dispatch({ type: "setSagAftra", value: e.target.checked })} />
+        <input
+          type="checkbox"
+          checked={roll.sagAftra === true}
+          onChange={(e) => dispatch({ type: "setSagAftra", value: e.target.checked })}
+        />
         SAG-AFTRA production
       </label>
       <label className="check">
-        <input type="checkbox" checked={roll.dga !== false} onChange={(e) => dispatch({ type: "setGuild", guild: "dga", value: e.target.checked })} />
+        <input
+          type="checkbox"
+          checked={roll.dga !== false}
+          onChange={(e) => dispatch({ type: "setGuild", guild: "dga", value: e.target.checked })}
+        />
         DGA production
       </label>
       <label className="check">
-        <input type="checkbox" checked={roll.wga !== false} onChange={(e) => dispatch({ type: "setGuild", guild: "wga", value: e.target.checked })} />
+        <input
+          type="checkbox"
+          checked={roll.wga !== false}
+          onChange={(e) => dispatch({ type: "setGuild", guild: "wga", value: e.target.checked })}
+        />
         WGA production
       </label>
       <label className="field">
@@ -394,7 +493,11 @@ function ProductionRules({ roll, dispatch }: { roll: Roll; dispatch: (a: RollAct
           onChange={(v) => dispatch(v === "" ? { type: "setCreditOrder" } : { type: "setCreditOrder", id: v })}
         />
       </label>
-      {template && <p className="settings-hint">{template.blurb} Every production orders its credits its own way. Treat this as a guide.</p>}
+      {template && (
+        <p className="settings-hint">
+          {template.blurb} Every production orders its credits its own way. Treat this as a guide.
+        </p>
+      )}
     </div>
   );
 }

@@ -16,15 +16,26 @@ const plural = (n: number, one: string) => `${n} ${one}${n === 1 ? "" : "s"}`;
 /** The button's accessible name and tooltip for a finding count. */
 export function complianceButtonTexts(n: number): { label: string; title: string } {
   if (n === 0) return { label: "Compliance check", title: "Compliance check" };
-  return { label: `Compliance check, ${plural(n, "finding")}`, title: `Compliance check. ${plural(n, "issue")} to review.` };
+  return {
+    label: `Compliance check, ${plural(n, "finding")}`,
+    title: `Compliance check. ${plural(n, "issue")} to review.`,
+  };
 }
 
 export function ComplianceButton({ counts, onOpen }: { counts: FindingCounts; onOpen: () => void }) {
   const texts = complianceButtonTexts(counts.total);
   return (
-    <button type="button" className="tb-btn tb-compliance" aria-label={texts.label} title={texts.title} onClick={onOpen}>
+    <button
+      type="button"
+      className="tb-btn tb-compliance"
+      aria-label={texts.label}
+      title={texts.title}
+      onClick={onOpen}
+    >
       {shieldCheckIcon(15)} Compliance
-      {counts.total > 0 && <span className={`lint-count ${counts.error > 0 ? "c-error" : "c-warn"}`}>{counts.total}</span>}
+      {counts.total > 0 && (
+        <span className={`lint-count ${counts.error > 0 ? "c-error" : "c-warn"}`}>{counts.total}</span>
+      )}
     </button>
   );
 }
@@ -40,7 +51,14 @@ export interface ComplianceSheetProps {
 }
 
 /** Going to a finding, or to Finish the roll, closes the sheet first. */
-export function ComplianceSheet({ roll, dispatch, section, onClose, onFocusBlock, onFinishRoll }: ComplianceSheetProps) {
+export function ComplianceSheet({
+  roll,
+  dispatch,
+  section,
+  onClose,
+  onFocusBlock,
+  onFinishRoll,
+}: ComplianceSheetProps) {
   return (
     <SheetFrame title="Compliance" wide onClose={onClose}>
       <CompliancePanel
@@ -81,6 +99,9 @@ export function useChecklist(roll: Roll | null, verb: string, onOpen: (section: 
   const findings = useMemo(() => (roll ? pageFindingsOf(roll, undefined, words) : []), [roll, words]);
   return useMemo(() => {
     const groups = groupFindings(findings);
-    return { card: groups.length > 0 ? <ChecklistCard open={groups} verb={verb} onOpen={onOpen} /> : null, anyway: groups.length > 0 };
+    return {
+      card: groups.length > 0 ? <ChecklistCard open={groups} verb={verb} onOpen={onOpen} /> : null,
+      anyway: groups.length > 0,
+    };
   }, [findings, verb, onOpen]);
 }

@@ -15,7 +15,10 @@ const button = (text: string) =>
   [...document.querySelectorAll("button")].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
 const click = async (text: string) => {
   const b = button(text);
-  if (!b) throw new Error(`no button ${text}: ${[...document.querySelectorAll("button")].map((x) => x.textContent).join(" | ")}`);
+  if (!b)
+    throw new Error(
+      `no button ${text}: ${[...document.querySelectorAll("button")].map((x) => x.textContent).join(" | ")}`,
+    );
   act(() => b.click());
   await flush();
 };
@@ -87,7 +90,16 @@ afterEach(() => {
 });
 
 async function open(f: Fake, extra: Partial<Parameters<typeof ExportDialog>[0]> = {}) {
-  shown = mount(<ExportDialog roll={roll} projectId="p1" projectName="Tide: Water?" onClose={() => {}} services={f.services} {...extra} />);
+  shown = mount(
+    <ExportDialog
+      roll={roll}
+      projectId="p1"
+      projectName="Tide: Water?"
+      onClose={() => {}}
+      services={f.services}
+      {...extra}
+    />,
+  );
   await flush();
 }
 
@@ -96,7 +108,9 @@ describe("export dialog", () => {
     const f = fake();
     await open(f);
     await click("Export ProRes 4444");
-    expect(f.calls).toEqual([{ dir: "/home/u/Desktop/Orvane", name: "Tide Water", formats: ["prores4444"], timecode: "01:00:00:00" }]);
+    expect(f.calls).toEqual([
+      { dir: "/home/u/Desktop/Orvane", name: "Tide Water", formats: ["prores4444"], timecode: "01:00:00:00" },
+    ]);
     await f.report({ frame: 120, total: 2400, phase: "render" });
     expect(document.querySelector(".exp-status")?.textContent).toBe("Frame 120 of 2400 · 5%");
     await f.finish({ error: "write frame 120: No space left on device" });
@@ -175,7 +189,9 @@ describe("export dialog", () => {
     localStorage.setItem("bw_exportFormat", "dnxhr");
     const f = fake();
     await open(f);
-    expect(document.querySelector(".exp-msg")?.textContent).toContain("DNxHR HQX needs frames at least 256 wide and 120 high.");
+    expect(document.querySelector(".exp-msg")?.textContent).toContain(
+      "DNxHR HQX needs frames at least 256 wide and 120 high.",
+    );
     expect(button("Export DNxHR HQX")?.disabled).toBe(true);
   });
 });

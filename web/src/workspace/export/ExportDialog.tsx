@@ -55,7 +55,11 @@ export const pageExportServices: ExportServices = {
   outputDir: () => nativeBridge.outputDir(),
   existingExports: (outDir, names, format) => nativeBridge.existingExports(outDir, names, format),
   async chooseFolder(current) {
-    const picked = await dialogs.open({ directory: true, title: "Choose export folder", defaultPath: current ?? undefined });
+    const picked = await dialogs.open({
+      directory: true,
+      title: "Choose export folder",
+      defaultPath: current ?? undefined,
+    });
     return typeof picked === "string" ? picked : null;
   },
   reveal: (path) => opener.revealItemInDir(path),
@@ -187,7 +191,15 @@ export function ExportDialog({
     let delivered: string[] | null = null;
     try {
       const dir = await outDir();
-      const outputs = await services.renderRoll(roll, dir, name, [format], onProgress, () => cancelRef.current, timecode.trim());
+      const outputs = await services.renderRoll(
+        roll,
+        dir,
+        name,
+        [format],
+        onProgress,
+        () => cancelRef.current,
+        timecode.trim(),
+      );
       delivered = outputs.map((o) => o.path);
       setResult(delivered);
     } catch (e) {
@@ -294,7 +306,11 @@ export function ExportDialog({
         </div>
         <div className="exp-finished">Finished</div>
         <div className="exp-actions">
-          <button type="button" className="btn-ghost" onClick={() => void services.reveal(result[0]).catch((e) => setError(messageOf(e)))}>
+          <button
+            type="button"
+            className="btn-ghost"
+            onClick={() => void services.reveal(result[0]).catch((e) => setError(messageOf(e)))}
+          >
             {wording.showInFileManager}
           </button>
           <button

@@ -22,8 +22,18 @@ const store = (v: string | null) => ({ getItem: () => v });
 describe("format table", () => {
   it("holds the twelve keys the host routes, every group shown", () => {
     expect(exportFormats.map((f) => f.key)).toEqual([
-      "prores4444", "prores4444xq", "prores422hq", "prores422", "dnxhr", "dnxhr_mxf",
-      "exr", "tiff", "dpx", "dpx16", "png", "h264",
+      "prores4444",
+      "prores4444xq",
+      "prores422hq",
+      "prores422",
+      "dnxhr",
+      "dnxhr_mxf",
+      "exr",
+      "tiff",
+      "dpx",
+      "dpx16",
+      "png",
+      "h264",
     ]);
     for (const g of exportFormatGroups) expect(exportFormats.some((f) => f.group === g.group)).toBe(true);
   });
@@ -134,7 +144,11 @@ describe("stopText", () => {
 });
 
 describe("progress figures", () => {
-  const at = (frame: number, total = 1000, phase: RenderProgress["phase"] = "render"): RenderProgress => ({ frame, total, phase });
+  const at = (frame: number, total = 1000, phase: RenderProgress["phase"] = "render"): RenderProgress => ({
+    frame,
+    total,
+    phase,
+  });
 
   it.each([
     [null, 0],

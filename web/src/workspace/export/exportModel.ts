@@ -16,14 +16,38 @@ export interface ExportFormat {
 }
 
 export const exportFormats: readonly ExportFormat[] = [
-  { key: "prores4444", label: "ProRes 4444", alpha: true, group: "master", note: "Primary delivery · with alpha channel" },
-  { key: "prores4444xq", label: "ProRes 4444 XQ", alpha: true, group: "master", note: "Highest quality · with alpha channel" },
+  {
+    key: "prores4444",
+    label: "ProRes 4444",
+    alpha: true,
+    group: "master",
+    note: "Primary delivery · with alpha channel",
+  },
+  {
+    key: "prores4444xq",
+    label: "ProRes 4444 XQ",
+    alpha: true,
+    group: "master",
+    note: "Highest quality · with alpha channel",
+  },
   { key: "prores422hq", label: "ProRes 422 HQ", alpha: false, group: "master", note: "Broadcast delivery" },
   { key: "prores422", label: "ProRes 422", alpha: false, group: "master", note: "Standard delivery" },
   { key: "dnxhr", label: "DNxHR HQX", alpha: false, group: "master", note: "QuickTime" },
   { key: "dnxhr_mxf", label: "DNxHR HQX MXF", alpha: false, group: "master", note: "Avid · MXF OP1a" },
-  { key: "exr", label: "EXR sequence", alpha: true, group: "sequence", note: "16-bit half, linear, ZIP · with alpha channel" },
-  { key: "tiff", label: "TIFF sequence", alpha: true, group: "sequence", note: "16-bit uncompressed · with alpha channel" },
+  {
+    key: "exr",
+    label: "EXR sequence",
+    alpha: true,
+    group: "sequence",
+    note: "16-bit half, linear, ZIP · with alpha channel",
+  },
+  {
+    key: "tiff",
+    label: "TIFF sequence",
+    alpha: true,
+    group: "sequence",
+    note: "16-bit uncompressed · with alpha channel",
+  },
   { key: "dpx", label: "DPX sequence", alpha: false, group: "sequence", note: "10-bit RGB, cinema/DI" },
   { key: "dpx16", label: "DPX sequence, 16-bit", alpha: false, group: "sequence", note: "16-bit RGB, full frame" },
   { key: "png", label: "PNG sequence", alpha: true, group: "sequence", note: "RGBA frames · with alpha channel" },

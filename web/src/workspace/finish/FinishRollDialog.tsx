@@ -58,7 +58,14 @@ function initialAnswers(roll: Roll, tv: boolean, season: SeasonEnding | null | u
   const own = endingAnswers(roll, String(new Date().getFullYear()), tv);
   if (roll.ending !== undefined || !season) return own;
   const { picture: _p, ...theirs } = season.answers;
-  return { ...theirs, series: own.series, ...(own.picture ? { picture: own.picture } : {}), animals: own.animals, humane: false, humaneNo: "" };
+  return {
+    ...theirs,
+    series: own.series,
+    ...(own.picture ? { picture: own.picture } : {}),
+    animals: own.animals,
+    humane: false,
+    humaneNo: "",
+  };
 }
 
 const moveOnMs = 160;
@@ -81,7 +88,11 @@ function Lead({ children }: { children: ReactNode }) {
 function TilePicture({ file }: { file: LogoFile }) {
   const url = useImageUrl(file.src);
   const dark = useDarkPicture(url);
-  return <span className={dark ? "fr-tile-pic light" : "fr-tile-pic"}>{url && <img src={url} alt="" draggable={false} />}</span>;
+  return (
+    <span className={dark ? "fr-tile-pic light" : "fr-tile-pic"}>
+      {url && <img src={url} alt="" draggable={false} />}
+    </span>
+  );
 }
 
 interface TilesProps {
@@ -97,7 +108,17 @@ interface TilesProps {
   edited: number;
 }
 
-function LogoTiles({ needs, files, setFile, storeLogo, readLogo, libraryBase, onLibraryVendor, onLibrary, edited }: TilesProps) {
+function LogoTiles({
+  needs,
+  files,
+  setFile,
+  storeLogo,
+  readLogo,
+  libraryBase,
+  onLibraryVendor,
+  onLibrary,
+  edited,
+}: TilesProps) {
   const [busy, setBusy] = useState(false);
   const [note, setNote] = useState("");
   const [library, setLibraryState] = useState<{ only?: string[]; need?: LogoNeed } | null>(null);
@@ -159,12 +180,23 @@ function LogoTiles({ needs, files, setFile, storeLogo, readLogo, libraryBase, on
           const entries = libraryBase ? logosForNeed(need.key) : [];
           const hosted = entries.some((e) => e.hosted);
           return (
-            <div key={need.key} className={file ? "fr-tile filled" : "fr-tile"} onDragOver={over} onDrop={(e) => dropped(e, need)}>
+            <div
+              key={need.key}
+              className={file ? "fr-tile filled" : "fr-tile"}
+              onDragOver={over}
+              onDrop={(e) => dropped(e, need)}
+            >
               {file ? (
                 <>
                   <TilePicture file={file} />
                   <span className="fr-tile-label">{need.label}</span>
-                  <button type="button" className="tile-x" aria-label={`Remove the ${need.label} logo`} title={`Remove the ${need.label} logo`} onClick={() => setFile(need.key, null)}>
+                  <button
+                    type="button"
+                    className="tile-x"
+                    aria-label={`Remove the ${need.label} logo`}
+                    title={`Remove the ${need.label} logo`}
+                    onClick={() => setFile(need.key, null)}
+                  >
                     ✕
                   </button>
                 </>
@@ -202,7 +234,12 @@ function LogoTiles({ needs, files, setFile, storeLogo, readLogo, libraryBase, on
       )}
       {note && <p className="fr-note warn">{note}</p>}
       {library && (
-        <LogoLibraryDialog base={libraryBase} only={library.only} onAdd={addFromLibrary} onClose={() => setLibrary(null)} />
+        <LogoLibraryDialog
+          base={libraryBase}
+          only={library.only}
+          onAdd={addFromLibrary}
+          onClose={() => setLibrary(null)}
+        />
       )}
     </div>
   );
@@ -210,7 +247,16 @@ function LogoTiles({ needs, files, setFile, storeLogo, readLogo, libraryBase, on
 
 // ---------------------------------------------------------------- the dialog
 
-export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, fromSeason, onBuild, onClose }: FinishRollProps) {
+export function FinishRollDialog({
+  roll,
+  tv,
+  storeLogo,
+  readLogo,
+  libraryBase,
+  fromSeason,
+  onBuild,
+  onClose,
+}: FinishRollProps) {
   const [libraryOpen, setLibraryOpen] = useState(false);
   const trap = useFocusTrap(onClose, !libraryOpen);
   const hints = useMemo(() => endingHints(roll), [roll]);
@@ -229,11 +275,12 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
   useEffect(() => () => clearTimeout(timer.current), []);
 
   const set = (patch: Partial<EndingAnswers>) => setA((x) => ({ ...x, ...patch }));
-  const go = (d: number) => setStep((s) => {
-    const list = finishSteps(aRef.current, tv, hints.animalTrainer);
-    const i = Math.max(0, list.indexOf(s));
-    return list[Math.min(list.length - 1, Math.max(0, i + d))];
-  });
+  const go = (d: number) =>
+    setStep((s) => {
+      const list = finishSteps(aRef.current, tv, hints.animalTrainer);
+      const i = Math.max(0, list.indexOf(s));
+      return list[Math.min(list.length - 1, Math.max(0, i + d))];
+    });
   const aRef = useRef(a);
   aRef.current = a;
   const moveOn = () => {
@@ -249,7 +296,13 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
     body = (
       <OwnerStep
         value={a.owner}
-        note={season ? `Answers from ${season.from}` : a.owner.trim() !== "" && a.owner === hints.owner ? "From your credits" : ""}
+        note={
+          season
+            ? `Answers from ${season.from}`
+            : a.owner.trim() !== "" && a.owner === hints.owner
+              ? "From your credits"
+              : ""
+        }
         onChange={(owner) => set({ owner })}
         onEnter={() => a.owner.trim() && go(1)}
       />
@@ -257,8 +310,18 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
   } else if (step === "story") {
     body = (
       <div className="fr-options">
-        <Option title="Fiction" text="The persons and events are fictitious." on={a.story === "fiction"} onClick={() => (set({ story: "fiction" }), moveOn())} />
-        <Option title="Based on real events" text="Some characters, incidents and dialogue are fictionalized." on={a.story === "real"} onClick={() => (set({ story: "real" }), moveOn())} />
+        <Option
+          title="Fiction"
+          text="The persons and events are fictitious."
+          on={a.story === "fiction"}
+          onClick={() => (set({ story: "fiction" }), moveOn())}
+        />
+        <Option
+          title="Based on real events"
+          text="Some characters, incidents and dialogue are fictionalized."
+          on={a.story === "real"}
+          onClick={() => (set({ story: "real" }), moveOn())}
+        />
       </div>
     );
   } else if (step === "rating") {
@@ -266,12 +329,23 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
       <>
         <div className="fr-options">
           <Option title="Yes" on={a.rated} onClick={() => set({ rated: true })} />
-          <Option title="Not yet" text="Answer again once it is." on={!a.rated} onClick={() => (set({ rated: false }), moveOn())} />
+          <Option
+            title="Not yet"
+            text="Answer again once it is."
+            on={!a.rated}
+            onClick={() => (set({ rated: false }), moveOn())}
+          />
         </div>
         {a.rated && (
           <label className="fr-field">
             <span className="field-label">Certificate number</span>
-            <input className="ti" inputMode="numeric" placeholder="Can be added later" value={a.mpa} onChange={(e) => set({ mpa: e.target.value.replace(/\D/g, "").slice(0, 6) })} />
+            <input
+              className="ti"
+              inputMode="numeric"
+              placeholder="Can be added later"
+              value={a.mpa}
+              onChange={(e) => set({ mpa: e.target.value.replace(/\D/g, "").slice(0, 6) })}
+            />
           </label>
         )}
       </>
@@ -280,13 +354,27 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
     lead = <Lead>Select all that apply.</Lead>;
     body = (
       <div className="fr-options">
-        <Option title={animated ? "The Animation Guild" : "IATSE"} text={animated ? "Crew, IATSE Local 839" : "Crew"} on={a.iatse} onClick={() => set({ iatse: !a.iatse })} />
-        <Option title="SAG-AFTRA" text={animated ? "Voice cast" : "Cast"} on={a.sag} onClick={() => set({ sag: !a.sag })} />
+        <Option
+          title={animated ? "The Animation Guild" : "IATSE"}
+          text={animated ? "Crew, IATSE Local 839" : "Crew"}
+          on={a.iatse}
+          onClick={() => set({ iatse: !a.iatse })}
+        />
+        <Option
+          title="SAG-AFTRA"
+          text={animated ? "Voice cast" : "Cast"}
+          on={a.sag}
+          onClick={() => set({ sag: !a.sag })}
+        />
         <Option title="Neither" on={!a.iatse && !a.sag} onClick={() => (set({ iatse: false, sag: false }), moveOn())} />
       </div>
     );
   } else if (step === "places") {
-    lead = <Lead>{hints.places.length > 0 ? "From your unit credits. Add any that are missing." : "Add each state or country."}</Lead>;
+    lead = (
+      <Lead>
+        {hints.places.length > 0 ? "From your unit credits. Add any that are missing." : "Add each state or country."}
+      </Lead>
+    );
     body = (
       <ChipsField
         items={a.places}
@@ -302,7 +390,18 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
       <>
         <div className="fr-options">
           {a.places.map((p) => (
-            <Option key={p} title={p} on={a.helped.includes(p)} onClick={() => set({ helped: a.helped.includes(p) ? a.helped.filter((x) => x !== p) : a.places.filter((x) => x === p || a.helped.includes(x)) })} />
+            <Option
+              key={p}
+              title={p}
+              on={a.helped.includes(p)}
+              onClick={() =>
+                set({
+                  helped: a.helped.includes(p)
+                    ? a.helped.filter((x) => x !== p)
+                    : a.places.filter((x) => x === p || a.helped.includes(x)),
+                })
+              }
+            />
           ))}
           <Option title="None of them" on={a.helped.length === 0} onClick={() => (set({ helped: [] }), moveOn())} />
         </div>
@@ -335,14 +434,33 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
         {a.animals && a.humane && (
           <label className="fr-field">
             <span className="field-label">Certificate number</span>
-            <input className="ti" placeholder="Can be added later" value={a.humaneNo} onChange={(e) => set({ humaneNo: e.target.value })} />
+            <input
+              className="ti"
+              placeholder="Can be added later"
+              value={a.humaneNo}
+              onChange={(e) => set({ humaneNo: e.target.value })}
+            />
           </label>
         )}
       </>
     );
   } else if (step === "vendors") {
-    lead = <Lead>{hints.vendors.length > 0 || hints.otherVendors.length > 0 ? "Selected from your credits." : `Select any that worked on the ${noun}.`}</Lead>;
-    body = <VendorsStep a={a} setA={setA} hinted={hints.vendors} hintedOthers={hints.otherVendors} onEmptyEnter={() => go(1)} />;
+    lead = (
+      <Lead>
+        {hints.vendors.length > 0 || hints.otherVendors.length > 0
+          ? "Selected from your credits."
+          : `Select any that worked on the ${noun}.`}
+      </Lead>
+    );
+    body = (
+      <VendorsStep
+        a={a}
+        setA={setA}
+        hinted={hints.vendors}
+        hintedOthers={hints.otherVendors}
+        onEmptyEnter={() => go(1)}
+      />
+    );
   } else if (step === "legal") {
     lead = <Lead>Standard disclaimers. Subject to review by production counsel.</Lead>;
     const standard = legalText(standardLegalLines(a));
@@ -361,7 +479,12 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
             });
           }}
         />
-        <button type="button" className="btn-quiet" disabled={a.legal === undefined} onClick={() => setA(({ legal: _l, ...rest }) => rest)}>
+        <button
+          type="button"
+          className="btn-quiet"
+          disabled={a.legal === undefined}
+          onClick={() => setA(({ legal: _l, ...rest }) => rest)}
+        >
           Use the standard wording
         </button>
       </>
@@ -428,7 +551,12 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
               Skip
             </button>
           )}
-          <button type="button" className="btn-primary" disabled={step === "owner" && a.owner.trim() === ""} onClick={next}>
+          <button
+            type="button"
+            className="btn-primary"
+            disabled={step === "owner" && a.owner.trim() === ""}
+            onClick={next}
+          >
             {last ? (rebuilding ? "Rebuild the ending" : "Build the ending") : "Next"}
           </button>
         </footer>
@@ -438,7 +566,17 @@ export function FinishRollDialog({ roll, tv, storeLogo, readLogo, libraryBase, f
   );
 }
 
-function OwnerStep({ value, note, onChange, onEnter }: { value: string; note: string; onChange: (v: string) => void; onEnter: () => void }) {
+function OwnerStep({
+  value,
+  note,
+  onChange,
+  onEnter,
+}: {
+  value: string;
+  note: string;
+  onChange: (v: string) => void;
+  onEnter: () => void;
+}) {
   const ref = useRef<HTMLInputElement>(null);
   // After the focus trap has placed the focus on the panel.
   useEffect(() => {
@@ -462,7 +600,13 @@ function OwnerStep({ value, note, onChange, onEnter }: { value: string; note: st
   );
 }
 
-function ChipsField(props: { items: string[]; label: string; onRemove: (v: string) => void; onAdd: (v: string) => void; onEmptyEnter: () => void }) {
+function ChipsField(props: {
+  items: string[];
+  label: string;
+  onRemove: (v: string) => void;
+  onAdd: (v: string) => void;
+  onEmptyEnter: () => void;
+}) {
   const [text, setText] = useState("");
   const commit = () => {
     const t = text.trim();
@@ -475,7 +619,13 @@ function ChipsField(props: { items: string[]; label: string; onRemove: (v: strin
         {props.items.map((p) => (
           <span key={p} className="chip fr-chip">
             {p}
-            <button type="button" className="fr-chip-x" aria-label={`Remove ${p}`} title={`Remove ${p}`} onClick={() => props.onRemove(p)}>
+            <button
+              type="button"
+              className="fr-chip-x"
+              aria-label={`Remove ${p}`}
+              title={`Remove ${p}`}
+              onClick={() => props.onRemove(p)}
+            >
               ×
             </button>
           </span>
@@ -499,7 +649,13 @@ function ChipsField(props: { items: string[]; label: string; onRemove: (v: strin
   );
 }
 
-function VendorsStep(props: { a: EndingAnswers; setA: (f: (a: EndingAnswers) => EndingAnswers) => void; hinted: string[]; hintedOthers: string[]; onEmptyEnter: () => void }) {
+function VendorsStep(props: {
+  a: EndingAnswers;
+  setA: (f: (a: EndingAnswers) => EndingAnswers) => void;
+  hinted: string[];
+  hintedOthers: string[];
+  onEmptyEnter: () => void;
+}) {
   const { a, setA } = props;
   const [text, setText] = useState("");
   const [hi, setHi] = useState(-1);
@@ -526,7 +682,14 @@ function VendorsStep(props: { a: EndingAnswers; setA: (f: (a: EndingAnswers) => 
               title={v.label}
               text={props.hinted.includes(v.key) ? "In your credits" : undefined}
               on={on}
-              onClick={() => setA((x) => ({ ...x, vendors: on ? x.vendors.filter((k) => k !== v.key) : vendorMarks.filter((m) => m.key === v.key || x.vendors.includes(m.key)).map((m) => m.key) }))}
+              onClick={() =>
+                setA((x) => ({
+                  ...x,
+                  vendors: on
+                    ? x.vendors.filter((k) => k !== v.key)
+                    : vendorMarks.filter((m) => m.key === v.key || x.vendors.includes(m.key)).map((m) => m.key),
+                }))
+              }
             />
           );
         })}
@@ -536,7 +699,13 @@ function VendorsStep(props: { a: EndingAnswers; setA: (f: (a: EndingAnswers) => 
         {a.otherVendors.map((o) => (
           <span key={o} className="chip fr-chip">
             {o}
-            <button type="button" className="fr-chip-x" aria-label={`Remove ${o}`} title={`Remove ${o}`} onClick={() => setA((x) => ({ ...x, otherVendors: x.otherVendors.filter((y) => y !== o) }))}>
+            <button
+              type="button"
+              className="fr-chip-x"
+              aria-label={`Remove ${o}`}
+              title={`Remove ${o}`}
+              onClick={() => setA((x) => ({ ...x, otherVendors: x.otherVendors.filter((y) => y !== o) }))}
+            >
               ×
             </button>
           </span>
@@ -556,7 +725,8 @@ function VendorsStep(props: { a: EndingAnswers; setA: (f: (a: EndingAnswers) => 
           onKeyDown={(e) => {
             if (e.key === "ArrowDown" || e.key === "ArrowUp") {
               e.preventDefault();
-              if (suggestions.length > 0) setHi((h) => (h + (e.key === "ArrowDown" ? 1 : suggestions.length - 1)) % suggestions.length);
+              if (suggestions.length > 0)
+                setHi((h) => (h + (e.key === "ArrowDown" ? 1 : suggestions.length - 1)) % suggestions.length);
             } else if (e.key === "Escape" && text) {
               e.preventDefault();
               e.stopPropagation();
@@ -574,7 +744,13 @@ function VendorsStep(props: { a: EndingAnswers; setA: (f: (a: EndingAnswers) => 
         {suggestions.length > 0 && (
           <ul className="fr-suggest" role="listbox">
             {suggestions.map((s, i) => (
-              <li key={s.key} role="option" aria-selected={i === hi} className={i === hi ? "on" : ""} onMouseDown={(e) => (e.preventDefault(), take(s))}>
+              <li
+                key={s.key}
+                role="option"
+                aria-selected={i === hi}
+                className={i === hi ? "on" : ""}
+                onMouseDown={(e) => (e.preventDefault(), take(s))}
+              >
                 {vendorDisplayName(s)}
               </li>
             ))}

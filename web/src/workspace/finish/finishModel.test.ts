@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { EndingAnswers } from "../../model/ending";
 import { logoEntry } from "../../model/logoCatalogue";
-import { endingRowText, finishSteps, handEditedNote, takeVendor, unmatchedNote, vendorSuggestions } from "./finishModel";
+import {
+  endingRowText,
+  finishSteps,
+  handEditedNote,
+  takeVendor,
+  unmatchedNote,
+  vendorSuggestions,
+} from "./finishModel";
 
 const base: EndingAnswers = {
   owner: "",
@@ -23,8 +30,26 @@ const base: EndingAnswers = {
 
 describe("finish the roll dialog", () => {
   it("asks only the steps that apply", () => {
-    expect(finishSteps(base, false, "")).toEqual(["owner", "story", "rating", "unions", "places", "vendors", "legal", "logos"]);
-    expect(finishSteps({ ...base, story: "none", places: ["Texas"] }, true, "Kit Moss, Animal Trainer")).toEqual(["owner", "unions", "places", "helped", "animals", "vendors", "legal", "logos"]);
+    expect(finishSteps(base, false, "")).toEqual([
+      "owner",
+      "story",
+      "rating",
+      "unions",
+      "places",
+      "vendors",
+      "legal",
+      "logos",
+    ]);
+    expect(finishSteps({ ...base, story: "none", places: ["Texas"] }, true, "Kit Moss, Animal Trainer")).toEqual([
+      "owner",
+      "unions",
+      "places",
+      "helped",
+      "animals",
+      "vendors",
+      "legal",
+      "logos",
+    ]);
   });
 
   it("writes its counts into sentences", () => {
@@ -42,7 +67,9 @@ describe("finish the roll dialog", () => {
     expect(vendorSuggestions("arri", { ...base, vendors: ["arri"] })).toEqual([]);
     expect(vendorSuggestions("keslow", { ...base, otherVendors: ["keslow camera"] })).toEqual([]);
     expect(takeVendor(base, logoEntry("arri-alexa-lf")!).vendors).toEqual(["arri"]);
-    expect(takeVendor({ ...base, otherVendors: ["Keslow Camera"] }, logoEntry("keslow")!).otherVendors).toEqual(["Keslow Camera"]);
+    expect(takeVendor({ ...base, otherVendors: ["Keslow Camera"] }, logoEntry("keslow")!).otherVendors).toEqual([
+      "Keslow Camera",
+    ]);
     expect(takeVendor(base, logoEntry("red")!).otherVendors).toEqual(["RED"]);
   });
 });

@@ -3,7 +3,8 @@
 import { logosForCompany, type LogoEntry } from "../../model/logoCatalogue";
 import { vendorMarks, type EndingAnswers } from "../../model/ending";
 
-export type StepKey = "owner" | "story" | "rating" | "unions" | "places" | "helped" | "animals" | "vendors" | "legal" | "logos";
+export type StepKey =
+  "owner" | "story" | "rating" | "unions" | "places" | "helped" | "animals" | "vendors" | "legal" | "logos";
 
 export function finishSteps(a: EndingAnswers, tv: boolean, trainer: string): StepKey[] {
   const steps: StepKey[] = ["owner"];

@@ -3,7 +3,13 @@
 import { useCallback, useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import type { Roll } from "../../model/roll";
-import { deleteRevision, listRevisions, readRevision, renameRevision, type RevisionSummary } from "../../store/revisions";
+import {
+  deleteRevision,
+  listRevisions,
+  readRevision,
+  renameRevision,
+  type RevisionSummary,
+} from "../../store/revisions";
 import { useFocusTrap } from "../../ui/useFocusTrap";
 import { revisionLines } from "./historyModel";
 import { StillFrame } from "../preview/StillFrame";
@@ -25,7 +31,13 @@ export interface VersionHistoryProps {
   access?: RevisionAccess;
 }
 
-export function VersionHistoryDialog({ projectId, onClose, onRestore, onSaveNamed, access = storeAccess }: VersionHistoryProps) {
+export function VersionHistoryDialog({
+  projectId,
+  onClose,
+  onRestore,
+  onSaveNamed,
+  access = storeAccess,
+}: VersionHistoryProps) {
   const [list, setList] = useState<RevisionSummary[] | null>(null);
   const [selected, setSelected] = useState<string | null>(null);
   const [preview, setPreview] = useState<Roll | null>(null);
@@ -92,7 +104,12 @@ export function VersionHistoryDialog({ projectId, onClose, onRestore, onSaveName
 
   return createPortal(
     <div className="lib-overlay">
-      <div {...trap} className="sheet wide histmodal" aria-label="Version history" onMouseDown={(e) => e.stopPropagation()}>
+      <div
+        {...trap}
+        className="sheet wide histmodal"
+        aria-label="Version history"
+        onMouseDown={(e) => e.stopPropagation()}
+      >
         <div className="hist-cols">
           <div className="hist-side">
             <h2 className="sheet-title">Version history</h2>
@@ -103,7 +120,12 @@ export function VersionHistoryDialog({ projectId, onClose, onRestore, onSaveName
                 void saveNamed();
               }}
             >
-              <input className="ti" placeholder="Name this version…" value={name} onChange={(e) => setName(e.target.value)} />
+              <input
+                className="ti"
+                placeholder="Name this version…"
+                value={name}
+                onChange={(e) => setName(e.target.value)}
+              />
               <button type="submit" className="btn-ghost" disabled={name.trim() === ""}>
                 Save
               </button>
@@ -114,7 +136,14 @@ export function VersionHistoryDialog({ projectId, onClose, onRestore, onSaveName
                 const [first, second] = revisionLines(rev, now);
                 const on = rev.revId === selected;
                 return (
-                  <button key={rev.revId} type="button" role="option" aria-selected={on} className={`hist-row${on ? " on" : ""}`} onClick={() => setSelected(rev.revId)}>
+                  <button
+                    key={rev.revId}
+                    type="button"
+                    role="option"
+                    aria-selected={on}
+                    className={`hist-row${on ? " on" : ""}`}
+                    onClick={() => setSelected(rev.revId)}
+                  >
                     <span className="hist-main">{first}</span>
                     <span className="hist-sub">{second}</span>
                   </button>
@@ -129,7 +158,11 @@ export function VersionHistoryDialog({ projectId, onClose, onRestore, onSaveName
               </button>
             </div>
             <div className="hist-preview">
-              {preview && !unreadable ? <StillFrame roll={preview} className="hist-still" /> : <div className="hist-none">Select a version</div>}
+              {preview && !unreadable ? (
+                <StillFrame roll={preview} className="hist-still" />
+              ) : (
+                <div className="hist-none">Select a version</div>
+              )}
             </div>
             {renaming !== null ? (
               <form
@@ -163,7 +196,12 @@ export function VersionHistoryDialog({ projectId, onClose, onRestore, onSaveName
               </form>
             ) : (
               <div className="hist-actions">
-                <button type="button" className="btn-primary" disabled={!preview || unreadable || !selectedRev} onClick={() => preview && selectedRev && onRestore(preview, selectedRev)}>
+                <button
+                  type="button"
+                  className="btn-primary"
+                  disabled={!preview || unreadable || !selectedRev}
+                  onClick={() => preview && selectedRev && onRestore(preview, selectedRev)}
+                >
                   Restore this version
                 </button>
                 {selectedRev && (

@@ -29,7 +29,9 @@ export function revisionLines(rev: RevisionSummary, now: number): [string, strin
 function clockTime(stamp: number, now: number): string {
   const d = new Date(stamp);
   const time = `${d.getHours()}:${String(d.getMinutes()).padStart(2, "0")}`;
-  return new Date(now).toDateString() === d.toDateString() ? time : `${monthShort[d.getMonth()]} ${d.getDate()}, ${time}`;
+  return new Date(now).toDateString() === d.toDateString()
+    ? time
+    : `${monthShort[d.getMonth()]} ${d.getDate()}, ${time}`;
 }
 
 /** The note of the version a restore makes: which version came back, by its name or the time it was saved. */

@@ -15,7 +15,9 @@ beforeAll(async () => {
   server = createServer((req, res) => {
     if (req.url === "/lib/manifest.json") {
       if (down) return void res.writeHead(500).end();
-      return void res.end(JSON.stringify({ logos: { "arri-alexa-35": { file: "camera/0123456789ab.png", w: 10, h: 5 } } }));
+      return void res.end(
+        JSON.stringify({ logos: { "arri-alexa-35": { file: "camera/0123456789ab.png", w: 10, h: 5 } } }),
+      );
     }
     if (req.url === "/lib/camera/0123456789ab.png") return void res.end(png);
     res.writeHead(404).end();
@@ -36,7 +38,9 @@ const get: LibraryFetch = async (url) => {
 };
 
 const addButton = (name: string) =>
-  [...document.querySelectorAll(".ll-row")].find((r) => r.querySelector(".ll-name")?.textContent === name)?.querySelector<HTMLButtonElement>(".ll-act");
+  [...document.querySelectorAll(".ll-row")]
+    .find((r) => r.querySelector(".ll-name")?.textContent === name)
+    ?.querySelector<HTMLButtonElement>(".ll-act");
 
 async function until(probe: () => boolean) {
   for (let i = 0; i < 100 && !probe(); i++) await settle();
@@ -78,7 +82,9 @@ describe("logo library dialog", () => {
     window.addEventListener("keydown", beneath);
     const m = mount(<LogoLibraryDialog base={base} get={get} only={["mpa"]} onAdd={() => {}} onClose={onClose} />);
     click(byText("How to get it")!);
-    expect(document.querySelector(".ll-howto ol")?.textContent).toContain("The MPA says the seal may not be self-applied.");
+    expect(document.querySelector(".ll-howto ol")?.textContent).toContain(
+      "The MPA says the seal may not be self-applied.",
+    );
     press("Escape");
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(beneath).not.toHaveBeenCalled();

@@ -3,7 +3,13 @@
 import { createPortal } from "react-dom";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { logoCatalogue, logoGroups, searchLogos, type LogoEntry } from "../../model/logoCatalogue";
-import { downloadLibraryLogo, loadLogoManifest, nativeLibraryFetch, type LibraryFetch, type LogoManifest } from "../../store/logoLibrary";
+import {
+  downloadLibraryLogo,
+  loadLogoManifest,
+  nativeLibraryFetch,
+  type LibraryFetch,
+  type LogoManifest,
+} from "../../store/logoLibrary";
 import { useFocusTrap } from "../../ui/useFocusTrap";
 import { useLibraryThumb } from "./libraryLogos";
 import "../finish/finish.css";
@@ -18,10 +24,24 @@ export interface LogoLibraryProps {
   get?: LibraryFetch;
 }
 
-function Thumb({ base, manifest, entry, get }: { base: string; manifest: LogoManifest; entry: LogoEntry; get: LibraryFetch }) {
+function Thumb({
+  base,
+  manifest,
+  entry,
+  get,
+}: {
+  base: string;
+  manifest: LogoManifest;
+  entry: LogoEntry;
+  get: LibraryFetch;
+}) {
   const m = entry.hosted ? manifest[entry.key] : undefined;
   const url = useLibraryThumb(m ? base + m.file : null, get);
-  return <span className={m?.ink === "dark" ? "ll-thumb light" : "ll-thumb"}>{url && <img src={url} alt="" draggable={false} />}</span>;
+  return (
+    <span className={m?.ink === "dark" ? "ll-thumb light" : "ll-thumb"}>
+      {url && <img src={url} alt="" draggable={false} />}
+    </span>
+  );
 }
 
 function Row(props: {
@@ -45,11 +65,21 @@ function Row(props: {
           {entry.hosted && entry.eligible && <span className="ll-eligible">{entry.eligible}</span>}
         </span>
         {entry.hosted ? (
-          <button type="button" className="btn-ghost ll-act" disabled={adding !== null || !ready} onClick={() => props.onAdd(entry)}>
+          <button
+            type="button"
+            className="btn-ghost ll-act"
+            disabled={adding !== null || !ready}
+            onClick={() => props.onAdd(entry)}
+          >
             {adding === entry.key ? "Adding" : "Add"}
           </button>
         ) : (
-          <button type="button" className="btn-quiet ll-act" aria-expanded={props.open} onClick={() => props.onOpen(props.open ? null : entry.key)}>
+          <button
+            type="button"
+            className="btn-quiet ll-act"
+            aria-expanded={props.open}
+            onClick={() => props.onOpen(props.open ? null : entry.key)}
+          >
             How to get it
           </button>
         )}
@@ -107,8 +137,22 @@ export function LogoLibraryDialog({ base, only, onAdd, onClose, get = nativeLibr
     }
   };
 
-  const row = (e: LogoEntry) => <Row key={e.key} base={base} get={get} manifest={manifest} entry={e} adding={adding} open={open === e.key} onAdd={(x) => void add(x)} onOpen={setOpen} />;
-  const grouped = logoGroups.map((g) => ({ ...g, entries: entries.filter((e) => e.group === g.key) })).filter((g) => g.entries.length > 0);
+  const row = (e: LogoEntry) => (
+    <Row
+      key={e.key}
+      base={base}
+      get={get}
+      manifest={manifest}
+      entry={e}
+      adding={adding}
+      open={open === e.key}
+      onAdd={(x) => void add(x)}
+      onOpen={setOpen}
+    />
+  );
+  const grouped = logoGroups
+    .map((g) => ({ ...g, entries: entries.filter((e) => e.group === g.key) }))
+    .filter((g) => g.entries.length > 0);
 
   return createPortal(
     <div className="lib-overlay ll-scrim" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
@@ -119,7 +163,15 @@ export function LogoLibraryDialog({ base, only, onAdd, onClose, get = nativeLibr
             ×
           </button>
         </header>
-        <input ref={search} className="ti ll-search" placeholder="Search logos" aria-label="Search logos" spellCheck={false} value={query} onChange={(e) => setQuery(e.target.value)} />
+        <input
+          ref={search}
+          className="ti ll-search"
+          placeholder="Search logos"
+          aria-label="Search logos"
+          spellCheck={false}
+          value={query}
+          onChange={(e) => setQuery(e.target.value)}
+        />
         {error && (
           <p className="ll-error" role="alert">
             {error}

@@ -13,7 +13,14 @@ export async function storeLibraryLogo(entry: LogoEntry, bytes: Uint8Array): Pro
   const file = new File([bytes as BlobPart], libraryLogoFileName(entry.key), { type: "image/png" });
   const stored = await storeImage(file);
   if (!stored) throw new Error(notStored);
-  return { id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, name: `${entry.name} logo`, library: entry.key };
+  return {
+    id: stored.id,
+    src: stored.src,
+    imgWidth: stored.imgWidth,
+    imgHeight: stored.imgHeight,
+    name: `${entry.name} logo`,
+    library: entry.key,
+  };
 }
 
 const thumbs = new Map<string, Promise<string>>();
@@ -26,7 +33,9 @@ export function useLibraryThumb(url: string | null, get: LibraryFetch = nativeLi
     let live = true;
     let pending = thumbs.get(url);
     if (!pending) {
-      pending = get(url).then(async (a) => (a.ok ? URL.createObjectURL(new Blob([(await a.bytes()) as BlobPart], { type: "image/png" })) : ""));
+      pending = get(url).then(async (a) =>
+        a.ok ? URL.createObjectURL(new Blob([(await a.bytes()) as BlobPart], { type: "image/png" })) : "",
+      );
       pending.then((u) => u === "" && thumbs.delete(url)).catch(() => thumbs.delete(url));
       thumbs.set(url, pending);
     }
@@ -91,4 +100,3 @@ export function useLibraryBase(): string {
   }, []);
   return base;
 }
-

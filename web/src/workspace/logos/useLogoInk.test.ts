@@ -4,8 +4,18 @@ import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../../mo
 import { measureLogoInk } from "./useLogoInk";
 
 const grid = (id: string, extra: Partial<Extract<Block, { type: "logo" }>>): Block => ({
-  id, type: "logo", heading: "", columns: 2, gridRows: 1, logoHeight: 100, gapX: 0, gapY: 0,
-  logos: [{ id: `${id}a`, src: `asset:${id}a.png`, imgWidth: 1, imgHeight: 1 }, { id: `${id}b`, src: `asset:${id}b.png`, imgWidth: 1, imgHeight: 1, ink: [0, 0, 1, 1] }],
+  id,
+  type: "logo",
+  heading: "",
+  columns: 2,
+  gridRows: 1,
+  logoHeight: 100,
+  gapX: 0,
+  gapY: 0,
+  logos: [
+    { id: `${id}a`, src: `asset:${id}a.png`, imgWidth: 1, imgHeight: 1 },
+    { id: `${id}b`, src: `asset:${id}b.png`, imgWidth: 1, imgHeight: 1, ink: [0, 0, 1, 1] },
+  ],
   ...extra,
 });
 
@@ -13,7 +23,12 @@ describe("logo ink", () => {
   it("asks only for treated, non-picture logos without ink, once", () => {
     const roll: Roll = {
       ...blankRoll(newDefaultRollConfig()),
-      blocks: [grid("k", { keyBackground: true }), grid("t", { tone: "white" }), grid("p", { picture: true, evenSizes: true }), grid("o", {})],
+      blocks: [
+        grid("k", { keyBackground: true }),
+        grid("t", { tone: "white" }),
+        grid("p", { picture: true, evenSizes: true }),
+        grid("o", {}),
+      ],
     };
     expect(logosNeedingInk(roll)).toEqual(["asset:ka.png", "asset:ta.png"]);
     expect(logosNeedingInk(roll, new Set(["asset:ka.png"]))).toEqual(["asset:ta.png"]);

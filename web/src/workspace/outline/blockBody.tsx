@@ -13,15 +13,26 @@ export function BlockBody({ block, dispatch }: { block: Block; dispatch: (a: Rol
       <div className="card-fields">
         <label className="field">
           <span className="field-label">Title</span>
-          <input className="ti" placeholder="e.g. Directed by (optional)" value={block.label}
+          <input
+            className="ti"
+            placeholder="e.g. Directed by (optional)"
+            value={block.label}
             onChange={(e) => dispatch({ type: "setCardLabel", id: block.id, label: e.target.value })}
-            onFocus={() => focusField({ k: "cardLabel", block: block.id })} onBlur={blur} />
+            onFocus={() => focusField({ k: "cardLabel", block: block.id })}
+            onBlur={blur}
+          />
         </label>
         <label className="field">
           <span className="field-label">Name</span>
-          <textarea className="ta" rows={clampLines(block.lines.length, 1, 6)} placeholder="One name per line" value={block.lines.join("\n")}
+          <textarea
+            className="ta"
+            rows={clampLines(block.lines.length, 1, 6)}
+            placeholder="One name per line"
+            value={block.lines.join("\n")}
             onChange={(e) => dispatch({ type: "setCardLines", id: block.id, lines: e.target.value.split("\n") })}
-            onFocus={() => focusField({ k: "cardLine", block: block.id, index: 0 })} onBlur={blur} />
+            onFocus={() => focusField({ k: "cardLine", block: block.id, index: 0 })}
+            onBlur={blur}
+          />
         </label>
       </div>
     );
@@ -30,18 +41,28 @@ export function BlockBody({ block, dispatch }: { block: Block; dispatch: (a: Rol
     return (
       <label className="field card-fields">
         <span className="field-label">Text</span>
-        <textarea className="ta" rows={clampLines(block.lines.length, 2, 8)} placeholder="Any text. Each line is a new line on screen."
+        <textarea
+          className="ta"
+          rows={clampLines(block.lines.length, 2, 8)}
+          placeholder="Any text. Each line is a new line on screen."
           value={block.lines.join("\n")}
           onChange={(e) => dispatch({ type: "setTextLines", id: block.id, lines: e.target.value.split("\n") })}
-          onFocus={() => focusField({ k: "legal", block: block.id })} onBlur={blur} />
+          onFocus={() => focusField({ k: "legal", block: block.id })}
+          onBlur={blur}
+        />
       </label>
     );
   }
   return (
     <div className="heading-row">
-      <input className="ti heading-input" placeholder="Heading (e.g. CAST)" value={block.heading}
+      <input
+        className="ti heading-input"
+        placeholder="Heading (e.g. CAST)"
+        value={block.heading}
         onChange={(e) => dispatch({ type: "setBlockMeta", id: block.id, patch: { heading: e.target.value } })}
-        onFocus={() => focusField({ k: "heading", block: block.id })} onBlur={blur} />
+        onFocus={() => focusField({ k: "heading", block: block.id })}
+        onBlur={blur}
+      />
     </div>
   );
 }

@@ -1,7 +1,19 @@
 // The editor's left column: the roll's sections in roll order, split groups and
 // shared cards drawn as groups, each section opening into its fields. Sections
 // and pictures are reordered by dragging; everything changes through actions.
-import { memo, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type ReactNode } from "react";
+import {
+  memo,
+  useCallback,
+  useContext,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type CSSProperties,
+  type ReactNode,
+} from "react";
 import {
   DndContext,
   DragOverlay,
@@ -25,7 +37,14 @@ import { removeBlockAction } from "../../edit/pictures";
 import { closingIndex } from "../../model/ending";
 import { blockLabel } from "../../model/labels";
 import { blockPhase, phaseFill, phaseInk } from "../../model/phases";
-import { blockTypeLabels, isPictureBlock, newPictureBlock, type Block, type BlockType, type Roll } from "../../model/roll";
+import {
+  blockTypeLabels,
+  isPictureBlock,
+  newPictureBlock,
+  type Block,
+  type BlockType,
+  type Roll,
+} from "../../model/roll";
 import { useImageUrl } from "../../render/useImageUrl";
 import { MoreMenu } from "../../ui/MoreMenu";
 import { showPictureEvent, type ShowPictureDetail } from "../events";
@@ -141,7 +160,12 @@ function PictureTitle({ block }: { block: Extract<Block, { type: "logo" }> }) {
   );
 }
 
-function blockMenu(roll: Roll, block: Block, dispatch: (a: RollAction) => void, landed: RowsContext["landed"]): BlockMenuEntry[] {
+function blockMenu(
+  roll: Roll,
+  block: Block,
+  dispatch: (a: RollAction) => void,
+  landed: RowsContext["landed"],
+): BlockMenuEntry[] {
   const items: BlockMenuEntry[] = [];
   if (block.type === "pairs" || block.type === "names") items.push(sortNamesMenuItem(block, dispatch));
   items.push(duplicateMenuItem(block, dispatch));
@@ -161,13 +185,27 @@ function blockMenu(roll: Roll, block: Block, dispatch: (a: RollAction) => void, 
   return items;
 }
 
-const BlockRow = memo(function BlockRow({ block, open, selected, lint, dropZone, dragging, pictureDragging, shared }: BlockRowProps) {
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition } = useSortable({ id: block.id });
+const BlockRow = memo(function BlockRow({
+  block,
+  open,
+  selected,
+  lint,
+  dropZone,
+  dragging,
+  pictureDragging,
+  shared,
+}: BlockRowProps) {
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition } = useSortable({
+    id: block.id,
+  });
   useHeldCut(); // the menu's paste entry follows the held cut
   const hitClass = useContext(HitMarksContext).block(block.id);
   const picture = isPictureBlock(block);
   const pinned = block.pictures ?? [];
-  const cls = ["blk", selected && "sel", lint && "lint", dropZone && `drop-${dropZone}`, open && "open"].filter(Boolean).join(" ") + hitClass;
+  const cls =
+    ["blk", selected && "sel", lint && "lint", dropZone && `drop-${dropZone}`, open && "open"]
+      .filter(Boolean)
+      .join(" ") + hitClass;
   const style: CSSProperties = {
     ...phaseStyle(block),
     transform: pictureDragging ? undefined : CSS.Translate.toString(transform),
@@ -185,10 +223,25 @@ const BlockRow = memo(function BlockRow({ block, open, selected, lint, dropZone,
   };
   return (
     <div ref={setNodeRef} id={`blk-${block.id}`} className={cls} style={style} tabIndex={-1}>
-      <div className="blk-head" ref={setActivatorNodeRef} {...attributes} {...listeners} role="group" aria-roledescription="section">
-        <span className="drag-grip" title="Drag to reorder">⠿</span>
-        <button type="button" className="caret" aria-label={open ? "Close section" : "Open section"} aria-expanded={open}
-          onPointerDown={(e) => e.stopPropagation()} onClick={() => shared.toggle(block.id)}>
+      <div
+        className="blk-head"
+        ref={setActivatorNodeRef}
+        {...attributes}
+        {...listeners}
+        role="group"
+        aria-roledescription="section"
+      >
+        <span className="drag-grip" title="Drag to reorder">
+          ⠿
+        </span>
+        <button
+          type="button"
+          className="caret"
+          aria-label={open ? "Close section" : "Open section"}
+          aria-expanded={open}
+          onPointerDown={(e) => e.stopPropagation()}
+          onClick={() => shared.toggle(block.id)}
+        >
           {open ? "▾" : "▸"}
         </button>
         <button type="button" className="bt-title" onPointerDown={(e) => e.stopPropagation()} onClick={onTitle}>
@@ -203,14 +256,24 @@ const BlockRow = memo(function BlockRow({ block, open, selected, lint, dropZone,
         </button>
         {picture && block.logos.length > 1 && <span className="bt-count">{block.logos.length} photos</span>}
         {pinned.length > 0 && (
-          <button type="button" className="chip bt-pinned" title="Show on the preview" onPointerDown={(e) => e.stopPropagation()}
-            onClick={() => showPicture({ blockId: block.id, pictureId: pinned[0].id })}>
+          <button
+            type="button"
+            className="chip bt-pinned"
+            title="Show on the preview"
+            onPointerDown={(e) => e.stopPropagation()}
+            onClick={() => showPicture({ blockId: block.id, pictureId: pinned[0].id })}
+          >
             {pinned.length} pinned
           </button>
         )}
         <span className="bt-actions" onPointerDown={(e) => e.stopPropagation()}>
           <MoreMenu items={() => blockMenu(shared.getRoll(), block, shared.dispatch, shared.rows.landed)} />
-          <button type="button" className="bt-x" title="Delete block" onClick={() => shared.dispatch(removeBlockAction(shared.getRoll(), block))}>
+          <button
+            type="button"
+            className="bt-x"
+            title="Delete block"
+            onClick={() => shared.dispatch(removeBlockAction(shared.getRoll(), block))}
+          >
             ✕
           </button>
         </span>
@@ -249,18 +312,32 @@ function blockRowProps(block: Block, view: ViewState, shared: SharedProps): Bloc
   };
 }
 
-function SplitGroup({ group, roll, view, shared }: { group: Extract<OutlineGroup, { kind: "split" }>; roll: Roll; view: ViewState; shared: SharedProps }) {
+function SplitGroup({
+  group,
+  roll,
+  view,
+  shared,
+}: {
+  group: Extract<OutlineGroup, { kind: "split" }>;
+  roll: Roll;
+  view: ViewState;
+  shared: SharedProps;
+}) {
   const ratio = splitRatio(roll, group.splitId);
   const picture = pictureOfSplit(group);
   const openKey = `split:${group.splitId}`;
   const open = !picture && view.expanded.has(openKey);
   const sel = group.blocks.some((b) => b.id === view.selectedBlockId);
-  const edgeTarget = view.pictureDrag?.target?.id.startsWith(`edge:${group.splitId}`) ? view.pictureDrag.target.zone : null;
+  const edgeTarget = view.pictureDrag?.target?.id.startsWith(`edge:${group.splitId}`)
+    ? view.pictureDrag.target.zone
+    : null;
   const lane = (side: "left" | "right", blocks: Block[]) => (
     <div className="split-lane">
       <div className="split-lane-label">{side === "left" ? "Left" : "Right"}</div>
       {blocks.length === 0 ? (
-        <Droppable id={laneId(group.splitId, side)} className="split-empty">Empty</Droppable>
+        <Droppable id={laneId(group.splitId, side)} className="split-empty">
+          Empty
+        </Droppable>
       ) : (
         blocks.map((b) => <BlockRow key={b.id} {...blockRowProps(b, view, shared)} />)
       )}
@@ -268,10 +345,19 @@ function SplitGroup({ group, roll, view, shared }: { group: Extract<OutlineGroup
   );
   return (
     <div className={`split-grp${sel ? " sel" : ""}`}>
-      <Droppable id={edgeId(group.splitId, "before")} className={`split-edge top${edgeTarget === "before" ? " over" : ""}`} />
+      <Droppable
+        id={edgeId(group.splitId, "before")}
+        className={`split-edge top${edgeTarget === "before" ? " over" : ""}`}
+      />
       <div className="split-head">
         {!picture && (
-          <button type="button" className="caret" aria-expanded={open} aria-label={open ? "Close split" : "Open split"} onClick={() => shared.toggle(openKey)}>
+          <button
+            type="button"
+            className="caret"
+            aria-expanded={open}
+            aria-label={open ? "Close split" : "Open split"}
+            onClick={() => shared.toggle(openKey)}
+          >
             {open ? "▾" : "▸"}
           </button>
         )}
@@ -288,10 +374,19 @@ function SplitGroup({ group, roll, view, shared }: { group: Extract<OutlineGroup
             }
           }}
         >
-          {picture && picture.type === "logo" ? <PictureTitle block={picture} /> : <span className="bt-label">{splitTitle(group)}</span>}
+          {picture && picture.type === "logo" ? (
+            <PictureTitle block={picture} />
+          ) : (
+            <span className="bt-label">{splitTitle(group)}</span>
+          )}
         </button>
         <span className="split-ratio">{splitRatioLabel(ratio)}</span>
-        <button type="button" className="bt-x" title="Unsplit" onClick={() => shared.dispatch({ type: "unsplit", id: group.splitId })}>
+        <button
+          type="button"
+          className="bt-x"
+          title="Unsplit"
+          onClick={() => shared.dispatch({ type: "unsplit", id: group.splitId })}
+        >
           ✕
         </button>
       </div>
@@ -299,11 +394,22 @@ function SplitGroup({ group, roll, view, shared }: { group: Extract<OutlineGroup
         <div className="split-ctl">
           <label className="split-range">
             <span className="field-label">Left lane</span>
-            <input type="range" min={20} max={80} value={ratio}
-              onChange={(e) => shared.dispatch({ type: "setSplit", id: group.splitId, patch: { ratio: Number(e.target.value) } })} />
+            <input
+              type="range"
+              min={20}
+              max={80}
+              value={ratio}
+              onChange={(e) =>
+                shared.dispatch({ type: "setSplit", id: group.splitId, patch: { ratio: Number(e.target.value) } })
+              }
+            />
             <span className="val-readout">{ratio}%</span>
           </label>
-          <button type="button" className="chip" onClick={() => shared.dispatch({ type: "mirrorSplit", id: group.splitId })}>
+          <button
+            type="button"
+            className="chip"
+            onClick={() => shared.dispatch({ type: "mirrorSplit", id: group.splitId })}
+          >
             Swap sides
           </button>
         </div>
@@ -312,23 +418,52 @@ function SplitGroup({ group, roll, view, shared }: { group: Extract<OutlineGroup
         {lane("left", group.left)}
         {lane("right", group.right)}
       </div>
-      <Droppable id={edgeId(group.splitId, "after")} className={`split-edge bottom${edgeTarget === "after" ? " over" : ""}`} />
+      <Droppable
+        id={edgeId(group.splitId, "after")}
+        className={`split-edge bottom${edgeTarget === "after" ? " over" : ""}`}
+      />
     </div>
   );
 }
 
-function GroupView({ group, roll, view, shared }: { group: OutlineGroup; roll: Roll; view: ViewState; shared: SharedProps }) {
+function GroupView({
+  group,
+  roll,
+  view,
+  shared,
+}: {
+  group: OutlineGroup;
+  roll: Roll;
+  view: ViewState;
+  shared: SharedProps;
+}) {
   if (group.kind === "block") return <BlockRow {...blockRowProps(group.block, view, shared)} />;
   return <SplitGroup group={group} roll={roll} view={view} shared={shared} />;
 }
 
-function SharedCard({ entry, roll, view, shared }: { entry: Extract<OutlineEntry, { kind: "card" }>; roll: Roll; view: ViewState; shared: SharedProps }) {
+function SharedCard({
+  entry,
+  roll,
+  view,
+  shared,
+}: {
+  entry: Extract<OutlineEntry, { kind: "card" }>;
+  roll: Roll;
+  view: ViewState;
+  shared: SharedProps;
+}) {
   const key = `card:${entry.key}`;
   const open = view.expanded.has(key);
   return (
     <div className="split-grp shared-card">
       <div className="split-head">
-        <button type="button" className="caret" aria-expanded={open} aria-label={open ? "Close card" : "Open card"} onClick={() => shared.toggle(key)}>
+        <button
+          type="button"
+          className="caret"
+          aria-expanded={open}
+          aria-label={open ? "Close card" : "Open card"}
+          onClick={() => shared.toggle(key)}
+        >
           {open ? "▾" : "▸"}
         </button>
         <span className="bt-label">{sharedCardTitle(entry)}</span>
@@ -337,7 +472,13 @@ function SharedCard({ entry, roll, view, shared }: { entry: Extract<OutlineEntry
       {open && <div className="shared-note">Plays as one card on the first section's timing.</div>}
       <div className="shared-groups">
         {entry.groups.map((g) => (
-          <GroupView key={g.kind === "block" ? g.block.id : g.splitId} group={g} roll={roll} view={view} shared={shared} />
+          <GroupView
+            key={g.kind === "block" ? g.block.id : g.splitId}
+            group={g}
+            roll={roll}
+            view={view}
+            shared={shared}
+          />
         ))}
       </div>
     </div>
@@ -358,11 +499,18 @@ function pictureTargetAt(roll: Roll, draggedId: string, x: number, y: number): P
     const edge = (el as HTMLElement).dataset?.drop;
     if (edge?.startsWith("edge:")) return { id: edge, zone: edge.endsWith(":before") ? "before" : "after" };
   }
-  const blockEl = under.map((el) => el.closest<HTMLElement>("[id^='blk-']")).find((el) => el && el.id !== `blk-${draggedId}`);
+  const blockEl = under
+    .map((el) => el.closest<HTMLElement>("[id^='blk-']"))
+    .find((el) => el && el.id !== `blk-${draggedId}`);
   if (!blockEl) return null;
   const id = blockEl.id.slice(4);
   const r = blockEl.getBoundingClientRect();
-  const zone = dropZoneAt({ left: r.left, top: r.top, width: r.width, height: r.height }, x, y, canDropBeside(roll, draggedId, id));
+  const zone = dropZoneAt(
+    { left: r.left, top: r.top, width: r.width, height: r.height },
+    x,
+    y,
+    canDropBeside(roll, draggedId, id),
+  );
   return zone ? { id, zone } : null;
 }
 
@@ -406,7 +554,13 @@ function OutlineList({ store }: { store: ListStore }) {
           entry.kind === "card" ? (
             <SharedCard key={`card:${entry.key}`} entry={entry} roll={roll} view={view} shared={shared} />
           ) : (
-            <GroupView key={entry.group.kind === "block" ? entry.group.block.id : entry.group.splitId} group={entry.group} roll={roll} view={view} shared={shared} />
+            <GroupView
+              key={entry.group.kind === "block" ? entry.group.block.id : entry.group.splitId}
+              group={entry.group}
+              roll={roll}
+              view={view}
+              shared={shared}
+            />
           ),
         )}
       </SortableContext>
@@ -414,7 +568,11 @@ function OutlineList({ store }: { store: ListStore }) {
         {carried && (
           <div className="carried-blk">
             <span className="drag-grip">⠿</span>
-            {isPictureBlock(carried) ? <PictureTitle block={carried} /> : <span className="bt-label">{blockLabel(carried)}</span>}
+            {isPictureBlock(carried) ? (
+              <PictureTitle block={carried} />
+            ) : (
+              <span className="bt-label">{blockLabel(carried)}</span>
+            )}
           </div>
         )}
       </DragOverlay>
@@ -438,7 +596,11 @@ export function CreditsOutline(props: OutlineProps) {
   const searching = marks !== null && marks.blocks.size > 0;
   const searchingRef = useRef(searching);
   searchingRef.current = searching;
-  const [searchOpen, setSearchOpen] = useState<{ hits: string; current: string | null; set: ReadonlySet<string> }>({ hits: "", current: null, set: new Set() });
+  const [searchOpen, setSearchOpen] = useState<{ hits: string; current: string | null; set: ReadonlySet<string> }>({
+    hits: "",
+    current: null,
+    set: new Set(),
+  });
   let searchSet = searchOpen.set;
   if (searching) {
     const hitBlocks = [...marks.blocks].join(" ");
@@ -540,26 +702,36 @@ export function CreditsOutline(props: OutlineProps) {
     const same = drag.target?.id === target?.id && drag.target?.zone === target?.zone;
     if (!same) setPictureDrag({ id: drag.id, target });
   }, []);
-  const onEnd = useCallback((e: DragEndEvent) => {
-    const drag = pictureDragRef.current;
-    const roll = rollRef.current;
-    setDraggingId(null);
-    setPictureDrag(null);
-    const id = String(e.active.id);
-    if (drag) {
-      const action = drag.target ? pictureDropAction(roll, id, drag.target) : null;
+  const onEnd = useCallback(
+    (e: DragEndEvent) => {
+      const drag = pictureDragRef.current;
+      const roll = rollRef.current;
+      setDraggingId(null);
+      setPictureDrag(null);
+      const id = String(e.active.id);
+      if (drag) {
+        const action = drag.target ? pictureDropAction(roll, id, drag.target) : null;
+        if (action) dispatch(action);
+        return;
+      }
+      const action = blockDropAction(roll, id, e.over ? String(e.over.id) : null);
       if (action) dispatch(action);
-      return;
-    }
-    const action = blockDropAction(roll, id, e.over ? String(e.over.id) : null);
-    if (action) dispatch(action);
-  }, [dispatch]);
+    },
+    [dispatch],
+  );
   const onCancel = useCallback(() => {
     setDraggingId(null);
     setPictureDrag(null);
   }, []);
 
-  const view: ViewState = { expanded: searching ? searchSet : expanded, toggle, selectedBlockId, lintBlockId: props.lintBlockId ?? null, pictureDrag, draggingId };
+  const view: ViewState = {
+    expanded: searching ? searchSet : expanded,
+    toggle,
+    selectedBlockId,
+    lintBlockId: props.lintBlockId ?? null,
+    pictureDrag,
+    draggingId,
+  };
   const listState: ListState = { roll, cardPages: props.cardPages, view, shared };
   const [store] = useState(() => listStore(listState));
   useLayoutEffect(() => {
@@ -569,7 +741,14 @@ export function CreditsOutline(props: OutlineProps) {
   // The same element while nothing of the drag itself changes: React then leaves the context alone.
   const dnd = useMemo(
     () => (
-      <DndContext sensors={sensors} collisionDetection={collision} onDragStart={onStart} onDragMove={onMove} onDragEnd={onEnd} onDragCancel={onCancel}>
+      <DndContext
+        sensors={sensors}
+        collisionDetection={collision}
+        onDragStart={onStart}
+        onDragMove={onMove}
+        onDragEnd={onEnd}
+        onDragCancel={onCancel}
+      >
         <OutlineList store={store} />
       </DndContext>
     ),
@@ -587,27 +766,32 @@ export function CreditsOutline(props: OutlineProps) {
 
   return (
     <OutlineRollContext.Provider value={store}>
-    <HitMarksContext.Provider value={marks ?? noMarks}>
-    <WordSetContext.Provider value={words}>
-    <div className="outline">
-      {dnd}
-      {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
-      <FinishTheRoll roll={roll} dispatch={dispatch} onSelectBlock={onSelectBlock} derived={props.cardPages} />
-      <div className="add-row">
-        <span className="add-label">Add block:</span>
-        {addTypes.map((t) => (
-          <button key={t} type="button" className="chip" onClick={() => dispatch({ type: "addBlock", blockType: t, index: closingIndex(roll) })}>
-            + {blockTypeLabels[t]}
-          </button>
-        ))}
-        <button type="button" className="chip" onClick={() => void addPicture()}>
-          + Picture
-        </button>
-      </div>
-      {!roll.blocks.some((b) => b.type === "song") && <MusicNotesBox roll={roll} dispatch={dispatch} />}
-    </div>
-    </WordSetContext.Provider>
-    </HitMarksContext.Provider>
+      <HitMarksContext.Provider value={marks ?? noMarks}>
+        <WordSetContext.Provider value={words}>
+          <div className="outline">
+            {dnd}
+            {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
+            <FinishTheRoll roll={roll} dispatch={dispatch} onSelectBlock={onSelectBlock} derived={props.cardPages} />
+            <div className="add-row">
+              <span className="add-label">Add block:</span>
+              {addTypes.map((t) => (
+                <button
+                  key={t}
+                  type="button"
+                  className="chip"
+                  onClick={() => dispatch({ type: "addBlock", blockType: t, index: closingIndex(roll) })}
+                >
+                  + {blockTypeLabels[t]}
+                </button>
+              ))}
+              <button type="button" className="chip" onClick={() => void addPicture()}>
+                + Picture
+              </button>
+            </div>
+            {!roll.blocks.some((b) => b.type === "song") && <MusicNotesBox roll={roll} dispatch={dispatch} />}
+          </div>
+        </WordSetContext.Provider>
+      </HitMarksContext.Provider>
     </OutlineRollContext.Provider>
   );
 }
@@ -635,7 +819,9 @@ export function MusicNotesBox({ roll, dispatch }: { roll: Roll; dispatch: (a: Ro
           <div className="music-title">{l.title}</div>
           <div className="music-text">{l.text}</div>
           {l.items.map((t, j) => (
-            <div key={j} className="music-sub">{t}</div>
+            <div key={j} className="music-sub">
+              {t}
+            </div>
           ))}
         </div>
       ))}

@@ -8,7 +8,16 @@ describe("a paste of several lines into a credit's field", () => {
     ["one line is an ordinary paste", "Gaffer", "role", true, null],
     ["a blank paste too", "\n  \n", "role", true, null],
     ["lines into a role", "Gaffer\nBest Boy\n", "role", true, [{ role: "Gaffer" }, { role: "Best Boy" }]],
-    ["tabs split role from name", "Gaffer\tAnn Lee\r\nGrip\tBo Park", "role", true, [{ role: "Gaffer", name: "Ann Lee" }, { role: "Grip", name: "Bo Park" }]],
+    [
+      "tabs split role from name",
+      "Gaffer\tAnn Lee\r\nGrip\tBo Park",
+      "role",
+      true,
+      [
+        { role: "Gaffer", name: "Ann Lee" },
+        { role: "Grip", name: "Bo Park" },
+      ],
+    ],
     ["one line with a tab is split too", "Gaffer\tAnn Lee", "role", true, [{ role: "Gaffer", name: "Ann Lee" }]],
     ["lines into a name", "Ann Lee\n\nBo Park", "name", true, [{ name: "Ann Lee" }, { name: "Bo Park" }]],
     ["a names list joins the cells", "Ann\tLee", "name", false, [{ name: "Ann Lee" }]],
@@ -17,7 +26,15 @@ describe("a paste of several lines into a credit's field", () => {
   });
 
   it("writes the first line into the row and the rest as new rows under it, as one batch", () => {
-    const block: PairsBlock = { id: "b1", type: "pairs", heading: "", rows: [{ id: "r1", role: "", name: "" }, { id: "r2", role: "Grip", name: "Cy" }] };
+    const block: PairsBlock = {
+      id: "b1",
+      type: "pairs",
+      heading: "",
+      rows: [
+        { id: "r1", role: "", name: "" },
+        { id: "r2", role: "Grip", name: "Cy" },
+      ],
+    };
     const roll = { blocks: [block] } as unknown as Roll;
     const lines = Array.from({ length: 500 }, (_, i) => `Role ${i}\tName ${i}`).join("\n");
     const action = fieldPasteAction(roll, "b1", "r1", pastedCredits(lines, "role", true)!);

@@ -14,11 +14,17 @@ export interface PastedCredit {
 
 /** The credits of a pasted text, or null when it is one line without a tab (an ordinary paste). */
 export function pastedCredits(text: string, field: PasteField, withRoles: boolean): PastedCredit[] | null {
-  const lines = text.replace(/\r\n?/g, "\n").split("\n").filter((l) => l.trim() !== "");
+  const lines = text
+    .replace(/\r\n?/g, "\n")
+    .split("\n")
+    .filter((l) => l.trim() !== "");
   if (lines.length === 0) return null;
   if (lines.length === 1 && !lines[0].includes("\t")) return null;
   return lines.map((line) => {
-    const cells = line.split("\t").map((c) => c.trim()).filter((c) => c !== "");
+    const cells = line
+      .split("\t")
+      .map((c) => c.trim())
+      .filter((c) => c !== "");
     if (!withRoles) return { name: cells.join(" ") };
     if (field === "name") return { name: cells.join(" ") };
     if (cells.length <= 1) return { role: cells[0] ?? "" };
@@ -27,7 +33,12 @@ export function pastedCredits(text: string, field: PasteField, withRoles: boolea
 }
 
 /** The one action that writes the pasted credits from a row down, or null when the row is gone. */
-export function fieldPasteAction(roll: Roll, blockId: string, rowId: string, credits: readonly PastedCredit[]): RollAction | null {
+export function fieldPasteAction(
+  roll: Roll,
+  blockId: string,
+  rowId: string,
+  credits: readonly PastedCredit[],
+): RollAction | null {
   const block = roll.blocks.find((b) => b.id === blockId);
   if (!block || (block.type !== "pairs" && block.type !== "names") || credits.length === 0) return null;
   const at = (block.rows as { id: string }[]).findIndex((r) => r.id === rowId);

@@ -18,7 +18,13 @@ import { logoGridEditorSlots, withCaption } from "../panels/panelModel";
 const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp"];
 
 function toItems(stored: Awaited<ReturnType<typeof storeImages>>): LogoItem[] {
-  return stored.map((p) => ({ id: p.id, src: p.src, imgWidth: p.imgWidth, imgHeight: p.imgHeight, ...(p.name ? { name: p.name } : {}) }));
+  return stored.map((p) => ({
+    id: p.id,
+    src: p.src,
+    imgWidth: p.imgWidth,
+    imgHeight: p.imgHeight,
+    ...(p.name ? { name: p.name } : {}),
+  }));
 }
 
 async function droppedPictures(e: DragEvent): Promise<LogoItem[]> {
@@ -28,7 +34,11 @@ async function droppedPictures(e: DragEvent): Promise<LogoItem[]> {
 
 /** Picture files the user picks in the open dialog, read into memory. */
 export async function choosePictureFiles(multiple: boolean): Promise<File[]> {
-  const chosen = await dialogs.open({ title: "Choose pictures", multiple, filters: [{ name: "Pictures", extensions: imageExtensions }] });
+  const chosen = await dialogs.open({
+    title: "Choose pictures",
+    multiple,
+    filters: [{ name: "Pictures", extensions: imageExtensions }],
+  });
   const paths = chosen === null ? [] : Array.isArray(chosen) ? chosen : [chosen];
   const files: File[] = [];
   for (const path of paths) {
@@ -56,22 +66,56 @@ export function PhotoEditor({ block, dispatch }: { block: LogoBlock; dispatch: (
   return (
     <div className="photo-tiles">
       {block.logos.map((logo) => (
-        <div key={logo.id} className="photo-tile" onDragOver={(e) => hasFiles(e) && e.preventDefault()}
+        <div
+          key={logo.id}
+          className="photo-tile"
+          onDragOver={(e) => hasFiles(e) && e.preventDefault()}
           onDrop={async (e) => {
             e.preventDefault();
             const [pic] = await droppedPictures(e);
-            if (pic) dispatch({ type: "replaceLogo", id: block.id, logoId: logo.id, logo: { ...pic, ...(logo.hold !== undefined ? { hold: logo.hold } : {}) } });
-          }}>
-          <button type="button" className="photo-show" title="Show on the preview"
-            onClick={() => window.dispatchEvent(new CustomEvent<ShowPictureDetail>(showPictureEvent, { detail: { blockId: block.id, logoId: logo.id } }))}>
+            if (pic)
+              dispatch({
+                type: "replaceLogo",
+                id: block.id,
+                logoId: logo.id,
+                logo: { ...pic, ...(logo.hold !== undefined ? { hold: logo.hold } : {}) },
+              });
+          }}
+        >
+          <button
+            type="button"
+            className="photo-show"
+            title="Show on the preview"
+            onClick={() =>
+              window.dispatchEvent(
+                new CustomEvent<ShowPictureDetail>(showPictureEvent, {
+                  detail: { blockId: block.id, logoId: logo.id },
+                }),
+              )
+            }
+          >
             <Picture src={logo.src} className="photo-img" />
           </button>
-          <button type="button" className="tile-x" title="Remove" onClick={() => dispatch({ type: "removeLogo", id: block.id, logoId: logo.id })}>✕</button>
+          <button
+            type="button"
+            className="tile-x"
+            title="Remove"
+            onClick={() => dispatch({ type: "removeLogo", id: block.id, logoId: logo.id })}
+          >
+            ✕
+          </button>
         </div>
       ))}
-      <button type="button" className="photo-tile add" onDragOver={(e) => hasFiles(e) && e.preventDefault()}
-        onDrop={async (e) => { e.preventDefault(); add(await droppedPictures(e)); }}
-        onClick={async () => add(await chosenPictures(true))}>
+      <button
+        type="button"
+        className="photo-tile add"
+        onDragOver={(e) => hasFiles(e) && e.preventDefault()}
+        onDrop={async (e) => {
+          e.preventDefault();
+          add(await droppedPictures(e));
+        }}
+        onClick={async () => add(await chosenPictures(true))}
+      >
         {block.logos.length === 0 ? "Drop a picture" : "+ Add photo"}
       </button>
     </div>
@@ -90,7 +134,8 @@ export function LogoGridEditor({ block, dispatch }: { block: LogoBlock; dispatch
   const { columns, slots } = logoGridEditorSlots(block);
   const grid = useRef<HTMLDivElement>(null);
   const [drag, setDrag] = useState<{ logoId: string; x: number; y: number; moved: boolean } | null>(null);
-  const set = (patch: Record<string, unknown>, step?: boolean) => dispatch({ type: "setLogoGrid", id: block.id, patch, ...(step ? { step: true } : {}) });
+  const set = (patch: Record<string, unknown>, step?: boolean) =>
+    dispatch({ type: "setLogoGrid", id: block.id, patch, ...(step ? { step: true } : {}) });
   const toned = block.tone !== undefined && block.tone !== "original";
 
   const dropTarget = (x: number, y: number): number | null => {
@@ -111,17 +156,38 @@ export function LogoGridEditor({ block, dispatch }: { block: LogoBlock; dispatch
     <div className="logo-grid-editor">
       <div ref={grid} className="logo-grid" style={{ gridTemplateColumns: `repeat(${columns * 2}, minmax(0, 1fr))` }}>
         {slots.map((slot) => (
-          <div key={slot.index} className="logo-slot" data-slot={slot.index} style={{ gridColumn: `${slot.track} / span 2`, gridRow: slot.row + 1 }}>
-            <input className="ti caption" aria-label={`Text above slot ${slot.index + 1}`} placeholder="Text above" value={block.captions?.[slot.index] ?? ""}
-              onChange={(e) => set({ captions: withCaption(block.captions, slot.index, e.target.value) })} />
+          <div
+            key={slot.index}
+            className="logo-slot"
+            data-slot={slot.index}
+            style={{ gridColumn: `${slot.track} / span 2`, gridRow: slot.row + 1 }}
+          >
+            <input
+              className="ti caption"
+              aria-label={`Text above slot ${slot.index + 1}`}
+              placeholder="Text above"
+              value={block.captions?.[slot.index] ?? ""}
+              onChange={(e) => set({ captions: withCaption(block.captions, slot.index, e.target.value) })}
+            />
             {slot.logo ? (
-              <div className="logo-cell filled" title="Drag to rearrange · drop an image to replace"
-                onPointerDown={(e) => { e.currentTarget.setPointerCapture(e.pointerId); setDrag({ logoId: slot.logo!.id, x: e.clientX, y: e.clientY, moved: false }); }}
-                onPointerMove={(e) => drag && !drag.moved && Math.hypot(e.clientX - drag.x, e.clientY - drag.y) > 5 && setDrag({ ...drag, moved: true })}
+              <div
+                className="logo-cell filled"
+                title="Drag to rearrange · drop an image to replace"
+                onPointerDown={(e) => {
+                  e.currentTarget.setPointerCapture(e.pointerId);
+                  setDrag({ logoId: slot.logo!.id, x: e.clientX, y: e.clientY, moved: false });
+                }}
+                onPointerMove={(e) =>
+                  drag &&
+                  !drag.moved &&
+                  Math.hypot(e.clientX - drag.x, e.clientY - drag.y) > 5 &&
+                  setDrag({ ...drag, moved: true })
+                }
                 onPointerUp={(e) => {
                   if (drag?.moved) {
                     const to = dropTarget(e.clientX, e.clientY);
-                    if (to !== null && to !== slot.index) dispatch({ type: "moveLogo", id: block.id, logoId: drag.logoId, to });
+                    if (to !== null && to !== slot.index)
+                      dispatch({ type: "moveLogo", id: block.id, logoId: drag.logoId, to });
                   }
                   setDrag(null);
                 }}
@@ -130,13 +196,24 @@ export function LogoGridEditor({ block, dispatch }: { block: LogoBlock; dispatch
                   e.preventDefault();
                   const [pic] = await droppedPictures(e);
                   if (pic) dispatch({ type: "replaceLogo", id: block.id, logoId: slot.logo!.id, logo: pic });
-                }}>
+                }}
+              >
                 <Picture src={slot.logo.src} className="logo-img" />
-                <button type="button" className="tile-x" title="Remove" onPointerDown={(e) => e.stopPropagation()}
-                  onClick={() => dispatch({ type: "removeLogo", id: block.id, logoId: slot.logo!.id })}>✕</button>
+                <button
+                  type="button"
+                  className="tile-x"
+                  title="Remove"
+                  onPointerDown={(e) => e.stopPropagation()}
+                  onClick={() => dispatch({ type: "removeLogo", id: block.id, logoId: slot.logo!.id })}
+                >
+                  ✕
+                </button>
               </div>
             ) : (
-              <button type="button" className="logo-cell empty" title="Drop a logo image here, or click to choose"
+              <button
+                type="button"
+                className="logo-cell empty"
+                title="Drop a logo image here, or click to choose"
                 onDragOver={(e) => hasFiles(e) && e.preventDefault()}
                 onDrop={async (e) => {
                   e.preventDefault();
@@ -146,12 +223,18 @@ export function LogoGridEditor({ block, dispatch }: { block: LogoBlock; dispatch
                 onClick={async () => {
                   const logos = await chosenPictures(true);
                   if (logos.length > 0) dispatch({ type: "addLogos", id: block.id, logos, at: slot.index });
-                }}>
+                }}
+              >
                 Drag &amp; drop
               </button>
             )}
-            <input className="ti caption" aria-label={`Text below slot ${slot.index + 1}`} placeholder="Text below" value={block.captionsBelow?.[slot.index] ?? ""}
-              onChange={(e) => set({ captionsBelow: withCaption(block.captionsBelow, slot.index, e.target.value) })} />
+            <input
+              className="ti caption"
+              aria-label={`Text below slot ${slot.index + 1}`}
+              placeholder="Text below"
+              value={block.captionsBelow?.[slot.index] ?? ""}
+              onChange={(e) => set({ captionsBelow: withCaption(block.captionsBelow, slot.index, e.target.value) })}
+            />
           </div>
         ))}
       </div>
@@ -170,50 +253,113 @@ export function LogoGridEditor({ block, dispatch }: { block: LogoBlock; dispatch
           }}
         />
       )}
-      <LabeledField label="Color" hint="Every logo in the color of the names, in broadcast white or black, or Gray for a logo drawn in shades. Original keeps each logo's own colors.">
+      <LabeledField
+        label="Color"
+        hint="Every logo in the color of the names, in broadcast white or black, or Gray for a logo drawn in shades. Original keeps each logo's own colors."
+      >
         <div className="segbar">
           {tones.map((t) => {
             const on = (block.tone === "original" ? undefined : block.tone) === t.value;
             return (
-              <button key={t.label} type="button" className={on ? "seg-b on" : "seg-b"} aria-pressed={on} onClick={() => set({ tone: t.value }, true)}>
+              <button
+                key={t.label}
+                type="button"
+                className={on ? "seg-b on" : "seg-b"}
+                aria-pressed={on}
+                onClick={() => set({ tone: t.value }, true)}
+              >
                 {t.label}
               </button>
             );
           })}
         </div>
       </LabeledField>
-      <LabeledField label="Remove backgrounds" hint="Takes out a plain background around each logo, like the white of a JPG.">
+      <LabeledField
+        label="Remove backgrounds"
+        hint="Takes out a plain background around each logo, like the white of a JPG."
+      >
         <label className="check" title={toned ? "Text, White, Gray and Black always remove backgrounds" : undefined}>
-          <input type="checkbox" checked={toned || block.keyBackground === true} disabled={toned}
-            onChange={(e) => set({ keyBackground: e.target.checked || undefined }, true)} /> Remove backgrounds
+          <input
+            type="checkbox"
+            checked={toned || block.keyBackground === true}
+            disabled={toned}
+            onChange={(e) => set({ keyBackground: e.target.checked || undefined }, true)}
+          />{" "}
+          Remove backgrounds
         </label>
       </LabeledField>
-      <LabeledField label="Even sizes" hint="Every logo the same visual size, so a wide wordmark is not huge beside a square badge.">
+      <LabeledField
+        label="Even sizes"
+        hint="Every logo the same visual size, so a wide wordmark is not huge beside a square badge."
+      >
         <label className="check">
-          <input type="checkbox" checked={block.evenSizes === true} onChange={(e) => set({ evenSizes: e.target.checked || undefined }, true)} /> Even sizes
+          <input
+            type="checkbox"
+            checked={block.evenSizes === true}
+            onChange={(e) => set({ evenSizes: e.target.checked || undefined }, true)}
+          />{" "}
+          Even sizes
         </label>
       </LabeledField>
       <div className="field-pair">
         <LabeledField label="Across" hint="Logos side by side.">
-          <NumberField label="Across" value={columns} min={1} max={8} onChange={(v) => set({ columns: Math.max(1, Math.round(v)) })} />
+          <NumberField
+            label="Across"
+            value={columns}
+            min={1}
+            max={8}
+            onChange={(v) => set({ columns: Math.max(1, Math.round(v)) })}
+          />
         </LabeledField>
         <LabeledField label="Rows" hint="Rows of logo slots.">
-          <NumberField label="Rows" value={rowsShown} min={1} max={12} onChange={(v) => set({ gridRows: Math.max(1, Math.round(v)) })} />
+          <NumberField
+            label="Rows"
+            value={rowsShown}
+            min={1}
+            max={12}
+            onChange={(v) => set({ gridRows: Math.max(1, Math.round(v)) })}
+          />
         </LabeledField>
       </div>
       <LabeledField label="Logo size" hint="Height of every logo.">
         <div className="with-readout">
-          <input type="range" className="range" aria-label="Logo size" min={40} max={600} step={10} value={block.logoHeight} onChange={(e) => set({ logoHeight: Number(e.target.value) })} />
-          <NumberField label="Logo size value" value={block.logoHeight} min={10} step={10}
-            onChange={(v) => set({ logoHeight: Math.max(10, Number.isFinite(v) ? v : 100) })} />
+          <input
+            type="range"
+            className="range"
+            aria-label="Logo size"
+            min={40}
+            max={600}
+            step={10}
+            value={block.logoHeight}
+            onChange={(e) => set({ logoHeight: Number(e.target.value) })}
+          />
+          <NumberField
+            label="Logo size value"
+            value={block.logoHeight}
+            min={10}
+            step={10}
+            onChange={(v) => set({ logoHeight: Math.max(10, Number.isFinite(v) ? v : 100) })}
+          />
         </div>
       </LabeledField>
       <div className="field-pair">
         <LabeledField label="Gap across">
-          <NumberField label="Gap across" value={block.gapX} min={0} step={10} onChange={(v) => set({ gapX: Math.max(0, v) })} />
+          <NumberField
+            label="Gap across"
+            value={block.gapX}
+            min={0}
+            step={10}
+            onChange={(v) => set({ gapX: Math.max(0, v) })}
+          />
         </LabeledField>
         <LabeledField label="Gap down">
-          <NumberField label="Gap down" value={block.gapY} min={0} step={10} onChange={(v) => set({ gapY: Math.max(0, v) })} />
+          <NumberField
+            label="Gap down"
+            value={block.gapY}
+            min={0}
+            step={10}
+            onChange={(v) => set({ gapY: Math.max(0, v) })}
+          />
         </LabeledField>
       </div>
     </div>

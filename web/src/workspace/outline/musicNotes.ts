@@ -41,7 +41,8 @@ export function songGaps(block: SongBlock): MusicNoteLine[] {
     const missing: string[] = [];
     if (!filled(row.writtenBy) && !filled(row.performedBy)) missing.push("Written by");
     if (!filled(row.performedBy) && !filled(row.courtesyOf)) missing.push("Performed by or Courtesy of");
-    if (missing.length > 0) out.push({ title: row.title.trim() || "Untitled song", text: `needs ${missing.join(" and ")}`, items: [] });
+    if (missing.length > 0)
+      out.push({ title: row.title.trim() || "Untitled song", text: `needs ${missing.join(" and ")}`, items: [] });
   }
   return out;
 }

@@ -19,15 +19,29 @@ import {
   pictureOfSplit,
 } from "./outlineModel";
 
-const pairs = (id: string, heading: string, names: string[], extra: Partial<Block> = {}): Block => ({
-  ...newBlock("pairs"), id, heading, rows: names.map((n, i) => ({ id: `${id}r${i}`, role: i === 0 ? "Role" : "", name: n })), ...extra,
-} as Block);
-const names = (id: string, list: string[], extra: Partial<Block> = {}): Block => ({
-  ...newBlock("names"), id, heading: id.toUpperCase(), rows: list.map((n, i) => ({ id: `${id}r${i}`, name: n })), ...extra,
-} as Block);
-const song = (id: string): Block => ({ ...newBlock("song"), id, heading: "SONGS" } as Block);
-const picture = (id: string, extra: Partial<Block> = {}): Block => ({ ...newPictureBlock(), id, ...extra } as Block);
-const rollOf = (blocks: Block[], extra: Partial<Roll> = {}): Roll => ({ ...blankRoll(newDefaultRollConfig()), blocks, ...extra });
+const pairs = (id: string, heading: string, names: string[], extra: Partial<Block> = {}): Block =>
+  ({
+    ...newBlock("pairs"),
+    id,
+    heading,
+    rows: names.map((n, i) => ({ id: `${id}r${i}`, role: i === 0 ? "Role" : "", name: n })),
+    ...extra,
+  }) as Block;
+const names = (id: string, list: string[], extra: Partial<Block> = {}): Block =>
+  ({
+    ...newBlock("names"),
+    id,
+    heading: id.toUpperCase(),
+    rows: list.map((n, i) => ({ id: `${id}r${i}`, name: n })),
+    ...extra,
+  }) as Block;
+const song = (id: string): Block => ({ ...newBlock("song"), id, heading: "SONGS" }) as Block;
+const picture = (id: string, extra: Partial<Block> = {}): Block => ({ ...newPictureBlock(), id, ...extra }) as Block;
+const rollOf = (blocks: Block[], extra: Partial<Roll> = {}): Roll => ({
+  ...blankRoll(newDefaultRollConfig()),
+  blocks,
+  ...extra,
+});
 const ids = (r: Roll) => r.blocks.map((b) => (b.split ? `${b.id}@${b.split.id}.${b.split.lane}` : b.id));
 const apply = (r: Roll, a: ReturnType<typeof blockDropAction>) => (a ? reduceRoll(r, a) : r);
 
@@ -99,7 +113,14 @@ describe("dropZoneAt", () => {
 
 describe("block drops", () => {
   const S = (lane: "left" | "right") => ({ split: { id: "s", lane } });
-  const base = () => rollOf([names("a", ["1"]), names("b", ["2"], S("left")), names("c", ["3"], S("right")), names("d", ["4"]), names("e", ["5"])]);
+  const base = () =>
+    rollOf([
+      names("a", ["1"]),
+      names("b", ["2"], S("left")),
+      names("c", ["3"], S("right")),
+      names("d", ["4"]),
+      names("e", ["5"]),
+    ]);
 
   it.each([
     ["outside splits: reorder", "e", "a", ["e", "a", "b@s.left", "c@s.right", "d"]],
@@ -114,7 +135,9 @@ describe("block drops", () => {
   });
 
   it("empty lanes: left lane at the split's first place, right lane after its last, adjusted past the old place", () => {
-    const r = rollOf([names("a", ["1"]), names("b", ["2"], { split: { id: "s", lane: "left" } }), names("d", ["4"])], { splits: { s: {} } });
+    const r = rollOf([names("a", ["1"]), names("b", ["2"], { split: { id: "s", lane: "left" } }), names("d", ["4"])], {
+      splits: { s: {} },
+    });
     expect(ids(apply(r, blockDropAction(r, "a", "lane:s:right")))).toEqual(["b@s.left", "a@s.right", "d"]);
     expect(ids(apply(r, blockDropAction(r, "d", "lane:s:right")))).toEqual(["a", "b@s.left", "d@s.right"]);
     expect(blockDropAction(r, "a", null)).toBeNull();
@@ -130,28 +153,46 @@ describe("picture drops", () => {
   it("on the left half of a section: a split with the picture left and the section right", () => {
     const r = rollOf([names("a", ["1"]), picture("p")]);
     const next = pictureDropRoll(r, "p", { id: "a", zone: "left" })!;
-    expect(next.blocks.map((b) => [b.id, b.split?.lane])).toEqual([["p", "left"], ["a", "right"]]);
+    expect(next.blocks.map((b) => [b.id, b.split?.lane])).toEqual([
+      ["p", "left"],
+      ["a", "right"],
+    ]);
     expect(next.blocks[0].split!.id).toBe(next.blocks[1].split!.id);
   });
 
   it("joining a split that already holds a picture in the other lane; never beside into its own split", () => {
-    const r = rollOf([names("a", ["1"], { split: { id: "s", lane: "left" } }), picture("q", { split: { id: "s", lane: "right" } }), picture("p")]);
+    const r = rollOf([
+      names("a", ["1"], { split: { id: "s", lane: "left" } }),
+      picture("q", { split: { id: "s", lane: "right" } }),
+      picture("p"),
+    ]);
     expect(canDropBeside(r, "p", "a")).toBe(true);
     expect(ids(pictureDropRoll(r, "p", { id: "a", zone: "right" })!)).toEqual(["a@s.left", "q@s.right", "p@s.right"]);
     expect(canDropBeside(r, "q", "a")).toBe(false);
   });
 
   it("a section in a split whose other lane holds credits allows only before and after", () => {
-    const r = rollOf([names("a", ["1"], { split: { id: "s", lane: "left" } }), names("b", ["2"], { split: { id: "s", lane: "right" } }), picture("p")]);
+    const r = rollOf([
+      names("a", ["1"], { split: { id: "s", lane: "left" } }),
+      names("b", ["2"], { split: { id: "s", lane: "right" } }),
+      picture("p"),
+    ]);
     expect(canDropBeside(r, "p", "a")).toBe(false);
     expect(pictureDropRoll(r, "p", { id: "a", zone: "left" })).toBeNull();
     expect(ids(pictureDropRoll(r, "p", { id: "b", zone: "after" })!)).toEqual(["a@s.left", "b@s.right", "p@s.right"]);
   });
 
   it("dragging the last picture out of a lane undoes that split in the same roll", () => {
-    const r = rollOf([names("a", ["1"], { split: { id: "s", lane: "left" } }), picture("p", { split: { id: "s", lane: "right" } }), names("b", ["2"])], {
-      splits: { s: { ratio: 60 } },
-    });
+    const r = rollOf(
+      [
+        names("a", ["1"], { split: { id: "s", lane: "left" } }),
+        picture("p", { split: { id: "s", lane: "right" } }),
+        names("b", ["2"]),
+      ],
+      {
+        splits: { s: { ratio: 60 } },
+      },
+    );
     const next = pictureDropRoll(r, "p", { id: "edge:s:after", zone: "after" })!;
     expect(ids(next)).toEqual(["a", "p", "b"]);
     expect(next.splits?.s).toBeUndefined();
@@ -169,10 +210,14 @@ describe("picture drops", () => {
 
 describe("credit rows", () => {
   const r = () => rollOf([pairs("a", "CREW", ["Ann", "Bo"]), names("n", ["Cy", "Di"]), song("s")]);
-  const rowsOf = (roll: Roll, id: string) => (roll.blocks.find((b) => b.id === id) as Extract<Block, { rows: unknown[] }>).rows.map((x) => x.id);
+  const rowsOf = (roll: Roll, id: string) =>
+    (roll.blocks.find((b) => b.id === id) as Extract<Block, { rows: unknown[] }>).rows.map((x) => x.id);
 
   it("row zones by the row's middle, else the block's end", () => {
-    const rows = [{ id: "x", top: 0, bottom: 20 }, { id: "y", top: 20, bottom: 40 }];
+    const rows = [
+      { id: "x", top: 0, bottom: 20 },
+      { id: "y", top: 20, bottom: 40 },
+    ];
     expect(rowZoneAt(rows, 5)).toEqual({ zone: "before", rowId: "x" });
     expect(rowZoneAt(rows, 30)).toEqual({ zone: "after", rowId: "y" });
     expect(rowZoneAt(rows, 55)).toEqual({ zone: "end" });
@@ -196,7 +241,12 @@ describe("credit rows", () => {
 
   it("paste above: after the last row before it that is not held; a held row takes no paste", () => {
     const roll = rollOf([names("n", ["a", "b", "c", "d"]), names("m", ["x"])]);
-    expect(pasteAboveAction(roll, "n", "nr2", ["nr1"])).toEqual({ type: "moveRows", rowIds: ["nr1"], toBlockId: "n", afterRowId: "nr0" });
+    expect(pasteAboveAction(roll, "n", "nr2", ["nr1"])).toEqual({
+      type: "moveRows",
+      rowIds: ["nr1"],
+      toBlockId: "n",
+      afterRowId: "nr0",
+    });
     expect(pasteAboveAction(roll, "n", "nr1", ["nr0"])).toEqual({ type: "moveRows", rowIds: ["nr0"], toBlockId: "n" });
     expect(pasteAboveAction(roll, "n", "nr1", ["nr1"])).toBeNull();
     const moved = reduceRoll(roll, pasteAboveAction(roll, "m", "mr0", ["nr3"])!);
@@ -210,7 +260,13 @@ describe("credit rows", () => {
   });
 
   it("+ Picture goes after the group holding the selection", () => {
-    const roll = rollOf([names("a", ["1"], { split: { id: "s", lane: "left" } }), names("b", ["2"], { split: { id: "s", lane: "right" } }), names("c", ["3"])]);
-    expect([pictureInsertIndex(roll, "a"), pictureInsertIndex(roll, "c"), pictureInsertIndex(roll, null)]).toEqual([2, 3, 3]);
+    const roll = rollOf([
+      names("a", ["1"], { split: { id: "s", lane: "left" } }),
+      names("b", ["2"], { split: { id: "s", lane: "right" } }),
+      names("c", ["3"]),
+    ]);
+    expect([pictureInsertIndex(roll, "a"), pictureInsertIndex(roll, "c"), pictureInsertIndex(roll, null)]).toEqual([
+      2, 3, 3,
+    ]);
   });
 });

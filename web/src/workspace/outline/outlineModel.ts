@@ -15,12 +15,10 @@ import { isPictureBlock, type Block, type Roll, type SplitLane } from "../../mod
 // ---------------------------------------------------------------- grouping
 
 export type OutlineGroup =
-  | { kind: "block"; block: Block }
-  | { kind: "split"; splitId: string; blocks: Block[]; left: Block[]; right: Block[] };
+  { kind: "block"; block: Block } | { kind: "split"; splitId: string; blocks: Block[]; left: Block[]; right: Block[] };
 
 export type OutlineEntry =
-  | { kind: "group"; group: OutlineGroup }
-  | { kind: "card"; key: string; groups: OutlineGroup[]; last: boolean };
+  { kind: "group"; group: OutlineGroup } | { kind: "card"; key: string; groups: OutlineGroup[]; last: boolean };
 
 function groupOf(blocks: Block[]): OutlineGroup {
   const splitId = blocks[0].split?.id;
@@ -58,7 +56,10 @@ export function sharedCardTitle(entry: Extract<OutlineEntry, { kind: "card" }>):
   return entry.last ? "End card" : "Card";
 }
 
-export function sharedCardSummary(roll: Pick<Roll, "cardDefaults">, entry: Extract<OutlineEntry, { kind: "card" }>): string {
+export function sharedCardSummary(
+  roll: Pick<Roll, "cardDefaults">,
+  entry: Extract<OutlineEntry, { kind: "card" }>,
+): string {
   const blocks = entry.groups.flatMap(groupBlocks);
   const c = cardSettingsFor(roll, blocks[0]);
   const seconds = c.gapBefore + c.fadeIn + c.hold + c.fadeOut + c.gap;
@@ -91,7 +92,10 @@ export function pictureOfSplit(group: Extract<OutlineGroup, { kind: "split" }>):
 export const edgeId = (splitId: string, side: "before" | "after") => `edge:${splitId}:${side}`;
 export const laneId = (splitId: string, lane: SplitLane) => `lane:${splitId}:${lane}`;
 
-type DropId = { kind: "block"; id: string } | { kind: "edge"; splitId: string; side: "before" | "after" } | { kind: "lane"; splitId: string; lane: SplitLane };
+type DropId =
+  | { kind: "block"; id: string }
+  | { kind: "edge"; splitId: string; side: "before" | "after" }
+  | { kind: "lane"; splitId: string; lane: SplitLane };
 
 export function parseDropId(id: string): DropId {
   const [kind, splitId, part] = id.split(":");
@@ -112,7 +116,9 @@ function splitSpan(blocks: readonly Block[], splitId: string): { first: number; 
 }
 
 const sameLane = (a: Block, b: Block) =>
-  a.split === undefined ? b.split === undefined : b.split !== undefined && a.split.id === b.split.id && a.split.lane === b.split.lane;
+  a.split === undefined
+    ? b.split === undefined
+    : b.split !== undefined && a.split.id === b.split.id && a.split.lane === b.split.lane;
 
 // ---------------------------------------------------------------- block drops
 
@@ -126,7 +132,12 @@ export function blockDropAction(roll: Roll, activeId: string, overId: string | n
   if (over.kind === "edge") {
     const span = splitSpan(rest, over.splitId);
     if (!span) return null;
-    return { type: "placeBlock", id: activeId, index: over.side === "before" ? span.first : span.last + 1, split: null };
+    return {
+      type: "placeBlock",
+      id: activeId,
+      index: over.side === "before" ? span.first : span.last + 1,
+      split: null,
+    };
   }
   if (over.kind === "lane") {
     const span = splitSpan(roll.blocks, over.splitId);
@@ -184,7 +195,12 @@ export interface PictureTarget {
 export function pictureDropAction(roll: Roll, pictureId: string, target: PictureTarget): RollAction | null {
   if (!roll.blocks.some((b) => b.id === pictureId)) return null;
   const rest = roll.blocks.filter((b) => b.id !== pictureId);
-  const place = (index: number, split: Block["split"] | null): PictureBlockMove => ({ type: "placeBlock", id: pictureId, index, split: split ?? null });
+  const place = (index: number, split: Block["split"] | null): PictureBlockMove => ({
+    type: "placeBlock",
+    id: pictureId,
+    index,
+    split: split ?? null,
+  });
   let move: PictureBlockMove;
   if (target.id.startsWith("edge:")) {
     const splitId = target.id.split(":")[1];
@@ -199,8 +215,13 @@ export function pictureDropAction(roll: Roll, pictureId: string, target: Picture
       move = place(target.zone === "before" ? onto : onto + 1, block.split);
     } else {
       if (!canDropBeside(roll, pictureId, block.id)) return null;
-      if (!block.split) move = { type: "makeSplit", id: block.id, side: target.zone === "left" ? "right" : "left", withId: pictureId };
-      else move = place(splitSpan(rest, block.split.id)!.last + 1, { id: block.split.id, lane: otherLane(block.split.lane) });
+      if (!block.split)
+        move = { type: "makeSplit", id: block.id, side: target.zone === "left" ? "right" : "left", withId: pictureId };
+      else
+        move = place(splitSpan(rest, block.split.id)!.last + 1, {
+          id: block.split.id,
+          lane: otherLane(block.split.lane),
+        });
     }
   }
   return applyAndTidySplit(roll, pictureId, move) === roll ? null : { type: "movePictureBlock", id: pictureId, move };
@@ -232,7 +253,8 @@ export interface RowTarget {
 export function rowMoveAction(roll: Roll, rowId: string, target: RowTarget): RollAction | null {
   const to = roll.blocks.find((b) => b.id === target.blockId);
   if (!to || !("rows" in to)) return null;
-  if (target.zone === "end" || !target.rowId) return { type: "moveRows", rowIds: [rowId], toBlockId: to.id, toEnd: true };
+  if (target.zone === "end" || !target.rowId)
+    return { type: "moveRows", rowIds: [rowId], toBlockId: to.id, toEnd: true };
   if (target.zone === "after") return { type: "moveRows", rowIds: [rowId], toBlockId: to.id, afterRowId: target.rowId };
   const i = to.rows.findIndex((r) => r.id === target.rowId);
   const before = i > 0 ? to.rows[i - 1].id : undefined;
@@ -258,7 +280,12 @@ export function moveTargets(roll: Roll, fromBlockId: string): Block[] {
 }
 
 /** Paste above a row: after the last row before it that is not held, or at the top. */
-export function pasteAboveAction(roll: Roll, blockId: string, rowId: string, held: readonly string[]): RollAction | null {
+export function pasteAboveAction(
+  roll: Roll,
+  blockId: string,
+  rowId: string,
+  held: readonly string[],
+): RollAction | null {
   const block = roll.blocks.find((b) => b.id === blockId);
   if (!block || !("rows" in block) || held.includes(rowId)) return null;
   const i = block.rows.findIndex((r) => r.id === rowId);

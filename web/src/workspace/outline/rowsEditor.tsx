@@ -2,8 +2,28 @@
 // and its remove button. Rows are dragged within the block to reorder, or out
 // of it onto another section to move there; Ctrl+X on a grip holds the credit
 // as a cut and Ctrl+V on another grip pastes the held credit above it.
-import { memo, useCallback, useContext, useEffect, useRef, useState, type ClipboardEvent as ReactClipboardEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
-import { DndContext, DragOverlay, PointerSensor, KeyboardSensor, closestCenter, useSensor, useSensors, type DragEndEvent, type DragMoveEvent, type DragStartEvent } from "@dnd-kit/core";
+import {
+  memo,
+  useCallback,
+  useContext,
+  useEffect,
+  useRef,
+  useState,
+  type ClipboardEvent as ReactClipboardEvent,
+  type KeyboardEvent as ReactKeyboardEvent,
+} from "react";
+import {
+  DndContext,
+  DragOverlay,
+  PointerSensor,
+  KeyboardSensor,
+  closestCenter,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+  type DragMoveEvent,
+  type DragStartEvent,
+} from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import type { RollAction } from "../../edit/actionTypes";
@@ -62,9 +82,12 @@ interface RowProps {
 
 const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: RowProps) {
   rowRenderCount.value++;
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id: row.id });
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
+    id: row.id,
+  });
   const update = (patch: Record<string, unknown>) => ctx.dispatch({ type: "updateRow", blockId, rowId: row.id, patch });
-  const focusRef = (k: string, field?: string) => () => focusField({ k, block: blockId, row: row.id, ...(field ? { field } : {}) });
+  const focusRef = (k: string, field?: string) => () =>
+    focusField({ k, block: blockId, row: row.id, ...(field ? { field } : {}) });
   const blur = () => focusField(null);
   const marks = useContext(HitMarksContext);
   const hit = (field: "role" | "name" | "song") => (marks.field(blockId, row.id, field) ? " hit-field" : "");
@@ -96,7 +119,13 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
   const style = { transform: CSS.Translate.toString(transform), transition, opacity: isDragging ? 0.35 : undefined };
   const name = "name" in row ? row.name : "";
   return (
-    <div ref={setNodeRef} style={style} id={`row-${row.id}`} data-row={row.id} className={`erow ${blockType === "song" ? "song-row" : "pair"}${cut ? " cut" : ""}${marks.row(row.id)}`}>
+    <div
+      ref={setNodeRef}
+      style={style}
+      id={`row-${row.id}`}
+      data-row={row.id}
+      className={`erow ${blockType === "song" ? "song-row" : "pair"}${cut ? " cut" : ""}${marks.row(row.id)}`}
+    >
       <button
         type="button"
         ref={setActivatorNodeRef}
@@ -114,13 +143,26 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
       </button>
       {blockType === "song" ? (
         <div className="song-fields">
-          <input className={`ti song-title${hit("song")}`} placeholder="Song title" spellCheck={false} value={(row as SongRow).title}
-            onChange={(e) => update({ title: e.target.value })} onFocus={focusRef("song", "title")} onBlur={blur} />
+          <input
+            className={`ti song-title${hit("song")}`}
+            placeholder="Song title"
+            spellCheck={false}
+            value={(row as SongRow).title}
+            onChange={(e) => update({ title: e.target.value })}
+            onFocus={focusRef("song", "title")}
+            onBlur={blur}
+          />
           {songFields.map(([key, label, placeholder]) => (
             <label key={key} className="song-field">
               <span className="field-label">{label}</span>
-              <input className="ti" placeholder={placeholder} value={((row as SongRow)[key] as string | undefined) ?? ""}
-                onChange={(e) => update({ [key]: e.target.value })} onFocus={focusRef("song", key)} onBlur={blur} />
+              <input
+                className="ti"
+                placeholder={placeholder}
+                value={((row as SongRow)[key] as string | undefined) ?? ""}
+                onChange={(e) => update({ [key]: e.target.value })}
+                onFocus={focusRef("song", key)}
+                onBlur={blur}
+              />
             </label>
           ))}
         </div>
@@ -128,15 +170,22 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
         <>
           {blockType === "pairs" && (
             <>
-              <input className={`ti pair-role${hit("role")}`} placeholder="Role" value={role} title={role || undefined}
-                onChange={(e) => update({ role: e.target.value })} onFocus={focusRef("role")} onBlur={blur}
+              <input
+                className={`ti pair-role${hit("role")}`}
+                placeholder="Role"
+                value={role}
+                title={role || undefined}
+                onChange={(e) => update({ role: e.target.value })}
+                onFocus={focusRef("role")}
+                onBlur={blur}
                 onPaste={(e) => pasteLines(e, "role")}
                 onKeyDown={(e) => {
                   if (e.key === spellFixKey.key && e.altKey && misspelt?.suggestion) {
                     e.preventDefault();
                     update({ role: replaceWord(role, misspelt.word, misspelt.suggestion) });
                   }
-                }} />
+                }}
+              />
               <SpellMark text={role} found={misspelt} onFix={(next) => update({ role: next })} />
             </>
           )}
@@ -150,12 +199,19 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
             onBlur={blur}
             onPaste={(e) => pasteLines(e, "name")}
             onKeyDown={(e) => {
-              if (e.key === "Tab" && !e.shiftKey && !e.altKey && !e.ctrlKey && focusNextRow(e.currentTarget)) e.preventDefault();
+              if (e.key === "Tab" && !e.shiftKey && !e.altKey && !e.ctrlKey && focusNextRow(e.currentTarget))
+                e.preventDefault();
             }}
           />
         </>
       )}
-      <button type="button" className="erow-x" title="Remove" tabIndex={-1} onClick={() => ctx.dispatch({ type: "removeRow", blockId, rowId: row.id })}>
+      <button
+        type="button"
+        className="erow-x"
+        title="Remove"
+        tabIndex={-1}
+        onClick={() => ctx.dispatch({ type: "removeRow", blockId, rowId: row.id })}
+      >
         ✕
       </button>
     </div>
@@ -216,7 +272,10 @@ function clearMarks() {
 function markTarget(t: RowTarget | null) {
   clearMarks();
   if (!t) return;
-  const el = t.zone === "end" || !t.rowId ? document.getElementById(`blk-${t.blockId}`) : document.getElementById(`row-${t.rowId}`);
+  const el =
+    t.zone === "end" || !t.rowId
+      ? document.getElementById(`blk-${t.blockId}`)
+      : document.getElementById(`row-${t.rowId}`);
   el?.classList.add(`row-drop-${t.zone}`);
 }
 
@@ -226,10 +285,7 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
   const start = useRef({ x: 0, y: 0 });
   const target = useRef<RowTarget | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
-  const sensors = useSensors(
-    useSensor(PointerSensor, pointerOptions),
-    useSensor(KeyboardSensor, keyboardOptions),
-  );
+  const sensors = useSensors(useSensor(PointerSensor, pointerOptions), useSensor(KeyboardSensor, keyboardOptions));
   const rows = block.rows as AnyRow[];
   const rowIds = useStableIds(rows.map((r) => r.id));
 
@@ -254,41 +310,50 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
     };
   }, [ctx, block.id]);
 
-  const onStart = useCallback((e: DragStartEvent) => {
-    const ev = e.activatorEvent as PointerEvent;
-    start.current = { x: ev.clientX ?? 0, y: ev.clientY ?? 0 };
-    target.current = null;
-    setDragging(rows.find((r) => r.id === e.active.id) ?? null);
-  }, [rows]);
+  const onStart = useCallback(
+    (e: DragStartEvent) => {
+      const ev = e.activatorEvent as PointerEvent;
+      start.current = { x: ev.clientX ?? 0, y: ev.clientY ?? 0 };
+      target.current = null;
+      setDragging(rows.find((r) => r.id === e.active.id) ?? null);
+    },
+    [rows],
+  );
 
-  const onMove = useCallback((e: DragMoveEvent) => {
-    const x = start.current.x + e.delta.x;
-    const y = start.current.y + e.delta.y;
-    const box = document.getElementById(`blk-${block.id}`)?.getBoundingClientRect();
-    const inside = !!box && x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
-    target.current = inside ? null : rowDropTarget(ctx.getRoll(), block.id, x, y);
-    markTarget(target.current);
-  }, [ctx, block.id]);
+  const onMove = useCallback(
+    (e: DragMoveEvent) => {
+      const x = start.current.x + e.delta.x;
+      const y = start.current.y + e.delta.y;
+      const box = document.getElementById(`blk-${block.id}`)?.getBoundingClientRect();
+      const inside = !!box && x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+      target.current = inside ? null : rowDropTarget(ctx.getRoll(), block.id, x, y);
+      markTarget(target.current);
+    },
+    [ctx, block.id],
+  );
 
-  const onEnd = useCallback((e: DragEndEvent) => {
-    const t = target.current;
-    target.current = null;
-    clearMarks();
-    setDragging(null);
-    const id = String(e.active.id);
-    if (t) {
-      const action = rowMoveAction(ctx.getRoll(), id, t);
-      if (action) {
-        ctx.dispatch(action);
-        ctx.landed(t.blockId, id);
+  const onEnd = useCallback(
+    (e: DragEndEvent) => {
+      const t = target.current;
+      target.current = null;
+      clearMarks();
+      setDragging(null);
+      const id = String(e.active.id);
+      if (t) {
+        const action = rowMoveAction(ctx.getRoll(), id, t);
+        if (action) {
+          ctx.dispatch(action);
+          ctx.landed(t.blockId, id);
+        }
+        return;
       }
-      return;
-    }
-    if (!e.over || e.over.id === id) return;
-    const from = rows.findIndex((r) => r.id === id);
-    const to = rows.findIndex((r) => r.id === e.over!.id);
-    if (from >= 0 && to >= 0) ctx.dispatch({ type: "reorderRows", blockId: block.id, from, to });
-  }, [ctx, rows, block.id]);
+      if (!e.over || e.over.id === id) return;
+      const from = rows.findIndex((r) => r.id === id);
+      const to = rows.findIndex((r) => r.id === e.over!.id);
+      if (from >= 0 && to >= 0) ctx.dispatch({ type: "reorderRows", blockId: block.id, from, to });
+    },
+    [ctx, rows, block.id],
+  );
 
   const onCancel = useCallback(() => {
     target.current = null;
@@ -298,17 +363,33 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
 
   return (
     <div className="rows" ref={listRef}>
-      <DndContext sensors={sensors} collisionDetection={closestCenter} onDragStart={onStart} onDragMove={onMove} onDragEnd={onEnd} onDragCancel={onCancel}>
+      <DndContext
+        sensors={sensors}
+        collisionDetection={closestCenter}
+        onDragStart={onStart}
+        onDragMove={onMove}
+        onDragEnd={onEnd}
+        onDragCancel={onCancel}
+      >
         <SortableContext items={rowIds} strategy={verticalListSortingStrategy}>
           {rows.map((row) => (
-            <RowLine key={row.id} blockId={block.id} blockType={block.type} row={row} cut={!!held?.rowIds.includes(row.id)} ctx={ctx} />
+            <RowLine
+              key={row.id}
+              blockId={block.id}
+              blockType={block.type}
+              row={row}
+              cut={!!held?.rowIds.includes(row.id)}
+              ctx={ctx}
+            />
           ))}
         </SortableContext>
         <DragOverlay dropAnimation={null} className="drag-overlay">
           {dragging && (
             <div className="carried-row">
               <span className="erow-grip">⠿</span>
-              {"title" in dragging ? dragging.title || "Untitled song" : `${"role" in dragging && dragging.role ? `${dragging.role} · ` : ""}${dragging.name}`}
+              {"title" in dragging
+                ? dragging.title || "Untitled song"
+                : `${"role" in dragging && dragging.role ? `${dragging.role} · ` : ""}${dragging.name}`}
             </div>
           )}
         </DragOverlay>

@@ -8,7 +8,6 @@ export { useWordSet } from "../../ui/useWordSet";
 
 export const WordSetContext = createContext<WordSet | null>(null);
 
-
 /** The key that takes the role's spelling suggestion from the field itself. */
 export const spellFixKey = { key: "Enter", altKey: true, label: "Alt+Enter" };
 
@@ -18,7 +17,15 @@ export function useMisspelling(text: string): { word: string; suggestion: string
 }
 
 /** The suggestion chip; out of the Tab order, so that Tab from the role goes on to the name. */
-export function SpellMark({ text, found, onFix }: { text: string; found: { word: string; suggestion: string | null } | null; onFix: (next: string) => void }) {
+export function SpellMark({
+  text,
+  found,
+  onFix,
+}: {
+  text: string;
+  found: { word: string; suggestion: string | null } | null;
+  onFix: (next: string) => void;
+}) {
   if (!found) return null;
   const { word, suggestion } = found;
   if (!suggestion) {

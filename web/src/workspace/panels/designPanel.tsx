@@ -34,7 +34,17 @@ function styleOptions(roll: Roll): { value: string; label: string }[] {
   return out;
 }
 
-function TypeOverrides({ roll, keys, onSelectBlock, dispatch }: { roll: Roll; keys: string[]; onSelectBlock: (id: string) => void; dispatch: (a: RollAction) => void }) {
+function TypeOverrides({
+  roll,
+  keys,
+  onSelectBlock,
+  dispatch,
+}: {
+  roll: Roll;
+  keys: string[];
+  onSelectBlock: (id: string) => void;
+  dispatch: (a: RollAction) => void;
+}) {
   const entries = keys.flatMap((k) => stylePins(roll.blocks, roll.styles, k));
   if (entries.length === 0) return null;
   const same = entries.filter((e) => e.pins.every((p) => p.sameAsGlobal)).length;
@@ -42,19 +52,43 @@ function TypeOverrides({ roll, keys, onSelectBlock, dispatch }: { roll: Roll; ke
     <div className="overrides">
       <div className="overrides-head">
         <span>{plural(entries.length, "section")} set their own type</span>
-        <button type="button" className="btn-quiet" onClick={() => dispatch({ type: "clearOverridesForStyles", styleKeys: pinnedStyleKeys(roll, keys) })}>Reset all</button>
+        <button
+          type="button"
+          className="btn-quiet"
+          onClick={() => dispatch({ type: "clearOverridesForStyles", styleKeys: pinnedStyleKeys(roll, keys) })}
+        >
+          Reset all
+        </button>
       </div>
       {entries.map((e) => (
         <div key={`${e.blockId}:${e.slot.id}`} className="override-entry">
-          <button type="button" className="override-main" title="Select this section" onClick={() => onSelectBlock(e.blockId)}>
+          <button
+            type="button"
+            className="override-main"
+            title="Select this section"
+            onClick={() => onSelectBlock(e.blockId)}
+          >
             <span className="override-label">{e.label}</span>
             <span className="override-pins">{pinSummary(e.pins)}</span>
             {e.pins.every((p) => p.sameAsGlobal) && (
-              <span className="override-same" title="This pin holds the same value as the global style. It changes nothing today and will swallow your next global edit">same as global</span>
+              <span
+                className="override-same"
+                title="This pin holds the same value as the global style. It changes nothing today and will swallow your next global edit"
+              >
+                same as global
+              </span>
             )}
           </button>
-          <button type="button" className="ovr-clear" title="Reset this section to the global style"
-            onClick={() => dispatch({ type: "setBlockMeta", id: e.blockId, patch: { [e.slot.overrideField]: undefined } })}>↺</button>
+          <button
+            type="button"
+            className="ovr-clear"
+            title="Reset this section to the global style"
+            onClick={() =>
+              dispatch({ type: "setBlockMeta", id: e.blockId, patch: { [e.slot.overrideField]: undefined } })
+            }
+          >
+            ↺
+          </button>
         </div>
       ))}
       {same > 0 && <p className="panel-note">{sameAsGlobalHint(same, entries.length)}</p>}
@@ -62,7 +96,17 @@ function TypeOverrides({ roll, keys, onSelectBlock, dispatch }: { roll: Roll; ke
   );
 }
 
-function GlobalEditor({ roll, styleKey, title, dispatch }: { roll: Roll; styleKey: string; title?: string; dispatch: (a: RollAction) => void }) {
+function GlobalEditor({
+  roll,
+  styleKey,
+  title,
+  dispatch,
+}: {
+  roll: Roll;
+  styleKey: string;
+  title?: string;
+  dispatch: (a: RollAction) => void;
+}) {
   const style = (roll.styles[styleKey] ?? roll.styles.name) as TextStyle;
   const own = styleKey !== "base" && roll.styles.base ? ownStyleProperties(roll.styles, roll.styleOwn, styleKey) : [];
   return (
@@ -74,7 +118,11 @@ function GlobalEditor({ roll, styleKey, title, dispatch }: { roll: Roll; styleKe
         mode="global"
         resettable={own}
         resetTitle="Same as Everything"
-        onReset={styleKey !== "base" && roll.styles.base ? (fields) => dispatch({ type: "inheritStyle", key: styleKey, fields }) : undefined}
+        onReset={
+          styleKey !== "base" && roll.styles.base
+            ? (fields) => dispatch({ type: "inheritStyle", key: styleKey, fields })
+            : undefined
+        }
         onChange={(patch) => dispatch({ type: "setStyle", key: styleKey, patch })}
       />
     </div>
@@ -128,9 +176,15 @@ export function LayoutDiagram({ region }: { region: DiagramRegion }) {
       <div className="ld-heading">Sound</div>
       {region === "heading" && <div className="ld-measure ld-head" />}
       {rows.map(([role, name], i) => (
-        <div key={role} className="ld-row" style={i > 0 && region === "line" ? { marginTop: "var(--lay-line)" } : undefined}>
+        <div
+          key={role}
+          className="ld-row"
+          style={i > 0 && region === "line" ? { marginTop: "var(--lay-line)" } : undefined}
+        >
           <span className="ld-role">{role}</span>
-          <span className={region === "gutter" ? "ld-gut measured" : "ld-gut"}>{region === "leader" ? "·········" : ""}</span>
+          <span className={region === "gutter" ? "ld-gut measured" : "ld-gut"}>
+            {region === "leader" ? "·········" : ""}
+          </span>
           <span className="ld-name">{name}</span>
         </div>
       ))}
@@ -138,8 +192,24 @@ export function LayoutDiagram({ region }: { region: DiagramRegion }) {
   );
 }
 
-function LayoutNumber({ label, hint, value, step = 1, min = 0, max, diagram, onChange }: {
-  label: string; hint: string; value: number; step?: number; min?: number; max?: number; diagram?: ReactNode; onChange: (v: number) => void;
+function LayoutNumber({
+  label,
+  hint,
+  value,
+  step = 1,
+  min = 0,
+  max,
+  diagram,
+  onChange,
+}: {
+  label: string;
+  hint: string;
+  value: number;
+  step?: number;
+  min?: number;
+  max?: number;
+  diagram?: ReactNode;
+  onChange: (v: number) => void;
 }) {
   return (
     <LabeledField label={label} hint={hint} diagram={diagram}>
@@ -150,7 +220,9 @@ function LayoutNumber({ label, hint, value, step = 1, min = 0, max, diagram, onC
 
 function drawnHeadings(roll: Roll): string {
   const shown = roll.blocks
-    .filter((b) => b.heading.trim() !== "" && (b.type === "names" || b.type === "song" || !isDepartmentHeading(b.heading)))
+    .filter(
+      (b) => b.heading.trim() !== "" && (b.type === "names" || b.type === "song" || !isDepartmentHeading(b.heading)),
+    )
     .map((b) => b.heading.trim());
   if (shown.length === 0) return "Draws no headings";
   const rest = shown.length - 6;
@@ -160,62 +232,166 @@ function drawnHeadings(roll: Roll): string {
 function LayoutSection({ roll, onSelectBlock, dispatch }: DesignPanelProps) {
   const layout = roll.layout;
   const set = (patch: Partial<RollLayout>) => dispatch({ type: "setLayout", patch });
-  const spacing = roll.blocks.filter((b) => b.spaceBefore !== undefined && (b.card === undefined || b.card.withBefore === true));
+  const spacing = roll.blocks.filter(
+    (b) => b.spaceBefore !== undefined && (b.card === undefined || b.card.withBefore === true),
+  );
   const headings = roll.blocks.filter((b) => b.heading.trim() !== "" && b.showHeading !== undefined);
   const align = layout.pairAlign ?? "gutter";
   return (
     <CollapsibleSection title="Layout" defaultOpen={false}>
-      <LayoutNumber label="Gutter" hint="Space between roles and names." value={layout.gutterGap} diagram={<LayoutDiagram region="gutter" />} onChange={(v) => set({ gutterGap: Math.max(0, v) })} />
-      <LayoutNumber label="Section spacing" hint="Space above each section." step={10} value={layout.sectionGap} diagram={<LayoutDiagram region="section" />} onChange={(v) => set({ sectionGap: Math.max(0, v) })} />
+      <LayoutNumber
+        label="Gutter"
+        hint="Space between roles and names."
+        value={layout.gutterGap}
+        diagram={<LayoutDiagram region="gutter" />}
+        onChange={(v) => set({ gutterGap: Math.max(0, v) })}
+      />
+      <LayoutNumber
+        label="Section spacing"
+        hint="Space above each section."
+        step={10}
+        value={layout.sectionGap}
+        diagram={<LayoutDiagram region="section" />}
+        onChange={(v) => set({ sectionGap: Math.max(0, v) })}
+      />
       {layout.headingAbove !== undefined && (
-        <LayoutNumber label="Above heading" hint="Space above a section that shows its heading. Section spacing is the space above one that does not." step={10}
-          value={layout.headingAbove} onChange={(v) => set({ headingAbove: Math.max(0, v) })} />
+        <LayoutNumber
+          label="Above heading"
+          hint="Space above a section that shows its heading. Section spacing is the space above one that does not."
+          step={10}
+          value={layout.headingAbove}
+          onChange={(v) => set({ headingAbove: Math.max(0, v) })}
+        />
       )}
-      <LayoutNumber label="Under heading" hint="Space under each heading." step={10} value={layout.headingGap ?? 0} diagram={<LayoutDiagram region="heading" />} onChange={(v) => set({ headingGap: Math.max(0, v) })} />
-      <LayoutNumber label="Line spacing" hint="Space between credits." value={layout.blockGap} diagram={<LayoutDiagram region="line" />} onChange={(v) => set({ blockGap: Math.max(0, v) })} />
-      <LayoutNumber label="Column spacing" hint="How far apart columns sit, in percent. 100 fills the frame." min={30} max={100}
-        value={layout.colSpacing ?? 100} onChange={(v) => set({ colSpacing: Math.min(100, Math.max(30, Math.round(v))) })} />
-      <LabeledField label="Role alignment" hint="How roles line up against names." diagram={<LayoutDiagram region="align" />}>
-        <SelectField label="Role alignment" value={align} options={[{ value: "gutter", label: "Ragged" }, { value: "left", label: "Flush left" }, { value: "justified", label: "Justified" }]}
-          onChange={(v) => set({ pairAlign: v as RollLayout["pairAlign"] })} />
+      <LayoutNumber
+        label="Under heading"
+        hint="Space under each heading."
+        step={10}
+        value={layout.headingGap ?? 0}
+        diagram={<LayoutDiagram region="heading" />}
+        onChange={(v) => set({ headingGap: Math.max(0, v) })}
+      />
+      <LayoutNumber
+        label="Line spacing"
+        hint="Space between credits."
+        value={layout.blockGap}
+        diagram={<LayoutDiagram region="line" />}
+        onChange={(v) => set({ blockGap: Math.max(0, v) })}
+      />
+      <LayoutNumber
+        label="Column spacing"
+        hint="How far apart columns sit, in percent. 100 fills the frame."
+        min={30}
+        max={100}
+        value={layout.colSpacing ?? 100}
+        onChange={(v) => set({ colSpacing: Math.min(100, Math.max(30, Math.round(v))) })}
+      />
+      <LabeledField
+        label="Role alignment"
+        hint="How roles line up against names."
+        diagram={<LayoutDiagram region="align" />}
+      >
+        <SelectField
+          label="Role alignment"
+          value={align}
+          options={[
+            { value: "gutter", label: "Ragged" },
+            { value: "left", label: "Flush left" },
+            { value: "justified", label: "Justified" },
+          ]}
+          onChange={(v) => set({ pairAlign: v as RollLayout["pairAlign"] })}
+        />
       </LabeledField>
       {align === "justified" && (
-        <LayoutNumber label="Pair margin" hint="Distance from each edge, as % of frame width." min={5} max={40} value={layout.pairMargin ?? 20}
-          onChange={(v) => set({ pairMargin: Math.min(40, Math.max(5, v)) })} />
+        <LayoutNumber
+          label="Pair margin"
+          hint="Distance from each edge, as % of frame width."
+          min={5}
+          max={40}
+          value={layout.pairMargin ?? 20}
+          onChange={(v) => set({ pairMargin: Math.min(40, Math.max(5, v)) })}
+        />
       )}
       <LabeledField label="Leader" hint="Dots between a role and its name." diagram={<LayoutDiagram region="leader" />}>
-        <SelectField label="Leader" value={layout.pairLeader ?? "none"} options={[{ value: "none", label: "None" }, { value: "dots", label: "Dots" }]}
-          onChange={(v) => set({ pairLeader: v as RollLayout["pairLeader"] })} />
+        <SelectField
+          label="Leader"
+          value={layout.pairLeader ?? "none"}
+          options={[
+            { value: "none", label: "None" },
+            { value: "dots", label: "Dots" },
+          ]}
+          onChange={(v) => set({ pairLeader: v as RollLayout["pairLeader"] })}
+        />
       </LabeledField>
       {layout.pairLeader === "dots" && align === "gutter" && (
-        <p className="panel-note">Dots usually read better with the role column flush left. Ragged roles make every leader a different length.</p>
+        <p className="panel-note">
+          Dots usually read better with the role column flush left. Ragged roles make every leader a different length.
+        </p>
       )}
       <LabeledField label="Column text" hint="How credits sit in multi-column sections.">
-        <SelectField label="Column text" value={layout.gridAlign ?? "center"} options={[{ value: "center", label: "Centered" }, { value: "left", label: "Flush left" }]}
-          onChange={(v) => set({ gridAlign: v as RollLayout["gridAlign"] })} />
+        <SelectField
+          label="Column text"
+          value={layout.gridAlign ?? "center"}
+          options={[
+            { value: "center", label: "Centered" },
+            { value: "left", label: "Flush left" },
+          ]}
+          onChange={(v) => set({ gridAlign: v as RollLayout["gridAlign"] })}
+        />
       </LabeledField>
       <LabeledField label="Card position" hint="Where cards sit in the frame.">
-        <SelectField label="Card position" value={layout.cardAnchor ?? "center"} options={[{ value: "center", label: "Centered" }, { value: "bottom", label: "Bottom" }]}
-          onChange={(v) => set({ cardAnchor: v as RollLayout["cardAnchor"] })} />
+        <SelectField
+          label="Card position"
+          value={layout.cardAnchor ?? "center"}
+          options={[
+            { value: "center", label: "Centered" },
+            { value: "bottom", label: "Bottom" },
+          ]}
+          onChange={(v) => set({ cardAnchor: v as RollLayout["cardAnchor"] })}
+        />
       </LabeledField>
       <LabeledField label="Section headings" hint="Which section headings are drawn.">
-        <SelectField label="Section headings" value={String(layout.showHeadings ?? true)}
-          options={[{ value: "true", label: "Every section" }, { value: "groups", label: "Except departments" }, { value: "false", label: "None" }]}
-          onChange={(v) => set({ showHeadings: v === "true" ? true : v === "false" ? false : "groups" })} />
+        <SelectField
+          label="Section headings"
+          value={String(layout.showHeadings ?? true)}
+          options={[
+            { value: "true", label: "Every section" },
+            { value: "groups", label: "Except departments" },
+            { value: "false", label: "None" },
+          ]}
+          onChange={(v) => set({ showHeadings: v === "true" ? true : v === "false" ? false : "groups" })}
+        />
       </LabeledField>
       {layout.showHeadings === "groups" && <p className="panel-note">{drawnHeadings(roll)}</p>}
       {spacing.length > 0 && (
         <div className="overrides">
-          <div className="overrides-head"><span>{plural(spacing.length, "section")} set their own spacing</span></div>
+          <div className="overrides-head">
+            <span>{plural(spacing.length, "section")} set their own spacing</span>
+          </div>
           {spacing.map((b) => (
             <div key={b.id} className="override-entry">
-              <button type="button" className="override-main" title="Select this section" onClick={() => onSelectBlock(b.id)}>
+              <button
+                type="button"
+                className="override-main"
+                title="Select this section"
+                onClick={() => onSelectBlock(b.id)}
+              >
                 <span className="override-label">{blockLabel(b)}</span>
                 <span className="override-pins">Spacing {b.spaceBefore}</span>
-                {b.spaceBefore === layout.sectionGap && <span className="override-same" title="Changing Section spacing won’t move this section.">matches global</span>}
+                {b.spaceBefore === layout.sectionGap && (
+                  <span className="override-same" title="Changing Section spacing won’t move this section.">
+                    matches global
+                  </span>
+                )}
               </button>
-              <button type="button" className="ovr-clear" title="Use the global spacing for this section"
-                onClick={() => dispatch({ type: "setBlockMeta", id: b.id, patch: { spaceBefore: undefined } })}>↺</button>
+              <button
+                type="button"
+                className="ovr-clear"
+                title="Use the global spacing for this section"
+                onClick={() => dispatch({ type: "setBlockMeta", id: b.id, patch: { spaceBefore: undefined } })}
+              >
+                ↺
+              </button>
             </div>
           ))}
         </div>
@@ -230,12 +406,23 @@ function LayoutSection({ roll, onSelectBlock, dispatch }: DesignPanelProps) {
           </div>
           {headings.map((b) => (
             <div key={b.id} className="override-entry">
-              <button type="button" className="override-main" title="Select this section" onClick={() => onSelectBlock(b.id)}>
+              <button
+                type="button"
+                className="override-main"
+                title="Select this section"
+                onClick={() => onSelectBlock(b.id)}
+              >
                 <span className="override-label">{blockLabel(b)}</span>
                 <span className="override-pins">{b.showHeading ? "Shown" : "Hidden"}</span>
               </button>
-              <button type="button" className="ovr-clear" title="Follow the switch above for this section"
-                onClick={() => dispatch({ type: "setBlockMeta", id: b.id, patch: { showHeading: undefined } })}>↺</button>
+              <button
+                type="button"
+                className="ovr-clear"
+                title="Follow the switch above for this section"
+                onClick={() => dispatch({ type: "setBlockMeta", id: b.id, patch: { showHeading: undefined } })}
+              >
+                ↺
+              </button>
             </div>
           ))}
         </div>
@@ -249,15 +436,25 @@ function BackgroundSection({ roll, dispatch }: DesignPanelProps) {
   return (
     <CollapsibleSection title="Background" defaultOpen={false}>
       <label className="check panel-check">
-        <input type="checkbox" checked={bg === null} onChange={(e) => dispatch({ type: "setConfig", patch: { background: e.target.checked ? null : "#000000" } })} /> Transparent
+        <input
+          type="checkbox"
+          checked={bg === null}
+          onChange={(e) => dispatch({ type: "setConfig", patch: { background: e.target.checked ? null : "#000000" } })}
+        />{" "}
+        Transparent
       </label>
       {bg !== null ? (
         <LabeledField label="Color">
-          <ColorRow label="Background color" value={bg} onChange={(c) => dispatch({ type: "setConfig", patch: { background: c } })} />
+          <ColorRow
+            label="Background color"
+            value={bg}
+            onChange={(c) => dispatch({ type: "setConfig", patch: { background: c } })}
+          />
         </LabeledField>
       ) : (
         <p className="panel-note">
-          Exports an alpha matte to composite over footage. ProRes 4444, ProRes 4444 XQ, PNG, TIFF and EXR carry the alpha. The H.264 review file is flattened over black.
+          Exports an alpha matte to composite over footage. ProRes 4444, ProRes 4444 XQ, PNG, TIFF and EXR carry the
+          alpha. The H.264 review file is flattened over black.
         </p>
       )}
     </CollapsibleSection>
@@ -291,4 +488,3 @@ export function DesignPanel(props: DesignPanelProps) {
     </div>
   );
 }
-

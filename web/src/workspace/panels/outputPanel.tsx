@@ -19,25 +19,42 @@ function SideField({ label, value, onCommit }: { label: string; value: number; o
   };
   return (
     <LabeledField label={label}>
-      <input className="ti" type="number" aria-label={label} min={16} max={16384} step={2} value={typed ?? value}
-        onChange={(e) => setTyped(e.target.value)} onBlur={commit} onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()} />
+      <input
+        className="ti"
+        type="number"
+        aria-label={label}
+        min={16}
+        max={16384}
+        step={2}
+        value={typed ?? value}
+        onChange={(e) => setTyped(e.target.value)}
+        onBlur={commit}
+        onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
+      />
     </LabeledField>
   );
 }
 
 export function OutputPanel({ config, dispatch }: { config: RollConfig; dispatch: (a: RollAction) => void }) {
   const preset = framePresets.find((p) => p.width === config.width && p.height === config.height);
-  const options = [...framePresets.map((p) => ({ value: p.label, label: p.label })), ...(preset ? [] : [{ value: "custom", label: "Custom" }])];
+  const options = [
+    ...framePresets.map((p) => ({ value: p.label, label: p.label })),
+    ...(preset ? [] : [{ value: "custom", label: "Custom" }]),
+  ];
   const set = (patch: Partial<RollConfig>) => dispatch({ type: "setConfig", patch });
   return (
     <div className="output-panel">
       <h3 className="settings-sec-title">Output</h3>
       <LabeledField label="Resolution">
-        <SelectField label="Resolution" value={preset?.label ?? "custom"} options={options}
+        <SelectField
+          label="Resolution"
+          value={preset?.label ?? "custom"}
+          options={options}
           onChange={(label) => {
             const p = framePresets.find((x) => x.label === label);
             if (p) set(presetPatch(config, p.width, p.height));
-          }} />
+          }}
+        />
       </LabeledField>
       {!preset && <p className="panel-note">Custom size. Set Width and Height below.</p>}
       <div className="field-pair">
@@ -45,11 +62,16 @@ export function OutputPanel({ config, dispatch }: { config: RollConfig; dispatch
         <SideField label="Height" value={config.height} onCommit={(v) => set(sizePatch(config, "height", v))} />
       </div>
       <LabeledField label="Frame rate">
-        <SelectField label="Frame rate" value={config.fps} options={frameRates.map((r) => ({ value: r, label: `${r} fps` }))}
-          onChange={(fps) => set(ratePatch(config, fps))} />
+        <SelectField
+          label="Frame rate"
+          value={config.fps}
+          options={frameRates.map((r) => ({ value: r, label: `${r} fps` }))}
+          onChange={(fps) => set(ratePatch(config, fps))}
+        />
       </LabeledField>
       <p className="settings-hint">
-        Scroll speed, spacing and the background live in the bar under the preview. The runtime is whatever the speed and spacing produce.
+        Scroll speed, spacing and the background live in the bar under the preview. The runtime is whatever the speed
+        and spacing produce.
       </p>
     </div>
   );

@@ -46,7 +46,13 @@ describe("typed figures", () => {
   });
 
   it("counts what a section sets for itself", () => {
-    const b = { ...newBlock("pairs"), spaceBefore: 0, lineGap: undefined, style: { fontSize: 40, color: "#fff" }, card: {} };
+    const b = {
+      ...newBlock("pairs"),
+      spaceBefore: 0,
+      lineGap: undefined,
+      style: { fontSize: 40, color: "#fff" },
+      card: {},
+    };
     expect(ownSettingsCount(b)).toBe(4);
     const card = { ...newBlock("card"), spaceBefore: 30, boxWidth: 60 };
     expect(ownSettingsCount(card)).toBe(1 + (card.card ? 1 : 0));
@@ -65,9 +71,56 @@ describe("logo grid tracks", () => {
     logoGridEditorSlots({ logos: Array.from({ length: logos }, (_, i) => logo(i)), columns, gridRows, cells }).slots;
 
   it.each([
-    ["4 logos in 3 × 1: two rows, no extra", 4, 3, 1, undefined, [[0, 1], [0, 3], [0, 5], [1, 1], [1, 3], [1, 5]], 4],
-    ["6 logos in 3 × 2: an extra empty row", 6, 3, 2, undefined, [[0, 1], [0, 3], [0, 5], [1, 1], [1, 3], [1, 5], [2, 1], [2, 3], [2, 5]], 6],
-    ["5 cells in 3 across: the short row centred", 0, 3, 1, 5, [[0, 1], [0, 3], [0, 5], [1, 2], [1, 4]], 0],
+    [
+      "4 logos in 3 × 1: two rows, no extra",
+      4,
+      3,
+      1,
+      undefined,
+      [
+        [0, 1],
+        [0, 3],
+        [0, 5],
+        [1, 1],
+        [1, 3],
+        [1, 5],
+      ],
+      4,
+    ],
+    [
+      "6 logos in 3 × 2: an extra empty row",
+      6,
+      3,
+      2,
+      undefined,
+      [
+        [0, 1],
+        [0, 3],
+        [0, 5],
+        [1, 1],
+        [1, 3],
+        [1, 5],
+        [2, 1],
+        [2, 3],
+        [2, 5],
+      ],
+      6,
+    ],
+    [
+      "5 cells in 3 across: the short row centred",
+      0,
+      3,
+      1,
+      5,
+      [
+        [0, 1],
+        [0, 3],
+        [0, 5],
+        [1, 2],
+        [1, 4],
+      ],
+      0,
+    ],
   ] as const)("%s", (_name, count, columns, rows, cells, expected, filled) => {
     const s = slots(count, columns, rows, cells);
     expect(s.map((x) => [x.row, x.track])).toEqual(expected);

@@ -70,7 +70,9 @@ export function ownSettingsTitle(n: number): string {
 }
 
 export function columnsOf(block: Block): number {
-  return block.type === "pairs" || block.type === "names" || block.type === "song" ? Math.max(1, block.columns ?? 1) : 1;
+  return block.type === "pairs" || block.type === "names" || block.type === "song"
+    ? Math.max(1, block.columns ?? 1)
+    : 1;
 }
 
 /** The own layout settings named in the Layout section's header. */
@@ -86,7 +88,12 @@ export function layoutNoteParts(block: Block): string[] {
 
 export function headingSource(block: Block, layout: Pick<RollLayout, "showHeadings">): string {
   if (layout.showHeadings === false) return "hidden globally";
-  if (layout.showHeadings === "groups" && block.type !== "names" && block.type !== "song" && isDepartmentHeading(block.heading)) {
+  if (
+    layout.showHeadings === "groups" &&
+    block.type !== "names" &&
+    block.type !== "song" &&
+    isDepartmentHeading(block.heading)
+  ) {
     return "hidden: a department";
   }
   return "from global";
@@ -114,7 +121,10 @@ export interface GridSlot {
 }
 
 /** The editor's slots: the grid's, one more empty row when every slot is full, centred on twice the tracks. */
-export function logoGridEditorSlots(block: Pick<LogoBlock, "logos" | "columns" | "gridRows" | "cells">): { columns: number; slots: GridSlot[] } {
+export function logoGridEditorSlots(block: Pick<LogoBlock, "logos" | "columns" | "gridRows" | "cells">): {
+  columns: number;
+  slots: GridSlot[];
+} {
   const columns = Math.max(1, Math.floor(block.columns) || 1);
   const cells = logoGridSlots(block.logos, columns, Math.max(1, block.gridRows), block.cells);
   const full = !cells.includes(null);
@@ -134,7 +144,11 @@ export function logoGridEditorSlots(block: Pick<LogoBlock, "logos" | "columns" |
 }
 
 /** A caption set with one slot's text changed; empty texts and empty sets go. */
-export function withCaption(captions: Record<string, string> | undefined, index: number, text: string): Record<string, string> | undefined {
+export function withCaption(
+  captions: Record<string, string> | undefined,
+  index: number,
+  text: string,
+): Record<string, string> | undefined {
   const next = { ...(captions ?? {}) };
   if (text === "") delete next[String(index)];
   else next[String(index)] = text;
@@ -247,12 +261,16 @@ export function pinValue(key: TextStyleProperty, value: unknown): string {
 }
 
 export function pinSummary(pins: readonly { key: TextStyleProperty; value: unknown }[]): string {
-  const shown = pins.slice(0, 3).map((p) => `${pinLabels[p.key]} ${pinValue(p.key, p.value)}`).join(", ");
+  const shown = pins
+    .slice(0, 3)
+    .map((p) => `${pinLabels[p.key]} ${pinValue(p.key, p.value)}`)
+    .join(", ");
   return pins.length > 3 ? `${shown}, +${pins.length - 3}` : shown;
 }
 
 export function sameAsGlobalHint(allSame: number, entries: number): string {
-  const lead = allSame === entries ? (entries === 1 ? "That override holds" : "Those overrides hold") : `${allSame} of them hold`;
+  const lead =
+    allSame === entries ? (entries === 1 ? "That override holds" : "Those overrides hold") : `${allSame} of them hold`;
   return `${lead} the global style's own value, so clearing them changes nothing on screen and stops them swallowing your next edit.`;
 }
 
@@ -278,7 +296,8 @@ export function overridesResetLabel(n: number): string {
 export function pinnedStyleKeys(roll: Pick<Roll, "blocks">, keys: readonly string[]): string[] {
   if (!keys.includes("base")) return [...keys];
   const out = new Set<string>();
-  for (const b of roll.blocks) for (const slot of styleSlotsFor(b.type)) if (b[slot.overrideField]) out.add(slotStyleKey(b, slot));
+  for (const b of roll.blocks)
+    for (const slot of styleSlotsFor(b.type)) if (b[slot.overrideField]) out.add(slotStyleKey(b, slot));
   return [...out];
 }
 

@@ -3,7 +3,14 @@
 // effects, with the section type panel and its slot style picker.
 import { useEffect, useState, type ReactNode } from "react";
 import type { RollAction } from "../../edit/actionTypes";
-import { defaultTextStyle, type Block, type Roll, type StyleSheet, type TextStyle, type TextStyleProperty } from "../../model/roll";
+import {
+  defaultTextStyle,
+  type Block,
+  type Roll,
+  type StyleSheet,
+  type TextStyle,
+  type TextStyleProperty,
+} from "../../model/roll";
 import { resolveSlotStyle, resolveTextStyle, slotStyleKey, styleSlotsFor, type StyleSlot } from "../../model/styles";
 import { ensureFontFamily } from "../../render/fonts";
 import { useMissingFonts, useSystemFonts } from "../../render/useFonts";
@@ -52,7 +59,17 @@ function Reset({ fields, props }: { fields: TextStyleProperty[]; props: TextStyl
   );
 }
 
-function RangeField({ label, hint, value, min, max, unit, onChange, readout, children }: {
+function RangeField({
+  label,
+  hint,
+  value,
+  min,
+  max,
+  unit,
+  onChange,
+  readout,
+  children,
+}: {
   label: string;
   hint?: string;
   value: number;
@@ -66,8 +83,22 @@ function RangeField({ label, hint, value, min, max, unit, onChange, readout, chi
   return (
     <LabeledField label={label} hint={hint}>
       <div className="with-readout">
-        <input type="range" className="range" aria-label={label} min={min} max={max} step={1} value={value} onChange={(e) => onChange(Number(e.target.value))} />
-        <input className="ti num-sm" aria-label={`${label} value`} value={value} onChange={(e) => onChange(rangeFromText(e.target.value, min, max))} />
+        <input
+          type="range"
+          className="range"
+          aria-label={label}
+          min={min}
+          max={max}
+          step={1}
+          value={value}
+          onChange={(e) => onChange(Number(e.target.value))}
+        />
+        <input
+          className="ti num-sm"
+          aria-label={`${label} value`}
+          value={value}
+          onChange={(e) => onChange(rangeFromText(e.target.value, min, max))}
+        />
         {unit && <span className="val-readout">{unit}</span>}
         {readout && <span className="val-readout inherit">{readout}</span>}
       </div>
@@ -83,10 +114,18 @@ function EdgeEffects(props: TextStyleEditorProps) {
   const stroked = (style.strokeWidth ?? 0) > 0;
   const shadowed = !!style.shadowColor;
   const strokeFields: TextStyleProperty[] = ["strokeWidth", "strokeColor"];
-  const shadowFields: TextStyleProperty[] = ["shadowColor", "shadowOpacity", "shadowAngle", "shadowDistance", "shadowBlur"];
-  const clear = (fields: TextStyleProperty[]) => Object.fromEntries(fields.map((f) => [f, undefined])) as Partial<TextStyle>;
+  const shadowFields: TextStyleProperty[] = [
+    "shadowColor",
+    "shadowOpacity",
+    "shadowAngle",
+    "shadowDistance",
+    "shadowBlur",
+  ];
+  const clear = (fields: TextStyleProperty[]) =>
+    Object.fromEntries(fields.map((f) => [f, undefined])) as Partial<TextStyle>;
   const setStroke = (on: boolean) => {
-    if (on) onChange(globalStroke ? clear(strokeFields) : { strokeWidth: 3, strokeColor: style.strokeColor || "#000000" });
+    if (on)
+      onChange(globalStroke ? clear(strokeFields) : { strokeWidth: 3, strokeColor: style.strokeColor || "#000000" });
     else onChange(globalStroke ? { strokeWidth: 0 } : clear(strokeFields));
   };
   const setShadow = (on: boolean) => {
@@ -94,7 +133,13 @@ function EdgeEffects(props: TextStyleEditorProps) {
       onChange(
         globalShadow
           ? clear(shadowFields)
-          : { shadowColor: style.shadowColor || "#000000", shadowOpacity: 75, shadowAngle: 135, shadowDistance: 7, shadowBlur: 16 },
+          : {
+              shadowColor: style.shadowColor || "#000000",
+              shadowOpacity: 75,
+              shadowAngle: 135,
+              shadowDistance: 7,
+              shadowBlur: 16,
+            },
       );
     } else onChange(globalShadow ? { shadowColor: "" } : clear(shadowFields));
   };
@@ -105,35 +150,86 @@ function EdgeEffects(props: TextStyleEditorProps) {
         <label className="check" title="A line around the letters. Easier to read over picture than a shadow is.">
           <input type="checkbox" checked={stroked} onChange={(e) => setStroke(e.target.checked)} /> Outline
         </label>
-        <span className="field-reset"><Reset fields={strokeFields} props={props} /></span>
+        <span className="field-reset">
+          <Reset fields={strokeFields} props={props} />
+        </span>
       </div>
       {stroked && (
         <div className="edge-body">
           <LabeledField label="Color">
-            <ColorRow label="Outline color" value={style.strokeColor || "#000000"} onChange={(v) => onChange({ strokeColor: v })} />
+            <ColorRow
+              label="Outline color"
+              value={style.strokeColor || "#000000"}
+              onChange={(v) => onChange({ strokeColor: v })}
+            />
           </LabeledField>
-          <RangeField label="Width" value={style.strokeWidth ?? 0} min={0} max={24} onChange={(v) => (v === 0 ? setStroke(false) : onChange({ strokeWidth: v }))} />
+          <RangeField
+            label="Width"
+            value={style.strokeWidth ?? 0}
+            min={0}
+            max={24}
+            onChange={(v) => (v === 0 ? setStroke(false) : onChange({ strokeWidth: v }))}
+          />
         </div>
       )}
       <div className="field-head">
-        <label className="check" title="A soft shadow behind the letters. For a glow instead, set Distance to 0 and raise Blur.">
+        <label
+          className="check"
+          title="A soft shadow behind the letters. For a glow instead, set Distance to 0 and raise Blur."
+        >
           <input type="checkbox" checked={shadowed} onChange={(e) => setShadow(e.target.checked)} /> Shadow
         </label>
-        <span className="field-reset"><Reset fields={shadowFields} props={props} /></span>
+        <span className="field-reset">
+          <Reset fields={shadowFields} props={props} />
+        </span>
       </div>
       {shadowed && (
         <div className="edge-body">
           <LabeledField label="Color">
-            <ColorRow label="Shadow color" value={style.shadowColor || "#000000"} onChange={(v) => onChange({ shadowColor: v })} />
+            <ColorRow
+              label="Shadow color"
+              value={style.shadowColor || "#000000"}
+              onChange={(v) => onChange({ shadowColor: v })}
+            />
           </LabeledField>
-          <RangeField label="Opacity" value={style.shadowOpacity ?? 75} min={0} max={100} unit="%" onChange={(v) => onChange({ shadowOpacity: v })} />
-          <RangeField label="Angle" hint="Where the light comes from. Same as Premiere and Photoshop." value={style.shadowAngle ?? 135} min={0} max={359} unit="°" onChange={(v) => onChange({ shadowAngle: v })} />
-          <RangeField label="Distance" hint="How far the shadow falls. 0 plus Blur makes a glow." value={style.shadowDistance ?? 7} min={0} max={60}
-            readout={(style.shadowDistance ?? 7) === 0 ? "glow" : undefined} onChange={(v) => onChange({ shadowDistance: v })} />
-          <RangeField label="Blur" hint="How soft the shadow is. 0 is a hard edge." value={blur} min={0} max={80} onChange={(v) => onChange({ shadowBlur: v })}>
+          <RangeField
+            label="Opacity"
+            value={style.shadowOpacity ?? 75}
+            min={0}
+            max={100}
+            unit="%"
+            onChange={(v) => onChange({ shadowOpacity: v })}
+          />
+          <RangeField
+            label="Angle"
+            hint="Where the light comes from. Same as Premiere and Photoshop."
+            value={style.shadowAngle ?? 135}
+            min={0}
+            max={359}
+            unit="°"
+            onChange={(v) => onChange({ shadowAngle: v })}
+          />
+          <RangeField
+            label="Distance"
+            hint="How far the shadow falls. 0 plus Blur makes a glow."
+            value={style.shadowDistance ?? 7}
+            min={0}
+            max={60}
+            readout={(style.shadowDistance ?? 7) === 0 ? "glow" : undefined}
+            onChange={(v) => onChange({ shadowDistance: v })}
+          />
+          <RangeField
+            label="Blur"
+            hint="How soft the shadow is. 0 is a hard edge."
+            value={blur}
+            min={0}
+            max={80}
+            onChange={(v) => onChange({ shadowBlur: v })}
+          >
             {blurWarns(blur) && (
               <p className="panel-warn" role="note">
-                Blurs this soft are slow to draw. The preview stutters and the export takes much longer. 32 or less stays smooth.
+                Blurs this soft are slow to draw. The preview stutters and the export takes much longer. 32 or less
+                stays smooth.
               </p>
             )}
           </RangeField>
@@ -152,7 +248,8 @@ export function TextStyleEditor(props: TextStyleEditorProps) {
     if (family.trim() !== "") void ensureFontFamily(family);
   }, [family, missing]);
   const single = family.trim() !== "" && !family.includes(",");
-  const dim = (f: TextStyleProperty) => (mode === "section" && !props.resettable?.includes(f) ? "ovr-inherit" : undefined);
+  const dim = (f: TextStyleProperty) =>
+    mode === "section" && !props.resettable?.includes(f) ? "ovr-inherit" : undefined;
   const numeric = (f: "fontSize" | "leading" | "tracking") => ({
     value: style[f],
     onChange: (v: number) => onChange({ [f]: v }),
@@ -165,7 +262,12 @@ export function TextStyleEditor(props: TextStyleEditorProps) {
     <div className="style-editor">
       <LabeledField label="Font" reset={<Reset fields={["fontFamily"]} props={props} />}>
         <div className={dim("fontFamily")}>
-          <FontPicker value={family} fonts={fonts} onChange={(f) => onChange({ fontFamily: f })} label={`${idPrefix} font`} />
+          <FontPicker
+            value={family}
+            fonts={fonts}
+            onChange={(f) => onChange({ fontFamily: f })}
+            label={`${idPrefix} font`}
+          />
         </div>
         {single && missing.has(family.trim()) && <p className="panel-note">Not installed. Drawn in a fallback font.</p>}
       </LabeledField>
@@ -182,33 +284,64 @@ export function TextStyleEditor(props: TextStyleEditorProps) {
       <LabeledField label="Style" reset={<Reset fields={["italic", "underline"]} props={props} />}>
         <div className="check-row">
           <label className={`check ${dim("italic") ?? ""}`}>
-            <input type="checkbox" checked={!!style.italic} onChange={(e) => onChange({ italic: e.target.checked })} /> Italic
+            <input type="checkbox" checked={!!style.italic} onChange={(e) => onChange({ italic: e.target.checked })} />{" "}
+            Italic
           </label>
           <label className={`check ${dim("underline") ?? ""}`}>
-            <input type="checkbox" checked={!!style.underline} onChange={(e) => onChange({ underline: e.target.checked })} /> Underline
+            <input
+              type="checkbox"
+              checked={!!style.underline}
+              onChange={(e) => onChange({ underline: e.target.checked })}
+            />{" "}
+            Underline
           </label>
         </div>
       </LabeledField>
       <div className="field-pair">
-        <LabeledField label="Size" hint="In 4K pixels. Scales to any resolution." reset={<Reset fields={["fontSize"]} props={props} />}>
+        <LabeledField
+          label="Size"
+          hint="In 4K pixels. Scales to any resolution."
+          reset={<Reset fields={["fontSize"]} props={props} />}
+        >
           <NumberField {...numeric("fontSize")} min={4} max={2160} />
         </LabeledField>
-        <LabeledField label="Leading" hint="Line height, as a multiple of the size." reset={<Reset fields={["leading"]} props={props} />}>
+        <LabeledField
+          label="Leading"
+          hint="Line height, as a multiple of the size."
+          reset={<Reset fields={["leading"]} props={props} />}
+        >
           <NumberField {...numeric("leading")} min={0.5} step={0.05} />
         </LabeledField>
-        <LabeledField label="Tracking" hint="Letter spacing, in thousandths of the size." reset={<Reset fields={["tracking"]} props={props} />}>
+        <LabeledField
+          label="Tracking"
+          hint="Letter spacing, in thousandths of the size."
+          reset={<Reset fields={["tracking"]} props={props} />}
+        >
           <NumberField {...numeric("tracking")} step={5} />
         </LabeledField>
       </div>
-      <LabeledField label="Case" hint="Changes how text is drawn, not what is typed." reset={<Reset fields={["textCase"]} props={props} />}>
+      <LabeledField
+        label="Case"
+        hint="Changes how text is drawn, not what is typed."
+        reset={<Reset fields={["textCase"]} props={props} />}
+      >
         <div className="with-readout">
-          <CaseToggle value={style.textCase as CaseValue} inherited={!!dim("textCase")} onChange={(c) => onChange({ textCase: c as TextStyle["textCase"] })} />
+          <CaseToggle
+            value={style.textCase as CaseValue}
+            inherited={!!dim("textCase")}
+            onChange={(c) => onChange({ textCase: c as TextStyle["textCase"] })}
+          />
           <span className="val-readout">{caseReadout(style.textCase as CaseValue)}</span>
         </div>
       </LabeledField>
       <LabeledField label="Color" reset={<Reset fields={["color"]} props={props} />}>
         <div className={dim("color")}>
-          <ColorRow label={`${idPrefix} color`} value={style.color} preset={broadcastWhite} onChange={(c) => onChange({ color: c })} />
+          <ColorRow
+            label={`${idPrefix} color`}
+            value={style.color}
+            preset={broadcastWhite}
+            onChange={(c) => onChange({ color: c })}
+          />
         </div>
       </LabeledField>
       <EdgeEffects {...props} />
@@ -223,14 +356,30 @@ function slotLabel(block: Block, slot: StyleSlot): string {
   if (slot.id === "heading") return "Heading";
   if (slot.id === "role") return "Roles";
   if (slot.id === "details") return "Song details";
-  return block.type === "card" ? "Card style" : block.type === "text" ? "Text" : block.type === "song" ? "Song title" : "Names";
+  return block.type === "card"
+    ? "Card style"
+    : block.type === "text"
+      ? "Text"
+      : block.type === "song"
+        ? "Song title"
+        : "Names";
 }
 
 function styleName(roll: Roll, key: string, builtinLabel: string): string {
   return roll.styleNames?.[key] ?? builtinLabel;
 }
 
-export function SlotStylePicker({ roll, block, slot, dispatch }: { roll: Roll; block: Block; slot: StyleSlot; dispatch: (a: RollAction) => void }) {
+export function SlotStylePicker({
+  roll,
+  block,
+  slot,
+  dispatch,
+}: {
+  roll: Roll;
+  block: Block;
+  slot: StyleSlot;
+  dispatch: (a: RollAction) => void;
+}) {
   const used = block[slot.refField];
   const custom = (roll.styleOrder ?? []).filter((k) => roll.styles[k]);
   const [renaming, setRenaming] = useState(false);
@@ -256,7 +405,13 @@ export function SlotStylePicker({ roll, block, slot, dispatch }: { roll: Roll; b
       setPendingName(true);
     } else if (v === "__rename") setRenaming(true);
     else if (v === "__delete") setAsking(true);
-    else dispatch({ type: "assignStyle", blockId: block.id, slot: slot.id, key: v === "__builtin" ? (undefined as unknown as string) : v });
+    else
+      dispatch({
+        type: "assignStyle",
+        blockId: block.id,
+        slot: slot.id,
+        key: v === "__builtin" ? (undefined as unknown as string) : v,
+      });
   };
   const commitName = (text: string) => {
     setRenaming(false);
@@ -266,12 +421,27 @@ export function SlotStylePicker({ roll, block, slot, dispatch }: { roll: Roll; b
   return (
     <div className="slot-picker">
       <LabeledField label="Uses">
-        <select className="ti" aria-label={`${label} uses`} value={used && roll.styles[used] ? used : "__builtin"} onChange={(e) => choose(e.target.value)}>
-          <option value="__builtin">{slot.key === "name" ? "Names" : slot.key === "role" ? "Roles" : slot.key === "heading" ? "Section heading" : label}</option>
+        <select
+          className="ti"
+          aria-label={`${label} uses`}
+          value={used && roll.styles[used] ? used : "__builtin"}
+          onChange={(e) => choose(e.target.value)}
+        >
+          <option value="__builtin">
+            {slot.key === "name"
+              ? "Names"
+              : slot.key === "role"
+                ? "Roles"
+                : slot.key === "heading"
+                  ? "Section heading"
+                  : label}
+          </option>
           {custom.length > 0 && (
             <optgroup label="Custom">
               {custom.map((k) => (
-                <option key={k} value={k}>{styleName(roll, k, k)}</option>
+                <option key={k} value={k}>
+                  {styleName(roll, k, k)}
+                </option>
               ))}
             </optgroup>
           )}
@@ -300,8 +470,19 @@ export function SlotStylePicker({ roll, block, slot, dispatch }: { roll: Roll; b
         <div className="confirm-box" role="alertdialog">
           <p>{deleteStyleQuestion(usedName, styleUseCount(roll, used))}</p>
           <div className="confirm-actions">
-            <button type="button" className="btn-ghost" onClick={() => setAsking(false)}>Cancel</button>
-            <button type="button" className="btn-primary" onClick={() => { setAsking(false); dispatch({ type: "deleteStyle", key: used }); }}>Delete</button>
+            <button type="button" className="btn-ghost" onClick={() => setAsking(false)}>
+              Cancel
+            </button>
+            <button
+              type="button"
+              className="btn-primary"
+              onClick={() => {
+                setAsking(false);
+                dispatch({ type: "deleteStyle", key: used });
+              }}
+            >
+              Delete
+            </button>
           </div>
         </div>
       )}
@@ -309,7 +490,17 @@ export function SlotStylePicker({ roll, block, slot, dispatch }: { roll: Roll; b
   );
 }
 
-export function SectionTypePanel({ roll, block, styles, dispatch }: { roll: Roll; block: Block; styles: StyleSheet; dispatch: (a: RollAction) => void }) {
+export function SectionTypePanel({
+  roll,
+  block,
+  styles,
+  dispatch,
+}: {
+  roll: Roll;
+  block: Block;
+  styles: StyleSheet;
+  dispatch: (a: RollAction) => void;
+}) {
   return (
     <>
       {styleSlotsFor(block.type).map((slot) => {
@@ -319,15 +510,38 @@ export function SectionTypePanel({ roll, block, styles, dispatch }: { roll: Roll
         const override = block[slot.overrideField];
         const resolved = { ...global, ...override } as TextStyle;
         const pins = Object.keys(override ?? {}) as TextStyleProperty[];
-        const change = (patch: Partial<TextStyle>) => dispatch({ type: "setBlockMeta", id: block.id, patch: { [slot.overrideField]: withPin(override, base, patch) } });
-        const name = roll.styleNames?.[key] ?? (key === "name" ? "Names" : key === "role" ? "Roles" : key === "heading" ? "Section heading" : slotLabel(block, slot));
+        const change = (patch: Partial<TextStyle>) =>
+          dispatch({
+            type: "setBlockMeta",
+            id: block.id,
+            patch: { [slot.overrideField]: withPin(override, base, patch) },
+          });
+        const name =
+          roll.styleNames?.[key] ??
+          (key === "name"
+            ? "Names"
+            : key === "role"
+              ? "Roles"
+              : key === "heading"
+                ? "Section heading"
+                : slotLabel(block, slot));
         return (
           <CollapsibleSection
             key={slot.id}
             title={slotLabel(block, slot)}
             scope={block.id}
             defaultOpen={false}
-            note={<>{name}{pins.length > 0 && <> · <b>{pins.length} pinned</b></>}</>}
+            note={
+              <>
+                {name}
+                {pins.length > 0 && (
+                  <>
+                    {" "}
+                    · <b>{pins.length} pinned</b>
+                  </>
+                )}
+              </>
+            }
           >
             <SlotStylePicker roll={roll} block={block} slot={slot} dispatch={dispatch} />
             <TextStyleEditor

@@ -25,12 +25,22 @@ export interface TemplateChoice {
 
 export function templateChoice(roll: Roll, list: readonly StyleTemplate[]): TemplateChoice {
   const current = list.find((t) => t.id === roll.styleTemplateId) ?? null;
-  if (!current) return { current: null, modified: false, label: roll.styleTemplateName ? `${roll.styleTemplateName} (missing)` : "None" };
+  if (!current)
+    return {
+      current: null,
+      modified: false,
+      label: roll.styleTemplateName ? `${roll.styleTemplateName} (missing)` : "None",
+    };
   const modified = !rollMatchesTemplate(roll, current);
   return { current, modified, label: modified ? `${current.name} (modified)` : current.name };
 }
 
-export function ApplyStyleDialog({ roll, template, onApply, onClose }: {
+export function ApplyStyleDialog({
+  roll,
+  template,
+  onApply,
+  onClose,
+}: {
   roll: Roll;
   template: StyleTemplate;
   onApply: (clearOverrides: boolean) => void;
@@ -41,26 +51,35 @@ export function ApplyStyleDialog({ roll, template, onApply, onClose }: {
   const missing = useMissingFonts();
   const overrides = countTemplateOverrides(roll, template);
   const known = new Set(fonts.map((f) => f.toLowerCase()));
-  const absent = fonts.length > 0 ? templateFontFamilies(template).filter((f) => !known.has(f.toLowerCase()) || missing.has(f)) : [];
+  const absent =
+    fonts.length > 0 ? templateFontFamilies(template).filter((f) => !known.has(f.toLowerCase()) || missing.has(f)) : [];
   return (
     <SheetFrame title={`Apply “${template.name}”`} onClose={onClose}>
       <p className="sheet-text">Replaces every global text style and the layout spacing.</p>
       {overrides > 0 && (
         <div className="apply-reset">
           <label className="check">
-            <input type="checkbox" checked={reset} onChange={(e) => setReset(e.target.checked)} /> {overridesResetLabel(overrides)}
+            <input type="checkbox" checked={reset} onChange={(e) => setReset(e.target.checked)} />{" "}
+            {overridesResetLabel(overrides)}
           </label>
-          <p className="panel-note">Left ticked off, those sections keep the values they were given and will not follow this style.</p>
+          <p className="panel-note">
+            Left ticked off, those sections keep the values they were given and will not follow this style.
+          </p>
         </div>
       )}
       {absent.length > 0 && (
         <p className="panel-warn">
-          Not installed on this computer: {absent.join(", ")}. Those credits will draw in a substitute font until you install it.
+          Not installed on this computer: {absent.join(", ")}. Those credits will draw in a substitute font until you
+          install it.
         </p>
       )}
       <div className="sheet-actions">
-        <button type="button" className="btn-ghost" onClick={onClose}>Cancel</button>
-        <button type="button" className="btn-primary" onClick={() => onApply(reset)}>Apply style</button>
+        <button type="button" className="btn-ghost" onClick={onClose}>
+          Cancel
+        </button>
+        <button type="button" className="btn-primary" onClick={() => onApply(reset)}>
+          Apply style
+        </button>
       </div>
     </SheetFrame>
   );
@@ -122,7 +141,11 @@ export function StyleTemplatePanel({ roll, dispatch, list, setList, store = styl
     {
       label: "Update",
       disabled: busy || !stored || !modified,
-      hint: !stored ? "Built-in styles can’t be changed. Use Save as." : !modified ? "Nothing to save. This roll matches the template." : undefined,
+      hint: !stored
+        ? "Built-in styles can’t be changed. Use Save as."
+        : !modified
+          ? "Nothing to save. This roll matches the template."
+          : undefined,
       onClick: () =>
         void run(async () => {
           if (!current) return;
@@ -167,21 +190,33 @@ export function StyleTemplatePanel({ roll, dispatch, list, setList, store = styl
   return (
     <div className="template-panel">
       <div className="template-row">
-        <select className="ti" aria-label="Style template" value={current?.id ?? "__none"}
+        <select
+          className="ti"
+          aria-label="Style template"
+          value={current?.id ?? "__none"}
           onChange={(e) => {
             const t = list.find((x) => x.id === e.target.value);
             if (t) setApplying(t);
-          }}>
+          }}
+        >
           {!current && <option value="__none">{label}</option>}
           {list.map((t) => (
-            <option key={t.id} value={t.id}>{t.id === current?.id ? label : t.name}</option>
+            <option key={t.id} value={t.id}>
+              {t.id === current?.id ? label : t.name}
+            </option>
           ))}
         </select>
         <MoreMenu label="Style template actions" items={items} />
       </div>
       {naming !== null && (
         <div className="template-name">
-          <input ref={nameField} className="ti" autoFocus spellCheck={false} placeholder="Style name" value={naming}
+          <input
+            ref={nameField}
+            className="ti"
+            autoFocus
+            spellCheck={false}
+            placeholder="Style name"
+            value={naming}
             onChange={(e) => setNaming(e.target.value)}
             onKeyDown={(e) => {
               if (e.key === "Enter" && naming.trim() !== "" && !busy) void saveAs(naming);
@@ -189,18 +224,36 @@ export function StyleTemplatePanel({ roll, dispatch, list, setList, store = styl
                 e.stopPropagation();
                 setNaming(null);
               }
-            }} />
-          <button type="button" className="btn-primary" disabled={busy || naming.trim() === ""} onClick={() => void saveAs(naming)}>Save</button>
-          <button type="button" className="btn-ghost" onClick={() => setNaming(null)}>Cancel</button>
+            }}
+          />
+          <button
+            type="button"
+            className="btn-primary"
+            disabled={busy || naming.trim() === ""}
+            onClick={() => void saveAs(naming)}
+          >
+            Save
+          </button>
+          <button type="button" className="btn-ghost" onClick={() => setNaming(null)}>
+            Cancel
+          </button>
         </div>
       )}
-      {failure && <p className="panel-warn" role="alert">{failure}</p>}
+      {failure && (
+        <p className="panel-warn" role="alert">
+          {failure}
+        </p>
+      )}
       {applying && (
-        <ApplyStyleDialog roll={roll} template={applying} onClose={() => setApplying(null)}
+        <ApplyStyleDialog
+          roll={roll}
+          template={applying}
+          onClose={() => setApplying(null)}
           onApply={(clearOverrides) => {
             dispatch({ type: "applyStyleTemplate", template: applying, clearOverrides, step: true });
             setApplying(null);
-          }} />
+          }}
+        />
       )}
     </div>
   );

@@ -28,23 +28,44 @@ export interface PicturePopoverProps {
 }
 
 /** The popover's actions that rebuild the roll around the picture; the player keeps its time through them. */
-export const reshapingActions: ReadonlySet<RollAction["type"]> = new Set(["movePicture", "replacePicture", "addPictures", "removePicture"]);
+export const reshapingActions: ReadonlySet<RollAction["type"]> = new Set([
+  "movePicture",
+  "replacePicture",
+  "addPictures",
+  "removePicture",
+]);
 
 const width = 320;
 const margin = 8;
 const reference = 2160;
 
 /** 14 px right of the picture when the popover fits there, else to its left; centred on it vertically. */
-export function popoverPlace(anchor: Rect, height: number, win: { w: number; h: number }): { left: number; top: number } {
+export function popoverPlace(
+  anchor: Rect,
+  height: number,
+  win: { w: number; h: number },
+): { left: number; top: number } {
   const right = anchor.x + anchor.w + 14;
   const left = right + width <= win.w - margin ? right : Math.max(margin, anchor.x - 14 - width);
-  const top = Math.min(Math.max(margin, anchor.y + anchor.h / 2 - height / 2), Math.max(margin, win.h - margin - height));
+  const top = Math.min(
+    Math.max(margin, anchor.y + anchor.h / 2 - height / 2),
+    Math.max(margin, win.h - margin - height),
+  );
   return { left, top };
 }
 
 const plainSrc = (src: string) => src.split("#")[0];
 
-export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinHere, onSelect, onClose }: PicturePopoverProps) {
+export function PicturePopover({
+  roll,
+  picture,
+  anchor,
+  timeline,
+  dispatch,
+  pinHere,
+  onSelect,
+  onClose,
+}: PicturePopoverProps) {
   const found = findPicture(roll, picture);
   const box = useRef<HTMLDivElement>(null);
   const [moved, setMoved] = useState<{ left: number; top: number } | null>(null);
@@ -70,7 +91,12 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
   const pictureBlock = isPictureBlock(block) ? (block as LogoBlock) : null;
   const photos = pictureBlock?.logos ?? [];
   const slideshow = photos.length > 1;
-  const photoIndex = pictureBlock ? Math.max(0, photos.findIndex((l) => l.id === item.id)) : 0;
+  const photoIndex = pictureBlock
+    ? Math.max(
+        0,
+        photos.findIndex((l) => l.id === item.id),
+      )
+    : 0;
   const unit = timeline.height / reference;
 
   const setPinned = (patch: Partial<PinnedPicture>) => {
@@ -82,9 +108,21 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
     const [file] = await pickImageFiles(false);
     const stored = file && (await storeImage(file));
     if (!stored) return;
-    if (found.placement === "pinned") setPinned({ src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) });
+    if (found.placement === "pinned")
+      setPinned({
+        src: stored.src,
+        imgWidth: stored.imgWidth,
+        imgHeight: stored.imgHeight,
+        ...(stored.name ? { name: stored.name } : {}),
+      });
     else {
-      const logo: LogoItem = { id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) };
+      const logo: LogoItem = {
+        id: stored.id,
+        src: stored.src,
+        imgWidth: stored.imgWidth,
+        imgHeight: stored.imgHeight,
+        ...(stored.name ? { name: stored.name } : {}),
+      };
       dispatch({ type: "replacePicture", id: block.id, logoId: item.id, logo });
       onSelect({ kind: "picture", blockId: block.id, logoId: logo.id });
     }
@@ -103,8 +141,15 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
     const next = movePicture(roll, picture, target, there, blockId);
     if (!next) return;
     dispatch({ type: "movePicture", ref: picture, target, ...(there ? { drop: there } : {}), blockId });
-    const placed = target === "pinned" ? { kind: "pinned" as const, blockId: "", pictureId: item.id } : { kind: "picture" as const, blockId: "", logoId: item.id };
-    const owner = next.blocks.find((b) => (target === "pinned" ? b.pictures?.some((p) => p.id === item.id) : b.type === "logo" && b.logos.some((l) => l.id === item.id)));
+    const placed =
+      target === "pinned"
+        ? { kind: "pinned" as const, blockId: "", pictureId: item.id }
+        : { kind: "picture" as const, blockId: "", logoId: item.id };
+    const owner = next.blocks.find((b) =>
+      target === "pinned"
+        ? b.pictures?.some((p) => p.id === item.id)
+        : b.type === "logo" && b.logos.some((l) => l.id === item.id),
+    );
     onSelect(owner ? { ...placed, blockId: owner.id } : null);
   };
 
@@ -145,7 +190,14 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
   );
 
   return (
-    <div className="pic-popup" role="dialog" aria-label="Picture" ref={box} style={{ left: place.left, top: place.top, width }} onPointerDown={(e) => e.stopPropagation()}>
+    <div
+      className="pic-popup"
+      role="dialog"
+      aria-label="Picture"
+      ref={box}
+      style={{ left: place.left, top: place.top, width }}
+      onPointerDown={(e) => e.stopPropagation()}
+    >
       <div
         className="pp-head"
         title="Drag to move"
@@ -201,7 +253,14 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
         {found.placement === "split" && found.splitId && (
           <div className="pp-field pp-split">
             <span className="pp-lbl">Side</span>
-            {seg(found.lane, [["left", "Left"], ["right", "Right"]], (lane) => lane !== found.lane && dispatch({ type: "mirrorSplit", id: found.splitId! }))}
+            {seg(
+              found.lane,
+              [
+                ["left", "Left"],
+                ["right", "Right"],
+              ],
+              (lane) => lane !== found.lane && dispatch({ type: "mirrorSplit", id: found.splitId! }),
+            )}
           </div>
         )}
 
@@ -217,7 +276,13 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
                   onClick={async () => {
                     const stored = await storeImages(await pickImageFiles(true));
                     if (stored.length === 0) return;
-                    const logos = stored.map((s) => ({ id: s.id, src: s.src, imgWidth: s.imgWidth, imgHeight: s.imgHeight, ...(s.name ? { name: s.name } : {}) }));
+                    const logos = stored.map((s) => ({
+                      id: s.id,
+                      src: s.src,
+                      imgWidth: s.imgWidth,
+                      imgHeight: s.imgHeight,
+                      ...(s.name ? { name: s.name } : {}),
+                    }));
                     dispatch({ type: "addPictures", id: block.id, logos });
                   }}
                 >
@@ -229,29 +294,67 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
               <>
                 <div className="pp-field">
                   <span className="pp-lbl">Transition</span>
-                  {seg(pictureBlock.transition ?? "dissolve", [["cut", "Cut"], ["dissolve", "Dissolve"]], (v) => dispatch({ type: "setBlockMeta", id: block.id, patch: { transition: v } }))}
+                  {seg(
+                    pictureBlock.transition ?? "dissolve",
+                    [
+                      ["cut", "Cut"],
+                      ["dissolve", "Dissolve"],
+                    ],
+                    (v) => dispatch({ type: "setBlockMeta", id: block.id, patch: { transition: v } }),
+                  )}
                 </div>
                 {(pictureBlock.transition ?? "dissolve") !== "cut" && (
                   <label className="pp-field">
                     <span className="pp-lbl">Duration</span>
                     <div className="pp-row">
-                      <input type="range" min={0.2} max={2} step={0.1} value={pictureBlock.transitionSec ?? 0.5} onChange={(e) => dispatch({ type: "setBlockMeta", id: block.id, patch: { transitionSec: Number(e.target.value) } })} />
+                      <input
+                        type="range"
+                        min={0.2}
+                        max={2}
+                        step={0.1}
+                        value={pictureBlock.transitionSec ?? 0.5}
+                        onChange={(e) =>
+                          dispatch({
+                            type: "setBlockMeta",
+                            id: block.id,
+                            patch: { transitionSec: Number(e.target.value) },
+                          })
+                        }
+                      />
                       <span className="pp-val num">{(pictureBlock.transitionSec ?? 0.5).toFixed(1)} s</span>
                     </div>
                   </label>
                 )}
                 <div className="pp-field">
                   <span className="pp-lbl">Framing</span>
-                  {seg(pictureBlock.fit ?? "fit", [["fill", "Fill"], ["fit", "Fit"]], (v) => dispatch({ type: "setBlockMeta", id: block.id, patch: { fit: v } }))}
+                  {seg(
+                    pictureBlock.fit ?? "fit",
+                    [
+                      ["fill", "Fill"],
+                      ["fit", "Fit"],
+                    ],
+                    (v) => dispatch({ type: "setBlockMeta", id: block.id, patch: { fit: v } }),
+                  )}
                 </div>
                 <div className="pp-field">
                   <span className="pp-lbl">This photo</span>
                   <div className="pp-row">
-                    <button type="button" className="mini pp-step" aria-label="Shorter" disabled={hold <= 0.5} onClick={() => setHold(hold - 0.5)}>
+                    <button
+                      type="button"
+                      className="mini pp-step"
+                      aria-label="Shorter"
+                      disabled={hold <= 0.5}
+                      onClick={() => setHold(hold - 0.5)}
+                    >
                       −
                     </button>
                     <span className="pp-val num">{hold} s</span>
-                    <button type="button" className="mini pp-step" aria-label="Longer" onClick={() => setHold(hold + 0.5)}>
+                    <button
+                      type="button"
+                      className="mini pp-step"
+                      aria-label="Longer"
+                      onClick={() => setHold(hold + 0.5)}
+                    >
                       +
                     </button>
                   </div>
@@ -264,7 +367,14 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
         <label className="pp-field">
           <span className="pp-lbl">Size</span>
           <div className="pp-row">
-            <input type="range" min={5} max={maxPct} step={1} value={Math.min(maxPct, Math.max(5, sizePct))} onChange={(e) => onSize(Number(e.target.value))} />
+            <input
+              type="range"
+              min={5}
+              max={maxPct}
+              step={1}
+              value={Math.min(maxPct, Math.max(5, sizePct))}
+              onChange={(e) => onSize(Number(e.target.value))}
+            />
             <span className="pp-val num">{sizePct}%</span>
           </div>
         </label>
@@ -272,14 +382,29 @@ export function PicturePopover({ roll, picture, anchor, timeline, dispatch, pinH
         {pictureBlock && found.placement === "row" && (
           <div className="pp-field">
             <span className="pp-lbl">Align</span>
-            {seg(pictureBlock.align ?? "center", [["left", "Left"], ["center", "Center"], ["right", "Right"]], (v) => dispatch({ type: "setBlockMeta", id: block.id, patch: { align: v } }))}
+            {seg(
+              pictureBlock.align ?? "center",
+              [
+                ["left", "Left"],
+                ["center", "Center"],
+                ["right", "Right"],
+              ],
+              (v) => dispatch({ type: "setBlockMeta", id: block.id, patch: { align: v } }),
+            )}
           </div>
         )}
 
         <label className="pp-field">
           <span className="pp-lbl">Corners</span>
           <div className="pp-row">
-            <input type="range" min={0} max={160} step={2} value={found.corner} onChange={(e) => onCorner(Number(e.target.value))} />
+            <input
+              type="range"
+              min={0}
+              max={160}
+              step={2}
+              value={found.corner}
+              onChange={(e) => onCorner(Number(e.target.value))}
+            />
             <span className="pp-val num">{Math.round(found.corner * unit)} px</span>
           </div>
         </label>

@@ -11,7 +11,17 @@ import { markPlaying, reapplyPlayingMarks } from "./playingMarks";
 import { RuntimeBar } from "./RuntimeBar";
 
 const guidesIcon = (
-  <svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+  <svg
+    width="15"
+    height="15"
+    viewBox="0 0 24 24"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth="1.8"
+    strokeLinecap="round"
+    strokeLinejoin="round"
+    aria-hidden="true"
+  >
     <rect x="3" y="5" width="18" height="14" rx="1.5" />
     <rect x="6.5" y="8" width="11" height="8" rx="1" strokeDasharray="2 2" />
   </svg>
@@ -28,10 +38,22 @@ export function PreviewCentre(view: CentreView) {
 
   const left = (
     <>
-      <button type="button" className={`pv-tool${guides ? " on" : ""}`} title={guides ? "Hide safe areas" : "Show safe areas"} aria-pressed={guides} onClick={() => setGuides((g) => !g)}>
+      <button
+        type="button"
+        className={`pv-tool${guides ? " on" : ""}`}
+        title={guides ? "Hide safe areas" : "Show safe areas"}
+        aria-pressed={guides}
+        onClick={() => setGuides((g) => !g)}
+      >
         {guidesIcon}
       </button>
-      <button type="button" className="pv-tool pv-zoom num" title="Fit to the window (Ctrl+0)" disabled={view.zoom === null} onClick={() => view.setZoom(null)}>
+      <button
+        type="button"
+        className="pv-tool pv-zoom num"
+        title="Fit to the window (Ctrl+0)"
+        disabled={view.zoom === null}
+        onClick={() => view.setZoom(null)}
+      >
         {zoomText(view.zoom)}
       </button>
     </>
@@ -62,7 +84,9 @@ export function PreviewCentre(view: CentreView) {
           hold={hold}
           cardSelected={card !== undefined}
           cardId={card?.id ?? null}
-          onCardHold={(seconds) => card && dispatch({ type: "setBlockMeta", id: card.id, patch: { card: { ...card.card, hold: seconds } } })}
+          onCardHold={(seconds) =>
+            card && dispatch({ type: "setBlockMeta", id: card.id, patch: { card: { ...card.card, hold: seconds } } })
+          }
           dispatch={dispatch}
           metrics={derived.runtime}
           fit={derived.runtime.fit}

@@ -15,22 +15,35 @@ import "./preview.css";
 export { frameCounter } from "./usePlaybackLoop";
 export type { PreviewPlayerProps } from "./playerCore";
 
-
-
 export function PreviewPlayer(props: PreviewPlayerProps) {
   const core = usePlayerCore(props);
   const loop = usePlaybackLoop(core);
-  const {
-    commitEditor, hoverAt, onPointerDown, onPointerMove, onPointerUp, onWheel, onDragOver, onDrop,
-  } = useFrameGestures(core, loop);
+  const { commitEditor, hoverAt, onPointerDown, onPointerMove, onPointerUp, onWheel, onDragOver, onDrop } =
+    useFrameGestures(core, loop);
   const { kick, setRate, seek, pause } = loop;
   const {
-    roll, dispatch, fullscreen, timeline, W, H, scale, panning, rate, selected, setSelected, editing, setEditing,
-    ghost, setGhost, dropHint, setDropHint, cursor, pictures,
+    roll,
+    dispatch,
+    fullscreen,
+    timeline,
+    W,
+    H,
+    scale,
+    panning,
+    rate,
+    selected,
+    setSelected,
+    editing,
+    setEditing,
+    ghost,
+    setGhost,
+    dropHint,
+    setDropHint,
+    cursor,
+    pictures,
   } = core;
-  const {
-    stageRef, viewportRef, transportRef, canvasRef, gestureRef, movedPictureRef, tRef, tlRef, scrubbingRef,
-  } = core;
+  const { stageRef, viewportRef, transportRef, canvasRef, gestureRef, movedPictureRef, tRef, tlRef, scrubbingRef } =
+    core;
   const { tcRef, frameRef, fillRef, headRef, railRef, whereNameRef, wherePageRef } = core;
 
   // ------------------------------------------------------------ view
@@ -40,12 +53,19 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
   // Drawn from this render's timeline, which the loop only takes after the commit.
   const shownView = selected && !ghost ? frameView(timeline, Math.min(tRef.current, timeline.totalDuration)) : null;
   const selectedOnFrame = shownView
-    ? framePictures(shownView.segment.layout, shownView.offset, shownView.local, H).find((q) => samePicture(q, selected!))
+    ? framePictures(shownView.segment.layout, shownView.offset, shownView.local, H).find((q) =>
+        samePicture(q, selected!),
+      )
     : undefined;
   const wrapRect = () => canvasRef.current?.getBoundingClientRect();
 
   return (
-    <div className={`pv-stage${fullscreen ? " fs pv-stage-full" : ""}`} ref={stageRef} onPointerMove={kick} onKeyDown={kick}>
+    <div
+      className={`pv-stage${fullscreen ? " fs pv-stage-full" : ""}`}
+      ref={stageRef}
+      onPointerMove={kick}
+      onKeyDown={kick}
+    >
       <div className="pv-col">
         <div className={`pv-viewport${panning ? " pan" : ""}`} ref={viewportRef}>
           <div
@@ -64,12 +84,25 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
             onDragLeave={() => setDropHint(null)}
             onDrop={(e) => void onDrop(e)}
           >
-            <canvas className={`pv-canvas${playing ? " playing" : ""}`} ref={canvasRef} style={{ width: W * s, height: H * s }} />
+            <canvas
+              className={`pv-canvas${playing ? " playing" : ""}`}
+              ref={canvasRef}
+              style={{ width: W * s, height: H * s }}
+            />
             {ghost && <GhostView ghost={ghost} s={s} pictures={pictures} />}
             {ghost?.snapV !== undefined && <div className="pv-snap-v" style={{ left: ghost.snapV * s }} />}
             {ghost?.snapH !== undefined && <div className="pv-snap-h" style={{ top: ghost.snapH * s }} />}
             {dropHint && <DropHintView hint={dropHint} s={s} W={W} />}
-            {editing && <InlineEditor editing={editing} s={s} roll={roll} onChange={(value) => setEditing((ed) => ed && { ...ed, value })} onCommit={commitEditor} onCancel={() => setEditing(null)} />}
+            {editing && (
+              <InlineEditor
+                editing={editing}
+                s={s}
+                roll={roll}
+                onChange={(value) => setEditing((ed) => ed && { ...ed, value })}
+                onCommit={commitEditor}
+                onCancel={() => setEditing(null)}
+              />
+            )}
           </div>
         </div>
         <PreviewTransport
@@ -103,7 +136,12 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
             const v = shownView;
             if (!v) return null;
             const { x, y, w, h } = selectedOnFrame.rect;
-            return pinSpot({ layout: v.segment.layout, offset: v.offset, W, H, blocks: roll.blocks }, x + w / 2, y + h / 2, own);
+            return pinSpot(
+              { layout: v.segment.layout, offset: v.offset, W, H, blocks: roll.blocks },
+              x + w / 2,
+              y + h / 2,
+              own,
+            );
           }}
           onSelect={setSelected}
           onClose={() => setSelected(null)}

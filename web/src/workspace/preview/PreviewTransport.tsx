@@ -54,7 +54,16 @@ export function PreviewTransport(props: PreviewTransportProps) {
     const tl = tlRef.current;
     if (!tl) return;
     const step = e.shiftKey ? 1 : 1 / tl.fps;
-    const to = e.key === "ArrowLeft" ? tRef.current - step : e.key === "ArrowRight" ? tRef.current + step : e.key === "Home" ? 0 : e.key === "End" ? tl.totalDuration : null;
+    const to =
+      e.key === "ArrowLeft"
+        ? tRef.current - step
+        : e.key === "ArrowRight"
+          ? tRef.current + step
+          : e.key === "Home"
+            ? 0
+            : e.key === "End"
+              ? tl.totalDuration
+              : null;
     if (to === null) return;
     e.preventDefault();
     e.stopPropagation();
@@ -65,21 +74,39 @@ export function PreviewTransport(props: PreviewTransportProps) {
     <div className="pv-controls-row">
       <div className="pv-zone left">{props.leftControls}</div>
       <div className="pv-buttons">
-        <button type="button" className="pv-step" title="Previous card or section (←)" aria-label="Previous card or section" onClick={() => {
-          const tl = tlRef.current;
-          const to = tl && stepStop(tl.stops, tRef.current, tl.fps, -1);
-          if (to !== null && to !== undefined) seek(to);
-        }}>
+        <button
+          type="button"
+          className="pv-step"
+          title="Previous card or section (←)"
+          aria-label="Previous card or section"
+          onClick={() => {
+            const tl = tlRef.current;
+            const to = tl && stepStop(tl.stops, tRef.current, tl.fps, -1);
+            if (to !== null && to !== undefined) seek(to);
+          }}
+        >
           {prevIcon}
         </button>
-        <button type="button" className="pv-play" title={playing ? "Pause (space)" : "Play (space)"} aria-label={playing ? "Pause" : "Play"} onClick={() => setRate(playing ? 0 : 1)}>
+        <button
+          type="button"
+          className="pv-play"
+          title={playing ? "Pause (space)" : "Play (space)"}
+          aria-label={playing ? "Pause" : "Play"}
+          onClick={() => setRate(playing ? 0 : 1)}
+        >
           {playing ? pauseIcon : playIcon}
         </button>
-        <button type="button" className="pv-step" title="Next card or section (→)" aria-label="Next card or section" onClick={() => {
-          const tl = tlRef.current;
-          const to = tl && stepStop(tl.stops, tRef.current, tl.fps, 1);
-          if (to !== null && to !== undefined) seek(to);
-        }}>
+        <button
+          type="button"
+          className="pv-step"
+          title="Next card or section (→)"
+          aria-label="Next card or section"
+          onClick={() => {
+            const tl = tlRef.current;
+            const to = tl && stepStop(tl.stops, tRef.current, tl.fps, 1);
+            if (to !== null && to !== undefined) seek(to);
+          }}
+        >
           {nextIcon}
         </button>
         {badge && <span className="pv-rate">{badge}</span>}
@@ -162,12 +189,32 @@ const playIcon = filled("M7 4.5v15L20 12z", 15);
 const pauseIcon = filled("M6.5 4.5h4v15h-4zM13.5 4.5h4v15h-4z", 15);
 
 const fullIcon = (
-  <svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+  <svg
+    width="15"
+    height="15"
+    viewBox="0 0 24 24"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth="1.8"
+    strokeLinecap="round"
+    strokeLinejoin="round"
+    aria-hidden="true"
+  >
     <path d="M4 9V4h5M20 9V4h-5M4 15v5h5M20 15v5h-5" />
   </svg>
 );
 const exitFullIcon = (
-  <svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+  <svg
+    width="15"
+    height="15"
+    viewBox="0 0 24 24"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth="1.8"
+    strokeLinecap="round"
+    strokeLinejoin="round"
+    aria-hidden="true"
+  >
     <path d="M9 4v5H4M15 4v5h5M9 20v-5H4M15 20v-5h5" />
   </svg>
 );

@@ -45,18 +45,41 @@ function Lever(props: {
         {props.label}
         <HintDot text={props.hint} />
       </span>
-      <button type="button" className="lvr-b" aria-label={props.less.label} title={props.less.label} disabled={props.less.disabled} onClick={props.less.onClick}>
+      <button
+        type="button"
+        className="lvr-b"
+        aria-label={props.less.label}
+        title={props.less.label}
+        disabled={props.less.disabled}
+        onClick={props.less.onClick}
+      >
         −
       </button>
       <span className="lvr-v num">{props.value}</span>
-      <button type="button" className="lvr-b" aria-label={props.more.label} title={props.more.label} disabled={props.more.disabled} onClick={props.more.onClick}>
+      <button
+        type="button"
+        className="lvr-b"
+        aria-label={props.more.label}
+        title={props.more.label}
+        disabled={props.more.disabled}
+        onClick={props.more.onClick}
+      >
         +
       </button>
     </div>
   );
 }
 
-export function RuntimeBar({ config, hold, cardSelected, cardId, onCardHold, dispatch, metrics, fit }: RuntimeBarProps) {
+export function RuntimeBar({
+  config,
+  hold,
+  cardSelected,
+  cardId,
+  onCardHold,
+  dispatch,
+  metrics,
+  fit,
+}: RuntimeBarProps) {
   const locked = isLocked(metrics, fit.seconds);
   const speed = speedLever(config.height, metrics);
   const gap = gapLever(metrics);
@@ -115,19 +138,37 @@ export function RuntimeBar({ config, hold, cardSelected, cardId, onCardHold, dis
           </span>
           <div className="rtbox-chip">
             {locked && (
-              <button type="button" className="rtbox-b" aria-label="Shorter" title="Shorter" disabled={(fit.seconds ?? 0) <= 1} onClick={() => dispatch({ type: "setFitTo", seconds: Math.max(1, (fit.seconds ?? 1) - 1) })}>
+              <button
+                type="button"
+                className="rtbox-b"
+                aria-label="Shorter"
+                title="Shorter"
+                disabled={(fit.seconds ?? 0) <= 1}
+                onClick={() => dispatch({ type: "setFitTo", seconds: Math.max(1, (fit.seconds ?? 1) - 1) })}
+              >
                 −
               </button>
             )}
             <span className="rtbox-v num">{formatRuntime(locked ? (fit.seconds ?? 0) : metrics.durationSec)}</span>
             {locked && (
-              <button type="button" className="rtbox-b" aria-label="Longer" title="Longer" onClick={() => dispatch({ type: "setFitTo", seconds: (fit.seconds ?? 0) + 1 })}>
+              <button
+                type="button"
+                className="rtbox-b"
+                aria-label="Longer"
+                title="Longer"
+                onClick={() => dispatch({ type: "setFitTo", seconds: (fit.seconds ?? 0) + 1 })}
+              >
                 +
               </button>
             )}
           </div>
           <label className="rtbox-lock" title={metrics.hasScroll ? runtimeTexts.lockScroll : runtimeTexts.lock}>
-            <input type="checkbox" checked={locked} disabled={metrics.hasScroll} onChange={() => dispatch(lockAction(locked, metrics.durationSec))} />
+            <input
+              type="checkbox"
+              checked={locked}
+              disabled={metrics.hasScroll}
+              onChange={() => dispatch(lockAction(locked, metrics.durationSec))}
+            />
             Lock
           </label>
         </div>

@@ -47,5 +47,11 @@ export function StillFrame({ roll, timeline: given, time, className }: StillFram
       live = false;
     };
   }, [roll, given, time]);
-  return <canvas ref={canvas} className={className} style={{ aspectRatio: `${roll.config.width} / ${roll.config.height}` }} />;
+  return (
+    <canvas
+      ref={canvas}
+      className={className}
+      style={{ aspectRatio: `${roll.config.width} / ${roll.config.height}` }}
+    />
+  );
 }

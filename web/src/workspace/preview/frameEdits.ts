@@ -30,7 +30,12 @@ export function refValue(roll: Roll, ref: LineRef): string {
     case "legal":
       return block.type === "card" || block.type === "text" ? block.lines.join("\n") : "";
     case "inlineList":
-      return block.type === "names" ? block.rows.filter((r) => r.name.trim() !== "").map((r) => r.name).join("\n") : "";
+      return block.type === "names"
+        ? block.rows
+            .filter((r) => r.name.trim() !== "")
+            .map((r) => r.name)
+            .join("\n")
+        : "";
     case "role":
     case "name":
     case "song": {
@@ -42,8 +47,15 @@ export function refValue(roll: Roll, ref: LineRef): string {
 }
 
 /** The rows of a names list retyped as text; a renamed row keeps its id. */
-export function rebuildNameRows(rows: readonly NameRow[], text: string, makeId: () => string = () => newId("r")): NameRow[] | null {
-  const names = text.split("\n").map((s) => s.trim()).filter((s) => s !== "");
+export function rebuildNameRows(
+  rows: readonly NameRow[],
+  text: string,
+  makeId: () => string = () => newId("r"),
+): NameRow[] | null {
+  const names = text
+    .split("\n")
+    .map((s) => s.trim())
+    .filter((s) => s !== "");
   const old = rows.filter((r) => r.name.trim() !== "");
   if (names.length === old.length && names.every((n, i) => n === old[i].name.trim())) return null;
 

@@ -14,7 +14,16 @@ export interface Editing extends TextHit {
 
 export type Gesture =
   | { kind: "none"; x: number; y: number; moved: boolean }
-  | { kind: "picture"; pic: FramePicture; resize: boolean; x: number; y: number; fx: number; fy: number; moved: boolean }
+  | {
+      kind: "picture";
+      pic: FramePicture;
+      resize: boolean;
+      x: number;
+      y: number;
+      fx: number;
+      fy: number;
+      moved: boolean;
+    }
   | { kind: "logo"; logo: FrameLogo; x: number; y: number; moved: boolean };
 
 export interface Ghost {
@@ -33,7 +42,9 @@ export function samePicture(p: FramePicture, ref: PictureRef): boolean {
 }
 
 export function refOf(p: FramePicture): PictureRef {
-  return p.kind === "pinned" ? { kind: "pinned", blockId: p.blockId, pictureId: p.pictureId } : { kind: "picture", blockId: p.blockId, ...(p.logoId ? { logoId: p.logoId } : {}) };
+  return p.kind === "pinned"
+    ? { kind: "pinned", blockId: p.blockId, pictureId: p.pictureId }
+    : { kind: "picture", blockId: p.blockId, ...(p.logoId ? { logoId: p.logoId } : {}) };
 }
 
 export function toScreen(r: Rect, wrap: DOMRect | undefined, s: number): Rect {
@@ -71,7 +82,8 @@ export function DropHintView({ hint, s, W }: { hint: DropHint; s: number; W: num
     return <div className="pv-logo-drop" style={{ left: r.x * s, top: r.y * s, width: r.w * s, height: r.h * s }} />;
   }
   const t = hint.target;
-  if (t.kind === "between") return <div className="pv-drop-line" style={{ left: 0.1 * W * s, width: 0.8 * W * s, top: t.y * s }} />;
+  if (t.kind === "between")
+    return <div className="pv-drop-line" style={{ left: 0.1 * W * s, width: 0.8 * W * s, top: t.y * s }} />;
   if (t.kind === "pinned") return null;
   const r = t.rect;
   return <div className="pv-drop-room" style={{ left: r.x * s, top: r.y * s, width: r.w * s, height: r.h * s }} />;
@@ -101,7 +113,8 @@ export function InlineEditor({
   const { rect, ts, align } = editing;
   const m = Math.max(2 * ts.fontSize, 0.25 * rect.w);
   const shift = align === "gutter-right" ? m : align === "center" ? m / 2 : 0;
-  const bg = roll.config.background && roll.config.background !== "transparent" ? roll.config.background : "rgba(16,16,18,0.92)";
+  const bg =
+    roll.config.background && roll.config.background !== "transparent" ? roll.config.background : "rgba(16,16,18,0.92)";
   const style: React.CSSProperties = {
     left: (rect.x - shift) * s,
     top: rect.y * s,
@@ -143,4 +156,3 @@ export function InlineEditor({
   };
   return editing.multiline ? <textarea {...common} /> : <input {...common} />;
 }
-

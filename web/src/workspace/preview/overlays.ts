@@ -20,7 +20,10 @@ export function drawGuides(ctx: CanvasRenderingContext2D, W: number, H: number, 
   const labels = band >= 17.8 && W * s >= 300;
   ctx.font = `600 ${10.8 / s}px ${uiFont}`;
   ctx.textBaseline = "bottom";
-  for (const [f, label] of [[0.9, "ACTION SAFE"], [0.8, "TITLE SAFE"]] as const) {
+  for (const [f, label] of [
+    [0.9, "ACTION SAFE"],
+    [0.8, "TITLE SAFE"],
+  ] as const) {
     const x = ((1 - f) / 2) * W;
     const y = ((1 - f) / 2) * H;
     ctx.strokeRect(x, y, f * W, f * H);
@@ -56,7 +59,13 @@ function rounded(ctx: CanvasRenderingContext2D, r: Rect, radius: number): void {
   ctx.roundRect(r.x, r.y, r.w, r.h, radius);
 }
 
-export function drawPlaceholder(ctx: CanvasRenderingContext2D, r: Rect, H: number, cardsOnly: boolean, hover: boolean): void {
+export function drawPlaceholder(
+  ctx: CanvasRenderingContext2D,
+  r: Rect,
+  H: number,
+  cardsOnly: boolean,
+  hover: boolean,
+): void {
   const u = H / 400;
   ctx.save();
   ctx.globalAlpha = hover ? 1 : 0.72;
@@ -80,7 +89,9 @@ export function drawPlaceholder(ctx: CanvasRenderingContext2D, r: Rect, H: numbe
   ctx.font = `${7 * u}px ${uiFont}`;
   ctx.fillText("The rights line, the logos and the legal lines", cx, y);
   y += 20 * u;
-  const boxes = cardsOnly ? ["Network", "Studio", "SAG", "IATSE"] : ["Vendor", "Vendor", "Vendor", "SAG", "IATSE", "MPA"];
+  const boxes = cardsOnly
+    ? ["Network", "Studio", "SAG", "IATSE"]
+    : ["Vendor", "Vendor", "Vendor", "SAG", "IATSE", "MPA"];
   const bw = 40 * u;
   const gap = 6 * u;
   const rowW = boxes.length * bw + (boxes.length - 1) * gap;
@@ -172,6 +183,12 @@ export function drawSelection(ctx: CanvasRenderingContext2D, r: Rect, s: number)
   ctx.lineWidth = 1.5 / s;
   ctx.strokeRect(r.x, r.y, r.w, r.h);
   const k = 7 / s;
-  for (const [x, y] of [[r.x, r.y], [r.x + r.w, r.y], [r.x, r.y + r.h], [r.x + r.w, r.y + r.h]]) ctx.fillRect(x - k / 2, y - k / 2, k, k);
+  for (const [x, y] of [
+    [r.x, r.y],
+    [r.x + r.w, r.y],
+    [r.x, r.y + r.h],
+    [r.x + r.w, r.y + r.h],
+  ])
+    ctx.fillRect(x - k / 2, y - k / 2, k, k);
   ctx.restore();
 }

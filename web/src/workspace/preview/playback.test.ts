@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { currentRollVersion, newBlock, newDefaultLayout, newDefaultStyleSheet, type Block, type Roll } from "../../model";
+import {
+  currentRollVersion,
+  newBlock,
+  newDefaultLayout,
+  newDefaultStyleSheet,
+  type Block,
+  type Roll,
+} from "../../model";
 import { reduceRoll } from "../../edit/actions";
 import { buildTimeline, type TimelineStop } from "../../layout/timeline";
 import {
@@ -24,7 +31,14 @@ import {
 function roll(blocks: Block[], fps = 24): Roll {
   return {
     version: currentRollVersion,
-    config: { width: 1920, height: 1080, fps, speed: { kind: "pixelsPerFrame", pixelsPerFrame: 4 }, shutterAngle: 180, background: "#000000" },
+    config: {
+      width: 1920,
+      height: 1080,
+      fps,
+      speed: { kind: "pixelsPerFrame", pixelsPerFrame: 4 },
+      shutterAngle: 180,
+      background: "#000000",
+    },
     styles: newDefaultStyleSheet(),
     layout: newDefaultLayout(),
     blocks,
@@ -105,7 +119,10 @@ describe("stops", () => {
     const base = roll([names("n", 30), card("a", ["One"]), card("b", ["Two"])]);
     const before = buildTimeline(base);
     const t = before.stops.find((s) => s.blockId === "b")!.time;
-    const grown = reduceRoll(base, { type: "replaceRoll", roll: { ...base, blocks: [names("n", 70), ...base.blocks.slice(1)] } });
+    const grown = reduceRoll(base, {
+      type: "replaceRoll",
+      roll: { ...base, blocks: [names("n", 70), ...base.blocks.slice(1)] },
+    });
     const after = buildTimeline(grown);
     const t2 = carryTime(before, after, t);
     expect(t2).toBeGreaterThan(t);
@@ -113,16 +130,43 @@ describe("stops", () => {
   });
 
   it("moves proportionally between matched stops, keeps the offset from one, and clamps without any", () => {
-    const old = { stops: [{ time: 10, blockId: "x" }, { time: 20, blockId: "y" }], totalDuration: 30 };
+    const old = {
+      stops: [
+        { time: 10, blockId: "x" },
+        { time: 20, blockId: "y" },
+      ],
+      totalDuration: 30,
+    };
     const next = (stops: TimelineStop[], totalDuration = 60) => ({ stops, totalDuration });
-    expect(carryTime(old, next([{ time: 20, blockId: "x" }, { time: 40, blockId: "y" }]), 15)).toBe(30);
+    expect(
+      carryTime(
+        old,
+        next([
+          { time: 20, blockId: "x" },
+          { time: 40, blockId: "y" },
+        ]),
+        15,
+      ),
+    ).toBe(30);
     expect(carryTime(old, next([{ time: 12, blockId: "x" }]), 15)).toBe(17);
     expect(carryTime(old, next([{ time: 30, blockId: "y" }]), 15)).toBe(25);
-    expect(carryTime(old, next([{ time: 30, blockId: "x" }, { time: 20, blockId: "y" }]), 15)).toBe(35);
+    expect(
+      carryTime(
+        old,
+        next([
+          { time: 30, blockId: "x" },
+          { time: 20, blockId: "y" },
+        ]),
+        15,
+      ),
+    ).toBe(35);
     expect(carryTime(old, next([{ time: 5, blockId: "z" }], 12), 15)).toBe(12);
     // Pages match by block and page index first.
     const paged = { stops: [{ time: 5, blockId: "p", page: { index: 1, count: 2 } }], totalDuration: 10 };
-    const repaged = next([{ time: 2, blockId: "p", page: { index: 0, count: 2 } }, { time: 8, blockId: "p", page: { index: 1, count: 2 } }]);
+    const repaged = next([
+      { time: 2, blockId: "p", page: { index: 0, count: 2 } },
+      { time: 8, blockId: "p", page: { index: 1, count: 2 } },
+    ]);
     expect(carryTime(paged, repaged, 5)).toBe(8);
   });
 

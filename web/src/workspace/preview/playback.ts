@@ -105,13 +105,20 @@ export function stepStop(stops: readonly TimelineStop[], t: number, fps: number,
 
 function matchStop(stops: readonly TimelineStop[], stop: TimelineStop): TimelineStop | undefined {
   const page = stop.page?.index ?? 0;
-  return stops.find((s) => s.blockId === stop.blockId && (s.page?.index ?? 0) === page) ?? stops.find((s) => s.blockId === stop.blockId);
+  return (
+    stops.find((s) => s.blockId === stop.blockId && (s.page?.index ?? 0) === page) ??
+    stops.find((s) => s.blockId === stop.blockId)
+  );
 }
 
 const clampTime = (t: number, total: number) => Math.min(Math.max(0, t), Math.max(0, total));
 
 /** The playhead after a rebuild: kept between the same two stops, in proportion. */
-export function carryTime(before: Pick<Timeline, "stops">, after: Pick<Timeline, "stops" | "totalDuration">, t: number): number {
+export function carryTime(
+  before: Pick<Timeline, "stops">,
+  after: Pick<Timeline, "stops" | "totalDuration">,
+  t: number,
+): number {
   const old = before.stops;
   let i = -1;
   for (let k = 0; k < old.length; k++) if (old[k].time <= t + eps) i = k;
@@ -128,7 +135,8 @@ export function carryTime(before: Pick<Timeline, "stops">, after: Pick<Timeline,
   if (earlier && later) {
     const [a, a2] = earlier;
     const [b, b2] = later;
-    if (b2.time > a2.time && b.time > a.time) return clampTime(a2.time + ((t - a.time) / (b.time - a.time)) * (b2.time - a2.time), after.totalDuration);
+    if (b2.time > a2.time && b.time > a.time)
+      return clampTime(a2.time + ((t - a.time) / (b.time - a.time)) * (b2.time - a2.time), after.totalDuration);
     return clampTime(a2.time + (t - a.time), after.totalDuration);
   }
   const one = earlier ?? later;
@@ -194,7 +202,8 @@ export function buildOnScreenIndex(timeline: Timeline): OnScreenIndex {
       earliest(blockTime, l.blockId, Math.max(seg.start, t));
       if (l.ref?.row) earliest(rowOf(l.blockId), l.ref.row, t);
     }
-    for (const im of images) if (im.blockId) earliest(blockTime, im.blockId, Math.max(seg.start, when(im.y + im.height / 2)));
+    for (const im of images)
+      if (im.blockId) earliest(blockTime, im.blockId, Math.max(seg.start, when(im.y + im.height / 2)));
   }
   const sorted = (m: Map<string, number>) => [...m].map(([id, time]) => ({ id, time })).sort((a, b) => a.time - b.time);
   const rows = new Map<string, Timed[]>();

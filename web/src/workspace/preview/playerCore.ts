@@ -67,7 +67,11 @@ export function usePlayerCore(props: PreviewPlayerProps) {
   const playedRef = useRef<boolean | null>(null);
   const movedPictureRef = useRef(false);
   const scaleRef = useRef(1);
-  const hoverRef = useRef<{ badge: string | null; logo: string | null; placeholder: boolean }>({ badge: null, logo: null, placeholder: false });
+  const hoverRef = useRef<{ badge: string | null; logo: string | null; placeholder: boolean }>({
+    badge: null,
+    logo: null,
+    placeholder: false,
+  });
 
   const stageRef = useRef<HTMLDivElement>(null);
   const viewportRef = useRef<HTMLDivElement>(null);
@@ -94,14 +98,24 @@ export function usePlayerCore(props: PreviewPlayerProps) {
 
   const W = timeline.width;
   const H = timeline.height;
-  const fit = stage.w > 0 ? fitScale({ w: stage.w, h: stage.h }, { w: W, h: H }, fullscreen, fullscreen ? 0 : stage.transport) : 0.25;
+  const fit =
+    stage.w > 0
+      ? fitScale({ w: stage.w, h: stage.h }, { w: W, h: H }, fullscreen, fullscreen ? 0 : stage.transport)
+      : 0.25;
   const scale = zoom ?? fit;
   const panning = scale > fit + 1e-6;
   const backing = backingSize(dpr, scale, { w: W, h: H });
   scaleRef.current = scale;
 
   const focusBlock = focus ?? props.focusId ?? null;
-  const stateRef = useRef({ focusBlock, selected, editing, backing, showGuides: props.showGuides, mark: props.markRef });
+  const stateRef = useRef({
+    focusBlock,
+    selected,
+    editing,
+    backing,
+    showGuides: props.showGuides,
+    mark: props.markRef,
+  });
   stateRef.current = { focusBlock, selected, editing, backing, showGuides: props.showGuides, mark: props.markRef };
   const gestureRef = useRef<Gesture | null>(null);
   const dropHintRef = useRef<DropHint | null>(null);

@@ -21,7 +21,8 @@ function watchList(): void {
   const touched = (e: Event) => {
     if ((e.target as HTMLElement | null)?.closest?.(".col-scroll")) lastTouch = Date.now();
   };
-  for (const type of ["wheel", "pointerdown", "keydown", "touchstart"]) document.addEventListener(type, touched, { capture: true, passive: true });
+  for (const type of ["wheel", "pointerdown", "keydown", "touchstart"])
+    document.addEventListener(type, touched, { capture: true, passive: true });
 }
 
 function editingIn(list: Element): boolean {

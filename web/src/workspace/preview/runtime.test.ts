@@ -1,9 +1,28 @@
 import { describe, expect, it } from "vitest";
 import { newDefaultRollConfig, type RollConfig } from "../../model";
-import { formatRuntime, gapActions, gapLever, lockAction, nextHold, runtimeNote, speedActions, speedLever, type RuntimeMetrics } from "./runtime";
+import {
+  formatRuntime,
+  gapActions,
+  gapLever,
+  lockAction,
+  nextHold,
+  runtimeNote,
+  speedActions,
+  speedLever,
+  type RuntimeMetrics,
+} from "./runtime";
 
-const metrics = (p: Partial<RuntimeMetrics> = {}): RuntimeMetrics => ({ stepPx: 4, gapScale: 1, hasScroll: true, durationSec: 60, ...p });
-const config = (height: number, speed: RollConfig["speed"] = { kind: "pixelsPerFrame", pixelsPerFrame: 4 }): RollConfig => ({
+const metrics = (p: Partial<RuntimeMetrics> = {}): RuntimeMetrics => ({
+  stepPx: 4,
+  gapScale: 1,
+  hasScroll: true,
+  durationSec: 60,
+  ...p,
+});
+const config = (
+  height: number,
+  speed: RollConfig["speed"] = { kind: "pixelsPerFrame", pixelsPerFrame: 4 },
+): RollConfig => ({
   ...newDefaultRollConfig(),
   width: (height * 16) / 9,
   height,
@@ -47,12 +66,23 @@ describe("speed lever", () => {
 
   it("is off without scroll", () => {
     const lever = speedLever(1080, metrics({ hasScroll: false }));
-    expect([lever.off, lever.canSlower, lever.canFaster, lever.hint]).toEqual([true, false, false, "Nothing scrolls. Card timings set the runtime."]);
-    expect(runtimeNote(1080, metrics({ hasScroll: false }), 3)).toBe("Runs 0:03 over with every card at its shortest hold.");
+    expect([lever.off, lever.canSlower, lever.canFaster, lever.hint]).toEqual([
+      true,
+      false,
+      false,
+      "Nothing scrolls. Card timings set the runtime.",
+    ]);
+    expect(runtimeNote(1080, metrics({ hasScroll: false }), 3)).toBe(
+      "Runs 0:03 over with every card at its shortest hold.",
+    );
   });
 
   it("leaving a target runtime keeps the gap it chose, then sets the speed", () => {
-    const actions = speedActions(config(1080, { kind: "targetRuntime", seconds: 90 }), metrics({ stepPx: 3, gapScale: 1.37 }), 1);
+    const actions = speedActions(
+      config(1080, { kind: "targetRuntime", seconds: 90 }),
+      metrics({ stepPx: 3, gapScale: 1.37 }),
+      1,
+    );
     expect(actions).toEqual([
       { type: "setLayout", patch: { gapScale: 1.37 } },
       { type: "setConfig", patch: { speed: { kind: "pixelsPerFrame", pixelsPerFrame: 4 } } },
@@ -63,8 +93,14 @@ describe("speed lever", () => {
 describe("gap and hold levers", () => {
   it("steps the gap by 5 % between 0.5 and 2", () => {
     const last = (a: ReturnType<typeof gapActions>) => a.at(-1);
-    expect(last(gapActions(config(1080), metrics({ gapScale: 1 }), 1))).toEqual({ type: "setLayout", patch: { gapScale: 1.05 } });
-    expect(last(gapActions(config(1080), metrics({ gapScale: 0.52 }), -1))).toEqual({ type: "setLayout", patch: { gapScale: 0.5 } });
+    expect(last(gapActions(config(1080), metrics({ gapScale: 1 }), 1))).toEqual({
+      type: "setLayout",
+      patch: { gapScale: 1.05 },
+    });
+    expect(last(gapActions(config(1080), metrics({ gapScale: 0.52 }), -1))).toEqual({
+      type: "setLayout",
+      patch: { gapScale: 0.5 },
+    });
     expect(gapLever(metrics({ gapScale: 0.5 })).canTighter).toBe(false);
     expect(gapLever(metrics({ gapScale: 2 })).canLooser).toBe(false);
     expect(gapLever(metrics({ gapScale: 1.125 })).value).toBe("1.13×");

@@ -92,14 +92,17 @@ export function speedActions(config: RollConfig, m: RuntimeMetrics, dir: 1 | -1)
 export function gapActions(config: RollConfig, m: RuntimeMetrics, dir: 1 | -1): RollAction[] {
   const pct = Math.round(m.gapScale * 100) + dir * gapStepPercent;
   const out: RollAction[] = [];
-  if (targetMode(config)) out.push({ type: "setConfig", patch: { speed: { kind: "pixelsPerFrame", pixelsPerFrame: m.stepPx } } });
+  if (targetMode(config))
+    out.push({ type: "setConfig", patch: { speed: { kind: "pixelsPerFrame", pixelsPerFrame: m.stepPx } } });
   out.push({ type: "setLayout", patch: { gapScale: Math.min(2, Math.max(0.5, pct / 100)) } });
   return out;
 }
 
 /** Locking holds the cards to the present runtime, rounded up to whole seconds. */
 export function lockAction(locked: boolean, durationSec: number): RollAction {
-  return locked ? { type: "setFitTo", seconds: undefined } : { type: "setFitTo", seconds: Math.ceil(durationSec - 1e-9) };
+  return locked
+    ? { type: "setFitTo", seconds: undefined }
+    : { type: "setFitTo", seconds: Math.ceil(durationSec - 1e-9) };
 }
 
 export function nextHold(hold: number, dir: 1 | -1): number {
@@ -119,6 +122,7 @@ export function runtimeHint(m: RuntimeMetrics, locked: boolean): string {
 export function runtimeNote(height: number, m: RuntimeMetrics, missSeconds: number): string {
   const speed = speedLever(height, m);
   if (m.hasScroll && speed.hot) return `${speed.limit} px/frame or less is smoothest at ${height}p.`;
-  if (!m.hasScroll && missSeconds > 0) return `Runs ${formatRuntime(missSeconds)} over with every card at its shortest hold.`;
+  if (!m.hasScroll && missSeconds > 0)
+    return `Runs ${formatRuntime(missSeconds)} over with every card at its shortest hold.`;
   return "";
 }

@@ -40,19 +40,32 @@ const dragStart = 4;
 const gestureStart = 2;
 
 function logoOf(stored: { id: string; src: string; imgWidth: number; imgHeight: number; name?: string }): LogoItem {
-  return { id: stored.id, src: stored.src, imgWidth: stored.imgWidth, imgHeight: stored.imgHeight, ...(stored.name ? { name: stored.name } : {}) };
+  return {
+    id: stored.id,
+    src: stored.src,
+    imgWidth: stored.imgWidth,
+    imgHeight: stored.imgHeight,
+    ...(stored.name ? { name: stored.name } : {}),
+  };
 }
 
 /** Where a picture's image sits in the roll's time: mid-slide, mid-frame in a scroll, mid-hold on a card. */
 function pictureTime(timeline: Timeline, d: ShowPictureDetail): number | null {
   for (const seg of timeline.segments) {
     const img = seg.layout.images.find(
-      (im) => im.blockId === d.blockId && (d.pictureId !== undefined ? im.pictureId === d.pictureId : d.logoId !== undefined ? im.logoId === d.logoId : true),
+      (im) =>
+        im.blockId === d.blockId &&
+        (d.pictureId !== undefined
+          ? im.pictureId === d.pictureId
+          : d.logoId !== undefined
+            ? im.logoId === d.logoId
+            : true),
     );
     if (!img) continue;
     const last = seg.start + seg.duration - 1 / timeline.fps;
     if (img.show) return Math.min(last, seg.start + (img.show.from + img.show.to) / 2);
-    if (seg.kind === "scroll") return Math.min(last, Math.max(seg.start, seg.start + (img.y + img.height / 2 - timeline.height / 2) / seg.pps));
+    if (seg.kind === "scroll")
+      return Math.min(last, Math.max(seg.start, seg.start + (img.y + img.height / 2 - timeline.height / 2) / seg.pps));
     return Math.min(last, seg.start + seg.gapBefore + seg.fadeIn + seg.hold / 2);
   }
   return null;
@@ -60,9 +73,33 @@ function pictureTime(timeline: Timeline, d: ShowPictureDetail): number | null {
 
 export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
   const {
-    roll, dispatch, rollRef, timeline, propsRef, tlRef, tRef, rateRef, movedPictureRef, scaleRef, hoverRef,
-    viewportRef, canvasRef, setFocus, selected, setSelected, editing, setEditing, ghost, setGhost, setDropHint,
-    setCursor, W, H, panning, gestureRef, dropHintRef,
+    roll,
+    dispatch,
+    rollRef,
+    timeline,
+    propsRef,
+    tlRef,
+    tRef,
+    rateRef,
+    movedPictureRef,
+    scaleRef,
+    hoverRef,
+    viewportRef,
+    canvasRef,
+    setFocus,
+    selected,
+    setSelected,
+    editing,
+    setEditing,
+    ghost,
+    setGhost,
+    setDropHint,
+    setCursor,
+    W,
+    H,
+    panning,
+    gestureRef,
+    dropHintRef,
   } = core;
   const { kick, dirty, setRate, seek, pause } = loop;
 
@@ -107,7 +144,6 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
 
   // ------------------------------------------------------------ pointer on the frame
 
-
   const hoverAt = (fx: number, fy: number) => {
     const v = viewNow();
     const h = { badge: null as string | null, logo: null as string | null, placeholder: false };
@@ -129,7 +165,11 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
       }
     }
     if (d && !endingBuilt(rollRef.current)) {
-      const box = placeholderRect(tlRef.current ?? timeline, Math.round(tRef.current * timeline.fps) / timeline.fps, !timeline.hasScroll);
+      const box = placeholderRect(
+        tlRef.current ?? timeline,
+        Math.round(tRef.current * timeline.fps) / timeline.fps,
+        !timeline.hasScroll,
+      );
       if (box && inside(box, fx, fy)) {
         h.placeholder = true;
         c = "pointer";
@@ -154,7 +194,16 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
       if (pic) {
         pause();
         setSelected(refOf(pic));
-        gestureRef.current = { kind: "picture", pic, resize: nearCorner(pic.rect, fx, fy, cornerGrab / scaleRef.current), x: e.clientX, y: e.clientY, fx, fy, moved: false };
+        gestureRef.current = {
+          kind: "picture",
+          pic,
+          resize: nearCorner(pic.rect, fx, fy, cornerGrab / scaleRef.current),
+          x: e.clientX,
+          y: e.clientY,
+          fx,
+          fy,
+          moved: false,
+        };
         return;
       }
       const v = viewNow();
@@ -195,7 +244,15 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
     if (!g.moved && dist < gestureStart) return;
     g.moved = true;
     if (g.kind === "logo") {
-      setGhost({ rect: { ...g.logo.rect, x: g.logo.rect.x + fx - toFrame(g.x, g.y).fx, y: g.logo.rect.y + fy - toFrame(g.x, g.y).fy }, src: g.logo.src, logo: true });
+      setGhost({
+        rect: {
+          ...g.logo.rect,
+          x: g.logo.rect.x + fx - toFrame(g.x, g.y).fx,
+          y: g.logo.rect.y + fy - toFrame(g.x, g.y).fy,
+        },
+        src: g.logo.src,
+        logo: true,
+      });
       return;
     }
     const r = g.pic.rect;
@@ -203,7 +260,11 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
       const cx = r.x + r.w / 2;
       const cy = r.y + r.h / 2;
       const ratio = Math.max(0.05, Math.hypot(fx - cx, fy - cy) / Math.max(1e-6, Math.hypot(g.fx - cx, g.fy - cy)));
-      setGhost({ rect: { x: cx - (r.w * ratio) / 2, y: cy - (r.h * ratio) / 2, w: r.w * ratio, h: r.h * ratio }, src: g.pic.src, logo: false });
+      setGhost({
+        rect: { x: cx - (r.w * ratio) / 2, y: cy - (r.h * ratio) / 2, w: r.w * ratio, h: r.h * ratio },
+        src: g.pic.src,
+        logo: false,
+      });
       return;
     }
     let cx = r.x + r.w / 2 + fx - g.fx;
@@ -241,7 +302,12 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
       }
       return;
     }
-    const target = dropTarget({ layout: v.segment.layout, offset: v.offset, W, H, blocks: r.blocks, pictures: picturesNow() }, cx, cy, { exclude: g.pic.blockId });
+    const target = dropTarget(
+      { layout: v.segment.layout, offset: v.offset, W, H, blocks: r.blocks, pictures: picturesNow() },
+      cx,
+      cy,
+      { exclude: g.pic.blockId },
+    );
     d({ type: "placePicture", id: g.pic.blockId, target, fx: cx });
   };
 
@@ -255,7 +321,9 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
       const img = nv?.segment.layout.images.find((im) => im.pictureId === pic.pictureId);
       return nv && img ? { x: img.x + img.width / 2, y: img.y - nv.offset + img.height / 2 } : undefined;
     };
-    return spot ? pinAt(r, { blockId: pic.blockId, pictureId: pic.pictureId }, spot, { x: cx, y: cy }, { W, H }, drawnAt) : undefined;
+    return spot
+      ? pinAt(r, { blockId: pic.blockId, pictureId: pic.pictureId }, spot, { x: cx, y: cy }, { W, H }, drawnAt)
+      : undefined;
   };
 
   const clickAt = async (fx: number, fy: number) => {
@@ -278,7 +346,11 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
       }
     }
     if (d && !endingBuilt(r)) {
-      const box = placeholderRect(timeline, Math.round(tRef.current * timeline.fps) / timeline.fps, !timeline.hasScroll);
+      const box = placeholderRect(
+        timeline,
+        Math.round(tRef.current * timeline.fps) / timeline.fps,
+        !timeline.hasScroll,
+      );
       if (box && inside(box, fx, fy)) {
         window.dispatchEvent(new CustomEvent(openFinishRollEvent));
         return;
@@ -311,8 +383,12 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
     const v = viewNow();
     const d = propsRef.current.dispatch;
     if (!v || !d) return;
-    const onto = frameLogos(v.segment.layout, v.offset).find((l) => l.blockId === g.logo.blockId && l.logoId !== g.logo.logoId && inside(l.rect, fx, fy));
-    const slot = frameSlots(v.segment.layout, v.offset).find((s) => s.blockId === g.logo.blockId && inside(s.rect, fx, fy));
+    const onto = frameLogos(v.segment.layout, v.offset).find(
+      (l) => l.blockId === g.logo.blockId && l.logoId !== g.logo.logoId && inside(l.rect, fx, fy),
+    );
+    const slot = frameSlots(v.segment.layout, v.offset).find(
+      (s) => s.blockId === g.logo.blockId && inside(s.rect, fx, fy),
+    );
     const to = onto?.index ?? slot?.cell;
     if (to !== undefined) d({ type: "moveLogo", id: g.logo.blockId, logoId: g.logo.logoId, to });
   };
@@ -333,7 +409,13 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
     if (!v) return null;
     const slot = frameSlots(v.segment.layout, v.offset).find((s) => inside(s.rect, fx, fy));
     if (slot) return { slot: slot.rect };
-    return { target: dropTarget({ layout: v.segment.layout, offset: v.offset, W, H, blocks: rollRef.current.blocks, pictures: picturesNow() }, fx, fy) };
+    return {
+      target: dropTarget(
+        { layout: v.segment.layout, offset: v.offset, W, H, blocks: rollRef.current.blocks, pictures: picturesNow() },
+        fx,
+        fy,
+      ),
+    };
   };
 
   const onDragOver = (e: React.DragEvent) => {
@@ -358,7 +440,11 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
       if (stored.length > 0) dispatch({ type: "addLogos", id: slot.blockId, logos: stored.map(logoOf), at: slot.cell });
       return;
     }
-    const target = dropTarget({ layout: v.segment.layout, offset: v.offset, W, H, blocks: rollRef.current.blocks, pictures: picturesNow() }, fx, fy);
+    const target = dropTarget(
+      { layout: v.segment.layout, offset: v.offset, W, H, blocks: rollRef.current.blocks, pictures: picturesNow() },
+      fx,
+      fy,
+    );
     const stored = await storeImage(files[0]);
     if (!stored) return;
     dispatch({ type: "dropPictureFile", logo: logoOf(stored), target });
@@ -386,14 +472,21 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
           p.dispatch({ type: "removePicture", ref: sel });
           return;
         }
-        const arrows: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+        const arrows: Record<string, [number, number]> = {
+          ArrowLeft: [-1, 0],
+          ArrowRight: [1, 0],
+          ArrowUp: [0, -1],
+          ArrowDown: [0, 1],
+        };
         if (sel.kind === "pinned" && arrows[e.key]) {
           e.preventDefault();
           const [dx, dy] = arrows[e.key].map((n) => n * (e.shiftKey ? 10 : 1));
           const r = rollRef.current;
           const block = r.blocks.find((b) => b.id === sel.blockId);
           const tl = tlRef.current!;
-          const pictures = (block?.pictures ?? []).map((q) => (q.id === sel.pictureId ? { ...q, x: q.x + dx / tl.width, y: q.y + dy * (2160 / tl.height) } : q));
+          const pictures = (block?.pictures ?? []).map((q) =>
+            q.id === sel.pictureId ? { ...q, x: q.x + dx / tl.width, y: q.y + dy * (2160 / tl.height) } : q,
+          );
           if (block) p.dispatch({ type: "setBlockMeta", id: block.id, patch: { pictures } });
           return;
         }
@@ -450,7 +543,11 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
       const at = pictureTime(tl, d);
       if (at === null) return;
       seek(at);
-      setSelected(d.pictureId !== undefined ? { kind: "pinned", blockId: d.blockId, pictureId: d.pictureId } : { kind: "picture", blockId: d.blockId, ...(d.logoId ? { logoId: d.logoId } : {}) });
+      setSelected(
+        d.pictureId !== undefined
+          ? { kind: "pinned", blockId: d.blockId, pictureId: d.pictureId }
+          : { kind: "picture", blockId: d.blockId, ...(d.logoId ? { logoId: d.logoId } : {}) },
+      );
     };
     window.addEventListener(showPictureEvent, onShow);
     return () => window.removeEventListener(showPictureEvent, onShow);
@@ -460,7 +557,6 @@ export function useFrameGestures(core: PlayerCore, loop: PlaybackLoop) {
   useEffect(() => {
     if (selected && !roll.blocks.some((b) => b.id === selected.blockId)) setSelected(null);
   }, [roll, selected]);
-
 
   return {
     commitEditor,

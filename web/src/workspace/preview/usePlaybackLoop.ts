@@ -11,7 +11,15 @@ import { isPictureBlock } from "../../model/roll";
 import { drawFrame } from "../../render/draw";
 import { loadRollImages, rollImageKeys } from "../../render/pictures";
 import { samePicture } from "./frameOverlays";
-import { drawGuides, drawMark, drawPlaceholder, drawRemoveBadge, drawSelection, drawSlot, placeholderRect } from "./overlays";
+import {
+  drawGuides,
+  drawMark,
+  drawPlaceholder,
+  drawRemoveBadge,
+  drawSelection,
+  drawSlot,
+  placeholderRect,
+} from "./overlays";
 import type { PlayerCore } from "./playerCore";
 import {
   buildOnScreenIndex,
@@ -32,17 +40,62 @@ export const frameCounter = { drawn: 0, drawMs: 0, tickMs: 0 };
 
 export function usePlaybackLoop(core: PlayerCore) {
   const {
-    roll, dispatch, zoom, rollRef, timeline, propsRef, tlRef, indexRef, tRef, rateRef, anchorRef, scrubbingRef,
-    picturesRef, dirtyRef, lastFrameRef, rafRef, shownRef, playedRef, movedPictureRef, scaleRef, hoverRef,
-    stageRef, viewportRef, transportRef, canvasRef, tcRef, frameRef, fillRef, headRef, railRef, whereNameRef,
-    wherePageRef, setRateState, stage, setStage, dpr, setDpr, setFocus, selected, pictures, setPictures, fit,
-    scale, backing, focusBlock, stateRef, dropHintRef, fullscreen, props,
+    roll,
+    dispatch,
+    zoom,
+    rollRef,
+    timeline,
+    propsRef,
+    tlRef,
+    indexRef,
+    tRef,
+    rateRef,
+    anchorRef,
+    scrubbingRef,
+    picturesRef,
+    dirtyRef,
+    lastFrameRef,
+    rafRef,
+    shownRef,
+    playedRef,
+    movedPictureRef,
+    scaleRef,
+    hoverRef,
+    stageRef,
+    viewportRef,
+    transportRef,
+    canvasRef,
+    tcRef,
+    frameRef,
+    fillRef,
+    headRef,
+    railRef,
+    whereNameRef,
+    wherePageRef,
+    setRateState,
+    stage,
+    setStage,
+    dpr,
+    setDpr,
+    setFocus,
+    selected,
+    pictures,
+    setPictures,
+    fit,
+    scale,
+    backing,
+    focusBlock,
+    stateRef,
+    dropHintRef,
+    fullscreen,
+    props,
   } = core;
 
   // ------------------------------------------------------------ the loop
 
   const kick = useCallback(() => {
-    if (!rafRef.current && typeof requestAnimationFrame !== "undefined") rafRef.current = requestAnimationFrame(tickRef.current);
+    if (!rafRef.current && typeof requestAnimationFrame !== "undefined")
+      rafRef.current = requestAnimationFrame(tickRef.current);
   }, []);
   const dirty = useCallback(() => {
     dirtyRef.current = true;
@@ -64,7 +117,13 @@ export function usePlaybackLoop(core: PlayerCore) {
     const s = scaleRef.current;
     const f = Math.round(tRef.current * tl.fps);
     ctx.setTransform(canvas.width / tl.width, 0, 0, canvas.height / tl.height, 0, 0);
-    drawFrame(ctx, tl, f, picturesRef.current, p.focusEnabled !== false && paused && st.focusBlock ? st.focusBlock : undefined);
+    drawFrame(
+      ctx,
+      tl,
+      f,
+      picturesRef.current,
+      p.focusEnabled !== false && paused && st.focusBlock ? st.focusBlock : undefined,
+    );
     if (st.showGuides) drawGuides(ctx, tl.width, tl.height, s);
     const view = frameView(tl, f / tl.fps);
     const r = rollRef.current;
@@ -77,7 +136,12 @@ export function usePlaybackLoop(core: PlayerCore) {
       for (const slot of frameSlots(view.segment.layout, view.offset)) {
         const block = r.blocks.find((b) => b.id === slot.blockId);
         const name = block?.type === "logo" ? block.slotNames?.[String(slot.cell)] : undefined;
-        drawSlot(ctx, slot.rect, name, dropHintRef.current !== null && "slot" in dropHintRef.current && dropHintRef.current.slot === slot.rect);
+        drawSlot(
+          ctx,
+          slot.rect,
+          name,
+          dropHintRef.current !== null && "slot" in dropHintRef.current && dropHintRef.current.slot === slot.rect,
+        );
       }
       const hovered = hoverRef.current.logo;
       for (const logo of frameLogos(view.segment.layout, view.offset)) {
@@ -89,7 +153,9 @@ export function usePlaybackLoop(core: PlayerCore) {
       if (box) drawMark(ctx, box, s);
     }
     if (st.selected) {
-      const pic = framePictures(view.segment.layout, view.offset, view.local, tl.height).find((q) => samePicture(q, st.selected!));
+      const pic = framePictures(view.segment.layout, view.offset, view.local, tl.height).find((q) =>
+        samePicture(q, st.selected!),
+      );
       if (pic) drawSelection(ctx, pic.rect, s);
     }
   };
@@ -110,7 +176,9 @@ export function usePlaybackLoop(core: PlayerCore) {
     const block = shown.blocks.map((id) => r.blocks.find((b) => b.id === id)).find((b) => b && !isPictureBlock(b));
     const stop = tl.stops[stopIndexAt(tl.stops, tRef.current, tl.fps)];
     if (whereNameRef.current) whereNameRef.current.textContent = block ? blockLabel(block) : "";
-    if (wherePageRef.current) wherePageRef.current.textContent = block && stop?.page && stop.blockId === block.id ? `${stop.page.index + 1}/${stop.page.count}` : "";
+    if (wherePageRef.current)
+      wherePageRef.current.textContent =
+        block && stop?.page && stop.blockId === block.id ? `${stop.page.index + 1}/${stop.page.count}` : "";
   };
 
   const setRate = useCallback(
@@ -236,7 +304,21 @@ export function usePlaybackLoop(core: PlayerCore) {
     dirty();
   }, [pictures, dirty]);
 
-  useEffect(() => dirty(), [dirty, focusBlock, selected, props.showGuides, props.markRef, backing.w, backing.h, scale, props.focusEnabled, dispatch]);
+  useEffect(
+    () => dirty(),
+    [
+      dirty,
+      focusBlock,
+      selected,
+      props.showGuides,
+      props.markRef,
+      backing.w,
+      backing.h,
+      scale,
+      props.focusEnabled,
+      dispatch,
+    ],
+  );
   useEffect(() => () => cancelAnimationFrame(rafRef.current), []);
 
   const seekN = props.seekTo?.n;
@@ -250,7 +332,8 @@ export function usePlaybackLoop(core: PlayerCore) {
   useLayoutEffect(() => {
     const el = stageRef.current;
     if (!el) return;
-    const measure = () => setStage({ w: el.clientWidth, h: el.clientHeight, transport: transportRef.current?.offsetHeight ?? 0 });
+    const measure = () =>
+      setStage({ w: el.clientWidth, h: el.clientHeight, transport: transportRef.current?.offsetHeight ?? 0 });
     measure();
     // Pages without the observer (tests in a plain DOM) keep the first size.
     if (typeof ResizeObserver === "undefined") return;
