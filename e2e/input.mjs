@@ -56,19 +56,41 @@ export async function pointer(app, steps) {
   await app.cmd("DELETE", "/actions");
 }
 
-// Notes whether the next press lands on what `find` returns at that moment.
+// Notes where the next press and its click land against what `find` returns at
+// that moment: `down` true on it, false elsewhere; `click` "on" it, "split" when
+// the click went to an ancestor (the element moved between press and release),
+// "elsewhere" (something the press opened took it), or null when none came.
 const armPress = (body) => `const rest = [...arguments];
   const find = () => ((...a) => { ${body} })(...rest);
-  window.__e2ePressed = null;
+  const seen = { down: null, click: null };
+  window.__e2ePress = seen;
   window.addEventListener('pointerdown', (e) => {
     const el = find();
-    window.__e2ePressed = !!el && (el.contains(e.target) || e.target.contains(el));
+    seen.down = !!el && (el.contains(e.target) || e.target.contains(el));
+  }, { capture: true, once: true });
+  window.addEventListener('click', (e) => {
+    const el = find();
+    seen.click = !el ? 'elsewhere' : el.contains(e.target) ? 'on' : e.target.contains(el) ? 'split' : 'elsewhere';
   }, { capture: true, once: true });
   return true;`;
 
+// The press's record once its click (or a press elsewhere) has come, else after a
+// bound of a few seconds, whatever it holds then.
+async function pressSeen(app) {
+  const end = Date.now() + 3000;
+  for (;;) {
+    const seen = await app.execute("return window.__e2ePress ?? null;");
+    if (!seen || seen.down === false || seen.click !== null || Date.now() > end) return seen;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+const stillThere = (app, again) =>
+  app.execute(`const rest = [...arguments]; return !!((...a) => { ${again.find} })(...rest);`, again.args);
+
 // Presses at a point. A point from settledCentre is pressed again where its
 // element now is when the page moved it (a count arriving beside it, say)
-// between finding it and the press, as a person would press it again.
+// between finding it and the press or its release, as a person would press again.
 export async function clickAt(app, { x, y, again }) {
   for (let tries = 0; ; tries++) {
     if (again) await app.execute(armPress(again.find), again.args);
@@ -78,8 +100,12 @@ export async function clickAt(app, { x, y, again }) {
       { type: "pointerUp", button: 0 },
     ]);
     if (!again) return;
-    const pressed = await app.execute("const p = window.__e2ePressed; window.__e2ePressed = null; return p;");
-    if (pressed !== false || tries === 4) return;
+    const seen = await pressSeen(app);
+    const missed =
+      seen && (seen.down === false || (seen.down === true && (seen.click === null || seen.click === "split")));
+    // Gone with the press (a menu item, say): it did its work.
+    if (!missed || tries === 4 || !(await stillThere(app, again))) return;
+    console.log(`       pressed again: the press ${seen.down === false ? "landed beside it" : "made no click on it"}`);
     ({ x, y } = await settledCentre(app, again.find, again.args, again));
   }
 }
