@@ -2,6 +2,7 @@
 // first), the boxes on a page that name them, the rows of a sheet that do,
 // and the lines of a text around the naming one. Also the kinds of notes a
 // credit's sources can carry.
+import { nameParticles } from "../../lexicon/crewTables";
 import { nameKey } from "../../model/nameKeys";
 import type { PageText, TextItem } from "../../shell/nativeBridge";
 
@@ -14,25 +15,8 @@ export const sourceNoteKinds: readonly { kind: "deal-memo" | "contract" | "email
 
 export const noteKindLabel = (kind: string) => sourceNoteKinds.find((k) => k.kind === kind)?.label ?? "Note";
 
-const particles = new Set([
-  "de",
-  "da",
-  "del",
-  "della",
-  "di",
-  "van",
-  "von",
-  "der",
-  "den",
-  "la",
-  "le",
-  "du",
-  "dos",
-  "bin",
-  "al",
-  "el",
-  "ter",
-]);
+// "ter" also joins a surname here (ter Horst).
+const particles = new Set([...nameParticles, "ter"]);
 
 /** The word orders a name may be written in: as given, and surname first (a surname may begin with particles). */
 function nameOrders(words: readonly string[]): string[][] {
