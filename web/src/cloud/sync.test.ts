@@ -329,4 +329,24 @@ describe("opening a hosted production", () => {
     expect((await hostedDoc(hostedId)).name).toBe("Untitled");
     expect(await a.cloud.renameCloudProduction("unlinked", "X")).toBe(false);
   });
+
+  it("lists what the account sees with its role, which linked ones are gone, and the edits waiting", async () => {
+    const p = await production(a);
+    const hostedId = await a.cloud.putOnline(p);
+    const rows = await a.cloud.listCloudProjects();
+    expect(rows.find((r) => r.id === hostedId)).toMatchObject({ name: p.name, role: "owner", versions: [] });
+    expect(rows.map((r) => r.updated_at)).toEqual(
+      rows
+        .map((r) => r.updated_at)
+        .sort()
+        .reverse(),
+    );
+
+    const cast = p.roll.blocks.find((x) => x.type === "pairs")!;
+    const edit = { block_id: cast.id, row_id: null, field: "heading", old_value: "CAST", new_value: "PLAYERS" };
+    await hook(b, "stage-edit", { projectId: hostedId, edit });
+    const gone = crypto.randomUUID();
+    expect(await a.cloud.pendingCounts([hostedId, gone])).toEqual(new Map([[hostedId, 1]]));
+    expect(await a.cloud.projectsGone([hostedId, gone])).toEqual([gone]);
+  });
 });
