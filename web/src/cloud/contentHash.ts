@@ -119,3 +119,9 @@ async function canonicalInSlices(view: Loose): Promise<string> {
 export async function rollContentHash(roll: Roll): Promise<string> {
   return sha256Hex(await canonicalInSlices(hashedView(roll)));
 }
+
+/** SHA-256 of the canonical text of a whole document, as sent or as read back. */
+export async function canonicalHash(doc: unknown): Promise<string> {
+  const record = doc && typeof doc === "object" && !Array.isArray(doc);
+  return sha256Hex(record ? await canonicalInSlices(doc as Loose) : canonicalJson(doc));
+}

@@ -5,6 +5,7 @@ import type { Roll } from "../model/roll";
 import { backendClient, fetchAllPages, getSessionOrOffline } from "./client";
 import { rollContentHash } from "./contentHash";
 import { loadCloudLink } from "./links";
+import { adoptLostPush } from "./push";
 import { waitCloudQueue } from "./queue";
 
 export type CloudState =
@@ -75,7 +76,9 @@ export async function checkStale(localId: string): Promise<boolean> {
   const link = c ? await loadCloudLink(localId) : null;
   if (!c || !link) return false;
   const row = await hostedRevs(c, link.projectId!);
-  return !!row && row.doc_rev !== link.docRev;
+  if (!row || row.doc_rev === link.docRev) return false;
+  // A push of this computer whose answer was lost is no other computer's copy.
+  return !(await adoptLostPush(c, localId, link));
 }
 
 async function openEditCells(c: Client, projectId: string): Promise<OpenEditCell[]> {

@@ -147,6 +147,37 @@ describe("pushes", () => {
     expect(await a.cloud.pushRollToCloud(p.id, renamed(p.roll, "Back up"))).toBe("saved");
   });
 
+  it("know a push whose answer was lost for their own, after a restart, and still stop at another's", async () => {
+    const real = globalThis.fetch;
+    // The write reaches the backend; the answer never comes back (the application was killed).
+    const loseAnswers = () =>
+      vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
+        const answer = await real(input, init);
+        if (init?.method === "PATCH" && String(input).includes("/rest/v1/projects")) throw new TypeError("Load failed");
+        return answer;
+      });
+    for (const anotherWrites of [false, true]) {
+      const p = await production(a);
+      const hostedId = await a.cloud.putOnline(p);
+      loseAnswers();
+      try {
+        expect(await a.cloud.pushRollToCloud(p.id, renamed(p.roll, "Answer lost"))).toBe("skipped");
+      } finally {
+        vi.stubGlobal("fetch", real);
+      }
+      expect(JSON.stringify((await hostedDoc(hostedId)).doc)).toContain("Answer lost");
+      if (anotherWrites) await hook(b, "write-doc", { projectId: hostedId, doc: renamed(p.roll, "Theirs") });
+
+      const again = await computerAgainst(b, a);
+      const later = renamed(p.roll, "After the restart");
+      expect((await again.cloud.cloudStatus(p.id, later)).state).toBe(anotherWrites ? "stale" : "unpublished");
+      expect(await again.cloud.pushRollToCloud(p.id, later)).toBe(anotherWrites ? "conflict" : "saved");
+      const hosted = JSON.stringify((await hostedDoc(hostedId)).doc);
+      expect(hosted).toContain(anotherWrites ? "Theirs" : "After the restart");
+      again.cloud.backendClient()?.auth.stopAutoRefresh();
+    }
+  });
+
   it("refuse a production another account linked on this computer", async () => {
     const p = await production(a);
     await a.host.invoke("write_cloud_link", {
@@ -187,12 +218,11 @@ describe("the sync state", () => {
     // A write of this computer that landed online but has not stored its doc_rev yet.
     let release!: () => void;
     const gate = new Promise<void>((resolve) => (release = resolve));
-    const stored = (await link(a, p.id))!;
     const before = (await hostedDoc(hostedId)).doc_rev;
     const write = a.cloud.queueCloudWork(p.id, async () => {
-      const rev = await a.cloud.pushDocChecked(p, stored);
+      const landed = await hook<{ doc_rev: number }>(b, "write-doc", { projectId: hostedId, doc: p.roll });
       await gate;
-      await a.cloud.setLinkDocRev(p.id, rev);
+      await a.cloud.setLinkDocRev(p.id, landed.doc_rev);
     });
     await vi.waitFor(async () => expect((await hostedDoc(hostedId)).doc_rev).toBeGreaterThan(before));
     const status = a.cloud.cloudStatus(p.id, p.roll);
