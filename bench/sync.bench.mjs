@@ -6,23 +6,13 @@
 // same run: the same doc written by a bare compare-and-set through the client, JSON.stringify of
 // the roll, and the longest stretch during a bare read of the two revisions.
 // Run: node bench/sync.bench.mjs   (from the repository root, after scripts/deps)
-import { spawn } from "node:child_process";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { median, timedRuns, withClientChild } from "./backendRun.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const RUNS = 7;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-async function timed(fn) {
-  const ms = [];
-  for (let i = 0; i < RUNS; i++) {
-    const t = performance.now();
-    await fn(i);
-    ms.push(performance.now() - t);
-  }
-  return median(ms);
-}
+const timed = (fn) => timedRuns(fn, RUNS);
 
 // The longest time the event loop went without a turn while `fn` ran.
 async function longestBlock(fn) {
@@ -179,18 +169,7 @@ if (process.argv[2] === "--client") {
   process.exit(0);
 }
 
-const { clientEnv, start } = await import(pathToFileURL(path.join(root, "backend/local/index.mjs")).href);
-const b = await start();
-try {
-  const child = spawn(process.execPath, [fileURLToPath(import.meta.url), "--client"], {
-    env: { ...process.env, ...clientEnv(b) },
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  let out = "";
-  child.stdout.on("data", (d) => (out += d));
-  const code = await new Promise((r) => child.on("close", r));
-  if (code !== 0) throw new Error("the client side failed");
-  const got = JSON.parse(out.trim().split("\n").pop());
+await withClientChild(fileURLToPath(import.meta.url), async (_b, got) => {
   const row = (what, ms, base, baseName) =>
     console.log(
       `${what.padEnd(52)} ${ms.toFixed(1).padStart(8)} ms   ${baseName.padEnd(34)} ${base.toFixed(1).padStart(8)} ms`,
@@ -210,6 +189,4 @@ try {
   row("longest page-thread block, periodic check (median)", got.check, got.bareRead, "longest block, bare read");
   row("longest page-thread block, periodic check (worst)", got.worstCheck, got.bareRead, "longest block, bare read");
   console.log("goal: the periodic check holds the page's thread at most 16 ms");
-} finally {
-  await b.stop();
-}
+});

@@ -3,7 +3,7 @@
 // browser edits waiting on each.
 import { backendClient, currentUserId, fetchAllPages } from "./client";
 import { linkMatches, loadCloudLink } from "./links";
-import { countStagedCells, type OpenEditCell } from "./status";
+import { countStagedCells, readOpenEdits, type OpenEditCell } from "./status";
 
 export interface CloudVersionSummary {
   n: number;
@@ -87,18 +87,10 @@ export async function pendingCounts(hostedIds: readonly string[]): Promise<Map<s
   const c = backendClient();
   const out = new Map<string, number>();
   if (!c || hostedIds.length === 0) return out;
-  let rows: (OpenEditCell & { project_id: string })[];
+  type Row = OpenEditCell & { project_id: string };
+  let rows: Row[];
   try {
-    rows = await fetchAllPages<OpenEditCell & { project_id: string }>((from, to) =>
-      c
-        .from("staged_edits")
-        .select("project_id, block_id, row_id, held_at")
-        .in("project_id", [...hostedIds])
-        .is("applied_at", null)
-        .order("created_at", { ascending: true })
-        .order("id", { ascending: true })
-        .range(from, to),
-    );
+    rows = await readOpenEdits<Row>(c, "project_id, block_id, row_id, held_at", hostedIds);
   } catch {
     return out;
   }

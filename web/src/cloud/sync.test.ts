@@ -5,7 +5,7 @@
 import { migrateRoll } from "../model/migrate";
 import { buildNewRoll } from "../model/templates";
 import { newRollConfig, type Roll } from "../model/roll";
-import { computerAgainst, type Computer } from "./testComputer";
+import { computerAgainst, signedInComputer, stopComputers, type Computer } from "./testComputer";
 import { hook, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
 
 let b: TestBackend;
@@ -17,14 +17,12 @@ const email = testAddress("sync");
 beforeAll(async () => {
   b = await startBackend();
   userId = (await hook<{ id: string }>(b, "users", { email, password: testPassword })).id;
-  a = await computerAgainst(b);
-  await a.auth.passwordSignIn(email, testPassword);
-  other = await computerAgainst(b);
-  await other.auth.passwordSignIn(email, testPassword);
+  a = await signedInComputer(b, email);
+  other = await signedInComputer(b, email);
 });
 
 afterAll(async () => {
-  for (const c of [a, other]) c?.cloud.backendClient()?.auth.stopAutoRefresh();
+  stopComputers(a, other);
   await b?.stop().catch(() => {});
 });
 
@@ -101,15 +99,14 @@ describe("pushes", () => {
     const before = await hostedDoc(hostedId);
 
     // The reviewer's computer: its own copy of the link, at the current doc_rev.
-    const r = await computerAgainst(b);
-    await r.auth.passwordSignIn(reviewerEmail, testPassword);
+    const r = await signedInComputer(b, reviewerEmail);
     await r.host.invoke("write_cloud_link", {
       projectId: "seen",
       json: JSON.stringify({ projectId: hostedId, docRev: before.doc_rev, account: reviewer }),
     });
     expect(await r.cloud.pushRollToCloud("seen", renamed(p.roll, "Reviewer"))).toBe("refused");
     expect(await r.cloud.pushRollToCloud("seen", renamed(p.roll, "Reviewer"))).toBe("refused");
-    r.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(r);
 
     // A link that never learnt its doc_rev, and one that is not linked at all.
     await a.host.invoke("write_cloud_link", { projectId: "norev", json: JSON.stringify({ projectId: hostedId }) });
@@ -174,7 +171,7 @@ describe("pushes", () => {
       expect(await again.cloud.pushRollToCloud(p.id, later)).toBe(anotherWrites ? "conflict" : "saved");
       const hosted = JSON.stringify((await hostedDoc(hostedId)).doc);
       expect(hosted).toContain(anotherWrites ? "Theirs" : "After the restart");
-      again.cloud.backendClient()?.auth.stopAutoRefresh();
+      stopComputers(again);
     }
   });
 
@@ -299,8 +296,7 @@ describe("opening a hosted production", () => {
   it("makes one local copy when opened twice at once, and finds it again afterwards", async () => {
     const p = await production(a);
     const hostedId = await a.cloud.putOnline(p);
-    const c = await computerAgainst(b);
-    await c.auth.passwordSignIn(email, testPassword);
+    const c = await signedInComputer(b, email);
     const [one, two] = await Promise.all([
       c.cloud.openCloudProduction(hostedId),
       c.cloud.openCloudProduction(hostedId),
@@ -311,7 +307,7 @@ describe("opening a hosted production", () => {
     const opened = await c.store.readProduction(one);
     expect(opened.name).toBe(p.name);
     expect(await c.cloud.localIdsByCloudId([one])).toEqual(new Map([[hostedId, one]]));
-    c.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(c);
   });
 
   it("sends a member who may only review to the site, and a stranger away", async () => {
@@ -320,14 +316,13 @@ describe("opening a hosted production", () => {
     const reviewerEmail = testAddress("looker");
     const reviewer = (await hook<{ id: string }>(b, "users", { email: reviewerEmail, password: testPassword })).id;
     await hook(b, "members", { projectId: hostedId, userId: reviewer, role: "reviewer" });
-    const r = await computerAgainst(b);
-    await r.auth.passwordSignIn(reviewerEmail, testPassword);
+    const r = await signedInComputer(b, reviewerEmail);
     await expect(r.cloud.openCloudProduction(hostedId)).rejects.toThrow(
       `Review this production on ${new URL(b.siteBase).hostname}.`,
     );
     await expect(r.cloud.openCloudProduction(crypto.randomUUID())).rejects.toThrow("That production is not available.");
     expect(r.host.projects.size).toBe(0);
-    r.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(r);
   });
 
   it("brings the named versions along, stamped with the time they arrived", async () => {
@@ -342,14 +337,13 @@ describe("opening a hosted production", () => {
     expect(rows.map((r) => [r.rev_id, r.label])).toEqual([["rev-1", "Draft, renamed"]]);
     expect(JSON.stringify(rows[0].roll)).toContain("Draft name");
 
-    const c = await computerAgainst(b);
-    await c.auth.passwordSignIn(email, testPassword);
+    const c = await signedInComputer(b, email);
     const started = Date.now();
     const localId = await c.cloud.openCloudProduction(hostedId);
     const revs = await c.revisions.listRevisions(localId);
     expect(revs.map((r) => [r.revId, r.label])).toEqual([["rev-1", "Draft, renamed"]]);
     expect(revs[0].savedAt).toBeGreaterThanOrEqual(started);
-    c.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(c);
   });
 
   it("renames the hosted copy of a linked production only", async () => {

@@ -3,7 +3,7 @@
 // memory and answering the commands as the host does) and its own copy of the
 // cloud modules, with its own client and stored session.
 import { createHash } from "node:crypto";
-import type { TestBackend } from "./testBackend";
+import { testPassword, type TestBackend } from "./testBackend";
 
 type Args = Record<string, unknown>;
 
@@ -194,4 +194,16 @@ export interface Computer {
   auth: typeof import("./auth");
   store: typeof import("../store/productions");
   revisions: typeof import("../store/revisions");
+}
+
+/** A computer signed in to `email`'s account. */
+export async function signedInComputer(b: TestBackend, email: string): Promise<Computer> {
+  const c = await computerAgainst(b);
+  await c.auth.passwordSignIn(email, testPassword);
+  return c;
+}
+
+/** Ends the computers' token refresh before their backend goes. */
+export function stopComputers(...computers: (Computer | undefined)[]): void {
+  for (const c of computers) c?.cloud.backendClient()?.auth.stopAutoRefresh();
 }
