@@ -373,4 +373,27 @@ describe("opening a hosted production", () => {
     expect(await a.cloud.pendingCounts([hostedId, gone])).toEqual(new Map([[hostedId, 1]]));
     expect(await a.cloud.projectsGone([hostedId, gone])).toEqual([gone]);
   });
+
+  it("gathers what the intakes of this account's copies of those episodes taught, newer ones winning", async () => {
+    const taught = (name: string) => ({ files: [], answers: {}, leftOut: [], learned: { names: { p1: name } } });
+    const copy = async (hostedId: string, name: string, account = userId) => {
+      const p = await production(a, { ...roll(), intake: taught(name) } as Roll);
+      await a.host.invoke("write_cloud_link", {
+        projectId: p.id,
+        json: JSON.stringify({ projectId: hostedId, account }),
+      });
+      return p;
+    };
+    const [episode, elsewhere] = [crypto.randomUUID(), crypto.randomUUID()];
+    await copy(episode, "Older");
+    const newer = await copy(episode, "Newer");
+    await copy(elsewhere, "Other episode");
+    await copy(episode, "Other account", "someone-else");
+    expect((await a.cloud.learnedFromEpisodes([episode])).names).toEqual({ p1: "Newer" });
+    expect((await a.cloud.learnedFromEpisodes([])).names).toEqual({});
+
+    // A copy saved again is read again.
+    await a.store.saveProduction({ ...newer, roll: { ...newer.roll, intake: taught("Newest") } as Roll });
+    expect((await a.cloud.learnedFromEpisodes([episode])).names).toEqual({ p1: "Newest" });
+  });
 });
