@@ -233,8 +233,8 @@ async function finish(app) {
   await step(app, "Is the film fiction, or based on real events?");
   await clickAt(app, await centreOf(app, ".fr-option", "Fiction"));
   await step(app, "Has the film been rated by the MPA?");
-  // Not rated goes straight on.
-  await clickAt(app, await centreOf(app, ".fr-option", "No"));
+  // Not rated yet goes straight on.
+  await clickAt(app, await centreOf(app, ".fr-option", "Not yet"));
   await step(app, "Which union agreements was it made under?");
   await clickAt(app, await centreOf(app, ".fr-option", "IATSE"));
   await press(app, ".fr-foot .btn-primary", "Next");
@@ -268,7 +268,8 @@ async function exportAndHistory(app) {
   await clickAt(app, await centreOf(app, ".sheet-close"));
   await gone(app, ".export-dialog");
 
-  await app.waitFor(async () => (await textOf(app, ".save-status")) === "Saved");
+  // Every change saved (the status is "Saved" for a moment, then blank).
+  await shown(app, ".save-status.s-saved, .save-status.s-idle");
   await press(app, ".tb-btn", "Version history");
   await shown(app, ".hist-row");
   // A version kept under a name of its own, beside the autosaved ones.
