@@ -53,7 +53,17 @@ export function reviewLayout(roll: Roll, edits: readonly StagedEdit[]): ReviewLa
     const key = `${o.blockId}\u0000${o.rowId ?? ""}`;
     let cell = cells.get(key);
     if (!cell) {
-      cell = { key, blockId: o.blockId, rowId: o.rowId, section: o.section, ids: [], fields: [], rowLabel: null, conflict: false, kind: o.kind };
+      cell = {
+        key,
+        blockId: o.blockId,
+        rowId: o.rowId,
+        section: o.section,
+        ids: [],
+        fields: [],
+        rowLabel: null,
+        conflict: false,
+        kind: o.kind,
+      };
       cells.set(key, cell);
     }
     cell.ids.push(o.id);

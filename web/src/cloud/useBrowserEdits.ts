@@ -97,7 +97,13 @@ export function useBrowserEdits(localId: string, roll: Roll, deps: BrowserEditsD
         if (!r.empty) {
           depsRef.current.replaceRoll(r.roll);
           rollRef.current = r.roll;
-          setLastPull({ preview, summary: r.summary, appliedIds: r.appliedIds, previousRoll: before, mergedRoll: r.roll });
+          setLastPull({
+            preview,
+            summary: r.summary,
+            appliedIds: r.appliedIds,
+            previousRoll: before,
+            mergedRoll: r.roll,
+          });
           if (r.roll !== before) depsRef.current.pushRoll(r.roll).catch(() => {});
         }
         setPreview(null);

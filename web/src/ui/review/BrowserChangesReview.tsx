@@ -34,7 +34,13 @@ export interface BrowserChangesReviewProps {
   inline?: boolean;
 }
 
-const marks: Record<string, string> = { added: "New", removed: "Removed", updated: "Changed", moved: "Moved", kept: "Kept" };
+const marks: Record<string, string> = {
+  added: "New",
+  removed: "Removed",
+  updated: "Changed",
+  moved: "Moved",
+  kept: "Kept",
+};
 const hovers: Record<string, string> = {
   added: "New",
   removed: "Removed",
@@ -53,12 +59,32 @@ function runtimeOf(roll: Roll): number | null {
   }
 }
 
-function Toggle({ checked, mixed = false, label, onChange }: { checked: boolean; mixed?: boolean; label: string; onChange: () => void }) {
+function Toggle({
+  checked,
+  mixed = false,
+  label,
+  onChange,
+}: {
+  checked: boolean;
+  mixed?: boolean;
+  label: string;
+  onChange: () => void;
+}) {
   const ref = useRef<HTMLInputElement>(null);
   useEffect(() => {
     if (ref.current) ref.current.indeterminate = mixed;
   }, [mixed]);
-  return <input ref={ref} type="checkbox" className="sync-toggle" checked={checked} aria-label={label} title={label} onChange={onChange} />;
+  return (
+    <input
+      ref={ref}
+      type="checkbox"
+      className="sync-toggle"
+      checked={checked}
+      aria-label={label}
+      title={label}
+      onChange={onChange}
+    />
+  );
 }
 
 const endingText = (v: string | null) => {
@@ -96,7 +122,10 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
   const layout = useMemo(() => reviewLayout(roll, edits), [roll, edits]);
   const [holds, setHolds] = useState<Set<string>>(() => new Set(preview.held));
   const held = useMemo(() => effectiveHolds(roll, edits, layout.cells, holds), [roll, edits, layout, holds]);
-  const startHeld = useMemo(() => effectiveHolds(roll, edits, layout.cells, preview.held), [roll, edits, layout, preview.held]);
+  const startHeld = useMemo(
+    () => effectiveHolds(roll, edits, layout.cells, preview.held),
+    [roll, edits, layout, preview.held],
+  );
 
   // The runtime of the roll as it is does not change while toggling; the merged one follows the holds lazily.
   const baseRuntime = useMemo(() => runtimeOf(roll), [roll]);
@@ -124,7 +153,11 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
     for (const id of cell.ids) {
       const e = byId.get(id);
       if (!e) continue;
-      names.add(e.from_verification ? "The person the credit names" : (e.author_id && preview.authors[e.author_id]) || "A guest");
+      names.add(
+        e.from_verification
+          ? "The person the credit names"
+          : (e.author_id && preview.authors[e.author_id]) || "A guest",
+      );
     }
     return [...names].join(", ");
   };
@@ -166,10 +199,17 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
     const note = noteOf(cell);
     const why = hint(cell, taken);
     return (
-      <li key={cell.key} className={["sync-row", cell.kind, cell.conflict ? "conflict" : "", taken ? "" : "off"].filter(Boolean).join(" ")}>
+      <li
+        key={cell.key}
+        className={["sync-row", cell.kind, cell.conflict ? "conflict" : "", taken ? "" : "off"]
+          .filter(Boolean)
+          .join(" ")}
+      >
         <span className="sync-choice">
           {receipt ? (
-            taken ? null : <span className="sync-held">{waiting ? "Dismissed" : "Held"}</span>
+            taken ? null : (
+              <span className="sync-held">{waiting ? "Dismissed" : "Held"}</span>
+            )
           ) : (
             <Toggle checked={taken} label={label} onChange={() => toggle([cell], !taken)} />
           )}
@@ -207,7 +247,10 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
         const phase = phaseOf(s.blockId, s.name);
         return (
           <section key={s.blockId} className="sync-section" aria-label={s.name || "Untitled section"}>
-            <header className="sync-section-head" style={{ borderColor: phaseInk(phase), background: phaseFill(phase) }}>
+            <header
+              className="sync-section-head"
+              style={{ borderColor: phaseInk(phase), background: phaseFill(phase) }}
+            >
               {!receipt && (
                 <Toggle
                   checked={all}
@@ -225,17 +268,18 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
       {layout.waiting.length > 0 && (
         <section className="sync-section waiting" aria-label="Waiting">
           <header className="sync-section-head">
-            {!receipt && (() => {
-              const none = layout.waiting.every((c) => isTaken(c, held));
-              return (
-                <Toggle
-                  checked={none}
-                  mixed={!none && layout.waiting.some((c) => isTaken(c, held))}
-                  label={none ? "Dismiss every waiting change" : "Keep every waiting change"}
-                  onChange={() => toggle(layout.waiting, !none)}
-                />
-              );
-            })()}
+            {!receipt &&
+              (() => {
+                const none = layout.waiting.every((c) => isTaken(c, held));
+                return (
+                  <Toggle
+                    checked={none}
+                    mixed={!none && layout.waiting.some((c) => isTaken(c, held))}
+                    label={none ? "Dismiss every waiting change" : "Keep every waiting change"}
+                    onChange={() => toggle(layout.waiting, !none)}
+                  />
+                );
+              })()}
             <span className="sync-section-name">Waiting</span>
             <span className="sync-section-note">Nothing here to apply these to yet</span>
           </header>

@@ -1,7 +1,7 @@
 // The "Review online" sheet: what the team is looking at, the browser edits
 // that are not in this roll yet (settled inline), and publishing the next
 // review version with its progress.
-import { useCallback, useEffect, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
 import type { BrowserEdits } from "../../cloud/useBrowserEdits";
 import { getSiteBase, openUrl } from "../../cloud/client";
 import { loadCloudLink, type CloudLink } from "../../cloud/links";
@@ -43,7 +43,15 @@ export interface ReviewOnlineSheetProps {
 
 const edits = (n: number) => `${n} browser edit${n === 1 ? "" : "s"}`;
 
-export function ReviewOnlineSheet({ project, roll, cloud, season, onClose, noteFor, onOpenCompliance }: ReviewOnlineSheetProps) {
+export function ReviewOnlineSheet({
+  project,
+  roll,
+  cloud,
+  season,
+  onClose,
+  noteFor,
+  onOpenCompliance,
+}: ReviewOnlineSheetProps) {
   const { session, loading } = useSession();
   const [link, setLink] = useState<CloudLink | null>(null);
   const [progress, setProgress] = useState<PublishProgress | null>(null);
@@ -91,7 +99,7 @@ export function ReviewOnlineSheet({ project, roll, cloud, season, onClose, noteF
   const next = (link?.lastVersion ?? 0) + 1;
   const label = `Render and upload v${next}${checklist.anyway ? " anyway" : ""}`;
 
-  let body = null;
+  let body: ReactNode;
   if (loading) body = null;
   else if (!session) body = <SignInForm onDone={() => {}} />;
   else if (cloud.preview) {
@@ -179,7 +187,12 @@ export function ReviewOnlineSheet({ project, roll, cloud, season, onClose, noteF
   }
 
   return (
-    <SheetFrame title="Review online" name={season?.seriesName ?? project.name} onClose={close} locked={publishing || settling}>
+    <SheetFrame
+      title="Review online"
+      name={season?.seriesName ?? project.name}
+      onClose={close}
+      locked={publishing || settling}
+    >
       <div className="review-sheet">
         {season && (
           <p className="review-season">{`Season ${season.number} · ${seasonEpisodeLabel(season.number, episode)}`}</p>
