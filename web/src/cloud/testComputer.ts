@@ -171,7 +171,8 @@ export async function computerAgainst(b: TestBackend) {
   vi.stubEnv("VITE_BACKEND_URL", b.backendUrl);
   vi.stubEnv("VITE_BACKEND_PUBLISHABLE_KEY", b.publishableKey);
   vi.stubEnv("VITE_SITE_BASE", b.siteBase);
-  vi.stubGlobal("localStorage", memoryStorage());
+  const storage = memoryStorage();
+  vi.stubGlobal("localStorage", storage);
   const cloud = await import("./index");
   const auth = await import("./auth");
   const store = await import("../store/productions");
@@ -179,7 +180,7 @@ export async function computerAgainst(b: TestBackend) {
   // The client keeps the storage it was made with: this computer's own.
   cloud.backendClient();
   vi.doUnmock("../shell/invoke");
-  return { host, cloud, auth, store, revisions };
+  return { host, storage, cloud, auth, store, revisions };
 }
 
 export type Computer = Awaited<ReturnType<typeof computerAgainst>>;
