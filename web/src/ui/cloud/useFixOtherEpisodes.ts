@@ -2,7 +2,14 @@
 // in the other episodes that still carry the old one. The search waits for the
 // typing to settle, so renaming someone and back again offers nothing.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { episodesWithName, fixNameInEpisodes, pickNameChange, rememberNameChanges, rollRowNames } from "../../cloud";
+import {
+  backendClient,
+  episodesWithName,
+  fixNameInEpisodes,
+  pickNameChange,
+  rememberNameChanges,
+  rollRowNames,
+} from "../../cloud";
 import type { EpisodeRef } from "../../cloud";
 import type { Roll } from "../../model/roll";
 
@@ -140,4 +147,23 @@ export function fixButtonText(offer: FixOffer, fixing: boolean): string {
   if (fixing) return "Fixing";
   const n = offer.episodes.length;
   return n === 1 ? "Fix in 1 episode" : `Fix in ${n} episodes`;
+}
+
+/** The season of a hosted production, or null (none, not online, or not readable now). */
+export function useHostedSeason(hostedId: string | null): string | null {
+  const [season, setSeason] = useState<{ of: string; id: string | null } | null>(null);
+  useEffect(() => {
+    const c = backendClient();
+    if (!c || !hostedId) return;
+    let live = true;
+    void Promise.resolve(c.from("projects").select("season_id").eq("id", hostedId).maybeSingle()).then(
+      ({ data }) =>
+        live && setSeason({ of: hostedId, id: (data as { season_id?: string | null } | null)?.season_id ?? null }),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [hostedId]);
+  return season && season.of === hostedId ? season.id : null;
 }

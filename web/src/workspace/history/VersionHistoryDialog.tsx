@@ -3,25 +3,21 @@
 import { useCallback, useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import type { Roll } from "../../model/roll";
-import {
-  deleteRevision,
-  listRevisions,
-  readRevision,
-  renameRevision,
-  type RevisionSummary,
-} from "../../store/revisions";
+import { cloudConfigured, deleteCloudRevision, mirrorRevision } from "../../cloud";
+import { defaultRevisionDeps, revisionStore, type RevisionSummary } from "../../store/revisions";
 import { useFocusTrap } from "../../ui/useFocusTrap";
 import { revisionLines } from "./historyModel";
 import { StillFrame } from "../preview/StillFrame";
 
-export interface RevisionAccess {
-  listRevisions: typeof listRevisions;
-  readRevision: typeof readRevision;
-  deleteRevision: typeof deleteRevision;
-  renameRevision: typeof renameRevision;
-}
+// Renaming and deleting a named version does the same to its hosted mirror.
+const store = revisionStore({
+  ...defaultRevisionDeps,
+  mirror: cloudConfigured ? { mirrorRevision, deleteCloudRevision } : null,
+});
 
-const storeAccess: RevisionAccess = { listRevisions, readRevision, deleteRevision, renameRevision };
+export type RevisionAccess = Pick<typeof store, "listRevisions" | "readRevision" | "deleteRevision" | "renameRevision">;
+
+const storeAccess: RevisionAccess = store;
 
 export interface VersionHistoryProps {
   projectId: string;
