@@ -2,6 +2,7 @@
 // stands (in the hosted roll or in a browser edit waiting on it), and the
 // staged edits that fix it there.
 import type { Roll } from "../model/roll";
+import { backendClient, fetchAllPages, getSessionOrOffline, noCloudMessage } from "./client";
 
 /** An open staged edit as the name search reads it (the backend's columns). */
 export interface OpenEdit {
@@ -28,14 +29,12 @@ export interface EpisodeRef {
   name: string;
 }
 
-/** An episode that still carries the old name, with the cells to fix. */
+/** An episode that still carries the old name. */
 export interface EpisodeWithName extends EpisodeRef {
   episodeNumber: number | null;
 }
 
-const notBuilt = (): never => {
-  throw new Error("not built yet");
-};
+export const signInToFixMessage = "Sign in to fix other episodes.";
 
 /** Names of the rows of `pairs` and `names` blocks, by "<blockId>:<rowId>". */
 export function rollRowNames(roll: Pick<Roll, "blocks">): Map<string, string> {
@@ -77,24 +76,147 @@ export function pickNameChange(
   return null;
 }
 
-export function findNameInDoc(_doc: unknown, _openEdits: readonly OpenEdit[], _name: string): NameMatch[] {
-  return notBuilt();
+type Loose = Record<string, unknown>;
+const fieldsOf = { pairs: ["role", "name"], names: ["name"] } as const;
+const isSet = (e: OpenEdit) => e.op === null || e.op === "set";
+const text = (v: unknown) => (typeof v === "string" ? v : "");
+
+/** The cells of a hosted roll, read through its open browser edits, whose role or name is `name`. */
+export function findNameInDoc(doc: unknown, openEdits: readonly OpenEdit[], name: string): NameMatch[] {
+  const wanted = name.trim();
+  const blocks = (doc as { blocks?: unknown } | null)?.blocks;
+  if (!wanted || !Array.isArray(blocks)) return [];
+  const deleted = (blockId: string, rowId: string) =>
+    openEdits.some((e) => e.op === "delete" && e.block_id === blockId && (e.row_id === null || e.row_id === rowId));
+  const setEdit = (blockId: string, rowId: string, field: string) =>
+    openEdits.findLast((e) => isSet(e) && e.block_id === blockId && e.row_id === rowId && e.field === field) ?? null;
+  const out: NameMatch[] = [];
+  const typeOf = new Map<string, string>();
+  const rowsInDoc = new Set<string>();
+  for (const b of blocks as Loose[]) {
+    const blockId = text(b.id);
+    typeOf.set(blockId, text(b.type));
+    const fields = fieldsOf[b.type as keyof typeof fieldsOf];
+    if (!fields || !Array.isArray(b.rows)) continue;
+    for (const r of b.rows as Loose[]) {
+      const rowId = text(r.id);
+      rowsInDoc.add(`${blockId}:${rowId}`);
+      if (deleted(blockId, rowId)) continue;
+      for (const field of fields) {
+        const edit = setEdit(blockId, rowId, field);
+        const value = edit ? text(edit.new_value) : text(r[field]);
+        if (value.trim() === wanted) out.push({ blockId, rowId, field, published: text(r[field]), edit });
+      }
+    }
+  }
+  // Rows the browser added that the hosted roll does not have yet.
+  const newHeading = (blockId: string) =>
+    openEdits.some((e) => isSet(e) && e.block_id === blockId && e.row_id === null && e.field === "heading");
+  for (const e of openEdits) {
+    if (!isSet(e) || e.row_id === null || e.old_value || (e.field !== "role" && e.field !== "name")) continue;
+    if (rowsInDoc.has(`${e.block_id}:${e.row_id}`) || deleted(e.block_id, e.row_id)) continue;
+    const type = typeOf.get(e.block_id) ?? (newHeading(e.block_id) ? "pairs" : undefined);
+    if (type !== "pairs" && !(type === "names" && e.field === "name")) continue;
+    if (text(e.new_value).trim() === wanted) {
+      out.push({ blockId: e.block_id, rowId: e.row_id, field: e.field, published: null, edit: e });
+    }
+  }
+  return out;
 }
 
-/** The other episodes of the season whose roll still says `oldName` and that the user may edit. */
-export async function episodesWithName(
-  _seasonId: string,
-  _hostedId: string,
-  _oldName: string,
-): Promise<EpisodeWithName[]> {
-  return notBuilt();
+type Client = NonNullable<ReturnType<typeof backendClient>>;
+
+function openEdits(c: Client, projectId: string): Promise<OpenEdit[]> {
+  return fetchAllPages<OpenEdit>((from, to) =>
+    c
+      .from("staged_edits")
+      .select("id, block_id, row_id, field, old_value, new_value, op")
+      .eq("project_id", projectId)
+      .is("applied_at", null)
+      .order("created_at", { ascending: true })
+      .order("id", { ascending: true })
+      .range(from, to),
+  );
 }
+
+interface EpisodeRow {
+  id: string;
+  name: string;
+  episode_number: number | null;
+  doc: unknown;
+}
+
+async function mayEdit(c: Client, projectId: string): Promise<boolean> {
+  const { data, error } = await c.rpc("my_role", { p_project: projectId });
+  return !error && (data === "owner" || data === "editor");
+}
+
+/** The other episodes of the season whose roll still says `oldName` and that the user may edit; [] on failure. */
+export async function episodesWithName(
+  seasonId: string,
+  hostedId: string,
+  oldName: string,
+): Promise<EpisodeWithName[]> {
+  const c = backendClient();
+  if (!c) return [];
+  try {
+    const { data, error } = await c
+      .from("projects")
+      .select("id, name, episode_number, doc")
+      .eq("season_id", seasonId)
+      .neq("id", hostedId)
+      .is("deletion_scheduled_for", null)
+      .order("episode_number", { ascending: true });
+    if (error) return [];
+    const out: EpisodeWithName[] = [];
+    for (const row of (data as EpisodeRow[] | null) ?? []) {
+      const matches = findNameInDoc(row.doc, await openEdits(c, row.id), oldName);
+      if (matches.length && (await mayEdit(c, row.id))) {
+        out.push({ id: row.id, name: row.name, episodeNumber: row.episode_number });
+      }
+    }
+    return out;
+  } catch {
+    return [];
+  }
+}
+
+const fail = (error: { message: string } | null) => {
+  if (error) throw new Error(error.message);
+};
 
 /** Stages `newName` over every cell of those episodes that still says `oldName`. */
 export async function fixNameInEpisodes(
-  _episodes: readonly EpisodeRef[],
-  _oldName: string,
-  _newName: string,
+  episodes: readonly EpisodeRef[],
+  oldName: string,
+  newName: string,
 ): Promise<void> {
-  return notBuilt();
+  const c = backendClient();
+  if (!c) throw new Error(noCloudMessage);
+  const user = (await getSessionOrOffline()).session?.user.id;
+  if (!user) throw new Error(signInToFixMessage);
+  const value = newName.trim();
+  for (const episode of episodes) {
+    const { data, error } = await c.from("projects").select("doc").eq("id", episode.id).maybeSingle();
+    fail(error);
+    const doc = (data as { doc: unknown } | null)?.doc;
+    for (const m of findNameInDoc(doc, await openEdits(c, episode.id), oldName)) {
+      if (m.edit) {
+        fail(
+          (await c.from("staged_edits").update({ new_value: value }).eq("id", m.edit.id).is("applied_at", null)).error,
+        );
+      } else {
+        const edit = {
+          project_id: episode.id,
+          author_id: user,
+          block_id: m.blockId,
+          row_id: m.rowId,
+          field: m.field,
+          old_value: m.published,
+          new_value: value,
+        };
+        fail((await c.from("staged_edits").insert(edit)).error);
+      }
+    }
+  }
 }

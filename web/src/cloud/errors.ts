@@ -24,8 +24,7 @@ export class ChangedWhileReviewing extends Error {
   }
 }
 
-export const isStaleDocument = (e: unknown): e is StaleDocument =>
-  e instanceof Error && e.name === "StaleDocument";
+export const isStaleDocument = (e: unknown): e is StaleDocument => e instanceof Error && e.name === "StaleDocument";
 
 /** The text a thrown value shows the user. */
 export function errorText(e: unknown): string {

@@ -1,5 +1,6 @@
 // One chain of cloud writes per local production: each write starts after the
-// one before has settled, so it starts from the doc_rev that one stored.
+// one before has settled, so it starts from the doc_rev that one stored. The
+// picture runs of a hosted production have chains of their own, keyed apart.
 
 const tails = new Map<string, Promise<unknown>>();
 
@@ -20,7 +21,7 @@ export function queueCloudWork<T>(localId: string, job: () => Promise<T>): Promi
 
 /** Resolves once the production's queue is empty, including work queued while waiting. */
 export async function waitCloudQueue(localId: string): Promise<void> {
-  for (let tail = tails.get(localId); tail; ) {
+  for (let tail = tails.get(localId); tail;) {
     await tail;
     const now = tails.get(localId);
     if (now === tail) return;
