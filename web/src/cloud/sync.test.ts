@@ -128,12 +128,20 @@ describe("pushes", () => {
         ? new Response('{"message":"down"}', { status: 500, headers: { "Content-Type": "application/json" } })
         : real(input, init),
     );
+    // The session is due for a refresh, which the backend answers with 500 too.
+    const key = Array.from({ length: a.storage.length }, (_, i) => a.storage.key(i)!).find((k) =>
+      k.endsWith("-auth-token"),
+    )!;
+    const session = a.storage.getItem(key)!;
+    a.storage.setItem(key, JSON.stringify({ ...JSON.parse(session), expires_at: Math.floor(Date.now() / 1000) - 60 }));
     vi.stubGlobal("fetch", failing);
     try {
       expect(await a.cloud.pushRollToCloud(p.id, renamed(p.roll, "While down"))).toBe("skipped");
       expect((await a.cloud.cloudStatus(p.id, p.roll)).state).toBe("offline");
+      expect(await a.cloud.getSessionOrOffline()).toMatchObject({ offline: true, session: { user: { id: userId } } });
     } finally {
       vi.stubGlobal("fetch", real);
+      a.storage.setItem(key, session);
     }
     expect(failing).toHaveBeenCalled();
     expect(await a.cloud.pushRollToCloud(p.id, renamed(p.roll, "Back up"))).toBe("saved");

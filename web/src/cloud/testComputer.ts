@@ -19,6 +19,8 @@ export function memoryHost() {
   const uploads: string[] = [];
   const uploading = new Set<string>();
   const overlaps: string[] = [];
+  // While set, uploads wait here once they are under way (a slow network).
+  let held: Promise<void> | null = null;
   let clock = Date.now();
   const stamp = () => (clock = Math.max(clock + 1, Date.now()));
   const assetDir = "/host/assets/";
@@ -32,10 +34,16 @@ export function memoryHost() {
     if (uploading.has(url)) overlaps.push(name);
     uploading.add(url);
     try {
+      await held;
       const res = await fetch(url, {
         method: "POST",
-        headers: { Authorization: `Bearer ${a.token}`, "Content-Type": String(a.contentType), "x-upsert": "true" },
-        body: bytes,
+        headers: {
+          Authorization: `Bearer ${a.token}`,
+          "Content-Type": String(a.contentType),
+          "x-upsert": "true",
+          apikey: hostBackend.key,
+        },
+        body: bytes as Uint8Array<ArrayBuffer>,
       });
       if (!res.ok) throw `upload failed: ${(await res.text()).trim()}`;
       uploads.push(name);
@@ -102,7 +110,8 @@ export function memoryHost() {
     upload_file: upload,
   };
 
-  const hostBackend = { url: "" };
+  // The backend the host was built for: its address and the key it sends with uploads.
+  const hostBackend = { url: "", key: "" };
 
   async function invoke<T>(
     name: string,
@@ -111,17 +120,28 @@ export function memoryHost() {
   ): Promise<T> {
     const command = commands[name];
     if (!command) throw `Command ${name} not found`;
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      const bytes =
-        args instanceof ArrayBuffer
-          ? new Uint8Array(args)
-          : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    // Bytes from another realm (the page's fetch) are no `instanceof ArrayBuffer` here.
+    if (Object.prototype.toString.call(args) === "[object ArrayBuffer]") {
+      return (await command({}, new Uint8Array(args as ArrayBuffer), options.headers ?? {})) as T;
+    }
+    if (ArrayBuffer.isView(args)) {
+      const bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
       return (await command({}, bytes, options.headers ?? {})) as T;
     }
-    return (await command(args)) as T;
+    return (await command(args as Args)) as T;
   }
 
-  return { invoke, links, projects, revisions, assets, uploads, overlaps, hostBackend };
+  /** Holds every upload under way until the answer is called. */
+  function holdUploads(): () => void {
+    let release!: () => void;
+    held = new Promise<void>((resolve) => (release = resolve));
+    return () => {
+      held = null;
+      release();
+    };
+  }
+
+  return { invoke, links, projects, revisions, assets, uploads, overlaps, uploading, hostBackend, holdUploads };
 }
 
 export type MemoryHost = ReturnType<typeof memoryHost>;
@@ -145,12 +165,14 @@ function memoryStorage(): Storage {
 export async function computerAgainst(b: TestBackend) {
   const host = memoryHost();
   host.hostBackend.url = b.backendUrl.replace(/\/$/, "");
+  host.hostBackend.key = b.publishableKey;
   vi.resetModules();
   vi.doMock("../shell/invoke", () => ({ invoke: host.invoke, ipcUrl: (n: string) => `/ipc/${n}` }));
   vi.stubEnv("VITE_BACKEND_URL", b.backendUrl);
   vi.stubEnv("VITE_BACKEND_PUBLISHABLE_KEY", b.publishableKey);
   vi.stubEnv("VITE_SITE_BASE", b.siteBase);
-  vi.stubGlobal("localStorage", memoryStorage());
+  const storage = memoryStorage();
+  vi.stubGlobal("localStorage", storage);
   const cloud = await import("./index");
   const auth = await import("./auth");
   const store = await import("../store/productions");
@@ -158,7 +180,7 @@ export async function computerAgainst(b: TestBackend) {
   // The client keeps the storage it was made with: this computer's own.
   cloud.backendClient();
   vi.doUnmock("../shell/invoke");
-  return { host, cloud, auth, store, revisions };
+  return { host, storage, cloud, auth, store, revisions };
 }
 
 export type Computer = Awaited<ReturnType<typeof computerAgainst>>;
