@@ -9,7 +9,7 @@ import type { Roll } from "../model/roll";
 import { CloudChip } from "../ui/cloud/CloudChip";
 import { CloudNotices } from "../ui/cloud/CloudNotices";
 import { beforeTakingLabel, newerTakenNotice } from "../ui/cloud/cloudTexts";
-import { useCloudSync } from "../ui/cloud/useCloudSync";
+import { useCloudSync, type CloudSync } from "../ui/cloud/useCloudSync";
 import {
   fixButtonText,
   fixOfferLine,
@@ -30,6 +30,7 @@ export interface EditorCloudInput {
 }
 
 export interface EditorCloud {
+  sync: CloudSync;
   chip: ReactNode;
   notices: ReactNode;
   onNameBlur: (name: string) => void;
@@ -78,7 +79,7 @@ export function useEditorCloud({
   const season = useHostedSeason(hostedId);
   const fix = useFixOtherEpisodes(roll, season, hostedId);
 
-  if (!cloudConfigured) return { chip: null, notices: null, onNameBlur };
+  if (!cloudConfigured) return { sync, chip: null, notices: null, onNameBlur };
   const notices = (
     <>
       <CloudNotices cloud={sync} backupBlocked={autosave.backupBlocked} onTakeNewer={takeNewer} />
@@ -99,5 +100,5 @@ export function useEditorCloud({
       )}
     </>
   );
-  return { chip: <CloudChip status={status} />, notices, onNameBlur };
+  return { sync, chip: <CloudChip status={status} />, notices, onNameBlur };
 }

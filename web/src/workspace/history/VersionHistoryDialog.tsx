@@ -3,21 +3,25 @@
 import { useCallback, useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import type { Roll } from "../../model/roll";
-import { cloudConfigured, deleteCloudRevision, mirrorRevision } from "../../cloud";
-import { defaultRevisionDeps, revisionStore, type RevisionSummary } from "../../store/revisions";
+import {
+  deleteRevision,
+  listRevisions,
+  readRevision,
+  renameRevision,
+  type RevisionSummary,
+} from "../../store/revisions";
 import { useFocusTrap } from "../../ui/useFocusTrap";
 import { revisionLines } from "./historyModel";
 import { StillFrame } from "../preview/StillFrame";
 
-// Renaming and deleting a named version does the same to its hosted mirror.
-const store = revisionStore({
-  ...defaultRevisionDeps,
-  mirror: cloudConfigured ? { mirrorRevision, deleteCloudRevision } : null,
-});
+export interface RevisionAccess {
+  listRevisions: typeof listRevisions;
+  readRevision: typeof readRevision;
+  deleteRevision: typeof deleteRevision;
+  renameRevision: typeof renameRevision;
+}
 
-export type RevisionAccess = Pick<typeof store, "listRevisions" | "readRevision" | "deleteRevision" | "renameRevision">;
-
-const storeAccess: RevisionAccess = store;
+const storeAccess: RevisionAccess = { listRevisions, readRevision, deleteRevision, renameRevision };
 
 export interface VersionHistoryProps {
   projectId: string;
