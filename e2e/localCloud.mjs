@@ -6,6 +6,8 @@
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, rmSync } from "node:fs";
+import { request } from "node:https";
+import { connect, createServer } from "node:net";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { root } from "./harness.mjs";
@@ -39,4 +41,76 @@ export async function prepareCertificates() {
   if (!certsFresh()) rmSync(certDir, { recursive: true, force: true });
   const { makeCertificates } = await import(pathToFileURL(join(root, "backend/local/certs.mjs")).href);
   return makeCertificates(certDir);
+}
+
+// The backend's test hooks over HTTPS, trusting its CA (this process started before it was made).
+export function testHook(b, route, body) {
+  const data = body === undefined ? null : JSON.stringify(body);
+  return new Promise((resolve, reject) => {
+    const req = request(
+      `${b.backendUrl}/test/${route}`,
+      {
+        method: data === null ? "GET" : "POST",
+        ca: readFileSync(b.caFile),
+        headers: { "X-Test-Secret": b.testSecret, "Content-Type": "application/json" },
+      },
+      (res) => {
+        let text = "";
+        res.on("data", (d) => (text += d));
+        res.on("end", () =>
+          res.statusCode === 200
+            ? resolve(JSON.parse(text))
+            : reject(new Error(`hook ${route}: ${res.statusCode} ${text}`)),
+        );
+      },
+    );
+    req.on("error", reject);
+    req.end(data ?? undefined);
+  });
+}
+
+/**
+ * The program's compiled-in backend port as a plain TCP relay to a backend on
+ * a port of its own, so a test can take the backend away and bring it back
+ * with its data: "up" relays, "down" refuses connections, "hold" takes them
+ * and sends nothing on (a request in flight that never ends).
+ */
+export async function switchablePort(port, target) {
+  const open = new Set();
+  let mode = "up";
+  const server = createServer((socket) => {
+    open.add(socket);
+    socket.on("close", () => open.delete(socket));
+    socket.on("error", () => {});
+    if (mode === "hold") return;
+    const out = connect(target, "127.0.0.1");
+    out.on("error", () => socket.destroy());
+    socket.on("error", () => out.destroy());
+    out.on("close", () => socket.destroy());
+    socket.on("close", () => out.destroy());
+    socket.pipe(out).pipe(socket);
+    open.add(out);
+    out.on("close", () => open.delete(out));
+  });
+  const listen = () =>
+    new Promise((resolve, reject) => server.once("error", reject).listen(port, "127.0.0.1", resolve));
+  const cut = () => {
+    for (const s of open) s.destroy();
+  };
+  await listen();
+  return {
+    async set(next) {
+      if (next === mode) return;
+      if (next === "down") {
+        cut();
+        await new Promise((r) => server.close(() => r()));
+      } else if (mode === "down") await listen();
+      if (next === "hold") cut();
+      mode = next;
+    },
+    async close() {
+      cut();
+      if (mode !== "down") await new Promise((r) => server.close(() => r()));
+    },
+  };
 }

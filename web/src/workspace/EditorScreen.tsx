@@ -46,6 +46,7 @@ import {
 } from "./editorModel";
 import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
+import { useEditorCloud } from "./useEditorCloud";
 import { saveFailureNotice } from "../store/saveFailure";
 
 import { useRollHistory } from "./useRollHistory";
@@ -355,6 +356,14 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
     [],
   );
   const search = useEditorSearch(roll, derived.timeline, searchMoves);
+  const adoptName = useCallback(
+    (taken: string) => {
+      setName(taken);
+      onRename(taken);
+    },
+    [onRename],
+  );
+  const cloud = useEditorCloud({ project, roll, dispatch, autosave, adoptName, showToast });
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
@@ -394,6 +403,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
               onRename(e.target.value);
             }}
             onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
+            onBlur={(e) => cloud.onNameBlur(e.currentTarget.value)}
           />
           <span className={`save-status s-${autosave.status}`} role="status">
             {saveText}
@@ -423,6 +433,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
             {gearIcon(15)} Production settings
           </button>
           <span className="tb-sep" />
+          {cloud.chip}
           <button type="button" className="tb-btn tb-export" onClick={() => setExportOpen(true)}>
             Export
           </button>
@@ -432,6 +443,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
             {saveFailureNotice(autosave.failure, name)}
           </div>
         )}
+        {cloud.notices}
         <div className="cols" style={{ gridTemplateColumns: gridColumns(columns) }}>
           {columns.leftOpen ? (
             <>
