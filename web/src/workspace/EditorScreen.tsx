@@ -47,6 +47,7 @@ import {
 import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
 import { useEditorCloud } from "./useEditorCloud";
+import { useEditorReview } from "./useEditorReview";
 import { saveFailureNotice } from "../store/saveFailure";
 
 import { useRollHistory } from "./useRollHistory";
@@ -192,7 +193,15 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
   );
 }
 
-export function EditorScreen({ project, landing, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
+export function EditorScreen({
+  project,
+  landing,
+  reviewEdits,
+  onExitToHome,
+  onRename,
+  renderCentre,
+  renderDesign,
+}: EditorProps) {
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
@@ -363,7 +372,27 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
     },
     [onRename],
   );
-  const cloud = useEditorCloud({ project, roll, dispatch, autosave, adoptName, showToast });
+  const showReceipt = useRef(() => {});
+  const cloud = useEditorCloud({
+    project,
+    roll,
+    dispatch,
+    autosave,
+    adoptName,
+    showToast,
+    onShowReceipt: () => showReceipt.current(),
+  });
+  const review = useEditorReview({
+    project: { id: project.id, name },
+    roll,
+    sync: cloud.sync,
+    reviewEdits,
+    onOpenCompliance: (section) => {
+      review.closeReview();
+      setCompliance({ section });
+    },
+  });
+  showReceipt.current = review.openReceipt;
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
@@ -434,6 +463,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           </button>
           <span className="tb-sep" />
           {cloud.chip}
+          {review.button}
           <button type="button" className="tb-btn tb-export" onClick={() => setExportOpen(true)}>
             Export
           </button>
@@ -506,6 +536,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           {toast}
         </div>
       )}
+      {review.sheets}
       {sheetOpen && (
         <SheetMode
           roll={roll}

@@ -10,6 +10,8 @@ import { CloudChip } from "../ui/cloud/CloudChip";
 import { CloudNotices } from "../ui/cloud/CloudNotices";
 import { beforeTakingLabel, newerTakenNotice } from "../ui/cloud/cloudTexts";
 import { useCloudSync, type CloudSync } from "../ui/cloud/useCloudSync";
+import { checkStale, pushRollToCloud } from "../cloud";
+import { useBrowserEdits, type BrowserEdits } from "../cloud/useBrowserEdits";
 import {
   fixButtonText,
   fixOfferLine,
@@ -27,10 +29,12 @@ export interface EditorCloudInput {
   /** Takes a name that came with the newer copy. */
   adoptName: (name: string) => void;
   showToast: (text: string) => void;
+  /** Opens "What came in from the browser" for the last settle. */
+  onShowReceipt?: () => void;
 }
 
 export interface EditorCloud {
-  sync: CloudSync;
+  sync: CloudSync & BrowserEdits;
   chip: ReactNode;
   notices: ReactNode;
   onNameBlur: (name: string) => void;
@@ -46,8 +50,16 @@ export function useEditorCloud({
   autosave,
   adoptName,
   showToast,
+  onShowReceipt,
 }: EditorCloudInput): EditorCloud {
-  const sync = useCloudSync(project, roll, dispatch);
+  const base = useCloudSync(project, roll, dispatch);
+  const edits = useBrowserEdits(project.id, roll, {
+    replaceRoll: (r) => dispatch({ type: "replaceRoll", roll: r }),
+    pushRoll: (r) => pushRollToCloud(project.id, r),
+    refresh: () => void base.refresh(),
+    checkStale: () => checkStale(project.id),
+  });
+  const sync = { ...base, ...edits };
   const { status } = sync;
   const { retryBackup, resumeBackup, snapshot } = autosave;
 
@@ -82,7 +94,12 @@ export function useEditorCloud({
   if (!cloudConfigured) return { sync, chip: null, notices: null, onNameBlur };
   const notices = (
     <>
-      <CloudNotices cloud={sync} backupBlocked={autosave.backupBlocked} onTakeNewer={takeNewer} />
+      <CloudNotices
+        cloud={{ ...sync, lastPull: sync.lastPull?.summary ?? null }}
+        backupBlocked={autosave.backupBlocked}
+        onTakeNewer={takeNewer}
+        onShowReceipt={onShowReceipt}
+      />
       {fix.offer && (
         <div className="fix-offer" role="status">
           <div className="fo-text">
@@ -100,5 +117,10 @@ export function useEditorCloud({
       )}
     </>
   );
-  return { sync, chip: <CloudChip status={status} />, notices, onNameBlur };
+  return {
+    sync,
+    chip: <CloudChip status={status} previewing={sync.previewing} onReview={() => void sync.review()} />,
+    notices,
+    onNameBlur,
+  };
 }

@@ -61,6 +61,12 @@ export function ReviewOnlineSheet({
   const openCompliance = useCallback((section: FindingSection) => onOpenCompliance?.(section), [onOpenCompliance]);
   const checklist = useChecklist(onOpenCompliance ? roll : null, "publish", openCompliance);
 
+  // Edits may have come in since the sync state was last read.
+  const refresh = cloud.refresh;
+  useEffect(() => {
+    refresh?.();
+  }, [refresh]);
+
   useEffect(() => {
     let live = true;
     void loadCloudLink(project.id).then((l) => live && setLink(l));
