@@ -172,7 +172,7 @@ export const standalone = [
         for (const f of files) {
           const s = videoStream(join(proxies, f));
           assert.equal(s.codec_name, "h264");
-          assert.equal(s.height, Number(/-(\d+)\.mp4$/.exec(f)[1]));
+          assert.equal(s.height, Number(/-(\d+)_review\.mp4$/.exec(f)?.[1]));
           assert.equal(Number(s.nb_read_frames), frames);
           if (v1.renditions)
             assert.ok(
@@ -216,7 +216,7 @@ export const standalone = [
         await toggleRow(app, "Ferry Captain");
         await app.waitFor(() =>
           app.execute(
-            "return !!document.querySelector('.sync-row.off') && document.querySelector('.sync-foot .primary').textContent === 'Accept 3, hold 1'",
+            "return !!document.querySelector('.sync-row.off') && document.querySelector('.sync-foot .btn-primary').textContent === 'Accept 3, hold 1'",
           ),
         );
         await shot(app, "one-held");

@@ -293,7 +293,7 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
       ) : null}
       <footer className="sync-foot">
         {receipt ? (
-          <button type="button" className="btn" onClick={onClose}>
+          <button type="button" className="btn-ghost" onClick={onClose}>
             Close
           </button>
         ) : (
@@ -303,12 +303,12 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
                 ? "Held changes stay out of every render. The next published version declines them."
                 : "Nothing is applied until you accept."}
             </span>
-            <button type="button" className="btn" disabled={busy} onClick={onClose}>
+            <button type="button" className="btn-ghost" disabled={busy} onClick={onClose}>
               {inline ? "Cancel" : "Not now"}
             </button>
             <button
               type="button"
-              className="btn primary"
+              className="btn-primary"
               disabled={busy || (!applicable && !waitingChanged)}
               onClick={() => onAccept?.([...held])}
             >

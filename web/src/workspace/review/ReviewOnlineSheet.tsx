@@ -140,14 +140,14 @@ export function ReviewOnlineSheet({
               : "Not online yet."}
         </p>
         {pageUrl && (
-          <button type="button" className="btn" onClick={() => void openUrl(pageUrl).catch(() => {})}>
+          <button type="button" className="btn-ghost" onClick={() => void openUrl(pageUrl).catch(() => {})}>
             Open in browser
           </button>
         )}
         {pending > 0 ? (
           <p className="review-waiting">
             {`${edits(pending)} ${pending === 1 ? "is" : "are"} not in this roll.`}{" "}
-            <button type="button" className="btn" disabled={cloud.previewing} onClick={() => void cloud.review()}>
+            <button type="button" className="btn-ghost" disabled={cloud.previewing} onClick={() => void cloud.review()}>
               {cloud.previewing ? "Opening" : `Review ${pending} edit${pending === 1 ? "" : "s"}`}
             </button>
           </p>
@@ -164,7 +164,7 @@ export function ReviewOnlineSheet({
             {onOpenCompliance ? checklist.card : null}
             <button
               type="button"
-              className="btn primary"
+              className="btn-primary"
               disabled={rendering}
               title={rendering ? "A render is already running" : undefined}
               onClick={() => void publish()}
@@ -198,6 +198,7 @@ export function ReviewOnlineSheet({
       name={season?.seriesName ?? project.name}
       onClose={close}
       locked={publishing || settling}
+      wide
     >
       <div className="review-sheet">
         {season && (
