@@ -3,28 +3,22 @@
 // settling with holds, the refusals when the hosted copy or an edit moved on,
 // and undo with its race against a browser write.
 import { blankRoll, newRollConfig, type Roll } from "../model/roll";
-import { cloudAgainst, hook, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
+import {
+  cloudAgainst,
+  hook,
+  startBackend,
+  testAddress,
+  testPassword,
+  stubLinkFiles,
+  type TestBackend,
+} from "./testBackend";
 
 let b: TestBackend;
 let m: Awaited<ReturnType<typeof cloudAgainst>>;
 let edits: typeof import("./browserEdits");
 let owner: string;
 let reviewer: string;
-const links = new Map<string, string>();
-
-// The host's link files answer at the ipc boundary; everything else goes to the backend.
-function stubHost() {
-  const real = globalThis.fetch;
-  vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
-    const url = String(input instanceof Request ? input.url : input);
-    if (!url.startsWith("/ipc/")) return real(input, init);
-    const body = JSON.parse(String(init?.body ?? "{}")) as { projectId: string; json?: string };
-    let answer: unknown = null;
-    if (url.endsWith("read_cloud_link")) answer = links.get(body.projectId) ?? null;
-    else if (url.endsWith("write_cloud_link")) links.set(body.projectId, body.json!);
-    return new Response(JSON.stringify(answer), { headers: { "Content-Type": "application/json" } });
-  });
-}
+let links: Map<string, string>;
 
 function theRoll(): Roll {
   return {
@@ -61,7 +55,7 @@ const stage = (projectId: string, edit: Record<string, unknown>, as: string | nu
 
 beforeAll(async () => {
   b = await startBackend();
-  stubHost();
+  links = stubLinkFiles();
   m = await cloudAgainst(b);
   edits = await import("./browserEdits");
   const ownerEmail = testAddress("editor");

@@ -8,7 +8,15 @@ import { join } from "node:path";
 import { blankRoll, newRollConfig, type Roll } from "../model/roll";
 import { RenderCancelled } from "../render/renderRoll";
 import type { PublishDeps, PublishProgress } from "./publish";
-import { cloudAgainst, hook, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
+import {
+  cloudAgainst,
+  hook,
+  startBackend,
+  testAddress,
+  testPassword,
+  stubLinkFiles,
+  type TestBackend,
+} from "./testBackend";
 
 let b: TestBackend;
 let m: Awaited<ReturnType<typeof cloudAgainst>>;
@@ -16,23 +24,10 @@ let publish: typeof import("./publish");
 let versions: typeof import("./versions");
 let hash: typeof import("./contentHash");
 let owner: string;
-const links = new Map<string, string>();
+let links: Map<string, string>;
 const dir = mkdtempSync(join(tmpdir(), "orvane-publish-"));
 const opened: string[] = [];
 const rendered: { basename: string; width: number }[] = [];
-
-function stubHost() {
-  const real = globalThis.fetch;
-  vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
-    const url = String(input instanceof Request ? input.url : input);
-    if (!url.startsWith("/ipc/")) return real(input, init);
-    const body = JSON.parse(String(init?.body ?? "{}")) as { projectId: string; json?: string };
-    let answer: unknown = null;
-    if (url.endsWith("read_cloud_link")) answer = links.get(body.projectId) ?? null;
-    else if (url.endsWith("write_cloud_link")) links.set(body.projectId, body.json!);
-    return new Response(JSON.stringify(answer), { headers: { "Content-Type": "application/json" } });
-  });
-}
 
 function deps(stopAfter = Infinity): PublishDeps {
   return {
@@ -70,7 +65,7 @@ function theRoll(): Roll {
 
 beforeAll(async () => {
   b = await startBackend();
-  stubHost();
+  links = stubLinkFiles();
   m = await cloudAgainst(b);
   publish = await import("./publish");
   versions = await import("./versions");

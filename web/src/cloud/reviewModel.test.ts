@@ -9,28 +9,14 @@ import {
   takeCells,
 } from "./reviewModel";
 import type { StagedEdit } from "./stagedEdits";
+import { stagedEditOf } from "./testEdits";
 
 const roll: Roll = {
   ...blankRoll(newRollConfig()),
   blocks: [{ id: "A", type: "pairs", heading: "CAST", rows: [{ id: "a1", role: "Lead", name: "Ann Lee" }] }],
 };
 
-const edit = (id: string, f: Partial<StagedEdit>): StagedEdit => ({
-  id,
-  block_id: "A",
-  row_id: null,
-  field: "name",
-  old_value: null,
-  new_value: null,
-  op: "set",
-  after_row_id: null,
-  author_id: null,
-  created_at: `2026-01-01T00:00:0${id.length}Z`,
-  from_verification: null,
-  held_at: null,
-  held_value: null,
-  ...f,
-});
+const edit = (id: string, f: Partial<StagedEdit>) => stagedEditOf(id, f, `2026-01-01T00:00:0${id.length}Z`);
 
 // A new row made by its name, given a role in another edit, a rename, and an edit with nothing to land on.
 const edits = [

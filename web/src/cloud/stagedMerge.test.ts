@@ -4,6 +4,7 @@ import { blankRoll, newRollConfig, type Block, type Roll } from "../model/roll";
 import { mergeStagedEdits, type StagedMerge } from "./stagedMerge";
 import { acceptButtonLabel, expandHolds, moveTargetsFor, orderStagedEdits, parseEndingAnswers } from "./stagedEdits";
 import type { StagedEdit } from "./stagedEdits";
+import { stagedEditOf } from "./testEdits";
 
 function roll(): Roll {
   const blocks: Block[] = [
@@ -32,25 +33,8 @@ function roll(): Roll {
 }
 
 let seq = 0;
-function edit(id: string, fields: Partial<StagedEdit>): StagedEdit {
-  seq++;
-  return {
-    id,
-    block_id: "A",
-    row_id: null,
-    field: "name",
-    old_value: null,
-    new_value: null,
-    op: "set",
-    after_row_id: null,
-    author_id: null,
-    created_at: `2026-01-01T00:00:${String(seq % 60).padStart(2, "0")}Z`,
-    from_verification: null,
-    held_at: null,
-    held_value: null,
-    ...fields,
-  };
-}
+const edit = (id: string, fields: Partial<StagedEdit>) =>
+  stagedEditOf(id, fields, `2026-01-01T00:00:${String(++seq % 60).padStart(2, "0")}Z`);
 
 const rowsOf = (r: Roll, id: string) =>
   (r.blocks.find((b) => b.id === id) as { rows?: { id: string; name?: string; role?: string; title?: string }[] })
