@@ -11,6 +11,7 @@ import { connect, createServer } from "node:net";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { root } from "./harness.mjs";
+import { clickOn } from "./input.mjs";
 
 const buildDir = join(root, "build");
 export const binary = join(buildDir, "orvane-local-cloud");
@@ -113,4 +114,36 @@ export async function switchablePort(port, target) {
       if (mode !== "down") await new Promise((r) => server.close(() => r()));
     },
   };
+}
+
+const heading = (app) => app.execute("return document.querySelector('h1.frame-title')?.textContent ?? null");
+const bodyText = (app) => app.execute("return document.body.innerText");
+
+export async function typeInto(app, css, value) {
+  const id = await app.waitFor(() => app.find(css), { timeout: 20000 });
+  await app.cmd("POST", `/element/${id}/clear`, {});
+  await app.cmd("POST", `/element/${id}/value`, { text: value });
+}
+
+// Signs in with a password; an account made by the test hook agrees to the terms at the gate.
+export async function signIn(app, email, password) {
+  await app.waitFor(async () => (await heading(app)) === "Sign in", { timeout: 60000 });
+  await typeInto(app, ".signin-field input[type=email]", email);
+  await typeInto(app, ".signin-field input[type=password]", password);
+  if (!(await app.execute("return document.querySelector('#signin-agree').checked"))) {
+    await app.cmd("POST", `/element/${await app.find("#signin-agree")}/click`, {});
+  }
+  await clickOn(app, ".signin-submit", "Sign in");
+  await app.waitFor(
+    async () => {
+      if ((await bodyText(app)).includes("Send me product news")) await clickOn(app, ".signin-submit", "Continue");
+      if ((await heading(app)) === "Before you carry on") {
+        const box = await app.find("input[type=checkbox]");
+        if (!(await app.cmd("GET", `/element/${box}/selected`))) await app.cmd("POST", `/element/${box}/click`, {});
+        await clickOn(app, ".btn-primary", "I agree");
+      }
+      return app.execute("return !!document.querySelector('.home-rail .home-chip')");
+    },
+    { timeout: 60000 },
+  );
 }

@@ -5,7 +5,7 @@
 // without the held one, which still waits online.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -24,35 +24,10 @@ import {
 const bodyText = (app) => app.execute("return document.body.innerText");
 const waitText = (app, want, timeout = 60000) =>
   app.waitFor(async () => (await bodyText(app)).includes(want), { timeout });
-const heading = (app) => app.execute("return document.querySelector('h1.frame-title')?.textContent ?? null");
 const shot = async (app, state) => {
   await atRest(app);
   await app.screenshot(`review-online-${state}`);
 };
-
-async function typeInto(app, css, value) {
-  const id = await app.waitFor(() => app.find(css), { timeout: 20000 });
-  await app.cmd("POST", `/element/${id}/clear`, {});
-  await app.cmd("POST", `/element/${id}/value`, { text: value });
-}
-
-// An account made by the test hook signs in with its password and agrees to the terms at the gate.
-async function signIn(app, email, password) {
-  await app.waitFor(async () => (await heading(app)) === "Sign in", { timeout: 60000 });
-  await typeInto(app, ".signin-field input[type=email]", email);
-  await typeInto(app, ".signin-field input[type=password]", password);
-  if (!(await app.execute("return document.querySelector('#signin-agree').checked"))) {
-    await app.cmd("POST", `/element/${await app.find("#signin-agree")}/click`, {});
-  }
-  await clickOn(app, ".signin-submit", "Sign in");
-  await app.waitFor(
-    async () => {
-      if ((await bodyText(app)).includes("Send me product news")) await clickOn(app, ".signin-submit", "Continue");
-      return app.execute("return !!document.querySelector('.home-rail .home-chip')");
-    },
-    { timeout: 60000 },
-  );
-}
 
 // A short HD roll, so each publish renders in seconds.
 const production = {
@@ -223,10 +198,12 @@ export const standalone = [
         await clickOn(app, ".sync-foot button", "Accept 3, hold 1");
         await waitText(app, "3 browser edits merged. The render will include them.");
         await shot(app, "merged");
-        const names = await app.execute(
-          "return [...document.querySelectorAll(\"input[placeholder='Name']\")].map((i) => i.value)",
-        );
-        for (const want of ["Ann Leigh", "Eli Moss"]) assert.ok(names.includes(want), `${want} not in ${names}`);
+        // The roll took them: its saved file has them.
+        const saved = join(home, ".local/share/Orvane/projects/a11ce5.orvane");
+        await app.waitFor(() => {
+          const text = readFileSync(saved, "utf8");
+          return text.includes("Ann Leigh") && text.includes("Eli Moss") && !text.includes("Ferry Captain");
+        });
         const open = await b.sql(
           "select new_value, held_at is not null as held from public.staged_edits where project_id = $1 and applied_at is null",
           [hostedId],

@@ -66,7 +66,7 @@ const cases: Case[] = [
       expect(rowsOf(m.roll, "A")[0].name).toBe("Ann Leigh");
       expect(m.outcomes.map((o) => [o.conflict, o.localValue, o.section, o.rowLabel])).toEqual([
         [false, "Ann Lee", "CAST", "Lead"],
-        [true, "Grip", "CREW", "Best Boy"],
+        [true, "Grip", "CREW", "Grip"],
       ]);
     },
   },

@@ -264,7 +264,8 @@ function rowLabelOf(rolls: readonly Roll[], rowId: string | null): string | null
 
 function outcomeOf(before: Roll, merged: Roll, e: StagedEdit, kind: StagedKind): StagedEditOutcome {
   const localValue = localValueOf(before, e);
-  const block = merged.blocks.find((b) => b.id === e.block_id) ?? before.blocks.find((b) => b.id === e.block_id);
+  // the section and the credit as the user knows them now; a new one as the edits make it
+  const block = before.blocks.find((b) => b.id === e.block_id) ?? merged.blocks.find((b) => b.id === e.block_id);
   const set = (e.op ?? "set") === "set";
   const old = e.old_value ?? "";
   return {
@@ -274,7 +275,7 @@ function outcomeOf(before: Roll, merged: Roll, e: StagedEdit, kind: StagedKind):
     rowId: e.row_id,
     field: e.field,
     section: block?.heading ?? "",
-    rowLabel: rowLabelOf([merged, before], e.row_id),
+    rowLabel: rowLabelOf([before, merged], e.row_id),
     localValue,
     oldValue: e.old_value,
     newValue: e.new_value,
