@@ -17,6 +17,7 @@ import {
   certDir,
   prepareCertificates,
   publishableKey,
+  signIn,
   sitePort,
   testHook,
 } from "../localCloud.mjs";
