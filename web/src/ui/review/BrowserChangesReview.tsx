@@ -1,7 +1,7 @@
 // The list of browser edits to take or hold, section by section, with who made
 // each and what it changes; in receipt mode the same list of what came in.
 // Reviewers' texts are shown as text only, never as markup.
-import { useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { BrowserEditsPreview } from "../../cloud/browserEdits";
 import {
   effectiveHolds,
@@ -50,6 +50,9 @@ const hovers: Record<string, string> = {
   skipped: "Waiting",
   held: "Held",
 };
+
+// Toggles come in bursts; the merged roll's runtime is worked out once they pause.
+const runtimeDelay = 250;
 
 function runtimeOf(roll: Roll): number | null {
   try {
@@ -114,6 +117,96 @@ function CellValues({ cell, ending }: { cell: ReviewCell; ending: boolean }) {
   );
 }
 
+interface RowContext {
+  byId: ReadonlyMap<string, StagedEdit>;
+  authors: Record<string, string>;
+  noteFor?: (verificationId: string) => string | null | undefined;
+  receipt: boolean;
+}
+
+function whoChanged(cell: ReviewCell, { byId, authors }: RowContext): string {
+  const names = new Set<string>();
+  for (const id of cell.ids) {
+    const e = byId.get(id);
+    if (!e) continue;
+    names.add(e.from_verification ? "The person the credit names" : (e.author_id && authors[e.author_id]) || "A guest");
+  }
+  return [...names].join(", ");
+}
+
+function verificationNote(cell: ReviewCell, { byId, noteFor }: RowContext): string | null {
+  for (const id of cell.ids) {
+    const v = byId.get(id)?.from_verification;
+    const note = v ? noteFor?.(v) : null;
+    if (note) return `“${note}”`;
+  }
+  return null;
+}
+
+function cellHint(cell: ReviewCell, taken: boolean, { byId, receipt }: RowContext): string | null {
+  if (receipt || cell.kind === "skipped") return null;
+  const movedOn = cell.ids.some((id) => {
+    const e = byId.get(id);
+    return !!e && e.held_value !== null && e.held_value !== e.new_value;
+  });
+  if (!taken && movedOn) return "Changed in the browser since you held it.";
+  if (cell.conflict) return taken ? "Changed here too. Untick it to keep yours." : "Changed here too. Yours stays.";
+  return null;
+}
+
+interface ReviewRowProps {
+  cell: ReviewCell;
+  taken: boolean;
+  context: RowContext;
+  onToggle: (cell: ReviewCell, take: boolean) => void;
+}
+
+// One cell of the review; drawn again only when its own state changes, so a toggle stays quick in a long list.
+const ReviewRow = memo(function ReviewRow({ cell, taken, context, onToggle }: ReviewRowProps) {
+  const { byId, receipt } = context;
+  const waiting = cell.kind === "skipped";
+  const ending = cell.ids.some((id) => {
+    const e = byId.get(id);
+    return !!e && isEndingEdit(e);
+  });
+  const kind = !waiting && !taken ? "held" : cell.kind;
+  const label = waiting
+    ? taken
+      ? "Dismiss this change"
+      : "Keep it waiting"
+    : taken
+      ? "Hold this change"
+      : "Take this change";
+  const credit = ending ? "Finish the roll" : (cell.rowLabel ?? cell.fields[0].localValue ?? cell.section ?? "");
+  const note = verificationNote(cell, context);
+  const why = cellHint(cell, taken, context);
+  return (
+    <li
+      className={["sync-row", cell.kind, cell.conflict ? "conflict" : "", taken ? "" : "off"].filter(Boolean).join(" ")}
+    >
+      <span className="sync-choice">
+        {receipt ? (
+          taken ? null : (
+            <span className="sync-held">{waiting ? "Dismissed" : "Held"}</span>
+          )
+        ) : (
+          <Toggle checked={taken} label={label} onChange={() => onToggle(cell, !taken)} />
+        )}
+      </span>
+      <span className="sync-mark" title={hovers[kind]}>
+        {kind === "skipped" || kind === "held" ? "" : marks[kind]}
+      </span>
+      <span className="sync-credit">{credit}</span>
+      <CellValues cell={cell} ending={ending} />
+      <span className="sync-who">
+        {whoChanged(cell, context)}
+        {note ? <span className="sync-note"> {note}</span> : null}
+      </span>
+      {why ? <span className="sync-hint">{why}</span> : null}
+    </li>
+  );
+});
+
 export function BrowserChangesReview(props: BrowserChangesReviewProps) {
   const { preview, roll, mode, busy = false, error, onAccept, onClose, noteFor, inline = false } = props;
   const receipt = mode === "receipt";
@@ -129,11 +222,14 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
 
   // The runtime of the roll as it is does not change while toggling; the merged one follows the holds lazily.
   const baseRuntime = useMemo(() => runtimeOf(roll), [roll]);
-  const lazyHeld = useDeferredValue(held);
-  const mergedRuntime = useMemo(
-    () => runtimeOf(mergeStagedEdits(roll, edits, { hold: lazyHeld }).roll),
-    [roll, edits, lazyHeld],
-  );
+  const [mergedRuntime, setMergedRuntime] = useState<number | null>(null);
+  useEffect(() => {
+    const t = setTimeout(
+      () => setMergedRuntime(runtimeOf(mergeStagedEdits(roll, edits, { hold: held }).roll)),
+      runtimeDelay,
+    );
+    return () => clearTimeout(t);
+  }, [roll, edits, held]);
   const runtime =
     baseRuntime !== null && mergedRuntime !== null && Math.round(baseRuntime) !== Math.round(mergedRuntime)
       ? { from: formatRuntime(baseRuntime), to: formatRuntime(mergedRuntime) }
@@ -148,85 +244,20 @@ export function BrowserChangesReview(props: BrowserChangesReviewProps) {
   const toggle = (cells: readonly ReviewCell[], take: boolean) =>
     setHolds(take ? takeCells(roll, edits, held, cells) : holdCells(held, cells));
 
-  const who = (cell: ReviewCell) => {
-    const names = new Set<string>();
-    for (const id of cell.ids) {
-      const e = byId.get(id);
-      if (!e) continue;
-      names.add(
-        e.from_verification
-          ? "The person the credit names"
-          : (e.author_id && preview.authors[e.author_id]) || "A guest",
-      );
-    }
-    return [...names].join(", ");
-  };
-  const noteOf = (cell: ReviewCell) => {
-    for (const id of cell.ids) {
-      const v = byId.get(id)?.from_verification;
-      const note = v ? noteFor?.(v) : null;
-      if (note) return `“${note}”`;
-    }
-    return null;
-  };
-  const hint = (cell: ReviewCell, taken: boolean) => {
-    if (receipt || cell.kind === "skipped") return null;
-    const movedOn = cell.ids.some((id) => {
-      const e = byId.get(id);
-      return !!e && e.held_value !== null && e.held_value !== e.new_value;
-    });
-    if (!taken && movedOn) return "Changed in the browser since you held it.";
-    if (cell.conflict) return taken ? "Changed here too. Untick it to keep yours." : "Changed here too. Yours stays.";
-    return null;
-  };
-
-  const row = (cell: ReviewCell) => {
-    const taken = isTaken(cell, held);
-    const waiting = cell.kind === "skipped";
-    const ending = cell.ids.some((id) => {
-      const e: StagedEdit | undefined = byId.get(id);
-      return !!e && isEndingEdit(e);
-    });
-    const kind = !waiting && !taken ? "held" : cell.kind;
-    const label = waiting
-      ? taken
-        ? "Dismiss this change"
-        : "Keep it waiting"
-      : taken
-        ? "Hold this change"
-        : "Take this change";
-    const credit = ending ? "Finish the roll" : (cell.rowLabel ?? cell.fields[0].localValue ?? cell.section ?? "");
-    const note = noteOf(cell);
-    const why = hint(cell, taken);
-    return (
-      <li
-        key={cell.key}
-        className={["sync-row", cell.kind, cell.conflict ? "conflict" : "", taken ? "" : "off"]
-          .filter(Boolean)
-          .join(" ")}
-      >
-        <span className="sync-choice">
-          {receipt ? (
-            taken ? null : (
-              <span className="sync-held">{waiting ? "Dismissed" : "Held"}</span>
-            )
-          ) : (
-            <Toggle checked={taken} label={label} onChange={() => toggle([cell], !taken)} />
-          )}
-        </span>
-        <span className="sync-mark" title={hovers[kind]}>
-          {kind === "skipped" || kind === "held" ? "" : marks[kind]}
-        </span>
-        <span className="sync-credit">{credit}</span>
-        <CellValues cell={cell} ending={ending} />
-        <span className="sync-who">
-          {who(cell)}
-          {note ? <span className="sync-note"> {note}</span> : null}
-        </span>
-        {why ? <span className="sync-hint">{why}</span> : null}
-      </li>
-    );
-  };
+  const rowContext = useMemo<RowContext>(
+    () => ({ byId, authors: preview.authors, noteFor, receipt }),
+    [byId, preview.authors, noteFor, receipt],
+  );
+  const heldRef = useRef(held);
+  heldRef.current = held;
+  const onToggle = useCallback(
+    (cell: ReviewCell, take: boolean) =>
+      setHolds(take ? takeCells(roll, edits, heldRef.current, [cell]) : holdCells(heldRef.current, [cell])),
+    [roll, edits],
+  );
+  const row = (cell: ReviewCell) => (
+    <ReviewRow key={cell.key} cell={cell} taken={isTaken(cell, held)} context={rowContext} onToggle={onToggle} />
+  );
 
   const phaseOf = (blockId: string, name: string) => {
     const block = roll.blocks.find((b) => b.id === blockId);
