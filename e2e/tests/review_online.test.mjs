@@ -82,6 +82,13 @@ const versionsOf = (b, hostedId) =>
     [hostedId],
   );
 
+// The publish button's text: "Render and upload v<n>", with " anyway" while findings are open.
+const publishLabel = (app) =>
+  app.execute(
+    `return [...document.querySelectorAll('.review-sheet button')]
+       .find((b) => b.textContent.startsWith('Render and upload'))?.textContent`,
+  );
+
 async function publish(app, label, n) {
   await clickOn(app, ".review-sheet button", label);
   await app.waitFor(() => app.execute("return !!document.querySelector('.publish-bar')"), { timeout: 30000 });
@@ -128,9 +135,7 @@ export const standalone = [
         await shot(app, "first");
 
         // v1: the ladder rendered, uploaded, recorded.
-        const v1Label = await app.execute(
-          "return [...document.querySelectorAll('.review-sheet button')].find((b) => b.textContent.startsWith('Render and upload'))?.textContent",
-        );
+        const v1Label = await publishLabel(app);
         assert.match(v1Label, /^Render and upload v1( anyway)?$/);
         await publish(app, v1Label, 1);
         await shot(app, "v1-up");
@@ -192,7 +197,8 @@ export const standalone = [
         await toggleRow(app, "Ferry Captain");
         await app.waitFor(() =>
           app.execute(
-            "return !!document.querySelector('.sync-row.off') && document.querySelector('.sync-foot .btn-primary').textContent === 'Accept 3, hold 1'",
+            `return !!document.querySelector('.sync-row.off')
+             && document.querySelector('.sync-foot .btn-primary').textContent === 'Accept 3, hold 1'`,
           ),
         );
         await shot(app, "one-held");
@@ -206,19 +212,16 @@ export const standalone = [
           return text.includes("Ann Leigh") && text.includes("Eli Moss") && !text.includes("Ferry Captain");
         });
         const open = await b.sql(
-          "select new_value, held_at is not null as held from public.staged_edits where project_id = $1 and applied_at is null",
+          "select new_value, held_at is not null as held from public.staged_edits " +
+            "where project_id = $1 and applied_at is null",
           [hostedId],
         );
         assert.deepEqual(open, [{ new_value: "Ferry Captain", held: true }]);
 
         // v2 takes the merged credits and declines the held one.
-        await publish(
-          app,
-          await app.execute(
-            "return [...document.querySelectorAll('.review-sheet button')].find((b) => b.textContent.startsWith('Render and upload v2'))?.textContent",
-          ),
-          2,
-        );
+        const v2Label = await publishLabel(app);
+        assert.match(v2Label, /^Render and upload v2( anyway)?$/);
+        await publish(app, v2Label, 2);
         await shot(app, "v2-up");
         const [, v2] = await versionsOf(b, hostedId);
         assert.equal(v2.n, 2);

@@ -39,7 +39,7 @@ function editsOf(roll: Roll, count: number): StagedEdit[] {
         op: "set",
         after_row_id: null,
         author_id: "u1",
-        created_at: `2026-01-01T00:${String(Math.floor(out.length / 60) % 60).padStart(2, "0")}:${String(out.length % 60).padStart(2, "0")}Z`,
+        created_at: new Date(Date.UTC(2026, 0, 1) + out.length * 1000).toISOString(),
         from_verification: null,
         held_at: null,
         held_value: null,

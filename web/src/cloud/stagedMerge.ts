@@ -283,7 +283,7 @@ function outcomeOf(before: Roll, merged: Roll, e: StagedEdit, kind: StagedKind):
   };
 }
 
-/** The browser edits merged into the roll; `hold` keeps edits out, `keepLocal` settles them keeping the roll's value. */
+/** The browser edits merged into the roll: `hold` keeps edits out, `keepLocal` settles them keeping the roll as is. */
 export function mergeStagedEdits(roll: Roll, edits: readonly StagedEdit[], options: MergeOptions = {}): StagedMerge {
   const endings = edits.filter(isEndingEdit);
   if (endings.length === 0) return mergeSections(roll, edits, options);
