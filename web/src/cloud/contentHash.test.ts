@@ -2,7 +2,7 @@ import { createHash } from "node:crypto";
 import { migrateRoll } from "../model/migrate";
 import { newRollConfig, type Roll } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
-import { canonicalJson, rollContentHash } from "./contentHash";
+import { canonicalJson, hashedView, rollContentHash } from "./contentHash";
 
 describe("canonicalJson", () => {
   it.each([
@@ -25,10 +25,14 @@ describe("rollContentHash", () => {
   const cast = (r: Roll) =>
     r.blocks.find((b) => b.type === "pairs") as Extract<Roll["blocks"][number], { type: "pairs" }>;
 
-  it("is SHA-256 of the canonical text, in lower-case hex", async () => {
-    const r = { blocks: [], styles: {} } as unknown as Roll;
-    const expected = createHash("sha256").update('{"blocks":[],"styles":{}}').digest("hex");
+  it("is SHA-256 of the canonical text of what it keeps, in lower-case hex", async () => {
+    const r = roll();
+    r.blocks = Array.from({ length: 400 }, () => structuredClone(r.blocks)).flat();
+    const expected = createHash("sha256")
+      .update(canonicalJson(hashedView(r)))
+      .digest("hex");
     expect(await rollContentHash(r)).toBe(expected);
+    expect(expected).toMatch(/^[0-9a-f]{64}$/);
   });
 
   it("leaves out what the review page never shows, and follows every credit", async () => {

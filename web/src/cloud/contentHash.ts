@@ -10,12 +10,23 @@ export { shareableRoll } from "../reading/sources/records";
 export function canonicalJson(value: unknown): string {
   if (value === null || value === undefined) return "null";
   if (typeof value !== "object") return JSON.stringify(value) ?? "null";
-  if (Array.isArray(value)) return "[" + value.map((v) => canonicalJson(v)).join(",") + "]";
+  if (Array.isArray(value)) {
+    let out = "[";
+    for (let i = 0; i < value.length; i++) out += (i ? "," : "") + canonicalJson(value[i]);
+    return out + "]";
+  }
   const record = value as Record<string, unknown>;
-  const keys = Object.keys(record)
-    .filter((k) => record[k] !== undefined)
-    .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  return "{" + keys.map((k) => JSON.stringify(k) + ":" + canonicalJson(record[k])).join(",") + "}";
+  // The default sort compares UTF-16 code units, the order wanted here.
+  const keys = Object.keys(record).sort();
+  let out = "{";
+  let first = true;
+  for (const k of keys) {
+    const v = record[k];
+    if (v === undefined) continue;
+    out += (first ? "" : ",") + JSON.stringify(k) + ":" + canonicalJson(v);
+    first = false;
+  }
+  return out + "}";
 }
 
 const leftOut = [
@@ -73,7 +84,44 @@ async function sha256Hex(text: string): Promise<string> {
   return hex;
 }
 
+// A 5,000-name roll takes longer than a frame to write out: the blocks are
+// written a few milliseconds at a time, giving the page a turn in between.
+const sliceMs = 4;
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+async function canonicalInSlices(view: Loose): Promise<string> {
+  let out = "{";
+  let first = true;
+  for (const k of Object.keys(view).sort()) {
+    const v = view[k];
+    if (v === undefined) continue;
+    out += (first ? "" : ",") + JSON.stringify(k) + ":";
+    first = false;
+    if (k !== "blocks" || !Array.isArray(v)) {
+      out += canonicalJson(v);
+      continue;
+    }
+    out += "[";
+    let since = performance.now();
+    for (let i = 0; i < v.length; i++) {
+      out += (i ? "," : "") + canonicalJson(v[i]);
+      if (performance.now() - since > sliceMs) {
+        await nextTurn();
+        since = performance.now();
+      }
+    }
+    out += "]";
+  }
+  return out + "}";
+}
+
 /** 64 lower-case hex digits of SHA-256 over the canonical text of the hashed view. */
-export function rollContentHash(roll: Roll): Promise<string> {
-  return sha256Hex(canonicalJson(hashedView(roll)));
+export async function rollContentHash(roll: Roll): Promise<string> {
+  return sha256Hex(await canonicalInSlices(hashedView(roll)));
+}
+
+/** SHA-256 of the canonical text of a whole document, as sent or as read back. */
+export async function canonicalHash(doc: unknown): Promise<string> {
+  const record = doc && typeof doc === "object" && !Array.isArray(doc);
+  return sha256Hex(record ? await canonicalInSlices(doc as Loose) : canonicalJson(doc));
 }

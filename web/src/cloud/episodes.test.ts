@@ -3,7 +3,7 @@
 // (read through their open browser edits) still carry it, and the staged
 // edits that fix it.
 import { findNameInDoc, type OpenEdit } from "./episodes";
-import { computerAgainst, type Computer } from "./testComputer";
+import { signedInComputer, stopComputers, type Computer } from "./testComputer";
 import { hook, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
 
 const doc = {
@@ -80,12 +80,11 @@ describe("fixing a name in other episodes", () => {
     b = await startBackend();
     const email = testAddress("episodes");
     await hook(b, "users", { email, password: testPassword });
-    a = await computerAgainst(b);
-    await a.auth.passwordSignIn(email, testPassword);
+    a = await signedInComputer(b, email);
   });
 
   afterAll(async () => {
-    a?.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(a);
     await b?.stop().catch(() => {});
   });
 

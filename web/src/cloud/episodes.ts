@@ -2,7 +2,8 @@
 // stands (in the hosted roll or in a browser edit waiting on it), and the
 // staged edits that fix it there.
 import type { Roll } from "../model/roll";
-import { backendClient, fetchAllPages, getSessionOrOffline, noCloudMessage } from "./client";
+import { backendClient, getSessionOrOffline, noCloudMessage } from "./client";
+import { readOpenEdits, type Client } from "./status";
 
 /** An open staged edit as the name search reads it (the backend's columns). */
 export interface OpenEdit {
@@ -124,20 +125,8 @@ export function findNameInDoc(doc: unknown, openEdits: readonly OpenEdit[], name
   return out;
 }
 
-type Client = NonNullable<ReturnType<typeof backendClient>>;
-
-function openEdits(c: Client, projectId: string): Promise<OpenEdit[]> {
-  return fetchAllPages<OpenEdit>((from, to) =>
-    c
-      .from("staged_edits")
-      .select("id, block_id, row_id, field, old_value, new_value, op")
-      .eq("project_id", projectId)
-      .is("applied_at", null)
-      .order("created_at", { ascending: true })
-      .order("id", { ascending: true })
-      .range(from, to),
-  );
-}
+const openEdits = (c: Client, projectId: string) =>
+  readOpenEdits<OpenEdit>(c, "id, block_id, row_id, field, old_value, new_value, op", [projectId]);
 
 interface EpisodeRow {
   id: string;

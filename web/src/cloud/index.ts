@@ -64,14 +64,19 @@ export { autoPutOnline, linkToCloudProject, putOnline } from "./online";
 export {
   fetchCloudCopy,
   learnedFromEpisodes,
-  listCloudProjects,
-  localIdsByCloudId,
   openCloudProduction,
   renameCloudProduction,
+  reviewOnlyMessage,
   type CloudCopy,
+} from "./open";
+export {
+  listCloudProjects,
+  localIdsByCloudId,
+  pendingCounts,
+  projectsGone,
   type CloudProjectRow,
   type CloudVersionSummary,
-} from "./open";
+} from "./listing";
 export { deleteCloudRevision, importCloudRevisions, mirrorRevision } from "./history";
 export { keepLocalExtras, keepLocalIntake } from "./keep";
 export { downloadPictures, picturesArrivedEvent, uploadPictures } from "./pictures";

@@ -1,6 +1,6 @@
 // Reading hosted productions: the hosted copy of a linked one, opening a
-// hosted production on this computer, the home screen's listing, and what the
-// local copies of other episodes taught the intake.
+// hosted production on this computer, renaming it, and what the local copies
+// of other episodes taught the intake.
 import { migrateRoll } from "../model/migrate";
 import { blankRoll, newRollConfig, type Roll, type RollConfig } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
@@ -15,7 +15,7 @@ import {
   saveProduction,
   type Production,
 } from "../store/productions";
-import { backendClient, currentUserId, fetchAllPages, getSiteBase, requireClient } from "./client";
+import { backendClient, currentUserId, getSiteBase, requireClient } from "./client";
 import { hasBlocks, importCloudRevisions } from "./history";
 import { linkMatches, loadCloudLink, saveCloudLink } from "./links";
 import { singleFlight } from "./online";
@@ -25,33 +25,6 @@ export interface CloudCopy {
   roll: Roll;
   name: string;
   docRev: number;
-}
-
-export interface CloudVersionSummary {
-  n: number;
-  approved_at: string | null;
-  approval_requested_at: string | null;
-  duration_seconds: number | null;
-  approvals: { approver_id: string; status: string }[];
-}
-
-/** One hosted production as the home screen lists it; `role` is null when the user is no member. */
-export interface CloudProjectRow {
-  id: string;
-  name: string;
-  updated_at: string;
-  owner_id: string;
-  archived_at: string | null;
-  deletion_scheduled_for: string | null;
-  episode_number: number | null;
-  season: {
-    id: string;
-    number: number;
-    deletion_scheduled_for: string | null;
-    series: { name: string } | null;
-  } | null;
-  versions: CloudVersionSummary[];
-  role: string | null;
 }
 
 export const notOnlineMessage = "This production is not online.";
@@ -98,12 +71,12 @@ export async function fetchCloudCopy(localId: string): Promise<CloudCopy> {
   return { roll: await rollFromDoc(link.projectId!, row.doc), name: row.name ?? "", docRev: row.doc_rev };
 }
 
-// This account's local copies of hosted productions, as (local id, hosted id, save time).
+// This account's local copies of hosted productions (all linked ones when nobody is signed in).
 async function linkedLocals(account: string | null) {
   const out: { id: string; projectId: string; updatedAt: number }[] = [];
   for (const p of await listProductions()) {
     const link = await loadCloudLink(p.id);
-    if (link && (account === null ? true : linkMatches(link, link.projectId!, account))) {
+    if (link && (account === null || linkMatches(link, link.projectId!, account))) {
       out.push({ id: p.id, projectId: link.projectId!, updatedAt: p.updatedAt });
     }
   }
@@ -145,47 +118,6 @@ async function openOnce(hostedId: string): Promise<string> {
 /** The local id of this account's copy of a hosted production, made when there is none. */
 export function openCloudProduction(hostedId: string): Promise<string> {
   return singleFlight(opening, hostedId, () => openOnce(hostedId));
-}
-
-const listing =
-  "id, name, updated_at, owner_id, archived_at, deletion_scheduled_for, episode_number, " +
-  "season:seasons(id, number, deletion_scheduled_for, series(name)), " +
-  "versions(n, approved_at, approval_requested_at, duration_seconds, approvals(approver_id, status))";
-
-/** The hosted productions the user sees, newest first, each with the user's role. */
-export async function listCloudProjects(): Promise<CloudProjectRow[]> {
-  const c = backendClient();
-  const user = await currentUserId();
-  if (!c || !user) return [];
-  const rows = await fetchAllPages<Omit<CloudProjectRow, "role">>(
-    (from, to) =>
-      c
-        .from("projects")
-        .select(listing)
-        .order("updated_at", { ascending: false })
-        .order("id", { ascending: true })
-        .range(from, to) as unknown as PromiseLike<{
-        data: Omit<CloudProjectRow, "role">[] | null;
-        error: { message: string } | null;
-      }>,
-  );
-  const members = await c.from("project_members").select("project_id, role").eq("user_id", user);
-  const roles = new Map(
-    ((members.data as { project_id: string; role: string }[] | null) ?? []).map((m) => [m.project_id, m.role]),
-  );
-  return rows.map((r) => ({ ...r, role: roles.get(r.id) ?? null }));
-}
-
-/** Hosted id → local id, for the given local productions linked by the signed-in account. */
-export async function localIdsByCloudId(localIds: readonly string[]): Promise<Map<string, string>> {
-  const account = await currentUserId();
-  const out = new Map<string, string>();
-  for (const id of localIds) {
-    const link = await loadCloudLink(id);
-    if (!link || out.has(link.projectId!)) continue;
-    if (account === null || linkMatches(link, link.projectId!, account)) out.set(link.projectId!, id);
-  }
-  return out;
 }
 
 // Productions read for their intake, kept while their save time stays the same.

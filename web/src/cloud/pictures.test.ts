@@ -4,7 +4,7 @@
 import { migrateRoll } from "../model/migrate";
 import { newRollConfig, type Roll } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
-import { computerAgainst, type Computer } from "./testComputer";
+import { signedInComputer, stopComputers, type Computer } from "./testComputer";
 import { hook, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
 
 let b: TestBackend;
@@ -15,14 +15,12 @@ const email = testAddress("pictures");
 beforeAll(async () => {
   b = await startBackend();
   await hook(b, "users", { email, password: testPassword });
-  a = await computerAgainst(b);
-  await a.auth.passwordSignIn(email, testPassword);
-  other = await computerAgainst(b);
-  await other.auth.passwordSignIn(email, testPassword);
+  a = await signedInComputer(b, email);
+  other = await signedInComputer(b, email);
 });
 
 afterAll(async () => {
-  for (const c of [a, other]) c?.cloud.backendClient()?.auth.stopAutoRefresh();
+  stopComputers(a, other);
   await b?.stop().catch(() => {});
 });
 

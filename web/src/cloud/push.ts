@@ -5,9 +5,9 @@ import type { Roll } from "../model/roll";
 import { wording } from "../shell/wording";
 import type { Production } from "../store/productions";
 import { backendClient, getSessionOrOffline } from "./client";
-import { shareableRoll } from "./contentHash";
+import { canonicalHash, shareableRoll } from "./contentHash";
 import { StaleDocument } from "./errors";
-import { loadCloudLink, readCloudLinkRaw, setLinkDocRev, type CloudLink } from "./links";
+import { loadCloudLink, readCloudLinkRaw, updateCloudLink, type CloudLink } from "./links";
 import { startUploadPictures } from "./pictures";
 import { queueCloudWork } from "./queue";
 
@@ -18,43 +18,68 @@ export const otherAccountMessage = `This roll belongs to another account on ${wo
 type Client = NonNullable<ReturnType<typeof backendClient>>;
 
 // The guarded write: the row's new doc_rev when it landed, null when no row matched.
-async function writeDoc(c: Client, link: CloudLink, roll: Roll): Promise<number | null> {
+// The link notes the push first, so that a push whose answer was lost (the
+// application killed, the network gone) is known for this computer's own.
+async function writeDoc(c: Client, localId: string, link: CloudLink, roll: Roll): Promise<number | null> {
+  const doc = shareableRoll(roll);
+  await updateCloudLink(localId, { pushing: { from: link.docRev!, hash: await canonicalHash(doc) } });
   const { data, error } = await c
     .from("projects")
-    .update({ doc: shareableRoll(roll) })
+    .update({ doc })
     .eq("id", link.projectId!)
     .eq("doc_rev", link.docRev!)
     .select("doc_rev");
   if (error) throw new Error(error.message);
   const row = (data as { doc_rev: number }[] | null)?.[0];
+  if (row) await updateCloudLink(localId, { docRev: row.doc_rev, pushing: undefined });
   return row ? row.doc_rev : null;
+}
+
+/**
+ * The link moved on to the hosted doc_rev when the hosted doc is the one this
+ * computer's last unanswered push sent from the link's doc_rev; else null.
+ */
+export async function adoptLostPush(c: Client, localId: string, link: CloudLink): Promise<CloudLink | null> {
+  const pushing = link.pushing;
+  if (!pushing || pushing.from !== link.docRev) return null;
+  const { data, error } = await c.from("projects").select("doc, doc_rev").eq("id", link.projectId!).maybeSingle();
+  const row = data as { doc: unknown; doc_rev: number } | null;
+  if (error || !row || (await canonicalHash(row.doc)) !== pushing.hash) return null;
+  return updateCloudLink(localId, { docRev: row.doc_rev, pushing: undefined });
 }
 
 /** One compare-and-set write of the roll; the answer says whether it landed and why not. */
 export async function saveCloudDoc(localId: string, roll: Roll): Promise<PushOutcome> {
   const c = backendClient();
   if (!c) return "skipped";
-  const link = await loadCloudLink(localId);
-  if (!link) return "skipped";
+  const stored = await loadCloudLink(localId);
+  if (!stored) return "skipped";
+  let link: CloudLink = stored;
   const { session } = await getSessionOrOffline();
   if (!session) return "skipped";
   if (typeof link.docRev !== "number") return "conflict";
-  let rev: number | null;
-  try {
-    rev = await writeDoc(c, link, roll);
-  } catch {
-    return "skipped";
-  }
-  if (rev === null) {
-    // No row: either another computer moved doc_rev on, or the row rules refused the write.
+  for (let retried = false; ; retried = true) {
+    let rev: number | null;
+    try {
+      rev = await writeDoc(c, localId, link, roll);
+    } catch {
+      return "skipped";
+    }
+    if (rev !== null) {
+      startUploadPictures(link.projectId!, roll);
+      return "saved";
+    }
+    // No row: another computer moved doc_rev on, this computer's own lost push did, or the row rules refused.
     const { data, error } = await c.from("projects").select("doc_rev").eq("id", link.projectId!).maybeSingle();
     if (error) return "skipped";
     const row = data as { doc_rev: number } | null;
-    return row && row.doc_rev !== link.docRev ? "conflict" : "refused";
+    if (!row || row.doc_rev === link.docRev) return "refused";
+    const adopted: CloudLink | null = retried
+      ? null
+      : await adoptLostPush(c, localId, (await loadCloudLink(localId)) ?? link);
+    if (!adopted) return "conflict";
+    link = adopted;
   }
-  await setLinkDocRev(localId, rev);
-  startUploadPictures(link.projectId!, roll);
-  return "saved";
 }
 
 /** `saveCloudDoc` behind the production's earlier cloud writes. */
@@ -72,11 +97,14 @@ export async function pushDocChecked(production: Production, link: CloudLink): P
   if (!c) throw new Error("This build has no cloud configured.");
   for (let current = link, retried = false; ; retried = true) {
     if (typeof current.docRev !== "number") throw new StaleDocument();
-    const rev = await writeDoc(c, current, production.roll);
+    const rev = await writeDoc(c, production.id, current, production.roll);
     if (rev !== null) return rev;
-    const stored = retried ? null : await loadCloudLink(production.id);
-    if (!stored || stored.docRev === current.docRev) throw new StaleDocument();
-    current = stored;
+    if (retried) throw new StaleDocument();
+    const stored = await loadCloudLink(production.id);
+    const moved =
+      stored && stored.docRev !== current.docRev ? stored : await adoptLostPush(c, production.id, stored ?? current);
+    if (!moved) throw new StaleDocument();
+    current = moved;
   }
 }
 

@@ -5,6 +5,7 @@ import type { Roll } from "../model/roll";
 import { backendClient, fetchAllPages, getSessionOrOffline } from "./client";
 import { rollContentHash } from "./contentHash";
 import { loadCloudLink } from "./links";
+import { adoptLostPush } from "./push";
 import { waitCloudQueue } from "./queue";
 
 export type CloudState =
@@ -61,7 +62,7 @@ export function memoRollHash(roll: Roll): Promise<string> {
   return hash;
 }
 
-type Client = NonNullable<ReturnType<typeof backendClient>>;
+export type Client = NonNullable<ReturnType<typeof backendClient>>;
 
 async function hostedRevs(c: Client, projectId: string) {
   const { data, error } = await c.from("projects").select("sheet_rev, doc_rev").eq("id", projectId).maybeSingle();
@@ -75,24 +76,24 @@ export async function checkStale(localId: string): Promise<boolean> {
   const link = c ? await loadCloudLink(localId) : null;
   if (!c || !link) return false;
   const row = await hostedRevs(c, link.projectId!);
-  return !!row && row.doc_rev !== link.docRev;
+  if (!row || row.doc_rev === link.docRev) return false;
+  // A push of this computer whose answer was lost is no other computer's copy.
+  return !(await adoptLostPush(c, localId, link));
 }
 
-async function openEditCells(c: Client, projectId: string): Promise<OpenEditCell[]> {
-  try {
-    return await fetchAllPages<OpenEditCell>((from, to) =>
+/** The open browser edits of these productions, every page, in the order they were made. */
+export function readOpenEdits<T>(c: Client, columns: string, projectIds: readonly string[]): Promise<T[]> {
+  return fetchAllPages<T>(
+    (from, to) =>
       c
         .from("staged_edits")
-        .select("block_id, row_id, held_at")
-        .eq("project_id", projectId)
+        .select(columns)
+        .in("project_id", [...projectIds])
         .is("applied_at", null)
         .order("created_at", { ascending: true })
         .order("id", { ascending: true })
-        .range(from, to),
-    );
-  } catch {
-    return [];
-  }
+        .range(from, to) as unknown as PromiseLike<{ data: T[] | null; error: { message: string } | null }>,
+  );
 }
 
 export async function cloudStatus(localId: string, roll: Roll): Promise<CloudStatus> {
@@ -109,7 +110,8 @@ export async function cloudStatus(localId: string, roll: Roll): Promise<CloudSta
   if (!(await getSessionOrOffline()).session) return at("signed-out");
   const row = await hostedRevs(c, projectId);
   if (!row) return at("offline");
-  const counts = countStagedCells(await openEditCells(c, projectId));
+  const edits = await readOpenEdits<OpenEditCell>(c, "block_id, row_id, held_at", [projectId]).catch(() => []);
+  const counts = countStagedCells(edits);
   const base = { ...counts, cloudRev: row.sheet_rev };
   // This computer's own push may be on its way: only a doc_rev that still differs once it landed is another's.
   if (row.doc_rev !== link.docRev && (await checkStale(localId))) return at("stale", base);

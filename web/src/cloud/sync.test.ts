@@ -5,7 +5,7 @@
 import { migrateRoll } from "../model/migrate";
 import { buildNewRoll } from "../model/templates";
 import { newRollConfig, type Roll } from "../model/roll";
-import { computerAgainst, type Computer } from "./testComputer";
+import { computerAgainst, signedInComputer, stopComputers, type Computer } from "./testComputer";
 import { hook, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
 
 let b: TestBackend;
@@ -17,14 +17,12 @@ const email = testAddress("sync");
 beforeAll(async () => {
   b = await startBackend();
   userId = (await hook<{ id: string }>(b, "users", { email, password: testPassword })).id;
-  a = await computerAgainst(b);
-  await a.auth.passwordSignIn(email, testPassword);
-  other = await computerAgainst(b);
-  await other.auth.passwordSignIn(email, testPassword);
+  a = await signedInComputer(b, email);
+  other = await signedInComputer(b, email);
 });
 
 afterAll(async () => {
-  for (const c of [a, other]) c?.cloud.backendClient()?.auth.stopAutoRefresh();
+  stopComputers(a, other);
   await b?.stop().catch(() => {});
 });
 
@@ -101,15 +99,14 @@ describe("pushes", () => {
     const before = await hostedDoc(hostedId);
 
     // The reviewer's computer: its own copy of the link, at the current doc_rev.
-    const r = await computerAgainst(b);
-    await r.auth.passwordSignIn(reviewerEmail, testPassword);
+    const r = await signedInComputer(b, reviewerEmail);
     await r.host.invoke("write_cloud_link", {
       projectId: "seen",
       json: JSON.stringify({ projectId: hostedId, docRev: before.doc_rev, account: reviewer }),
     });
     expect(await r.cloud.pushRollToCloud("seen", renamed(p.roll, "Reviewer"))).toBe("refused");
     expect(await r.cloud.pushRollToCloud("seen", renamed(p.roll, "Reviewer"))).toBe("refused");
-    r.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(r);
 
     // A link that never learnt its doc_rev, and one that is not linked at all.
     await a.host.invoke("write_cloud_link", { projectId: "norev", json: JSON.stringify({ projectId: hostedId }) });
@@ -145,6 +142,37 @@ describe("pushes", () => {
     }
     expect(failing).toHaveBeenCalled();
     expect(await a.cloud.pushRollToCloud(p.id, renamed(p.roll, "Back up"))).toBe("saved");
+  });
+
+  it("know a push whose answer was lost for their own, after a restart, and still stop at another's", async () => {
+    const real = globalThis.fetch;
+    // The write reaches the backend; the answer never comes back (the application was killed).
+    const loseAnswers = () =>
+      vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
+        const answer = await real(input, init);
+        if (init?.method === "PATCH" && String(input).includes("/rest/v1/projects")) throw new TypeError("Load failed");
+        return answer;
+      });
+    for (const anotherWrites of [false, true]) {
+      const p = await production(a);
+      const hostedId = await a.cloud.putOnline(p);
+      loseAnswers();
+      try {
+        expect(await a.cloud.pushRollToCloud(p.id, renamed(p.roll, "Answer lost"))).toBe("skipped");
+      } finally {
+        vi.stubGlobal("fetch", real);
+      }
+      expect(JSON.stringify((await hostedDoc(hostedId)).doc)).toContain("Answer lost");
+      if (anotherWrites) await hook(b, "write-doc", { projectId: hostedId, doc: renamed(p.roll, "Theirs") });
+
+      const again = await computerAgainst(b, a);
+      const later = renamed(p.roll, "After the restart");
+      expect((await again.cloud.cloudStatus(p.id, later)).state).toBe(anotherWrites ? "stale" : "unpublished");
+      expect(await again.cloud.pushRollToCloud(p.id, later)).toBe(anotherWrites ? "conflict" : "saved");
+      const hosted = JSON.stringify((await hostedDoc(hostedId)).doc);
+      expect(hosted).toContain(anotherWrites ? "Theirs" : "After the restart");
+      stopComputers(again);
+    }
   });
 
   it("refuse a production another account linked on this computer", async () => {
@@ -187,12 +215,11 @@ describe("the sync state", () => {
     // A write of this computer that landed online but has not stored its doc_rev yet.
     let release!: () => void;
     const gate = new Promise<void>((resolve) => (release = resolve));
-    const stored = (await link(a, p.id))!;
     const before = (await hostedDoc(hostedId)).doc_rev;
     const write = a.cloud.queueCloudWork(p.id, async () => {
-      const rev = await a.cloud.pushDocChecked(p, stored);
+      const landed = await hook<{ doc_rev: number }>(b, "write-doc", { projectId: hostedId, doc: p.roll });
       await gate;
-      await a.cloud.setLinkDocRev(p.id, rev);
+      await a.cloud.setLinkDocRev(p.id, landed.doc_rev);
     });
     await vi.waitFor(async () => expect((await hostedDoc(hostedId)).doc_rev).toBeGreaterThan(before));
     const status = a.cloud.cloudStatus(p.id, p.roll);
@@ -269,8 +296,7 @@ describe("opening a hosted production", () => {
   it("makes one local copy when opened twice at once, and finds it again afterwards", async () => {
     const p = await production(a);
     const hostedId = await a.cloud.putOnline(p);
-    const c = await computerAgainst(b);
-    await c.auth.passwordSignIn(email, testPassword);
+    const c = await signedInComputer(b, email);
     const [one, two] = await Promise.all([
       c.cloud.openCloudProduction(hostedId),
       c.cloud.openCloudProduction(hostedId),
@@ -281,7 +307,7 @@ describe("opening a hosted production", () => {
     const opened = await c.store.readProduction(one);
     expect(opened.name).toBe(p.name);
     expect(await c.cloud.localIdsByCloudId([one])).toEqual(new Map([[hostedId, one]]));
-    c.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(c);
   });
 
   it("sends a member who may only review to the site, and a stranger away", async () => {
@@ -290,14 +316,13 @@ describe("opening a hosted production", () => {
     const reviewerEmail = testAddress("looker");
     const reviewer = (await hook<{ id: string }>(b, "users", { email: reviewerEmail, password: testPassword })).id;
     await hook(b, "members", { projectId: hostedId, userId: reviewer, role: "reviewer" });
-    const r = await computerAgainst(b);
-    await r.auth.passwordSignIn(reviewerEmail, testPassword);
+    const r = await signedInComputer(b, reviewerEmail);
     await expect(r.cloud.openCloudProduction(hostedId)).rejects.toThrow(
       `Review this production on ${new URL(b.siteBase).hostname}.`,
     );
     await expect(r.cloud.openCloudProduction(crypto.randomUUID())).rejects.toThrow("That production is not available.");
     expect(r.host.projects.size).toBe(0);
-    r.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(r);
   });
 
   it("brings the named versions along, stamped with the time they arrived", async () => {
@@ -312,14 +337,13 @@ describe("opening a hosted production", () => {
     expect(rows.map((r) => [r.rev_id, r.label])).toEqual([["rev-1", "Draft, renamed"]]);
     expect(JSON.stringify(rows[0].roll)).toContain("Draft name");
 
-    const c = await computerAgainst(b);
-    await c.auth.passwordSignIn(email, testPassword);
+    const c = await signedInComputer(b, email);
     const started = Date.now();
     const localId = await c.cloud.openCloudProduction(hostedId);
     const revs = await c.revisions.listRevisions(localId);
     expect(revs.map((r) => [r.revId, r.label])).toEqual([["rev-1", "Draft, renamed"]]);
     expect(revs[0].savedAt).toBeGreaterThanOrEqual(started);
-    c.cloud.backendClient()?.auth.stopAutoRefresh();
+    stopComputers(c);
   });
 
   it("renames the hosted copy of a linked production only", async () => {
@@ -328,5 +352,48 @@ describe("opening a hosted production", () => {
     expect(await a.cloud.renameCloudProduction(p.id, "")).toBe(true);
     expect((await hostedDoc(hostedId)).name).toBe("Untitled");
     expect(await a.cloud.renameCloudProduction("unlinked", "X")).toBe(false);
+  });
+
+  it("lists what the account sees with its role, which linked ones are gone, and the edits waiting", async () => {
+    const p = await production(a);
+    const hostedId = await a.cloud.putOnline(p);
+    const rows = await a.cloud.listCloudProjects();
+    expect(rows.find((r) => r.id === hostedId)).toMatchObject({ name: p.name, role: "owner", versions: [] });
+    expect(rows.map((r) => r.updated_at)).toEqual(
+      rows
+        .map((r) => r.updated_at)
+        .sort()
+        .reverse(),
+    );
+
+    const cast = p.roll.blocks.find((x) => x.type === "pairs")!;
+    const edit = { block_id: cast.id, row_id: null, field: "heading", old_value: "CAST", new_value: "PLAYERS" };
+    await hook(b, "stage-edit", { projectId: hostedId, edit });
+    const gone = crypto.randomUUID();
+    expect(await a.cloud.pendingCounts([hostedId, gone])).toEqual(new Map([[hostedId, 1]]));
+    expect(await a.cloud.projectsGone([hostedId, gone])).toEqual([gone]);
+  });
+
+  it("gathers what the intakes of this account's copies of those episodes taught, newer ones winning", async () => {
+    const taught = (name: string) => ({ files: [], answers: {}, leftOut: [], learned: { names: { p1: name } } });
+    const copy = async (hostedId: string, name: string, account = userId) => {
+      const p = await production(a, { ...roll(), intake: taught(name) } as Roll);
+      await a.host.invoke("write_cloud_link", {
+        projectId: p.id,
+        json: JSON.stringify({ projectId: hostedId, account }),
+      });
+      return p;
+    };
+    const [episode, elsewhere] = [crypto.randomUUID(), crypto.randomUUID()];
+    await copy(episode, "Older");
+    const newer = await copy(episode, "Newer");
+    await copy(elsewhere, "Other episode");
+    await copy(episode, "Other account", "someone-else");
+    expect((await a.cloud.learnedFromEpisodes([episode])).names).toEqual({ p1: "Newer" });
+    expect((await a.cloud.learnedFromEpisodes([])).names).toEqual({});
+
+    // A copy saved again is read again.
+    await a.store.saveProduction({ ...newer, roll: { ...newer.roll, intake: taught("Newest") } as Roll });
+    expect((await a.cloud.learnedFromEpisodes([episode])).names).toEqual({ p1: "Newest" });
   });
 });

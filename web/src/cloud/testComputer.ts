@@ -3,7 +3,7 @@
 // memory and answering the commands as the host does) and its own copy of the
 // cloud modules, with its own client and stored session.
 import { createHash } from "node:crypto";
-import type { TestBackend } from "./testBackend";
+import { testPassword, type TestBackend } from "./testBackend";
 
 type Args = Record<string, unknown>;
 
@@ -161,9 +161,13 @@ function memoryStorage(): Storage {
   };
 }
 
-/** A computer: its host and its own cloud, store and revision modules, built against `b`. */
-export async function computerAgainst(b: TestBackend) {
-  const host = memoryHost();
+/**
+ * A computer: its host and its own cloud, store and revision modules, built
+ * against `b`. Given `restarted`, the same computer started again: its files
+ * and stored session kept, everything in memory new.
+ */
+export async function computerAgainst(b: TestBackend, restarted?: Computer): Promise<Computer> {
+  const host = restarted?.host ?? memoryHost();
   host.hostBackend.url = b.backendUrl.replace(/\/$/, "");
   host.hostBackend.key = b.publishableKey;
   vi.resetModules();
@@ -171,7 +175,7 @@ export async function computerAgainst(b: TestBackend) {
   vi.stubEnv("VITE_BACKEND_URL", b.backendUrl);
   vi.stubEnv("VITE_BACKEND_PUBLISHABLE_KEY", b.publishableKey);
   vi.stubEnv("VITE_SITE_BASE", b.siteBase);
-  const storage = memoryStorage();
+  const storage = restarted?.storage ?? memoryStorage();
   vi.stubGlobal("localStorage", storage);
   const cloud = await import("./index");
   const auth = await import("./auth");
@@ -183,4 +187,23 @@ export async function computerAgainst(b: TestBackend) {
   return { host, storage, cloud, auth, store, revisions };
 }
 
-export type Computer = Awaited<ReturnType<typeof computerAgainst>>;
+export interface Computer {
+  host: MemoryHost;
+  storage: Storage;
+  cloud: typeof import("./index");
+  auth: typeof import("./auth");
+  store: typeof import("../store/productions");
+  revisions: typeof import("../store/revisions");
+}
+
+/** A computer signed in to `email`'s account. */
+export async function signedInComputer(b: TestBackend, email: string): Promise<Computer> {
+  const c = await computerAgainst(b);
+  await c.auth.passwordSignIn(email, testPassword);
+  return c;
+}
+
+/** Ends the computers' token refresh before their backend goes. */
+export function stopComputers(...computers: (Computer | undefined)[]): void {
+  for (const c of computers) c?.cloud.backendClient()?.auth.stopAutoRefresh();
+}
