@@ -56,6 +56,17 @@ export async function pointer(app, steps) {
   await app.cmd("DELETE", "/actions");
 }
 
+// Two presses in quick succession at a point: a double-click.
+export const doubleClickAt = (app, { x, y }) =>
+  pointer(app, [
+    { type: "pointerMove", duration: 0, origin: "viewport", x: Math.round(x), y: Math.round(y) },
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+    { type: "pause", duration: 60 },
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+  ]);
+
 // Notes where the next press and its click land against what `find` returns at
 // that moment: `down` true on it, false elsewhere; `click` "on" it, "split" when
 // the click went to an ancestor (the element moved between press and release),

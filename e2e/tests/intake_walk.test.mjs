@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { root } from "../harness.mjs";
+import { callSheet, crewList, workbook } from "../sources.mjs";
 import { atRest, pointer } from "../input.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -42,59 +42,8 @@ const stubOpenDialog = `
   }
   return true;`;
 
-/** A one-page PDF of Helvetica lines, cells 220 points apart. */
-function pdf(lines) {
-  const esc = (s) => s.replace(/[\\()]/g, (c) => `\\${c}`);
-  const ops = ["BT", "/F1 11 Tf"];
-  lines.forEach((cells, r) =>
-    cells.forEach((cell, c) => ops.push(`1 0 0 1 ${50 + c * 220} ${792 - 60 - r * 18} Tm (${esc(cell)}) Tj`)),
-  );
-  ops.push("ET");
-  const stream = ops.join("\n");
-  const objects = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>",
-    `<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
-  ];
-  let out = "%PDF-1.4\n";
-  const offsets = [];
-  objects.forEach((body, i) => {
-    offsets.push(out.length);
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("")}`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, "latin1");
-}
-
-const callSheet = (date, boom, ...more) =>
-  pdf([
-    ["CALL SHEET", date],
-    ["Position", "Name"],
-    ["Director of Photography", "Halvard Brix"],
-    ["Gaffer", "Rui Santos"],
-    ["Key Grip", "Ama Boateng"],
-    ["Boom Operator", boom],
-    ...more,
-  ]);
-
 async function workbooks() {
-  const XLSX = await import(join(root, "web/node_modules/@e965/xlsx/xlsx.mjs"));
-  const book = (name, rows) => {
-    const wb = XLSX.utils.book_new();
-    XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet(rows), name);
-    return Buffer.from(XLSX.write(wb, { type: "array", bookType: "xlsx" }));
-  };
-  const crew = book("Crew", [
-    ["Department", "Position", "Name", "Email"],
-    ["CAMERA", "First Assistant Camera", "Lea Moreau", "lea@example.com"],
-    ["SOUND", "Production Sound Mixer", "Odile Fenn", "odile@example.com"],
-    ["ART", "Production Designer", "Marta Voss", "marta@example.com"],
-  ]);
-  const cues = book("Cues", [
+  const cues = await workbook("Cues", [
     ["MUSIC CUE SHEET"],
     ["Program Title:", "", "Night Ferry"],
     [],
@@ -112,7 +61,7 @@ async function workbooks() {
     ],
     ["2", "Night Drive", "Bo Park (BMI)", "Park Music (BMI)", "BI", "1:10", "Licensed", "Bo Park", "Park Records"],
   ]);
-  return { crew, cues };
+  return { crew: await crewList(), cues };
 }
 
 /** The production as autosave stored it. */

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
-import { atRest, centreOf, clickAt, keys, painted, pointer, settledCentre } from "../input.mjs";
+import { atRest, centreOf, clickAt, doubleClickAt, keys, painted, pointer, settledCentre } from "../input.mjs";
 
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 const CTRL = "\uE009";
@@ -19,15 +19,6 @@ const ESCAPE = "\uE00C";
 const RIGHT = "\uE014";
 
 const at = (p) => ({ type: "pointerMove", duration: 0, origin: "viewport", x: Math.round(p.x), y: Math.round(p.y) });
-const doubleClickAt = (app, p) =>
-  pointer(app, [
-    at(p),
-    { type: "pointerDown", button: 0 },
-    { type: "pointerUp", button: 0 },
-    { type: "pause", duration: 60 },
-    { type: "pointerDown", button: 0 },
-    { type: "pointerUp", button: 0 },
-  ]);
 
 const canvasBox = (app) =>
   app.execute(

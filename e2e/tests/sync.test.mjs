@@ -9,6 +9,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
+import { loadBundle, probeOf } from "../drawBundle.mjs";
 import { App, Skip, root } from "../harness.mjs";
 import { atRest, clickOn } from "../input.mjs";
 import {
@@ -18,10 +19,8 @@ import {
   prepareCertificates,
   publishableKey,
   sitePort,
-  signIn,
   switchablePort,
   testHook,
-  typeInto,
 } from "../localCloud.mjs";
 
 const text = (t) => `normalize-space(.)=${JSON.stringify(t)}`;
@@ -40,10 +39,50 @@ async function click(app, xpath, timeout = 20000) {
   await app.cmd("POST", `/element/${id}/click`, {});
 }
 
+async function typeInto(app, css, value) {
+  const id = await app.waitFor(() => app.find(css), { timeout: 20000 });
+  await app.cmd("POST", `/element/${id}/clear`, {});
+  await app.cmd("POST", `/element/${id}/value`, { text: value });
+}
+
+// Signs in with a password; an account made by the test hook agrees to the terms at the gate.
+async function signIn(app, email, password) {
+  await app.waitFor(async () => (await heading(app)) === "Sign in", { timeout: 60000 });
+  await typeInto(app, ".signin-field input[type=email]", email);
+  await typeInto(app, ".signin-field input[type=password]", password);
+  if (!(await app.execute("return document.querySelector('#signin-agree').checked"))) {
+    await app.cmd("POST", `/element/${await app.find("#signin-agree")}/click`, {});
+  }
+  await clickOn(app, ".signin-submit", "Sign in");
+  await app.waitFor(
+    async () => {
+      if ((await bodyText(app)).includes("Send me product news")) await clickOn(app, ".signin-submit", "Continue");
+      if ((await heading(app)) === "Before you carry on") {
+        const box = await app.find("input[type=checkbox]");
+        if (!(await app.cmd("GET", `/element/${box}/selected`))) await app.cmd("POST", `/element/${box}/click`, {});
+        await clickOn(app, ".btn-primary", "I agree");
+      }
+      return app.execute("return !!document.querySelector('.home-rail .home-chip')");
+    },
+    { timeout: 60000 },
+  );
+}
+
+// A section's names: one field per credit row, or one line per name.
+const nameFields = "input[placeholder='Name'], textarea[placeholder='One name per line']";
+const countNameFields = (app) => app.execute("return document.querySelectorAll(arguments[0]).length", [nameFields]);
+
+// The outline opens on closed sections: the first one is opened to show its names.
+async function openFirstSection(app) {
+  if ((await countNameFields(app)) === 0) await clickOn(app, "button[aria-label='Open section']");
+  await app.waitFor(() => countNameFields(app));
+}
+
 // The name field of the credit row whose name is `from`, given a new name by real key presses.
 async function rename(app, from, to) {
+  await openFirstSection(app);
   const id = await app.waitFor(async () => {
-    const els = await app.cmd("POST", "/elements", { using: "css selector", value: "input[placeholder='Name']" });
+    const els = await app.cmd("POST", "/elements", { using: "css selector", value: nameFields });
     for (const e of els) {
       const eid = Object.values(e)[0];
       if ((await app.cmd("GET", `/element/${eid}/property/value`)) === from) return eid;
@@ -52,14 +91,18 @@ async function rename(app, from, to) {
   });
   await app.cmd("POST", `/element/${id}/clear`, {});
   await app.cmd("POST", `/element/${id}/value`, { text: to });
-  await app.waitFor(async () => (await app.text(".save-status")) !== "Saving", { timeout: 30000 });
+  // Saved here: the status shows "Saved" for a moment after the save.
+  await app.waitFor(() => app.execute("return document.querySelector('.save-status.s-saved') !== null"), {
+    timeout: 30000,
+    interval: 50,
+  });
 }
 
-// The first name of the first credit block with rows, as the outline shows it.
-const firstName = (app) =>
-  app.waitFor(() =>
-    app.execute("return [...document.querySelectorAll(\"input[placeholder='Name']\")].find((i) => i.value)?.value"),
-  );
+// The first name field of the first section, as the outline shows it.
+async function firstName(app) {
+  await openFirstSection(app);
+  return app.execute("return document.querySelector(arguments[0]).value", [nameFields]);
+}
 
 const hostedDoc = async (b, id) =>
   (await b.sql("select doc::text as doc, doc_rev from public.projects where id = $1", [id]))[0];
@@ -158,6 +201,13 @@ export const standalone = [
         await waitHosted(a, b, hostedId, "Ann Lee");
         assert.equal(await chip(a), "Local changes not published");
 
+        // What the team reviews matches this roll (a publish, stood in for by its content hash in the link).
+        await loadBundle(a, "published", "orvanePublished");
+        await probeOf(a, "orvanePublished", "markPublished", "Night Ferry");
+        await waitChip(a, "Up to date");
+        await atRest(a);
+        await shot(a, "up-to-date");
+
         // Computer B, the same account on another data folder, brings it in, edits and leaves.
         const other = await launch(homes[1]);
         await signIn(other, email, password);
@@ -180,7 +230,7 @@ export const standalone = [
         // Taking it: B's edit is here, A's own roll waits in History.
         await clickOn(a, ".cn-stale button", "Get the newer copy");
         await a.waitFor(async () => (await bodyText(a)).includes("Newer copy taken. Yours is in History"));
-        await a.waitFor(async () => (await firstName(a)) === "Ann Leigh");
+        await a.waitFor(async () => (await firstName(a)) === "Ann Leigh", { timeout: 30000 });
         await waitChip(a, "Local changes not published");
         assert.ok(!(await a.execute("return !!document.querySelector('.cn-stale')")));
         await shot(a, "taken");
@@ -192,8 +242,8 @@ export const standalone = [
         // The backend goes away: offline, and saving here goes on.
         await port.set("down");
         await waitChip(a, "Offline");
+        // (the rename waits for this computer's "Saved")
         await rename(a, "Ann Leigh", "Ann Offline");
-        assert.equal(await a.text(".save-status"), "Saved");
         await atRest(a);
         await shot(a, "offline");
 
