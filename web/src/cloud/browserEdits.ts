@@ -4,9 +4,10 @@
 import type { Roll } from "../model/roll";
 import type { SourcesRecord } from "../model/sources";
 import { mergeSources, stagedEditEvents } from "../reading/sources/records";
-import { backendClient, fetchAllPages } from "./client";
+import { backendClient } from "./client";
 import { ChangedWhileReviewing, StaleDocument } from "./errors";
 import { loadCloudLink, updateCloudLink } from "./links";
+import { readOpenEdits } from "./status";
 import { mergeStagedEdits, type StagedEditOutcome, type StagedMerge } from "./stagedMerge";
 import { stagedEditColumns, type StagedEdit } from "./stagedEdits";
 
@@ -30,17 +31,7 @@ export const undoRaceMessage = "The browser edited one of these cells just now. 
 export async function fetchStagedEdits(hostedId: string): Promise<StagedEdit[]> {
   const c = backendClient();
   if (!c) return [];
-  return fetchAllPages<StagedEdit>((from, to) =>
-    c
-      .from("staged_edits")
-      .select(stagedEditColumns)
-      .eq("project_id", hostedId)
-      .is("applied_at", null)
-      .order("created_at", { ascending: true })
-      .order("id", { ascending: true })
-      .range(from, to)
-      .then((r) => ({ data: r.data as StagedEdit[] | null, error: r.error })),
-  );
+  return readOpenEdits<StagedEdit>(c, stagedEditColumns, [hostedId]);
 }
 
 /** Display names by user id: the trimmed display name, else the e-mail before "@"; nameless users are left out. */
