@@ -1,17 +1,15 @@
 // The hosted service as the home list reads it: the session, the links, the
 // account's hosted productions in the list's own shape, productions deleted
 // online, the browser edits waiting per production, and bringing a hosted
-// production onto this computer.
+// production onto this computer; the queries are the cloud listing's.
 import {
-  backendClient,
-  countStagedCells,
-  fetchAllPages,
   getSessionOrOffline,
   listCloudProjects,
   openCloudProduction,
+  pendingCounts,
+  projectsGone,
   readCloudLinkRaw,
   type CloudProjectRow,
-  type OpenEditCell,
 } from "../cloud";
 import { saveCloudLink } from "../cloud/links";
 import { readProduction, saveProduction } from "../store/productions";
@@ -44,52 +42,12 @@ export function homeRow(row: CloudProjectRow): HostedProject {
   };
 }
 
-/** Cells waiting per hosted production, from its open edits; productions with none are left out. */
-export function waitingByProject(edits: readonly (OpenEditCell & { project_id: string })[]): Map<string, number> {
-  const byProject = new Map<string, OpenEditCell[]>();
-  for (const e of edits) byProject.set(e.project_id, [...(byProject.get(e.project_id) ?? []), e]);
-  const out = new Map<string, number>();
-  for (const [id, cells] of byProject) {
-    const { pending } = countStagedCells(cells);
-    if (pending > 0) out.set(id, pending);
-  }
-  return out;
-}
-
-function client() {
-  const c = backendClient();
-  if (!c) throw new Error("This build has no cloud configured.");
-  return c;
-}
-
 async function session() {
   const s = (await getSessionOrOffline()).session;
   if (!s) return null;
   const email = s.user.email ?? "";
   const named = (s.user.user_metadata as { display_name?: unknown } | undefined)?.display_name;
   return { userId: s.user.id, who: typeof named === "string" && named !== "" ? named : email, email };
-}
-
-async function projectsGone(ids: string[]): Promise<string[]> {
-  const { data, error } = await client().rpc("projects_gone", { p_ids: ids });
-  if (error) throw new Error(error.message);
-  return (data ?? []) as string[];
-}
-
-async function pendingCounts(ids: string[]): Promise<Map<string, number>> {
-  if (ids.length === 0) return new Map();
-  const c = client();
-  const rows = await fetchAllPages<OpenEditCell & { project_id: string }>((from, to) =>
-    c
-      .from("staged_edits")
-      .select("project_id, block_id, row_id, held_at")
-      .in("project_id", ids)
-      .is("applied_at", null)
-      .order("created_at")
-      .order("id")
-      .range(from, to),
-  );
-  return waitingByProject(rows);
 }
 
 async function renameLocal(localId: string, name: string): Promise<void> {
