@@ -5,14 +5,21 @@
 // in again with the password and a TOTP code), and Google through a fake
 // default browser and the loopback listener.
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readFileSync } from "node:fs";
-import { request } from "node:https";
+import { existsSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { App, Skip, root } from "../harness.mjs";
 import { atRest, clickOn, keys } from "../input.mjs";
-import { backendPort, binary, certDir, prepareCertificates, publishableKey, sitePort } from "../localCloud.mjs";
+import {
+  backendPort,
+  binary,
+  certDir,
+  prepareCertificates,
+  publishableKey,
+  sitePort,
+  testHook,
+} from "../localCloud.mjs";
 
 const backendModule = (name) => import(pathToFileURL(join(root, "backend/local", name)).href);
 
@@ -21,31 +28,7 @@ async function startBackend() {
   return start({ backendPort, sitePort, publishableKey, certDir });
 }
 
-// The test hooks over HTTPS, trusting the backend's CA (this process started before it was made).
-function hook(b, route, body) {
-  const data = body === undefined ? null : JSON.stringify(body);
-  return new Promise((resolve, reject) => {
-    const req = request(
-      `${b.backendUrl}/test/${route}`,
-      {
-        method: data === null ? "GET" : "POST",
-        ca: readFileSync(b.caFile),
-        headers: { "X-Test-Secret": b.testSecret, "Content-Type": "application/json" },
-      },
-      (res) => {
-        let text = "";
-        res.on("data", (d) => (text += d));
-        res.on("end", () =>
-          res.statusCode === 200
-            ? resolve(JSON.parse(text))
-            : reject(new Error(`hook ${route}: ${res.statusCode} ${text}`)),
-        );
-      },
-    );
-    req.on("error", reject);
-    req.end(data ?? undefined);
-  });
-}
+const hook = testHook;
 
 const heading = (app) => app.execute("return document.querySelector('h1.frame-title')?.textContent ?? null");
 const bodyText = (app) => app.execute("return document.body.innerText");

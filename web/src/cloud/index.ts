@@ -113,3 +113,30 @@ export interface SeasonEnding {
 export async function findSeasonEnding(_seasonId: string, _productionId: string): Promise<SeasonEnding | null> {
   return null;
 }
+
+// Review versions and the browser's staged edits.
+export {
+  authorNames,
+  fetchStagedEdits,
+  previewBrowserEdits,
+  projectSources,
+  settleBrowserEdits,
+  unsettleBrowserEdits,
+  type BrowserEditsPreview,
+  type SettledEdits,
+} from "./browserEdits";
+export { publishReviewVersion, type PublishProgress, type Published } from "./publish";
+export { approvedVersionDrift, nextVersionNumber, type VersionDrift } from "./versions";
+export { mergeStagedEdits, type StagedEditOutcome, type StagedMerge } from "./stagedMerge";
+export {
+  acceptButtonLabel,
+  applyStagedEdit,
+  canMoveRowsBetween,
+  expandHolds,
+  isEndingEdit,
+  moveTargetsFor,
+  orderStagedEdits,
+  parseEndingAnswers,
+  type StagedEdit,
+} from "./stagedEdits";
+export { useBrowserEdits, type BrowserEdits, type LastPull } from "./useBrowserEdits";

@@ -57,3 +57,19 @@ export function plainClient(b: TestBackend) {
     auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false, storageKey: "test-prepare" },
   });
 }
+
+/** The host's link files, answered at the ipc boundary; every other request goes out as it is. */
+export function stubLinkFiles(): Map<string, string> {
+  const links = new Map<string, string>();
+  const real = globalThis.fetch;
+  vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
+    const url = String(input instanceof Request ? input.url : input);
+    if (!url.startsWith("/ipc/")) return real(input, init);
+    const body = JSON.parse(String(init?.body ?? "{}")) as { projectId: string; json?: string };
+    let answer: unknown = null;
+    if (url.endsWith("read_cloud_link")) answer = links.get(body.projectId) ?? null;
+    else if (url.endsWith("write_cloud_link")) links.set(body.projectId, body.json!);
+    return new Response(JSON.stringify(answer), { headers: { "Content-Type": "application/json" } });
+  });
+  return links;
+}

@@ -5,7 +5,8 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { signalAppReady } from "../shell/appReady";
 import { appWindow, opener } from "../shell/services";
 import { wording } from "../shell/wording";
-import { siteBase } from "../cloud";
+import { cloudConfigured, siteBase } from "../cloud";
+import { hostedHomeDeps } from "./hostedHome";
 import { gridIcon, plusIcon, trashIcon } from "../ui/icons";
 import { MoreMenu, type MenuItem } from "../ui/MoreMenu";
 import { BandPicture } from "./BandPicture";
@@ -53,8 +54,22 @@ function mark(name: string): void {
 
 export function HomeScreen(props: HomeScreenProps) {
   const { projects, projectsRead = true, onOpen, onCreate, onDelete, onRename, onDuplicate, onRefresh } = props;
-  const cloud = useHomeCloudState(projects, onRefresh);
   const [trash, setTrash] = useState(() => readTrash(pageStorage()));
+  // A production deleted online waits in this computer's trash, as any deleted here does.
+  const cloudDeps = useMemo(
+    () =>
+      cloudConfigured
+        ? hostedHomeDeps(async (id) =>
+            setTrash((t) => {
+              const next = withTrashed(t, id, Date.now());
+              saveTrash(next);
+              return next;
+            }),
+          )
+        : null,
+    [],
+  );
+  const cloud = useHomeCloudState(projects, onRefresh, cloudDeps);
   const [view, setView] = useState<"live" | "trash">("live");
   const [wizard, setWizard] = useState(false);
   const [legal, setLegal] = useState<LegalWhich | null>(null);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { blankRoll, newDefaultRollConfig, type Roll } from "../model/roll";
-import { createAutosave, type AutosaveDeps, type AutosaveStatus, type HostedBackup } from "./autosave";
+import { createAutosave, type AutosaveDeps, type AutosaveStatus, type HostedBackup, type PushResult } from "./autosave";
 
 // A fake bridge: records what reaches the stores, with switchable failures.
 function harness(backup: HostedBackup | null = null) {
@@ -222,7 +222,7 @@ describe("autosave", () => {
   });
 
   describe("hosted backup", () => {
-    function backupHarness(result: () => Promise<"ok" | "conflict" | "skipped">) {
+    function backupHarness(result: () => Promise<PushResult>) {
       const pushes: Roll[] = [];
       const mirrors: string[] = [];
       const backup: HostedBackup = {
@@ -233,7 +233,7 @@ describe("autosave", () => {
     }
 
     it("runs only after a successful local save", async () => {
-      const { h, pushes } = backupHarness(async () => "ok");
+      const { h, pushes } = backupHarness(async () => "saved");
       h.failNext();
       h.edit();
       await at(800);
@@ -243,7 +243,7 @@ describe("autosave", () => {
     });
 
     it("at most once a minute; a throttled push is sent later by one trailing push of the latest roll", async () => {
-      const { h, pushes } = backupHarness(async () => "ok");
+      const { h, pushes } = backupHarness(async () => "saved");
       h.edit();
       await at(1000);
       h.edit();
@@ -272,6 +272,75 @@ describe("autosave", () => {
       expect(h.blocked()).toBe(false);
     });
 
+    function markedHarness(results: PushResult[], marks = new Map<string, boolean>()) {
+      const pushes: Roll[] = [];
+      const backup: HostedBackup = {
+        pushRollToCloud: async (_id, roll) => (pushes.push(roll), results.shift() ?? "saved"),
+        mirrorRevision: async () => {},
+        unpushed: { read: (id) => marks.get(id) ?? false, write: (id, on) => void marks.set(id, on) },
+      };
+      return { h: harness(backup), pushes, marks };
+    }
+
+    it("refused does not block; skipped keeps the save marked until a retry gets it through", async () => {
+      const { h, pushes, marks } = markedHarness(["refused", "skipped", "saved"]);
+      h.edit();
+      await at(1000);
+      expect(h.blocked()).toBe(false);
+      expect(marks.get("p1")).toBe(false);
+      await at(61_000);
+      h.edit();
+      await at(1000);
+      expect(pushes).toHaveLength(2);
+      expect(marks.get("p1")).toBe(true);
+      // The connection comes back: the last save goes out at once, throttle or not.
+      h.auto.retryBackup();
+      await at(0);
+      expect(pushes).toHaveLength(3);
+      expect(pushes[2]).toBe(h.saves.at(-1)!.roll);
+      expect(marks.get("p1")).toBe(false);
+      h.auto.retryBackup();
+      await at(0);
+      expect(pushes).toHaveLength(3);
+    });
+
+    it("a push cut off last time is sent again as soon as the production is open", async () => {
+      const { h, pushes, marks } = markedHarness([], new Map([["p1", true]]));
+      await at(0);
+      expect(pushes).toHaveLength(1);
+      expect(marks.get("p1")).toBe(false);
+      // A fresh start without the mark pushes nothing until a change.
+      const quiet = markedHarness([]);
+      await at(5000);
+      expect(quiet.pushes).toHaveLength(0);
+      expect(h.saves).toHaveLength(0);
+    });
+
+    it("closing the editor sends a throttled push at once, and never one already on its way", async () => {
+      const { h, pushes } = markedHarness([]);
+      h.edit();
+      await at(1000);
+      h.edit();
+      await at(1000);
+      expect(pushes).toHaveLength(1);
+      await h.auto.dispose();
+      expect(pushes).toHaveLength(2);
+      expect(pushes[1]).toBe(h.saves.at(-1)!.roll);
+
+      let release!: (r: PushResult) => void;
+      const slow = harness({
+        pushRollToCloud: (_id, roll) => (pushes.push(roll), new Promise((r) => (release = r))),
+        mirrorRevision: async () => {},
+        unpushed: { read: () => false, write: () => {} },
+      });
+      slow.edit();
+      await at(1000);
+      expect(pushes).toHaveLength(3);
+      await slow.auto.dispose();
+      expect(pushes).toHaveLength(3);
+      release("saved");
+    });
+
     it("a failed push is tried again on the next save; named versions are mirrored under the trimmed label", async () => {
       let fail = true;
       const { h, pushes, mirrors } = backupHarness(async () => {
@@ -279,7 +348,7 @@ describe("autosave", () => {
           fail = false;
           throw new Error("offline");
         }
-        return "ok";
+        return "saved";
       });
       h.edit();
       await at(1000);

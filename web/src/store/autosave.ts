@@ -1,8 +1,9 @@
 // Autosave of the open production: a short pause after the last change writes
 // the production, then an unnamed revision (replacing the current autosave
 // revision while it is younger than five minutes), then, for a production with
-// a hosted copy, a backup at most once a minute. Nothing is written until
-// something changed; flushes run one after another, never side by side.
+// a hosted copy, a backup at most once a minute, with one trailing push so the
+// hosted copy never stays behind. Nothing is written until something changed;
+// flushes run one after another, never side by side.
 import { changeNote } from "../model/changeNote";
 import type { Roll } from "../model/roll";
 import type { Production } from "./productions";
@@ -15,10 +16,17 @@ export const retryMs = 5000;
 export const revisionWindowMs = 300_000;
 export const backupEveryMs = 60_000;
 
+export type PushResult = "saved" | "conflict" | "refused" | "skipped";
+
 /** The hosted copy of a production; absent while no hosted service is configured. */
 export interface HostedBackup {
-  pushRollToCloud(projectId: string, roll: Roll): Promise<"ok" | "conflict" | "skipped">;
+  pushRollToCloud(projectId: string, roll: Roll): Promise<PushResult>;
   mirrorRevision(projectId: string, revId: string, label: string, savedAt: number, roll: Roll): Promise<unknown>;
+  /**
+   * A mark that outlives the program: set once a save is stored here, cleared once
+   * the hosted copy has it, so a push cut off by a crash or an outage is sent again.
+   */
+  unpushed?: { read(projectId: string): boolean; write(projectId: string, waiting: boolean): void };
 }
 
 export interface AutosaveDeps {
@@ -58,7 +66,9 @@ export interface Autosave {
    */
   beforeRestore(note: string): Promise<void>;
   resumeBackup(roll: Roll): void;
-  /** Clears every timer; a change still waiting is saved first. */
+  /** Pushes the last save now when the hosted copy may not have it (the connection came back). */
+  retryBackup(): void;
+  /** Clears every timer; a change still waiting is saved first, and a push still waiting is sent. */
   dispose(): Promise<void>;
 }
 
@@ -74,6 +84,9 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
   let backupStartedAt = 0;
   let backupBlocked = false;
   let resumedRoll: Roll | null = null;
+  // The last state saved here that the hosted copy may not have yet.
+  let unpushed: AutosaveState | null = deps.backup?.unpushed?.read(initial.id) ? initial : null;
+  let pushing: AutosaveState | null = null;
   let running: Promise<void> | null = null;
   let queued: Promise<void> | null = null;
   let disposed = false;
@@ -139,19 +152,30 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     }
   }
 
+  function markPushed(state: AutosaveState, done: boolean) {
+    if (done && unpushed !== state) return;
+    unpushed = done ? null : state;
+    deps.backup?.unpushed?.write(state.id, !done);
+  }
+
   // The push itself is not waited for: a slow hosted service never holds up the editor.
   function startBackup(state: AutosaveState) {
     const backup = deps.backup;
-    if (!backup || backupBlocked || state.roll === resumedRoll) return;
+    if (!backup || backupBlocked) return;
+    if (state.roll === resumedRoll) {
+      // The copy just taken from the hosted service: it has it already.
+      markPushed(state, true);
+      return;
+    }
     const now = deps.now();
     const since = now - backupStartedAt;
     if (backupStartedAt !== 0 && since <= backupEveryMs) {
-      // Throttled: one trailing push sends whatever is latest once the minute is up.
+      // Throttled: one trailing push sends the last save once the minute is up.
       if (timers.trailing === null && !disposed) {
         timers.trailing = setTimeout(
           () => {
             timers.trailing = null;
-            startBackup(latest);
+            if (unpushed) startBackup(unpushed);
           },
           backupEveryMs - since + 1,
         );
@@ -160,17 +184,29 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     }
     clear("trailing");
     backupStartedAt = now;
+    pushing = state;
+    const settled = () => {
+      if (pushing === state) pushing = null;
+    };
     void backup.pushRollToCloud(state.id, state.roll).then(
       (result) => {
+        settled();
         if (result === "conflict") {
           backupBlocked = true;
           events.onBackupBlocked(true);
-        }
+        } else if (result !== "skipped") markPushed(state, true);
       },
       () => {
+        settled();
         backupStartedAt = 0;
       },
     );
+  }
+
+  function retryBackup() {
+    if (!unpushed || backupBlocked || disposed) return;
+    backupStartedAt = 0;
+    startBackup(unpushed);
   }
 
   async function runFlush() {
@@ -198,6 +234,7 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
     }
     // A change made while this save ran keeps "Saving" up until its own save.
     if (saved) setStatus(dirty ? "saving" : "saved");
+    if (saved && deps.backup) markPushed(state, false);
     await writeRevision(state);
     if (saved) startBackup(state);
   }
@@ -258,11 +295,20 @@ export function createAutosave(initial: AutosaveState, deps: AutosaveDeps, event
 
   async function dispose() {
     const pending = dirty;
+    const pushWaiting = timers.trailing !== null;
     disposed = true;
     for (const name of Object.keys(timers) as (keyof typeof timers)[]) clear(name);
     if (pending) await flush();
     for (const name of Object.keys(timers) as (keyof typeof timers)[]) clear(name);
+    // Leaving the editor does not leave the hosted copy a minute behind.
+    if ((pending || pushWaiting) && unpushed && unpushed !== pushing && !backupBlocked) {
+      backupStartedAt = 0;
+      startBackup(unpushed);
+    }
   }
 
-  return { update, flush, snapshot, beforeRestore, resumeBackup, dispose };
+  // A push cut off last time goes out as soon as the production is open again.
+  if (unpushed) startBackup(unpushed);
+
+  return { update, flush, snapshot, beforeRestore, resumeBackup, retryBackup, dispose };
 }

@@ -46,6 +46,8 @@ import {
 } from "./editorModel";
 import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
+import { useEditorCloud } from "./useEditorCloud";
+import { useEditorReview } from "./useEditorReview";
 import { saveFailureNotice } from "../store/saveFailure";
 
 import { useRollHistory } from "./useRollHistory";
@@ -191,7 +193,15 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
   );
 }
 
-export function EditorScreen({ project, landing, onExitToHome, onRename, renderCentre, renderDesign }: EditorProps) {
+export function EditorScreen({
+  project,
+  landing,
+  reviewEdits,
+  onExitToHome,
+  onRename,
+  renderCentre,
+  renderDesign,
+}: EditorProps) {
   const { roll, dispatch } = useRollHistory(project.roll);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
@@ -355,6 +365,34 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
     [],
   );
   const search = useEditorSearch(roll, derived.timeline, searchMoves);
+  const adoptName = useCallback(
+    (taken: string) => {
+      setName(taken);
+      onRename(taken);
+    },
+    [onRename],
+  );
+  const showReceipt = useRef(() => {});
+  const cloud = useEditorCloud({
+    project,
+    roll,
+    dispatch,
+    autosave,
+    adoptName,
+    showToast,
+    onShowReceipt: () => showReceipt.current(),
+  });
+  const review = useEditorReview({
+    project: { id: project.id, name },
+    roll,
+    sync: cloud.sync,
+    reviewEdits,
+    onOpenCompliance: (section) => {
+      review.closeReview();
+      setCompliance({ section });
+    },
+  });
+  showReceipt.current = review.openReceipt;
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
@@ -394,6 +432,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
               onRename(e.target.value);
             }}
             onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
+            onBlur={(e) => cloud.onNameBlur(e.currentTarget.value)}
           />
           <span className={`save-status s-${autosave.status}`} role="status">
             {saveText}
@@ -423,6 +462,8 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
             {gearIcon(15)} Production settings
           </button>
           <span className="tb-sep" />
+          {cloud.chip}
+          {review.button}
           <button type="button" className="tb-btn tb-export" onClick={() => setExportOpen(true)}>
             Export
           </button>
@@ -432,6 +473,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
             {saveFailureNotice(autosave.failure, name)}
           </div>
         )}
+        {cloud.notices}
         <div className="cols" style={{ gridTemplateColumns: gridColumns(columns) }}>
           {columns.leftOpen ? (
             <>
@@ -494,6 +536,7 @@ export function EditorScreen({ project, landing, onExitToHome, onRename, renderC
           {toast}
         </div>
       )}
+      {review.sheets}
       {sheetOpen && (
         <SheetMode
           roll={roll}

@@ -2,19 +2,51 @@
 // autosave, saves when the window loses focus or the page's visibility changes,
 // and registers its flush as the one that runs before quitting.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { cloudConfigured, mirrorRevision, pushRollToCloud } from "../cloud";
 import type { Roll } from "../model/roll";
 import { registerEditFlusher } from "../shell/edits";
-import { createAutosave, type Autosave, type AutosaveDeps, type AutosaveStatus } from "../store/autosave";
+import {
+  createAutosave,
+  type Autosave,
+  type AutosaveDeps,
+  type AutosaveStatus,
+  type HostedBackup,
+} from "../store/autosave";
 import { newDocumentId, saveProduction } from "../store/productions";
 import { saveRevision } from "../store/revisions";
+
+const unpushedKey = (id: string) => `ov.unpushed.${id}`;
+
+// The mark of a save the hosted copy may lack lives in the page's storage, which outlives the program.
+const unpushedMarks: NonNullable<HostedBackup["unpushed"]> = {
+  read: (id) => {
+    try {
+      return localStorage.getItem(unpushedKey(id)) === "1";
+    } catch {
+      return false;
+    }
+  },
+  write: (id, waiting) => {
+    try {
+      if (waiting) localStorage.setItem(unpushedKey(id), "1");
+      else localStorage.removeItem(unpushedKey(id));
+    } catch {
+      // without storage a cut-off push waits for the next change
+    }
+  },
+};
+
+export const hostedBackup: HostedBackup | null = cloudConfigured
+  ? { pushRollToCloud, mirrorRevision, unpushed: unpushedMarks }
+  : null;
 
 export const localAutosaveDeps: AutosaveDeps = {
   saveProduction,
   saveRevision,
   newId: newDocumentId,
   now: () => Date.now(),
-  // No hosted service is configured in this build: nothing to back up to.
-  backup: null,
+  // Without a hosted service there is nothing to back up to.
+  backup: hostedBackup,
 };
 
 export interface AutosaveHandle {
@@ -26,6 +58,7 @@ export interface AutosaveHandle {
   beforeRestore: (note: string) => Promise<void>;
   backupBlocked: boolean;
   resumeBackup: (roll: Roll) => void;
+  retryBackup: () => void;
 }
 
 export function useAutosave(
@@ -71,5 +104,6 @@ export function useAutosave(
   const snapshot = useCallback((label: string | null) => saver.current?.snapshot(label) ?? Promise.resolve(), []);
   const beforeRestore = useCallback((note: string) => saver.current?.beforeRestore(note) ?? Promise.resolve(), []);
   const resumeBackup = useCallback((r: Roll) => saver.current?.resumeBackup(r), []);
-  return { status, failure, flush, snapshot, beforeRestore, backupBlocked, resumeBackup };
+  const retryBackup = useCallback(() => saver.current?.retryBackup(), []);
+  return { status, failure, flush, snapshot, beforeRestore, backupBlocked, resumeBackup, retryBackup };
 }

@@ -40,6 +40,7 @@ import {
 } from "./exportModel";
 import { formatRuntime } from "../preview/runtime";
 import "./export.css";
+import { useApprovalDrift } from "./useApprovalDrift";
 
 /** What the host offers the dialog; the window tests and the page use the real ones. */
 export interface ExportServices {
@@ -464,9 +465,10 @@ export interface ExportSheetProps extends Omit<ExportDialogProps, "onBusy"> {
 /** The "Export video" sheet: the dialog, with closing held off while it renders. */
 export function ExportSheet(props: ExportSheetProps) {
   const [busy, setBusy] = useState(false);
+  const drift = useApprovalDrift(props.projectId, props.roll);
   return (
     <SheetFrame title="Export video" name={props.projectName} locked={busy} onClose={props.onClose}>
-      <ExportDialog {...props} onBusy={setBusy} />
+      <ExportDialog {...props} approval={props.approval === undefined ? drift : props.approval} onBusy={setBusy} />
     </SheetFrame>
   );
 }
