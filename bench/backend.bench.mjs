@@ -3,23 +3,14 @@
 // Each figure stands beside a baseline measured in the same run: the same rows read, and the same
 // document written, by a plain statement through the database driver. Prints milliseconds (median).
 // Run: node bench/backend.bench.mjs
-import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { timedRuns, withClientChild } from "./backendRun.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const RUNS = 7;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-async function timed(fn) {
-  const ms = [];
-  for (let i = 0; i < RUNS; i++) {
-    const t = performance.now();
-    await fn(i);
-    ms.push(performance.now() - t);
-  }
-  return median(ms);
-}
+const timed = (fn) => timedRuns(fn, RUNS);
 const bigDoc = (tag) => ({
   tag,
   blocks: Array.from({ length: 16_500 }, (_, i) => ({
@@ -92,20 +83,7 @@ if (process.argv[2] === "--client") {
   process.exit(0);
 }
 
-const { clientEnv, start } = await import(pathToFileURL(path.join(root, "backend/local/index.mjs")).href);
-const b = await start();
-try {
-  const child = spawn(process.execPath, [fileURLToPath(import.meta.url), "--client"], {
-    env: { ...process.env, ...clientEnv(b) },
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  let out = "";
-  child.stdout.on("data", (d) => {
-    out += d;
-  });
-  const code = await new Promise((r) => child.on("close", r));
-  if (code !== 0) throw new Error("the client side failed");
-  const got = JSON.parse(out.trim().split("\n").pop());
+await withClientChild(fileURLToPath(import.meta.url), async (b, got) => {
   const plainList = await timed(() =>
     b.sql(
       `select p.id, p.name, p.updated_at, p.owner_id, p.archived_at,
@@ -125,6 +103,4 @@ try {
     );
   row("home listing, 1,000 productions, nested select", got.listing, plainList, 300);
   row(`push of a ${(got.size / 1e6).toFixed(1)} MB doc with compare-and-set`, got.push, plainPush, 500);
-} finally {
-  await b.stop();
-}
+});

@@ -30,8 +30,10 @@ export const sessionStorageKey = storageKeyOf(backendUrl);
 
 // In the desktop application the session lives in the keyring; a page outside
 // it (tests, a plain browser) has only its own local storage.
+// Chosen once, so the client and the offline fallback always read the same store.
+let store: SessionStorage | undefined;
 function sessionStore(): SessionStorage {
-  return inDesktopShell() ? keyringStorage : globalThis.localStorage;
+  return (store ??= inDesktopShell() ? keyringStorage : globalThis.localStorage);
 }
 
 let client: SupabaseClient | null | undefined;

@@ -2,9 +2,6 @@
 // backend key has every cloud feature absent: no client, no session, no links,
 // nothing put online; the screens take their no-cloud paths from
 // `cloudConfigured`.
-import type { Production } from "../store/productions";
-import type { Roll } from "../model/roll";
-import { noCloudMessage } from "./client";
 
 export { backendUrl, backendPublishableKey, logoLibraryBase, siteBase } from "./config";
 export {
@@ -50,21 +47,60 @@ export {
 export { useSession } from "./session";
 
 export type { CloudLink } from "./links";
-export { linkedEvent, loadCloudLink, readCloudLinkRaw } from "./links";
+export { linkedEvent, loadCloudLink, readCloudLinkRaw, setLinkDocRev, updateCloudLink } from "./links";
 
-export async function autoPutOnline(_production: Production): Promise<void> {}
-
-export async function downloadPictures(_projectId: string, _roll: Roll): Promise<number> {
-  return 0;
-}
-
-export async function linkToCloudProject(_localId: string, _projectId: string): Promise<void> {
-  throw new Error(noCloudMessage);
-}
-
-export async function renameCloudProduction(_localId: string, _name: string): Promise<boolean> {
-  return false;
-}
+export { canonicalJson, rollContentHash, shareableRoll } from "./contentHash";
+export {
+  ChangedWhileReviewing,
+  changedWhileReviewingMessage,
+  errorText,
+  isStaleDocument,
+  StaleDocument,
+  staleDocumentMessage,
+} from "./errors";
+export { queueCloudWork, waitCloudQueue } from "./queue";
+export { assertLinkAccount, pushDocChecked, pushRollToCloud, saveCloudDoc, type PushOutcome } from "./push";
+export { autoPutOnline, linkToCloudProject, putOnline } from "./online";
+export {
+  fetchCloudCopy,
+  learnedFromEpisodes,
+  openCloudProduction,
+  renameCloudProduction,
+  reviewOnlyMessage,
+  type CloudCopy,
+} from "./open";
+export {
+  listCloudProjects,
+  localIdsByCloudId,
+  pendingCounts,
+  projectsGone,
+  type CloudProjectRow,
+  type CloudVersionSummary,
+} from "./listing";
+export { deleteCloudRevision, importCloudRevisions, mirrorRevision } from "./history";
+export { keepLocalExtras, keepLocalIntake } from "./keep";
+export { downloadPictures, picturesArrivedEvent, uploadPictures } from "./pictures";
+export {
+  checkStale,
+  cloudStatus,
+  countStagedCells,
+  localOnlyStatus,
+  type CloudState,
+  type CloudStatus,
+  type OpenEditCell,
+} from "./status";
+export {
+  episodesWithName,
+  findNameInDoc,
+  fixNameInEpisodes,
+  pickNameChange,
+  rememberNameChanges,
+  rollRowNames,
+  type EpisodeRef,
+  type EpisodeWithName,
+  type NameMatch,
+  type OpenEdit,
+} from "./episodes";
 
 /** Another episode's ending in the same season: its answers, logo files and name. */
 export interface SeasonEnding {

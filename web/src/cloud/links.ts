@@ -12,6 +12,8 @@ export interface CloudLink {
   lastHash?: string;
   publishedAt?: number;
   pendingOnline?: boolean;
+  /** A push under way: the doc_rev it started from and the content hash of the doc it sends. */
+  pushing?: { from: number; hash: string };
 }
 
 /** The signed-in user's id, or null; the session functions supply it. */

@@ -5,6 +5,7 @@
 export const wording = {
   system: "Linux",
   thisComputer: "this computer",
+  anotherComputer: "another computer",
   fileManager: "Files",
   showInFileManager: "Show in Files",
   fileSearch: "file search",
