@@ -113,3 +113,43 @@ export interface SeasonEnding {
 export async function findSeasonEnding(_seasonId: string, _productionId: string): Promise<SeasonEnding | null> {
   return null;
 }
+
+export {
+  canAskAgain,
+  localDateText,
+  replyByRange,
+  shortDate,
+  showsVerifyMark,
+  toCreditVerification,
+  verificationStateFor,
+  verifyAnswer,
+  verifyButton,
+  verifyButtonLabel,
+  verifyStatusLine,
+  type CreditVerification,
+  type FoundVerification,
+  type VerificationState,
+  type VerificationStatus,
+  type VerifiedCredit,
+  type VerifyAnswer,
+  type VerifyContext,
+} from "./verificationState";
+export {
+  askableCredits,
+  isEmailLike,
+  splitByAddress,
+  verifiableCredits,
+  type AskableCredit,
+  type HeldBack,
+  type VerifiableCredit,
+} from "./verificationCredits";
+export {
+  contactsLookup,
+  fetchCreditVerifications,
+  sendVerification,
+  useCreditVerifications,
+  verifyLimits,
+  type ContactsAccess,
+  type ContactsLookup,
+  type VerificationRequest,
+} from "./verification";
