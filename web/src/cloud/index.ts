@@ -153,3 +153,14 @@ export {
   type ContactsLookup,
   type VerificationRequest,
 } from "./verification";
+export {
+  clipBucket,
+  clipId,
+  clipRegion,
+  clipUploader,
+  clipUrls,
+  makeSourceClips,
+  type ClipContext,
+  type ClipRequest,
+  type MadeClip,
+} from "./sourceClips";
