@@ -154,6 +154,19 @@ export {
   type VerificationRequest,
 } from "./verification";
 export {
+  contactsFoundText,
+  contactsHoverText,
+  distinctAddresses,
+  overLimitText,
+  sendAsks,
+  sendButtonLabel,
+  sentHeadline,
+  unsentText,
+  waitingText,
+  type AskItem,
+  type AskResult,
+} from "./verificationSend";
+export {
   clipBucket,
   clipId,
   clipRegion,
