@@ -6,6 +6,7 @@ import { isPlaceholderName, type PairRow, type Roll } from "../model/roll";
 import type { IntakeRecord, SourcesRecord } from "../model/sources";
 import { addressesFor, nameSpellings } from "../reading/sources/records";
 import {
+  same,
   verificationStateFor,
   type CreditVerification,
   type FoundVerification,
@@ -27,8 +28,6 @@ export interface VerifiableCredit {
   found: FoundVerification | null;
   addresses: string[];
 }
-
-const same = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
 
 /** Every row of the roll's pairs and names blocks, with its state and known addresses. */
 export function verifiableCredits(

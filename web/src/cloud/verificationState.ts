@@ -69,7 +69,8 @@ export function toCreditVerification(row: Record<string, unknown>): CreditVerifi
   };
 }
 
-const same = (a: string | null | undefined, b: string | null | undefined) =>
+/** Names and roles match trimmed and ignoring letter case. */
+export const same = (a: string | null | undefined, b: string | null | undefined) =>
   (a ?? "").trim().toLowerCase() === (b ?? "").trim().toLowerCase();
 
 const pad = (n: number) => String(n).padStart(2, "0");
