@@ -85,7 +85,7 @@ describe("sending an ask", () => {
     expect(a.cloud.verificationStateFor([v], credit, new Date())?.state).toBe("waiting");
   });
 
-  it("gives the link to send by hand when the mail did not go, and the site's words or its status otherwise", async () => {
+  it("gives the link to send by hand when the mail is lost, else the site's words or its status", async () => {
     await hook(b, "site-fails", { mode: "mail" });
     const unsent = await a.cloud.sendVerification(askFor());
     expect(unsent.mailed).toBe(false);
