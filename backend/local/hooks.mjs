@@ -91,6 +91,12 @@ export function makeHooks({ admin, pool, auth, storage, mailbox, flags }) {
       flags.failNext.add(String(b.fn));
       return { ok: true };
     },
+    // the site's next ask: 'crash' answers 500 with a plain-text body, 'mail' records the ask but loses its mail
+    'POST /test/site-fails': async (b) => {
+      if (!['crash', 'mail'].includes(b.mode)) throw new ApiError(400, 'bad_request', 'mode is crash or mail');
+      flags.siteFails = b.mode;
+      return { ok: true };
+    },
     'POST /test/deny-google': async () => {
       flags.denyGoogle = true;
       return { ok: true };

@@ -105,14 +105,14 @@ export async function start({ backendPort = 0, sitePort = 0, publishableKey = nu
 
     const mailbox = [];
     const mail = (m) => mailbox.push({ ...m, at: new Date().toISOString() });
-    const flags = { failNext: new Set(), denyGoogle: false };
+    const flags = { failNext: new Set(), denyGoogle: false, siteFails: null };
     const ctx = {
       pool, cat,
       beforeCall: (fn) => (flags.failNext.delete(fn) ? new ApiError(400, 'OV500', `${fn} failed on purpose`) : null),
     };
     const auth = makeAuth({ admin, jwtSecret, backendUrl, mail, flags });
     const storage = makeStorage({ pool, admin, dir: files, signSecret: crypto.randomBytes(32), backendUrl });
-    const siteApp = makeSite({ pool, jwtSecret, siteBase, mail });
+    const siteApp = makeSite({ pool, jwtSecret, siteBase, mail, flags });
     const hooks = makeHooks({ admin, pool, auth, storage, mailbox, flags });
     cleanups.push(() => hooks.close());
     await seedLogos(storage);

@@ -10,7 +10,7 @@ const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const html = (text) => String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 const text = (v, max) => (typeof v === 'string' && v.trim() !== '' ? v.trim().slice(0, max) : null);
 
-export function makeSite({ pool, jwtSecret, siteBase, mail }) {
+export function makeSite({ pool, jwtSecret, siteBase, mail, flags = {} }) {
   function signedIn(req, required) {
     const token = bearer(req);
     const claims = token ? verifyJwt(token, jwtSecret) : null;
@@ -22,6 +22,13 @@ export function makeSite({ pool, jwtSecret, siteBase, mail }) {
   async function sendVerification(req, res) {
     const caller = signedIn(req, true);
     const b = await readJson(req);
+    // a test may have the next ask break before it is recorded, or lose its mail after
+    const fails = flags.siteFails;
+    flags.siteFails = null;
+    if (fails === 'crash') {
+      res.writeHead(500, { 'Content-Type': 'text/plain' });
+      return res.end('Internal Server Error');
+    }
     const email = text(b.email, 320);
     if (!UUID.test(String(b.projectId)) || !text(b.blockId, 200) || !email || !/^[^\s@]+@[^\s@]+$/.test(email)) {
       return sendJson(res, 400, { error: 'The ask needs a production, a credit and an address.' });
@@ -40,6 +47,7 @@ export function makeSite({ pool, jwtSecret, siteBase, mail }) {
       return sendJson(res, status, { error: err.message });
     }
     const url = `${siteBase}/v/${token}`;
+    if (fails === 'mail') return sendJson(res, 502, { url, error: 'The mail service did not answer.' });
     mail({ to: email, subject: 'Is your credit right?', text: `Please check how your name is written: ${url}`, url });
     return sendJson(res, 200, { url });
   }

@@ -140,3 +140,68 @@ export {
   type StagedEdit,
 } from "./stagedEdits";
 export { useBrowserEdits, type BrowserEdits, type LastPull } from "./useBrowserEdits";
+
+// Credit verification and source clips.
+export {
+  canAskAgain,
+  localDateText,
+  replyByRange,
+  shortDate,
+  showsVerifyMark,
+  toCreditVerification,
+  verificationStateFor,
+  verifyAnswer,
+  verifyButton,
+  verifyButtonLabel,
+  verifyStatusLine,
+  type CreditVerification,
+  type FoundVerification,
+  type VerificationState,
+  type VerificationStatus,
+  type VerifiedCredit,
+  type VerifyAnswer,
+  type VerifyContext,
+} from "./verificationState";
+export {
+  askableCredits,
+  isEmailLike,
+  splitByAddress,
+  verifiableCredits,
+  type AskableCredit,
+  type HeldBack,
+  type VerifiableCredit,
+} from "./verificationCredits";
+export {
+  contactsLookup,
+  fetchCreditVerifications,
+  sendVerification,
+  useCreditVerifications,
+  verifyLimits,
+  type ContactsAccess,
+  type ContactsLookup,
+  type VerificationRequest,
+} from "./verification";
+export {
+  contactsFoundText,
+  contactsHoverText,
+  distinctAddresses,
+  overLimitText,
+  sendAsks,
+  sendButtonLabel,
+  sentHeadline,
+  unsentText,
+  waitingText,
+  type AskItem,
+  type AskResult,
+} from "./verificationSend";
+export {
+  clipBucket,
+  clipId,
+  clipRegion,
+  clipUploader,
+  clipUrls,
+  makeSourceClips,
+  type ClipContext,
+  type ClipRequest,
+  type MadeClip,
+} from "./sourceClips";
