@@ -19,10 +19,22 @@ const files = readdirSync(join(here, "tests"))
   .sort()
   .filter((f) => only.length === 0 || only.some((o) => f.includes(o)));
 
+// A bound on one test, for a call that never returns (every wait inside a test has its own bound); the other
+// tests still run and the run still reports.
+const testBoundMs = 15 * 60 * 1000;
+
+function withinBound(fn) {
+  let timer;
+  const bound = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the test ran past ${testBoundMs / 60000} minutes`)), testBoundMs);
+  });
+  return Promise.race([fn(), bound]).finally(() => clearTimeout(timer));
+}
+
 async function attempt(name, fn) {
   const started = Date.now();
   try {
-    await fn();
+    await withinBound(fn);
     passed++;
     console.log(`  ok   ${name} (${Date.now() - started} ms)`);
   } catch (e) {

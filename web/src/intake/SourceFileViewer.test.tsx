@@ -1,9 +1,8 @@
 // @vitest-environment jsdom
-import { act } from "react";
 import { describe, expect, it } from "vitest";
 import { sha256Hex } from "../reading/fileKind";
 import type { DocumentLibraries } from "../reading/intakeReader";
-import { click, mount } from "../ui/testRender";
+import { click, mount, settleUntil } from "../ui/testRender";
 import { SourceFileViewer, viewerTexts } from "./SourceFileViewer";
 
 const enc = (s: string) => new TextEncoder().encode(s);
@@ -28,8 +27,7 @@ const libs = async (): Promise<DocumentLibraries> => ({
 });
 
 async function waitFor(check: () => boolean) {
-  for (let i = 0; i < 200 && !check(); i++) await act(() => new Promise((r) => setTimeout(r, 5)));
-  expect(check()).toBe(true);
+  expect(await settleUntil(check)).toBe(true);
 }
 
 describe("SourceFileViewer", () => {

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mount } from "../ui/testRender";
 import { useFileDrop } from "./useFileDrop";
 
@@ -22,9 +22,13 @@ function host() {
   return { seen, ...mount(<Host />) };
 }
 
-const wait = (ms: number) => act(() => new Promise((r) => setTimeout(r, ms)));
+// The hover flag's timer runs on the test's clock, so a busy machine cannot stretch it.
+const wait = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
 
 describe("useFileDrop", () => {
+  beforeEach(() => void vi.useFakeTimers());
+  afterEach(() => void vi.useRealTimers());
+
   it("shows files hovering until 150 ms after the last drag-over, and hands on a drop", async () => {
     const { seen, unmount } = host();
     const over = dragEvent("dragover");

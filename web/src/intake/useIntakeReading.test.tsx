@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import { emptyCrewRead } from "../reading/crew/read";
 import type { IntakeReader } from "../reading/intakeReader";
 import type { FileRead, IntakeFile } from "../reading/intakeTypes";
-import { mount, settle } from "../ui/testRender";
+import { mount, settle, settleUntil } from "../ui/testRender";
 import { useIntakeReading, type IntakeReading } from "./useIntakeReading";
 
 const result = (name: string, id = `id-${name}`, error?: string): FileRead => ({
@@ -57,7 +57,7 @@ function host(reader: IntakeReader) {
 }
 
 const untilReady = async (h: () => IntakeReading<string[]>) => {
-  for (let i = 0; i < 100 && h().state.phase !== "ready"; i++) await act(() => new Promise((r) => setTimeout(r, 10)));
+  await settleUntil(() => h().state.phase === "ready");
   return h().state;
 };
 

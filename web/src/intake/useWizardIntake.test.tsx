@@ -6,7 +6,7 @@ import { buildNewRoll } from "../model/templates";
 import type { IntakeReader } from "../reading/intakeReader";
 import type { FileRead, IntakeFile } from "../reading/intakeTypes";
 import { sha256Hex } from "../reading/fileKind";
-import { mount } from "../ui/testRender";
+import { mount, settleUntil } from "../ui/testRender";
 import { useWizardIntake, type WizardIntake } from "./useWizardIntake";
 
 const enc = (s: string) => new TextEncoder().encode(s);
@@ -41,7 +41,7 @@ const reader: IntakeReader = {
 const picked = (name: string, text: string): IntakeFile => ({ name, bytes: enc(text) });
 
 async function settle(get: () => WizardIntake, want: (w: WizardIntake) => boolean) {
-  for (let i = 0; i < 200 && !want(get()); i++) await act(() => new Promise((r) => setTimeout(r, 5)));
+  await settleUntil(() => want(get()));
   return get();
 }
 

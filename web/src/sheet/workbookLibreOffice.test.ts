@@ -1,10 +1,11 @@
 // The credits workbook opened by an independent reader: LibreOffice, headless
 // and with a private profile, converts the exported file to CSV, and the CSV
 // holds the same credits, row for row, as the rows the workbook was made of.
-import { execFileSync } from "node:child_process";
+import { execFile } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { promisify } from "node:util";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
 import { parseDelimited } from "../reading/delimitedText";
 import { rollWorkbookBytes } from "./rollSheet";
@@ -44,7 +45,8 @@ test.skipIf(!soffice)(
     try {
       const r = roll();
       writeFileSync(join(dir, "credits.xlsx"), await rollWorkbookBytes(r));
-      execFileSync(
+      // Its first start builds a profile: minutes on a busy machine. The bounds only catch a hang.
+      await promisify(execFile)(
         soffice!,
         [
           `-env:UserInstallation=file://${join(dir, "profile")}`,
@@ -56,7 +58,7 @@ test.skipIf(!soffice)(
           join(dir, "out"),
           join(dir, "credits.xlsx"),
         ],
-        { stdio: "ignore", timeout: 90000 },
+        { timeout: 480_000 },
       );
       const csv = readFileSync(join(dir, "out", "credits.csv"), "utf8");
       const read = parseDelimited(csv).map((row) => row.map((c) => c.trim()));
@@ -75,5 +77,5 @@ test.skipIf(!soffice)(
       rmSync(dir, { recursive: true, force: true });
     }
   },
-  120000,
+  600_000,
 );

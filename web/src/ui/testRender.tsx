@@ -54,3 +54,14 @@ export async function settle() {
     await new Promise((r) => setTimeout(r, 0));
   });
 }
+
+/** Settles turns until `probe` holds, bounded by time rather than by turns (a busy machine takes more of them). */
+export async function settleUntil(probe: () => boolean, boundMs = 30_000): Promise<boolean> {
+  const deadline = Date.now() + boundMs;
+  while (!probe() && Date.now() < deadline) {
+    await act(async () => {
+      await new Promise((r) => setTimeout(r, 5));
+    });
+  }
+  return probe();
+}

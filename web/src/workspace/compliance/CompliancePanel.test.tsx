@@ -6,7 +6,7 @@ import { reduceRoll } from "../../edit/actions";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../../model/roll";
 import { groupFindings, type FindingSection } from "../../rules/compliance";
 import { ChecklistCard } from "../../ui/ChecklistCard";
-import { click, mount, type Mounted } from "../../ui/testRender";
+import { click, mount, settleUntil, type Mounted } from "../../ui/testRender";
 import { CompliancePanel } from "./CompliancePanel";
 import { complianceButtonTexts, ComplianceButton, useChecklist } from "./ComplianceSheet";
 import type { WordSet } from "../../lexicon/spell";
@@ -408,7 +408,7 @@ test("the editor's findings follow the roll once the page is idle, a newer roll 
   expect(shown()).toBe("0");
   // A loaded machine runs the rules slowly: wait for the state, within a bound.
   const until = async (text: string) => {
-    for (let i = 0; i < 500 && shown() !== text; i++) await act(() => new Promise((r) => setTimeout(r, 10)));
+    await settleUntil(() => shown() === text);
     expect(shown()).toBe(text);
   };
   await until(String(rollFindingsOf(first).length));
@@ -445,7 +445,7 @@ test("a misspelt role is a finding on the badge, in the sheet and on a dialog's 
   mounted = mount(<BadgeAndSheet roll={roll} words={null} />);
   const shown = () => mounted!.container.querySelector("output")?.textContent;
   const until = async (text: string) => {
-    for (let i = 0; i < 500 && shown() !== text; i++) await act(() => new Promise((r) => setTimeout(r, 10)));
+    await settleUntil(() => shown() === text);
     expect(shown()).toBe(text);
   };
   await until(`${rules}/${rules}`);

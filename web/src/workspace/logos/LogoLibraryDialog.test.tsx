@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
 import { createServer, type Server } from "node:http";
+import { act } from "react";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { forgetLogoManifests, type LibraryFetch } from "../../store/logoLibrary";
-import { byText, click, mount, press, settle } from "../../ui/testRender";
+import { forgetLogoManifests, loadLogoManifest, type LibraryFetch } from "../../store/logoLibrary";
+import { byText, click, mount, press, settleUntil } from "../../ui/testRender";
 import { LogoLibraryDialog } from "./LogoLibraryDialog";
 
 // The public bucket, served on the loopback address; `down` fails the manifest.
@@ -43,16 +44,15 @@ const addButton = (name: string) =>
     ?.querySelector<HTMLButtonElement>(".ll-act");
 
 async function until(probe: () => boolean) {
-  for (let i = 0; i < 100 && !probe(); i++) await settle();
-  expect(probe()).toBe(true);
+  expect(await settleUntil(probe)).toBe(true);
 }
 
 describe("logo library dialog", () => {
   it("leaves hosted rows disabled after a failed load and offers them again when reopened", async () => {
     down = true;
     const first = mount(<LogoLibraryDialog base={base} get={get} onAdd={() => {}} onClose={() => {}} />);
-    await settle();
-    await settle();
+    // The failed load has finished before the bucket comes back (a load in flight is shared).
+    await act(() => loadLogoManifest(base, get));
     expect(addButton("ARRI ALEXA 35")?.disabled).toBe(true);
     first.unmount();
 
