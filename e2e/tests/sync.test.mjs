@@ -18,14 +18,15 @@ import {
   certDir,
   prepareCertificates,
   publishableKey,
+  signIn,
   sitePort,
   switchablePort,
   testHook,
+  typeInto,
 } from "../localCloud.mjs";
 
 const text = (t) => `normalize-space(.)=${JSON.stringify(t)}`;
 const bodyText = (app) => app.execute("return document.body.innerText");
-const heading = (app) => app.execute("return document.querySelector('h1.frame-title')?.textContent ?? null");
 const chip = (app) => app.execute("return document.querySelector('.cloud-chip')?.textContent ?? null");
 const waitChip = (app, want, timeout = 60000) => app.waitFor(async () => (await chip(app)) === want, { timeout });
 const shot = (app, state) => app.screenshot(`editor-cloud-${state}`);
@@ -37,35 +38,6 @@ async function el(app, xpath) {
 async function click(app, xpath, timeout = 20000) {
   const id = await app.waitFor(() => el(app, xpath), { timeout });
   await app.cmd("POST", `/element/${id}/click`, {});
-}
-
-async function typeInto(app, css, value) {
-  const id = await app.waitFor(() => app.find(css), { timeout: 20000 });
-  await app.cmd("POST", `/element/${id}/clear`, {});
-  await app.cmd("POST", `/element/${id}/value`, { text: value });
-}
-
-// Signs in with a password; an account made by the test hook agrees to the terms at the gate.
-async function signIn(app, email, password) {
-  await app.waitFor(async () => (await heading(app)) === "Sign in", { timeout: 60000 });
-  await typeInto(app, ".signin-field input[type=email]", email);
-  await typeInto(app, ".signin-field input[type=password]", password);
-  if (!(await app.execute("return document.querySelector('#signin-agree').checked"))) {
-    await app.cmd("POST", `/element/${await app.find("#signin-agree")}/click`, {});
-  }
-  await clickOn(app, ".signin-submit", "Sign in");
-  await app.waitFor(
-    async () => {
-      if ((await bodyText(app)).includes("Send me product news")) await clickOn(app, ".signin-submit", "Continue");
-      if ((await heading(app)) === "Before you carry on") {
-        const box = await app.find("input[type=checkbox]");
-        if (!(await app.cmd("GET", `/element/${box}/selected`))) await app.cmd("POST", `/element/${box}/click`, {});
-        await clickOn(app, ".btn-primary", "I agree");
-      }
-      return app.execute("return !!document.querySelector('.home-rail .home-chip')");
-    },
-    { timeout: 60000 },
-  );
 }
 
 // A section's names: one field per credit row, or one line per name.
