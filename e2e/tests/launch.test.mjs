@@ -33,6 +33,21 @@ async function waitUntil(probe, timeout, what) {
   }
 }
 
+// The launch window once it stands at its computed place: a window just mapped may still report the origin
+// before its position is applied, so the place is waited for and, when it never comes, named.
+async function launchWindowAtItsPlace() {
+  let seen;
+  const at = () => {
+    seen = shownWindow(600, 405);
+    return seen && seen.x === 660 && seen.y === 294 ? seen : undefined;
+  };
+  try {
+    return await waitUntil(at, 60000, "the launch window at (660, 294)");
+  } catch (e) {
+    throw new Error(`${e.message}; it was ${seen ? `at (${seen.x}, ${seen.y})` : "not shown"}`);
+  }
+}
+
 export const standalone = [
   {
     name: "the launch window sits at its computed place, shows the card and hands over on app_ready",
@@ -40,8 +55,7 @@ export const standalone = [
       const app = await App.launch({ ready: false, env: HOLD_LONG });
       try {
         // 1920 × 1080 at scale 1: 600 × 405 at (660, 294).
-        const splash = await waitUntil(() => shownWindow(600, 405), 60000, "the launch window");
-        assert.deepEqual([splash.x, splash.y], [660, 294]);
+        const splash = await launchWindowAtItsPlace();
         assert.equal(shownWindow(1200, 730), undefined, "the main window shows before the hand-over");
 
         // The card: 880 × 550 of 1016 × 686 units, centred in the window.
@@ -125,8 +139,7 @@ export const standalone = [
       launching.catch(() => {});
       try {
         // 1920 × 1080 at scale 1: 600 × 405 at (660, 294).
-        const splash = await waitUntil(() => shownWindow(600, 405), 60000, "the launch window");
-        assert.deepEqual([splash.x, splash.y], [660, 294]);
+        await launchWindowAtItsPlace();
 
         await launching;
         await waitUntil(() => shownWindow(1200, 730), 60000, "the main window");
