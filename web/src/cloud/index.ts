@@ -205,3 +205,12 @@ export {
   type ClipRequest,
   type MadeClip,
 } from "./sourceClips";
+export {
+  createSeason,
+  isSeasonSetupError,
+  listMySeries,
+  SeasonSetupError,
+  type CreatedSeason,
+  type CreateSeasonRequest,
+  type SeriesEntry,
+} from "./seasonSetup";
