@@ -491,6 +491,7 @@ export function EditorScreen({
                     choosePictures={choosePictureBlocks}
                     modKey={wording.commandKey}
                     search={search.marks}
+                    season={cloud.episodeOf}
                   />
                 </div>
               </section>
