@@ -200,6 +200,7 @@ export {
   isSeasonSetupError,
   listMySeries,
   SeasonSetupError,
+  startFurtherEpisode,
   type CreatedSeason,
   type CreateSeasonRequest,
   type SeriesEntry,

@@ -44,6 +44,9 @@ import "./home.css";
 
 const seasonKey = (seasonId: string) => `ov.season.${seasonId}`;
 
+/** The site's page where the names are collected online. */
+export const collectPageUrl = (site: string) => `${site.replace(/\/$/, "")}/projects?new=1`;
+
 // The live title fades in once per run, not on every return home.
 let titleShown = false;
 
@@ -277,6 +280,7 @@ export function HomeScreen(props: HomeScreenProps) {
       {wizard && (
         <NewProductionWizard
           onCancel={() => setWizard(false)}
+          onCollect={() => void opener.openUrl(collectPageUrl(siteBase)).catch(() => {})}
           onCreate={(request) => {
             setWizard(false);
             onCreate(request);

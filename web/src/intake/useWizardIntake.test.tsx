@@ -11,26 +11,38 @@ import { useWizardIntake, type WizardIntake } from "./useWizardIntake";
 
 const enc = (s: string) => new TextEncoder().encode(s);
 
-/** Reads "role|name" lines; the read id is the bytes' hash, as the real reader's is. */
+/**
+ * Reads "role|name" lines ("cast|name" for a cast member), "#ep 3 4" for the
+ * episodes a sheet names and "#day 3 2 5" for episode 3's day 2 of 5; the read
+ * id is the bytes' hash, as the real reader's is.
+ */
 const reader: IntakeReader = {
   async read(files) {
     return Promise.all(
       files.map(async (f): Promise<FileRead> => {
         const bytes = typeof f.bytes === "function" ? await f.bytes() : f.bytes;
         const text = new TextDecoder().decode(bytes);
-        const credits = text
-          .split("\n")
-          .filter(Boolean)
+        const lines = text.split("\n").filter(Boolean);
+        const tag = (t: string) =>
+          lines.filter((l) => l.startsWith(`#${t} `)).map((l) => l.split(" ").slice(1).map(Number));
+        const credits = lines
+          .filter((l) => !l.startsWith("#"))
           .map((line, row) => {
             const [role, name] = line.split("|");
-            return { row, kind: "crew" as const, role, name, department: "ELECTRIC", departmentFrom: "title" as const };
+            return role === "cast"
+              ? { row, kind: "cast" as const, role: "", name, department: "CAST", departmentFrom: "file" as const }
+              : { row, kind: "crew" as const, role, name, department: "ELECTRIC", departmentFrom: "title" as const };
           });
+        const episodes = tag("ep").flat();
+        const episodeDays = tag("day").map(([episode, day, of]) => ({ episode, day, of }));
         return {
           id: await sha256Hex(bytes),
           name: f.name,
           kind: "pdf",
           cached: false,
           read: { credits, skipped: [], columns: [], questions: [], structure: [] },
+          ...(episodes.length ? { episodes } : {}),
+          ...(episodeDays.length ? { episodeDays } : {}),
         };
       }),
     );
@@ -68,6 +80,50 @@ describe("useWizardIntake", () => {
 
     act(() => get().clear());
     expect([get().names, get().made]).toEqual([[], null]);
+    m.unmount();
+  });
+
+  it("plans a series' episode from its own sheets, asking whether the other episodes' people join it", async () => {
+    const base = buildNewRoll({ config: newRollConfig("season"), kind: "files", tv: true });
+    const hook: { current?: WizardIntake } = {};
+    let episode = 3;
+    function Host() {
+      hook.current = useWizardIntake({ reader, base, tv: true, episode });
+      return null;
+    }
+    const m = mount(<Host />);
+    const get = () => hook.current!;
+    act(() =>
+      get().take([
+        picked("ep3-day2.pdf", "#ep 3\n#day 3 2 4\nGaffer|Rui Santos\ncast|Ines Albarran\n"),
+        picked("ep4-day1.pdf", "#ep 4\n#day 4 1 1\nGaffer|Rui Santos\nKey Grip|Ama Boateng\ncast|Tobias Wrenn\n"),
+      ]),
+    );
+    let w = await settle(get, (x) => x.made !== null && x.readCount === 2);
+    expect([w.episodes, w.startEpisode, w.asksOthers, w.coverage(3), w.otherEpisodes(3)]).toEqual([
+      [3, 4],
+      3,
+      true,
+      { days: 1, of: 4 },
+      [4],
+    ]);
+    // "Crew only" at start: the key grip seen only in episode 4 comes along, that episode's cast does not.
+    expect([w.creditsAlone, w.creditsWithCrew, w.credits]).toEqual([2, 3, 3]);
+    const names = (x: WizardIntake) => JSON.stringify(x.made!.roll.blocks);
+    expect(names(w)).toContain("Ama Boateng");
+    expect(names(w)).not.toContain("Tobias Wrenn");
+    act(() => get().setOthersChoice("all"));
+    w = await settle(get, (x) => x.credits === 4);
+    expect(names(w)).toContain("Tobias Wrenn");
+    act(() => get().setOthersChoice("none"));
+    w = await settle(get, (x) => x.credits === 2);
+    expect(names(w)).not.toContain("Ama Boateng");
+
+    // Episode 4's one day is all covered: nothing to ask, its own sheets alone.
+    episode = 4;
+    act(() => get().setOthersChoice("crew"));
+    w = await settle(get, (x) => x.startEpisode === 4);
+    expect([w.asksOthers, w.othersChoice, w.credits]).toEqual([false, "none", 3]);
     m.unmount();
   });
 });
