@@ -34,6 +34,7 @@ import { formatRuntime } from "../model/labels";
 import { creditsSummary, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
 import { pageStorage, readTrash, saveTrash, sweepTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
+import { episodeStatus, SeasonChips } from "./SeasonChips";
 import { AccountChip } from "./AccountChip";
 import { LegalLinks } from "../ui/signin/LegalLinks";
 import { LegalSheet } from "../ui/signin/LegalSheet";
@@ -561,9 +562,10 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
             <div className="band-sentence">
               {seasonLine(season)} · updated {longRelativeTime(season.updated)}
             </div>
+            <SeasonChips episodes={season.episodes} featured={item} failed={ops.failed} onOpen={ops.act} />
           </>
         ) : null}
-        <StatusLine line={line} />
+        <StatusLine line={season ? episodeStatus(item, line) : line} />
         <ItemName className="band-name" name={name} editing={rename.editing} onDone={rename.done} />
         <p className="band-sentence">
           {meta
@@ -572,6 +574,7 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
         </p>
         <div className="band-foot">
           <div className="band-figures">
+            {season && <Figure label="Episodes" value={String(season.episodes.length)} />}
             {item.pending > 0 ? (
               <>
                 <Figure label="Credits" value={String(meta?.credits ?? 0)} />

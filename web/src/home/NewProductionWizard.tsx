@@ -259,7 +259,8 @@ export function NewProductionWizard({
   const episodePlan = (episode: number) => {
     if (kind !== "files" || intake.episodes.length === 0) return null;
     if (intake.othersChoice === "all") return intake.made;
-    return intake.planEpisode(episode, intake.othersChoice === "crew");
+    // An episode whose own sheets cover every day takes nobody from the others.
+    return intake.planEpisode(episode, intake.othersChoice === "crew" && intake.asksOthersFor(episode));
   };
 
   const createSeasonProduction = async () => {

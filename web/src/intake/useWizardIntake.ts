@@ -77,8 +77,9 @@ export interface WizardIntake {
   planEpisode(episode: number, othersCrew: boolean): Made | null;
   otherEpisodes(episode: number): number[];
   coverage(episode: number): Coverage | null;
-  /** Whether the other episodes' people are asked about, and the answer. */
+  /** Whether the other episodes' people are asked about (for the starting episode, or another), and the answer. */
   asksOthers: boolean;
+  asksOthersFor(episode: number): boolean;
   othersChoice: OthersChoice;
   setOthersChoice(choice: OthersChoice): void;
   /** The series' songs question: shown while songs need no second look; null until answered. */
@@ -285,6 +286,7 @@ export function useWizardIntake({
     otherEpisodes: (ep) => otherEpisodes(episodes, ep),
     coverage: (ep) => (ready ? episodeCoverage(ready.results, ep) : null),
     asksOthers,
+    asksOthersFor: (ep) => !!ready && asksOtherEpisodes(ready.results, ep),
     othersChoice: choice,
     setOthersChoice,
     songsAsk,
