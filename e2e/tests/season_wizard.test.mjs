@@ -3,7 +3,7 @@
 // "TV season" with two episodes' call sheets read into Episode 2 asks about the
 // other episode's people, a first episode that fails online is made on the
 // next try in the same season, Episode 1 is started beside it, and home lists
-// the season.
+// the season: its band's chips open an episode, and as a row it opens the last one.
 import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -192,11 +192,54 @@ export const standalone = [
         // Home lists the season with its two episodes.
         await click(app, "//button[contains(@class,'tb-home')]");
         await app.waitFor(
-          async () => ((await app.execute("return document.body.innerText")) ?? "").includes("Season 1 · 2 episodes"),
+          async () => {
+            const shown = (await app.execute("return document.body.innerText")) ?? "";
+            return shown.includes("Season 1 · 2 episodes") && !shown.includes("Syncing");
+          },
           { timeout: 60000 },
         );
         await atRest(app);
         await app.screenshot("season-wizard-home");
+
+        // The band's chip of Episode 1 opens it, and the season remembers it.
+        await click(app, `//div[contains(@class,'band-chips')]//button[${text("E01")}]`);
+        await app.waitFor(
+          async () => (await app.execute("return document.querySelector('.editor .proj-name')?.value")) === "Episode 1",
+          { timeout: 30000 },
+        );
+        await click(app, "//button[contains(@class,'tb-home')]");
+
+        // A film made after it is featured; the season is a row, opening its last opened episode.
+        await click(app, `//main//button[${text("New production")}]`);
+        await click(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
+        await click(app, "//button[.//span[text()='Feature film']]");
+        await click(app, `//button[${text("Next")}]`);
+        await click(app, "//button[.//span[text()='Every department']]");
+        await typeInto(app, "input[aria-label='What is it called?']", "Night Ferry");
+        await click(app, `//button[${text("Create production")}]`);
+        await app.waitFor(() => app.execute("return !!document.querySelector('.editor .proj-name')"), {
+          timeout: 30000,
+        });
+        await click(app, "//button[contains(@class,'tb-home')]");
+        const row = "//li[contains(@class,'home-row') and contains(@class,'season')]";
+        await app.waitFor(() => el(app, row).catch(() => null), { timeout: 60000 });
+        // Settled: the film featured and the season below it, nothing still coming in, and the
+        // film not brought in a second time while its link was being written.
+        const settled = async () =>
+          (await textOf(app, ".home-title")) === "Two in flight" &&
+          !(await app.execute("return document.body.innerText")).includes("Syncing");
+        await app.waitFor(settled, { timeout: 60000 });
+        assert.match(
+          await app.execute("return document.querySelector('.home-row.season').innerText"),
+          /Harbour Lights[\s\S]*Season 1 · 2 episodes/,
+        );
+        await atRest(app);
+        await app.screenshot("season-wizard-home-row");
+        await click(app, `${row}//button[contains(@class,'home-row-open')]`);
+        await app.waitFor(
+          async () => (await app.execute("return document.querySelector('.editor .proj-name')?.value")) === "Episode 1",
+          { timeout: 30000 },
+        );
       }),
   },
 ];

@@ -5,7 +5,7 @@ import type { Roll } from "../model/roll";
 import { newDocumentId, saveProduction } from "../store/productions";
 import { backendClient, requireClient } from "./client";
 import { shareableRoll } from "./contentHash";
-import { linkToCloudProject } from "./online";
+import { linkToCloudProject, whileLinking } from "./online";
 
 /** One of the user's shows, with the highest season number the user owns in it (0 when none). */
 export interface SeriesEntry {
@@ -92,7 +92,11 @@ export async function createSeason(request: CreateSeasonRequest): Promise<Create
  * A further episode the user's files name, started with the season: online,
  * saved on this computer as "Episode <n>" and linked; the local id.
  */
-export async function startFurtherEpisode(seasonId: string, number: number, roll: Roll): Promise<string> {
+export function startFurtherEpisode(seasonId: string, number: number, roll: Roll): Promise<string> {
+  return whileLinking(startAndLink(seasonId, number, roll));
+}
+
+async function startAndLink(seasonId: string, number: number, roll: Roll): Promise<string> {
   const { data, error } = await requireClient().rpc("add_episode", {
     p_season: seasonId,
     p_doc: shareableRoll(roll),
