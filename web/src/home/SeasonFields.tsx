@@ -41,28 +41,37 @@ export function SeasonFields(p: SeasonFieldsProps) {
           onKeyDown={enter}
         />
       </LabeledField>
-      <LabeledField label="Season">
-        <input
-          className="ti wiz-number"
-          aria-label="Season"
-          inputMode="numeric"
-          value={p.season}
-          disabled={p.lockShow}
-          onChange={(e) => p.onSeason(e.target.value)}
-          onKeyDown={enter}
-        />
-      </LabeledField>
-      <LabeledField label="Start at episode">
-        <input
-          className="ti wiz-number"
-          aria-label="Start at episode"
-          inputMode="numeric"
-          value={p.first}
-          disabled={p.lockFirst}
-          onChange={(e) => p.onFirst(e.target.value)}
-          onKeyDown={enter}
-        />
-      </LabeledField>
+      <WholeField label="Season" value={p.season} disabled={p.lockShow} onChange={p.onSeason} onKeyDown={enter} />
+      <WholeField
+        label="Start at episode"
+        value={p.first}
+        disabled={p.lockFirst}
+        onChange={p.onFirst}
+        onKeyDown={enter}
+      />
     </div>
+  );
+}
+
+/** A whole number as typed: the wizard judges it, so a stray character is shown, not dropped. */
+function WholeField(p: {
+  label: string;
+  value: string;
+  disabled: boolean;
+  onChange: (v: string) => void;
+  onKeyDown: (e: KeyboardEvent) => void;
+}) {
+  return (
+    <LabeledField label={p.label}>
+      <input
+        className="ti wiz-number"
+        aria-label={p.label}
+        inputMode="numeric"
+        value={p.value}
+        disabled={p.disabled}
+        onChange={(e) => p.onChange(e.target.value)}
+        onKeyDown={p.onKeyDown}
+      />
+    </LabeledField>
   );
 }
