@@ -6,6 +6,7 @@ import { buildNewRoll } from "../model/templates";
 import type { IntakeReader } from "../reading/intakeReader";
 import type { FileRead, IntakeFile } from "../reading/intakeTypes";
 import { sha256Hex } from "../reading/fileKind";
+import { readMusicTabs } from "../reading/music/log";
 import { mount, settleUntil } from "../ui/testRender";
 import { useWizardIntake, type WizardIntake } from "./useWizardIntake";
 
@@ -13,7 +14,8 @@ const enc = (s: string) => new TextEncoder().encode(s);
 
 /**
  * Reads "role|name" lines ("cast|name" for a cast member), "#ep 3 4" for the
- * episodes a sheet names and "#day 3 2 5" for episode 3's day 2 of 5; the read
+ * episodes a sheet names, "#day 3 2 5" for episode 3's day 2 of 5 and "#cues"
+ * for a cue sheet of one licensed song; the read
  * id is the bytes' hash, as the real reader's is.
  */
 const reader: IntakeReader = {
@@ -43,11 +45,28 @@ const reader: IntakeReader = {
           read: { credits, skipped: [], columns: [], questions: [], structure: [] },
           ...(episodes.length ? { episodes } : {}),
           ...(episodeDays.length ? { episodeDays } : {}),
+          ...(lines.includes("#cues") ? { music: readMusicTabs([{ name: "Cues", rows: cueRows }]) } : {}),
         };
       }),
     );
   },
 };
+
+const cueRows = [
+  ["MUSIC CUE SHEET"],
+  ["#", "Title", "Composer(s)", "Publisher", "Usage", "Duration", "Origin", "Artist", "Label"],
+  [
+    "1",
+    "Harbour Lights",
+    "Ann Lee (ASCAP)",
+    "Tide Songs (ASCAP)",
+    "BV",
+    "2:30",
+    "Licensed",
+    "The Tides",
+    "Blue Records",
+  ],
+];
 
 // Files picked in the open dialog carry a name and no modification time.
 const picked = (name: string, text: string): IntakeFile => ({ name, bytes: enc(text) });
@@ -124,6 +143,27 @@ describe("useWizardIntake", () => {
     act(() => get().setOthersChoice("crew"));
     w = await settle(get, (x) => x.startEpisode === 4);
     expect([w.asksOthers, w.othersChoice, w.credits]).toEqual([false, "none", 3]);
+    m.unmount();
+  });
+
+  it("leaves a series' songs off until the songs question is answered", async () => {
+    const hook: { current?: WizardIntake } = {};
+    const tv = true;
+    function Host() {
+      const base = buildNewRoll({ config: newRollConfig(tv ? "season" : "film"), kind: "files", tv });
+      hook.current = useWizardIntake({ reader, base, tv });
+      return null;
+    }
+    const m = mount(<Host />);
+    const get = () => hook.current!;
+    act(() => get().take([picked("day.pdf", "Gaffer|Rui Santos\n"), picked("cues.xlsx", "#cues\n")]));
+    let w = await settle(get, (x) => x.made !== null && x.readCount === 2);
+    expect([w.songsAsk, w.songsOn, w.songs]).toEqual([true, null, 0]);
+    act(() => get().setSongsOn(true));
+    await settle(get, (x) => x.songs === 1);
+    act(() => get().setSongsOn(false));
+    w = await settle(get, (x) => x.songs === 0);
+    expect(w.songsOn).toBe(false);
     m.unmount();
   });
 });
