@@ -109,7 +109,7 @@ describe("adding an episode", () => {
     const current = castRoll("Ada Moss");
     current.intake = { files: [] } as unknown as Roll["intake"];
     current.musicNotes = { "cues.pdf": "two songs unclear" } as unknown as Roll["musicNotes"];
-    current.styles = { ...current.styles, name: { ...current.styles.name, size: 77 } } as Roll["styles"];
+    current.styles = { ...current.styles, name: { ...current.styles.name, fontSize: 77 } };
     const where = { seasonId: s.seasonId, cloudProjectId: s.episodes[0] };
 
     const copy = await owner.cloud.addEpisode({ roll: current }, where, { fresh: false, number: 2 });
@@ -127,7 +127,7 @@ describe("adding an episode", () => {
     const fresh = await owner.cloud.addEpisode({ roll: current }, where, { fresh: true, number: null });
     expect(fresh.name).toBe("New episode");
     expect(names(fresh.roll)).not.toContain("Ada Moss");
-    expect(fresh.roll.styles.name.size).toBe(77);
+    expect(fresh.roll.styles.name.fontSize).toBe(77);
 
     const summary = (await owner.cloud.seasonSummary(s.seasonId))!;
     expect(summary.episodes.map((e) => e.number)).toEqual([1, 2, null]);
