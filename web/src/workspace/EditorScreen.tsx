@@ -47,6 +47,7 @@ import {
 import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
 import { useEditorCloud } from "./useEditorCloud";
+import { useEditorSeason } from "./useEditorSeason";
 import { useEditorReview } from "./useEditorReview";
 import { saveFailureNotice } from "../store/saveFailure";
 
@@ -198,6 +199,7 @@ export function EditorScreen({
   landing,
   reviewEdits,
   onExitToHome,
+  onOpenProject,
   onRename,
   renderCentre,
   renderDesign,
@@ -351,6 +353,10 @@ export function EditorScreen({
     await autosave.flush();
     onExitToHome();
   };
+  const switchEpisode = async (localId: string) => {
+    await autosave.flush();
+    onOpenProject(localId);
+  };
 
   const restore = async (restored: Roll, from: RevisionSummary) => {
     await autosave.beforeRestore(restoredNote(from, Date.now()));
@@ -393,6 +399,13 @@ export function EditorScreen({
     },
   });
   showReceipt.current = review.openReceipt;
+  const season = useEditorSeason({
+    hostedId: cloud.sync.status.projectId,
+    roll,
+    name,
+    onSwitch: (id) => void switchEpisode(id),
+    onSeasonScheduled: () => void goHome(),
+  });
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
@@ -421,6 +434,7 @@ export function EditorScreen({
             <span className="tb-chev">‹</span> Productions
           </button>
           <span className="tb-sep" />
+          {season.switcher}
           <input
             className="proj-name"
             aria-label="Production name"
