@@ -232,3 +232,13 @@ export {
   type SeasonEpisode,
   type SeasonSummary,
 } from "./seasons";
+
+export {
+  createSeason,
+  isSeasonSetupError,
+  listMySeries,
+  SeasonSetupError,
+  type CreatedSeason,
+  type CreateSeasonRequest,
+  type SeriesEntry,
+} from "./seasonSetup";
