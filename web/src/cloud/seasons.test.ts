@@ -57,7 +57,11 @@ async function season(numbers: (number | null)[], show = "Harbour Lights") {
   const seasonId = (await rpc.rpc("create_season", { p_series: null, p_series_name: show, p_number: 1 })).data;
   const episodes: string[] = [];
   for (const n of numbers) {
-    const { data, error } = await rpc.rpc("add_episode", { p_season: seasonId, p_doc: castRoll(`Cast of ${n}`), p_number: n });
+    const { data, error } = await rpc.rpc("add_episode", {
+      p_season: seasonId,
+      p_doc: castRoll(`Cast of ${n}`),
+      p_number: n,
+    });
     if (error) throw new Error(error.message);
     await hook(b, "members", { projectId: data, userId: editorId, role: "editor" });
     episodes.push(data as string);
@@ -70,7 +74,12 @@ describe("a season's summary", () => {
     const s = await season([5, 1, null, 2]);
     await b.sql("insert into public.versions (project_id, n, approved_at) values ($1, 1, now())", [s.episodes[3]]);
     const summary = (await editor.cloud.seasonOfProject(s.episodes[0]))!;
-    expect(summary).toMatchObject({ seasonId: s.seasonId, seriesName: "Harbour Lights", seriesOwnerId: ownerId, number: 1 });
+    expect(summary).toMatchObject({
+      seasonId: s.seasonId,
+      seriesName: "Harbour Lights",
+      seriesOwnerId: ownerId,
+      number: 1,
+    });
     expect(summary.episodes.map((e) => [e.number, e.name, e.approved])).toEqual([
       [1, "Episode 1", false],
       [2, "Episode 2", true],
@@ -118,7 +127,9 @@ describe("adding an episode", () => {
     expect(copy.roll.intake).toBeUndefined();
     expect(copy.roll.musicNotes).toBeUndefined();
     const link = (await owner.cloud.loadCloudLink(copy.id))!;
-    const [row] = await b.sql("select doc, doc_rev, episode_number from public.projects where id = $1", [link.projectId]);
+    const [row] = await b.sql("select doc, doc_rev, episode_number from public.projects where id = $1", [
+      link.projectId,
+    ]);
     expect(row).toMatchObject({ doc_rev: link.docRev, episode_number: 2 });
     expect(names(row.doc as Roll)).toContain("Ada Moss");
     expect((row.doc as Roll).intake).toBeUndefined();
@@ -143,10 +154,14 @@ describe("adding an episode", () => {
     expect(owner.cloud.addEpisodeBlocked(summary, ownerId, s.episodes[0])).toBeNull();
     // The backend refuses as well, whatever the screen offered.
     await expect(
-      editor.cloud.addEpisode({ roll: castRoll("X") }, { seasonId: s.seasonId, cloudProjectId: s.episodes[0] }, {
-        fresh: true,
-        number: 2,
-      }),
+      editor.cloud.addEpisode(
+        { roll: castRoll("X") },
+        { seasonId: s.seasonId, cloudProjectId: s.episodes[0] },
+        {
+          fresh: true,
+          number: 2,
+        },
+      ),
     ).rejects.toThrow(ownerAddsMessage);
   });
 });

@@ -151,7 +151,7 @@ export interface EpisodeOptions {
  * credits as they are shared online, or a fresh roll in its look.
  */
 export async function addEpisode(
-  production: Pick<Production, "roll">,
+  production: Pick<Production, "roll"> & { name?: string },
   where: EpisodeWhere,
   options: EpisodeOptions,
 ): Promise<Production> {
