@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { signalAppReady } from "../shell/appReady";
 import { appWindow, opener } from "../shell/services";
 import { wording } from "../shell/wording";
-import { cloudConfigured, siteBase } from "../cloud";
+import { cloudConfigured, lastSeasonEpisode, rememberSeasonEpisode, siteBase } from "../cloud";
 import { hostedHomeDeps } from "./hostedHome";
 import { gridIcon, plusIcon, trashIcon } from "../ui/icons";
 import { BandPicture } from "./BandPicture";
@@ -41,8 +41,6 @@ import type { LegalWhich } from "../ui/signin/legalDocs";
 import { rowPitch, rowWindow } from "./rowWindow";
 import type { HomeScreenProps } from "./types";
 import "./home.css";
-
-const seasonKey = (seasonId: string) => `ov.season.${seasonId}`;
 
 // The live title fades in once per run, not on every return home.
 let titleShown = false;
@@ -121,13 +119,7 @@ export function HomeScreen(props: HomeScreenProps) {
     (item: HomeItem, reviewEdits = false) => {
       if (item.kind !== "local") return;
       const season = item.cloud?.season;
-      if (season) {
-        try {
-          localStorage.setItem(seasonKey(season.id), item.meta!.id);
-        } catch {
-          // The last episode is a convenience only.
-        }
-      }
+      if (season) rememberSeasonEpisode(season.id, item.meta!.id);
       onOpen(item.meta!.id, { reviewEdits });
     },
     [onOpen],
@@ -302,12 +294,7 @@ function entryKey(entry: HomeListEntry): string {
 }
 
 function lastEpisode(entry: Extract<HomeListEntry, { kind: "season" }>): HomeItem {
-  let last: string | null = null;
-  try {
-    last = localStorage.getItem(seasonKey(entry.season.id));
-  } catch {
-    last = null;
-  }
+  const last = lastSeasonEpisode(entry.season.id);
   return entry.episodes.find((e) => e.meta?.id === last) ?? entry.episodes[0];
 }
 
