@@ -522,8 +522,11 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
             )}
           </div>
           <div className="band-actions">
-            {season && <SeasonMenu entry={season} ops={ops} />}
-            <CardMenu item={item} ops={ops} onRename={rename.start} />
+            {season ? (
+              <SeasonMenu entry={season} ops={ops} />
+            ) : (
+              <CardMenu item={item} ops={ops} onRename={rename.start} />
+            )}
             <button
               type="button"
               className="btn-primary band-go"
