@@ -48,6 +48,7 @@ import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
 import { useEditorCloud } from "./useEditorCloud";
 import { useEditorReview } from "./useEditorReview";
+import { useEditorVerify } from "./useEditorVerify";
 import { saveFailureNotice } from "../store/saveFailure";
 
 import { useRollHistory } from "./useRollHistory";
@@ -393,6 +394,13 @@ export function EditorScreen({
     },
   });
   showReceipt.current = review.openReceipt;
+  const verify = useEditorVerify({
+    project: { id: project.id, name, updatedAt: project.updatedAt },
+    roll,
+    hostedId: cloud.sync.status.projectId ?? null,
+    dispatch,
+    onLinked: () => void cloud.sync.refresh(),
+  });
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
@@ -453,7 +461,7 @@ export function EditorScreen({
             </button>
           </div>
           <span className="tb-sep" />
-          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
+          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} verify={verify.handle} />
           <ComplianceButton counts={findingCounts} onOpen={() => setCompliance({})} />
           <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
             {historyIcon(15)} Version history
@@ -491,6 +499,7 @@ export function EditorScreen({
                     choosePictures={choosePictureBlocks}
                     modKey={wording.commandKey}
                     search={search.marks}
+                    verify={verify.handle}
                   />
                 </div>
               </section>
@@ -544,8 +553,10 @@ export function EditorScreen({
           productionId={project.id}
           dispatch={dispatch}
           onClose={() => setSheetOpen(false)}
+          verify={verify.handle}
         />
       )}
+      {verify.dialogs}
       {historyOpen && (
         <VersionHistoryDialog
           projectId={project.id}
