@@ -24,6 +24,7 @@ import type { Production } from "../../store/productions";
 import { DatePicker } from "../DatePicker";
 import { SheetFrame } from "../SheetFrame";
 import { NoteField } from "./NoteField";
+import "./verify.css";
 import { SignInSheet } from "../signin/SignInSheet";
 
 export interface VerifyCreditSheetDeps {

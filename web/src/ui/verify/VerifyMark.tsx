@@ -48,7 +48,12 @@ export function VerifyMark({
             onReply(e.currentTarget.getBoundingClientRect());
           }}
         >
-          💬
+          <svg width="13" height="12" viewBox="0 0 13 12" aria-hidden="true">
+            <path
+              d="M2 1h9a1.5 1.5 0 0 1 1.5 1.5v5A1.5 1.5 0 0 1 11 9H6l-3 2.5V9H2A1.5 1.5 0 0 1 .5 7.5v-5A1.5 1.5 0 0 1 2 1z"
+              fill="currentColor"
+            />
+          </svg>
         </button>
       )}
     </>

@@ -30,6 +30,7 @@ import { DatePicker } from "../DatePicker";
 import { focusableIn } from "../useFocusTrap";
 import { SheetFrame } from "../SheetFrame";
 import { NoteField } from "./NoteField";
+import "./verify.css";
 
 export interface VerifySectionDeps {
   send: (body: VerificationRequest) => Promise<{ mailed: boolean; url: string }>;

@@ -3,13 +3,13 @@
 // section cannot be asked, the reply texts, the sheet menu's entries, where the
 // reply pop-over goes, and the section dialog's keyboard.
 import { act } from "react";
-import type { CreditVerification } from "../../cloud";
-import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../../model";
-import { sheetCells, sheetRows } from "../../sheet/model";
-import { sheetMenu } from "../../sheet/sheetMenu";
-import { mount } from "../testRender";
-import { VerifySectionDialog } from "./VerifySectionDialog";
-import { replyPlace } from "./VerifyMark";
+import type { CreditVerification } from "../cloud";
+import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
+import { sheetCells, sheetRows } from "./model";
+import { sheetMenu } from "./sheetMenu";
+import { mount } from "../ui/testRender";
+import { VerifySectionDialog } from "../ui/verify/VerifySectionDialog";
+import { replyPlace } from "../ui/verify/VerifyMark";
 import {
   alreadyVerified,
   makeVerifyHandle,
@@ -17,7 +17,7 @@ import {
   noNameYet,
   readReplyLabel,
   replyHint,
-} from "./verifyHandle";
+} from "../ui/verify/verifyHandle";
 
 const now = new Date("2026-03-10T18:00:00Z");
 
