@@ -8,18 +8,12 @@ import { join } from "node:path";
 import { blankRoll, newRollConfig, type Roll } from "../model/roll";
 import { RenderCancelled } from "../render/renderRoll";
 import type { PublishDeps, PublishProgress } from "./publish";
-import {
-  cloudAgainst,
-  hook,
-  startBackend,
-  testAddress,
-  testPassword,
-  stubLinkFiles,
-  type TestBackend,
-} from "./testBackend";
+import { hook, testAddress, testPassword, type TestBackend } from "./testBackend";
+import { signedInEditor, stopEditor, type SignedInEditor } from "./testComputer";
 
+let editor: SignedInEditor;
 let b: TestBackend;
-let m: Awaited<ReturnType<typeof cloudAgainst>>;
+let m: SignedInEditor["cloud"];
 let publish: typeof import("./publish");
 let versions: typeof import("./versions");
 let hash: typeof import("./contentHash");
@@ -64,22 +58,14 @@ function theRoll(): Roll {
 }
 
 beforeAll(async () => {
-  b = await startBackend();
-  links = stubLinkFiles();
-  m = await cloudAgainst(b);
+  editor = await signedInEditor("publisher");
+  ({ b, cloud: m, links, userId: owner } = editor);
   publish = await import("./publish");
   versions = await import("./versions");
   hash = await import("./contentHash");
-  const email = testAddress("publisher");
-  owner = (await hook<{ id: string }>(b, "users", { email, password: testPassword })).id;
-  await m.auth.passwordSignIn(email, testPassword);
 });
 
-afterAll(async () => {
-  m?.client.backendClient()?.auth.stopAutoRefresh();
-  await b?.stop().catch(() => {});
-  vi.unstubAllGlobals();
-});
+afterAll(() => stopEditor(editor));
 
 describe("publishReviewVersion", () => {
   it("puts a production online, renders the ladder, uploads it and records version 1", async () => {

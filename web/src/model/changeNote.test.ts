@@ -38,7 +38,12 @@ describe("what a version changed", () => {
       readBack(rollOf([crew(3), thanks])),
       "CAMERA changed · 4 credits",
     ],
-    ["a copy read back unchanged", rollOf([crew(2), thanks]), readBack(rollOf([crew(2), thanks])), "No change · 3 credits"],
+    [
+      "a copy read back unchanged",
+      rollOf([crew(2), thanks]),
+      readBack(rollOf([crew(2), thanks])),
+      "No change · 3 credits",
+    ],
   ])("%s", (_n, before, after, want) => {
     expect(changeNote(before, after)).toBe(want);
   });
