@@ -148,9 +148,15 @@ export function NewProductionWizard({
   const season = making === "season";
 
   const picture = filmType === "live" || season ? undefined : filmType;
-  const tv = season ? { tv: true } : {};
   const base = useMemo(
-    () => buildNewRoll({ config, kind: "files", openingCredits, ...(picture ? { picture } : {}), ...tv }),
+    () =>
+      buildNewRoll({
+        config,
+        kind: "files",
+        openingCredits,
+        ...(picture ? { picture } : {}),
+        ...(season ? { tv: true } : {}),
+      }),
     [config, openingCredits, picture, season],
   );
   const typedFirst = firstText === null ? null : wholeIn(firstText, maxEpisode);
@@ -365,7 +371,7 @@ export function NewProductionWizard({
             <div className="wp-cards" role="group" aria-label="What are you making">
               <button
                 type="button"
-                className={`wp-card${madeChoice && making === "film" ? " on" : ""}`}
+                className={`wp-card${making === "film" ? " on" : ""}`}
                 onClick={() => choose("film")}
               >
                 <FilmPicture />
@@ -374,7 +380,7 @@ export function NewProductionWizard({
               </button>
               <button
                 type="button"
-                className={`wp-card${madeChoice && season ? " on" : ""}`}
+                className={`wp-card${season ? " on" : ""}`}
                 disabled={!signedIn}
                 title={!cloudConfigured ? noCloudSeason : signedIn ? undefined : signedOutSeason}
                 onClick={() => choose("season")}
