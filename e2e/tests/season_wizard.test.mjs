@@ -194,7 +194,8 @@ export const standalone = [
         await app.waitFor(
           async () => {
             const shown = (await app.execute("return document.body.innerText")) ?? "";
-            return shown.includes("Season 1 · 2 episodes") && !shown.includes("Syncing");
+            const title = await textOf(app, ".home-title");
+            return shown.includes("Season 1 · 2 episodes") && !shown.includes("Syncing") && title === "One in flight";
           },
           { timeout: 60000 },
         );
