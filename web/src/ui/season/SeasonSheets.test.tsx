@@ -8,7 +8,7 @@ import { buildNewRoll } from "../../model/templates";
 import { newRollConfig } from "../../model/roll";
 import { signedInComputer, stopComputers, type Computer } from "../../cloud/testComputer";
 import { hook, startBackend, testAddress, testPassword, type TestBackend } from "../../cloud/testBackend";
-import { mount, type Mounted } from "../testRender";
+import { mount, settleUntil, type Mounted } from "../testRender";
 
 let b: TestBackend;
 let owner: Computer;
@@ -42,8 +42,7 @@ afterAll(async () => {
 });
 
 async function until(ok: () => boolean, what: string) {
-  for (let i = 0; i < 400 && !ok(); i++) await act(() => new Promise((r) => setTimeout(r, 25)));
-  if (!ok()) throw new Error(`never saw ${what}: ${document.body.textContent}`);
+  if (!(await settleUntil(ok))) throw new Error(`never saw ${what}: ${document.body.textContent}`);
 }
 const text = () => document.body.textContent ?? "";
 const button = (label: string) =>
