@@ -49,6 +49,7 @@ import { useAutosave } from "./useAutosave";
 import { useEditorCloud } from "./useEditorCloud";
 import { useEditorSeason } from "./useEditorSeason";
 import { useEditorReview } from "./useEditorReview";
+import { useEditorVerify } from "./useEditorVerify";
 import { saveFailureNotice } from "../store/saveFailure";
 
 import { useRollHistory } from "./useRollHistory";
@@ -406,6 +407,13 @@ export function EditorScreen({
     onSwitch: (id) => void switchEpisode(id),
     onSeasonScheduled: () => void goHome(),
   });
+  const verify = useEditorVerify({
+    project: { id: project.id, name, updatedAt: project.updatedAt },
+    roll,
+    hostedId: cloud.sync.status.projectId ?? null,
+    dispatch,
+    onLinked: () => void cloud.sync.refresh(),
+  });
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
@@ -467,7 +475,7 @@ export function EditorScreen({
             </button>
           </div>
           <span className="tb-sep" />
-          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
+          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} verify={verify.handle} />
           <ComplianceButton counts={findingCounts} onOpen={() => setCompliance({})} />
           <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
             {historyIcon(15)} Version history
@@ -505,6 +513,7 @@ export function EditorScreen({
                     choosePictures={choosePictureBlocks}
                     modKey={wording.commandKey}
                     search={search.marks}
+                    verify={verify.handle}
                   />
                 </div>
               </section>
@@ -558,8 +567,10 @@ export function EditorScreen({
           productionId={project.id}
           dispatch={dispatch}
           onClose={() => setSheetOpen(false)}
+          verify={verify.handle}
         />
       )}
+      {verify.dialogs}
       {historyOpen && (
         <VersionHistoryDialog
           projectId={project.id}
