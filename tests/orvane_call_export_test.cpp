@@ -92,7 +92,7 @@ struct Road {
     auto frame = credit_frame(256, 120);
     std::ofstream(frame_file, std::ios::binary).write(reinterpret_cast<const char*>(frame.data()), frame.size());
   }
-  std::string begin(const std::string& formats) const {
+  std::string begin(const std::string& formats, const std::string& scaled = "null") const {
     return json{{"outDir", out.string()},
                 {"basename", "end_credits"},
                 {"width", 256},
@@ -101,7 +101,8 @@ struct Road {
                 {"fpsDen", 1},
                 {"formats", json::parse(formats)},
                 {"timecode", "01:00:00:00"},
-                {"frames", 4}}
+                {"frames", 4},
+                {"scaled", json::parse(scaled)}}
         .dump();
   }
   std::string frame(int index, std::uint64_t session) const {
@@ -130,6 +131,51 @@ TEST(OrvaneCallExport, OneSessionDeliversFourFormats) {
   }
   EXPECT_EQ(names_in(road.out / "end_credits_png").size(), 4u);
   EXPECT_EQ(tool.end().first, 0);
+}
+
+TEST(OrvaneCallExport, OneSessionDeliversItsScaledCopies) {
+  Road road;
+  CallTool tool;
+  auto begun = json::parse(tool.call("begin_export " + road.begin(R"(["h264"])", R"([
+    {"basename": "end_credits-60", "width": 128, "height": 60},
+    {"basename": "end_credits-30", "width": 64, "height": 30}])")));
+  ASSERT_EQ(begun["paths"].size(), 3u) << begun.dump();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(tool.call(road.frame(i, 1)), "null");
+  auto done = json::parse(tool.call(R"(finish_export {"session":1})"));
+  EXPECT_EQ(done, begun["paths"]);
+  EXPECT_EQ(names_in(road.out), (std::vector<std::string>{"end_credits-30_review.mp4", "end_credits-60_review.mp4",
+                                                          "end_credits_review.mp4"}));
+  for (auto [movie, size] : {std::pair{"end_credits_review.mp4", "256x120"},
+                             {"end_credits-60_review.mp4", "128x60"},
+                             {"end_credits-30_review.mp4", "64x30"}}) {
+    auto counted = capture("/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                                "-show_entries", "stream=codec_name,width,height,nb_read_frames", "-of",
+                                                "csv=p=0:s=x", (road.out / movie).string()});
+    EXPECT_EQ(counted.substr(0, counted.find_last_not_of("\n") + 1), fmt::format("h264x{}x4", size)) << movie;
+  }
+  EXPECT_EQ(tool.end().first, 0);
+}
+
+TEST(OrvaneCallExport, RefusesScaledCopiesThatCannotBeWritten) {
+  Road road;
+  const std::pair<const char*, const char*> cases[] = {
+      {R"([{"basename": "bigger", "width": 512, "height": 240}])", "bad size 512x240 for a copy of 256x120 frames"},
+      {R"([{"basename": "end_credits", "width": 128, "height": 60}])", "Two H.264 copies would both write"},
+      {R"([{"basename": "a", "width": 128, "height": 60}, {"basename": "a", "width": 64, "height": 30}])",
+       "Two H.264 copies would both write"},
+      {R"([{"basename": "../outside", "width": 128, "height": 60}])", "is not a name Orvane renders to."},
+      {R"([{"basename": "no size"}])", "expected a list of {basename, width, height}"},
+      {R"("128x60")", "expected a list of {basename, width, height}"},
+  };
+  for (auto [scaled, refusal] : cases) {
+    CallTool tool;
+    auto answer = tool.call("begin_export " + road.begin(R"(["h264"])", scaled));
+    auto [status, err] = tool.end();
+    EXPECT_EQ(answer, "") << scaled;  // the tool stops at its first failed call
+    EXPECT_NE(status, 0) << scaled;
+    EXPECT_NE(err.find(refusal), std::string::npos) << scaled << ": " << err;
+  }
+  EXPECT_TRUE(names_in(road.out).empty());
 }
 
 TEST(OrvaneCallExport, KilledEncoderGivesItsTextAndLeavesNothing) {

@@ -32,6 +32,28 @@ std::optional<U> header_number(const CommandCall& call, std::string_view name) {
   return n;
 }
 
+// The optional list of scaled H.264 copies: {basename, width, height} each.
+Result<std::vector<exports::ScaledOutput>> scaled_outputs(const CommandCall& call) {
+  std::vector<exports::ScaledOutput> out;
+  if (is_raw(call)) return out;
+  const json& args = std::get<json>(call.body);
+  auto it = args.is_object() ? args.find("scaled") : args.end();
+  if (it == args.end() || it->is_null()) return out;
+  auto bad = [&] { return invalid_args("scaled", call.name, "expected a list of {basename, width, height}"); };
+  if (!it->is_array()) return fail(bad());
+  for (const json& item : *it) {
+    if (!item.is_object() || !item.contains("basename") || !item["basename"].is_string() || !item.contains("width") ||
+        !item["width"].is_number_unsigned() || !item.contains("height") || !item["height"].is_number_unsigned() ||
+        item["width"].get<std::uint64_t>() > exports::kMaxSide ||
+        item["height"].get<std::uint64_t>() > exports::kMaxSide) {
+      return fail(bad());
+    }
+    out.push_back(
+        {item["basename"].get<std::string>(), item["width"].get<std::uint32_t>(), item["height"].get<std::uint32_t>()});
+  }
+  return out;
+}
+
 }  // namespace
 
 Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
@@ -46,6 +68,8 @@ Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
   if (!tc) return fail(tc.error());
   auto frames = arg_opt_u32(call, "frames");
   if (!frames) return fail(frames.error());
+  auto scaled = scaled_outputs(call);
+  if (!scaled) return fail(scaled.error());
   auto state = exports(ctx);
   if (!state) return fail(state.error());
   const auto& [out_dir, basename] = *texts;
@@ -59,6 +83,7 @@ Result<Reply> cmd_begin_export(const CommandCall& call, CommandContext& ctx) {
   r.formats = std::move(*formats);
   r.timecode = *tc;
   r.frames = *frames;
+  r.scaled = std::move(*scaled);
   auto begun = (*state)->begin(r);
   if (!begun) return fail(begun.error());
   return json_reply(json{{"session", begun->session}, {"paths", begun->paths}});

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "exports/names.hpp"
@@ -11,9 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kF1 =
-    "format=gbrap,premultiply=inplace=1,pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=limited,"
+constexpr const char* kPremultiplied = "format=gbrap,premultiply=inplace=1,";
+constexpr const char* kF1Rest =
+    "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=limited,"
     "format=yuv420p,setparams=range=tv:color_primaries=bt709:color_trc=bt709:colorspace=bt709";
+const std::string kF1 = std::string(kPremultiplied) + kF1Rest;
 constexpr const char* kF2 =
     "format=gbrap,premultiply=inplace=1,scale=out_color_matrix=bt709:out_range=limited,format=yuv422p10le,"
     "setparams=range=tv:color_primaries=bt709:color_trc=bt709:colorspace=bt709";
@@ -128,6 +131,12 @@ Result<Args> output_args(const OutputRequest& r) {
   const CodecRow* row = find_row(r.format);
   if (!row) return fail(fmt::format("unknown format: {}", r.format));
   Args out = row->args;
+  if (r.scale) {
+    if (r.format != "h264") return fail(fmt::format("only H.264 is written at a smaller size, not {}", r.format));
+    // Averaged over whole source pixels, on the premultiplied frame, before the colour conversion.
+    auto vf = std::find(out.begin(), out.end(), "-vf");
+    vf[1] = fmt::format("{}scale={}:{}:flags=area,{}", kPremultiplied, r.scale->width, r.scale->height, kF1Rest);
+  }
   if (r.format == "dnxhr_mxf") {
     for (auto kv : {std::string("company_name=Orvane"), std::string("product_name=Orvane"),
                     "material_package_name=" + tag_value(r.basename)}) {

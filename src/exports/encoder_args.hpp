@@ -25,16 +25,23 @@ bool is_encoder_format(std::string_view format);
 // Control characters dropped, at most 200 characters, trimmed.
 std::string tag_value(std::string_view text);
 
+struct FrameSize {
+  std::uint32_t width = 0, height = 0;
+};
+
 struct OutputRequest {
   std::string_view format;
   std::string_view basename;
   std::optional<Timecode> timecode;
   std::uint32_t fps_num = 0, fps_den = 0;
   std::filesystem::path delivery;
+  // H.264 only: the frames scaled down to this size first.
+  std::optional<FrameSize> scale = std::nullopt;
 };
 
 // Output arguments and the output itself. Clears the old partial; for frame
-// folders creates a fresh one ("create seq dir: " on failure).
+// folders creates a fresh one ("create seq dir: " on failure). A scale on any
+// other format is refused.
 Result<Args> output_args(const OutputRequest& request);
 
 // The image-name pattern inside a frame folder, with "%" of the folder doubled.

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -55,6 +56,22 @@ std::optional<std::string> delivery_clash(const BeginRequest& r) {
         return fmt::format("The formats {} and {} would both write {}; choose one of them.", r.formats[j], r.formats[i],
                            path_text(a));
       }
+    }
+  }
+  for (std::size_t i = 0; i < r.scaled.size(); ++i) {
+    auto mine = delivery_path("", r.scaled[i].basename, "h264");
+    bool taken = r.scaled[i].basename == r.basename && std::ranges::count(r.formats, std::string("h264")) > 0;
+    for (std::size_t j = 0; j < i && !taken; ++j) taken = r.scaled[j].basename == r.scaled[i].basename;
+    if (taken) return fmt::format("Two H.264 copies would both write {}.", path_text(mine));
+  }
+  return std::nullopt;
+}
+
+// A scaled copy is smaller than the frame in neither side larger, and at least 2 pixels each way.
+std::optional<std::string> bad_scale(const BeginRequest& r) {
+  for (const auto& s : r.scaled) {
+    if (s.width < 2 || s.height < 2 || s.width > r.width || s.height > r.height) {
+      return fmt::format("bad size {}x{} for a copy of {}x{} frames", s.width, s.height, r.width, r.height);
     }
   }
   return std::nullopt;
@@ -232,6 +249,7 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
   }
   if (r.fps_num == 0 || r.fps_den == 0) return fail(fmt::format("bad frame rate {}/{}", r.fps_num, r.fps_den));
   if (auto clash = delivery_clash(r)) return fail(*clash);
+  if (auto bad = bad_scale(r)) return fail(*bad);
   std::uint64_t frame_bytes = 0;
   if (__builtin_mul_overflow(std::uint64_t{r.width}, std::uint64_t{r.height}, &frame_bytes) ||
       __builtin_mul_overflow(frame_bytes, std::uint64_t{4}, &frame_bytes)) {
@@ -260,6 +278,9 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
   auto cloud = cloud::cloud_dir();
   if (!cloud) return fail(cloud.error());
   if (auto ok = files::export_dir(r.out_dir, r.basename, {*cloud / "proxies"}); !ok) return fail(ok.error());
+  for (const auto& s : r.scaled) {
+    if (auto ok = files::export_dir(r.out_dir, s.basename, {*cloud / "proxies"}); !ok) return fail(ok.error());
+  }
   std::error_code ec;
   fs::create_directories(r.out_dir, ec);
   if (ec) return fail("create out dir: " + ec.message());
@@ -308,6 +329,15 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
     }
     session->partials.push_back(partial);
     session->deliveries.push_back(target);
+  }
+  for (const auto& s : r.scaled) {
+    fs::path target = delivery_path(r.out_dir, s.basename, "h264");
+    auto out = output_args({"h264", s.basename, tc, r.fps_num, r.fps_den, target, FrameSize{s.width, s.height}});
+    if (!out) return fail(out.error());
+    args.insert(args.end(), out->begin(), out->end());
+    session->partials.push_back(partial_path(target));
+    session->deliveries.push_back(target);
+    ++encoder_outputs;
   }
 
   if (encoder_outputs > 0) {

@@ -41,6 +41,12 @@ struct FormatRoute {
 std::span<const FormatRoute> format_routes();
 const FormatRoute* find_route(std::string_view key);
 
+// One more H.264 output of the same frames, scaled down, under its own name in the same folder.
+struct ScaledOutput {
+  std::string basename;
+  std::uint32_t width = 0, height = 0;
+};
+
 struct BeginRequest {
   std::filesystem::path out_dir;
   std::string basename;
@@ -48,6 +54,7 @@ struct BeginRequest {
   std::vector<std::string> formats;
   std::optional<std::string> timecode;
   std::optional<std::uint32_t> frames;
+  std::vector<ScaledOutput> scaled = {};
 };
 
 struct Begun {

@@ -3,20 +3,12 @@
 // settling with holds, the refusals when the hosted copy or an edit moved on,
 // and undo with its race against a browser write.
 import { blankRoll, newRollConfig, type Roll } from "../model/roll";
-import {
-  cloudAgainst,
-  hook,
-  startBackend,
-  testAddress,
-  testPassword,
-  stubLinkFiles,
-  type TestBackend,
-} from "./testBackend";
+import { hook, testAddress, testPassword, type TestBackend } from "./testBackend";
+import { linkedProduction, signedInEditor, stopEditor, type SignedInEditor } from "./testComputer";
 
+let editor: SignedInEditor;
 let b: TestBackend;
-let m: Awaited<ReturnType<typeof cloudAgainst>>;
 let edits: typeof import("./browserEdits");
-let owner: string;
 let reviewer: string;
 let links: Map<string, string>;
 
@@ -38,38 +30,23 @@ function theRoll(): Roll {
 }
 
 async function production(localId: string) {
-  const { data, error } = await m.client
-    .backendClient()!
-    .from("projects")
-    .insert({ owner_id: owner, name: "Edits", doc: theRoll() })
-    .select("id, doc_rev")
-    .single();
-  if (error) throw new Error(error.message);
-  links.set(localId, JSON.stringify({ projectId: data.id, docRev: data.doc_rev, account: owner }));
-  await hook(b, "members", { projectId: data.id, userId: reviewer, role: "reviewer" });
-  return data.id as string;
+  const { id } = await linkedProduction(editor, localId, "Edits", theRoll());
+  await hook(b, "members", { projectId: id, userId: reviewer, role: "reviewer" });
+  return id;
 }
 
 const stage = (projectId: string, edit: Record<string, unknown>, as: string | null = reviewer) =>
   hook<{ id: string }>(b, "stage-edit", { projectId, edit, ...(as ? { as } : {}) }).then((r) => r.id);
 
 beforeAll(async () => {
-  b = await startBackend();
-  links = stubLinkFiles();
-  m = await cloudAgainst(b);
+  editor = await signedInEditor("editor");
+  ({ b, links } = editor);
   edits = await import("./browserEdits");
-  const ownerEmail = testAddress("editor");
-  owner = (await hook<{ id: string }>(b, "users", { email: ownerEmail, password: testPassword })).id;
   reviewer = (await hook<{ id: string }>(b, "users", { email: testAddress("rita"), password: testPassword })).id;
   await b.sql("update public.profiles set display_name = '  Rita Reviewer ' where id = $1", [reviewer]);
-  await m.auth.passwordSignIn(ownerEmail, testPassword);
 });
 
-afterAll(async () => {
-  m?.client.backendClient()?.auth.stopAutoRefresh();
-  await b?.stop().catch(() => {});
-  vi.unstubAllGlobals();
-});
+afterAll(() => stopEditor(editor));
 
 describe("preview and settle", () => {
   it("lists reviewers' and guests' edits, takes all but the held one, and keeps that one waiting online", async () => {

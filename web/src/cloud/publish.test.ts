@@ -8,18 +8,12 @@ import { join } from "node:path";
 import { blankRoll, newRollConfig, type Roll } from "../model/roll";
 import { RenderCancelled } from "../render/renderRoll";
 import type { PublishDeps, PublishProgress } from "./publish";
-import {
-  cloudAgainst,
-  hook,
-  startBackend,
-  testAddress,
-  testPassword,
-  stubLinkFiles,
-  type TestBackend,
-} from "./testBackend";
+import { hook, testAddress, testPassword, type TestBackend } from "./testBackend";
+import { signedInEditor, stopEditor, type SignedInEditor } from "./testComputer";
 
+let editor: SignedInEditor;
 let b: TestBackend;
-let m: Awaited<ReturnType<typeof cloudAgainst>>;
+let m: SignedInEditor["cloud"];
 let publish: typeof import("./publish");
 let versions: typeof import("./versions");
 let hash: typeof import("./contentHash");
@@ -27,19 +21,22 @@ let owner: string;
 let links: Map<string, string>;
 const dir = mkdtempSync(join(tmpdir(), "orvane-publish-"));
 const opened: string[] = [];
-const rendered: { basename: string; width: number }[] = [];
+// Each render pass: its own file and the scaled copies it was asked for.
+const rendered: { basename: string; width: number; scaled: string[] }[] = [];
 
 function deps(stopAfter = Infinity): PublishDeps {
   return {
-    async render(roll, outDir, basename, _formats, onProgress, isCancelled) {
-      rendered.push({ basename, width: roll.config.width });
+    async render(roll, outDir, basename, _formats, onProgress, isCancelled, scaled) {
+      rendered.push({ basename, width: roll.config.width, scaled: scaled.map((c) => `${c.basename} ${c.width}`) });
       for (let f = 0; f <= 4; f++) {
         if (f >= stopAfter && isCancelled()) throw new RenderCancelled();
         onProgress({ frame: f, total: 4, phase: "render" });
       }
-      const path = join(outDir, `${basename}.mp4`);
-      writeFileSync(path, `not really a film ${basename}`);
-      return [{ format: "h264", path }];
+      return [basename, ...scaled.map((c) => c.basename)].map((name) => {
+        const path = join(outDir, `${name}.mp4`);
+        writeFileSync(path, `not really a film ${name}`);
+        return { format: "h264", path };
+      });
     },
     proxyDir: async () => dir,
     async upload(url, _token, path, contentType) {
@@ -64,22 +61,14 @@ function theRoll(): Roll {
 }
 
 beforeAll(async () => {
-  b = await startBackend();
-  links = stubLinkFiles();
-  m = await cloudAgainst(b);
+  editor = await signedInEditor("publisher");
+  ({ b, cloud: m, links, userId: owner } = editor);
   publish = await import("./publish");
   versions = await import("./versions");
   hash = await import("./contentHash");
-  const email = testAddress("publisher");
-  owner = (await hook<{ id: string }>(b, "users", { email, password: testPassword })).id;
-  await m.auth.passwordSignIn(email, testPassword);
 });
 
-afterAll(async () => {
-  m?.client.backendClient()?.auth.stopAutoRefresh();
-  await b?.stop().catch(() => {});
-  vi.unstubAllGlobals();
-});
+afterAll(() => stopEditor(editor));
 
 describe("publishReviewVersion", () => {
   it("puts a production online, renders the ladder, uploads it and records version 1", async () => {
@@ -102,11 +91,12 @@ describe("publishReviewVersion", () => {
     const renditions = row.renditions as { width: number; height: number; path: string }[];
     expect(renditions.map((r) => `${r.width}x${r.height}`)).toEqual(["1920x1080", "960x540", "480x270"]);
     expect(renditions[1].path).toBe(`${out.projectId}/${out.versionId}-540.mp4`);
-    expect(rendered.slice(-3).map((r) => r.basename)).toEqual([
-      `review-${out.projectId}-1080`,
-      `review-${out.projectId}-540`,
-      `review-${out.projectId}-270`,
-    ]);
+    // The whole ladder in one pass: the first rung drawn, the smaller ones scaled from its frames.
+    expect(rendered.at(-1)).toEqual({
+      basename: `review-${out.projectId}-1080`,
+      width: 1920,
+      scaled: [`review-${out.projectId}-540 960`, `review-${out.projectId}-270 480`],
+    });
     const objects = await b.sql("select name from storage.objects where bucket_id = 'proxies' order by name");
     expect(objects.map((o) => o.name)).toEqual(expect.arrayContaining([row.storage_path, renditions[1].path]));
 

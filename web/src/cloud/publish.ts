@@ -12,6 +12,7 @@ import { loadRollFonts } from "../render/renderRoll";
 import { lintRoll } from "../rules/lint";
 import { runBusy } from "../shell/busy";
 import { invoke } from "../shell/invoke";
+import type { ScaledCopy } from "../shell/nativeBridge";
 import { backendUrl } from "./config";
 import { backendClient, getSessionOrOffline, getSiteBase, noCloudMessage, notifySite, openUrl } from "./client";
 import { rollContentHash, shareableRoll } from "./contentHash";
@@ -56,6 +57,7 @@ export interface PublishDeps {
     formats: string[],
     onProgress: (p: RenderProgress) => void,
     isCancelled: () => boolean,
+    scaled: readonly ScaledCopy[],
   ): Promise<RenderedOutput[]>;
   proxyDir(): Promise<string>;
   upload(url: string, token: string, path: string, contentType: string): Promise<void>;
@@ -67,8 +69,8 @@ export const signInToPublish = "Sign in to publish a version for review.";
 export const noReviewFile = "The review render produced no file.";
 
 export const pageDeps: PublishDeps = {
-  render: (roll, outDir, basename, formats, onProgress, isCancelled) =>
-    renderRoll(roll, outDir, basename, formats, onProgress, isCancelled),
+  render: (roll, outDir, basename, formats, onProgress, isCancelled, scaled) =>
+    renderRoll(roll, outDir, basename, formats, onProgress, isCancelled, null, scaled),
   proxyDir: () => invoke<string>("proxy_dir"),
   upload: async (url, token, path, contentType) => {
     await invoke<null>("upload_file", { url, token, path, contentType });
@@ -76,20 +78,6 @@ export const pageDeps: PublishDeps = {
   openUrl: (url) => openUrl(url),
   loadFonts: loadRollFonts,
 };
-
-/** Each rung's share of the render: its pixels over all rungs' pixels. */
-export function rungShares(rungs: readonly Pick<ProxyRung, "width" | "height">[]): number[] {
-  const sizes = rungs.map((r) => r.width * r.height);
-  const all = sizes.reduce((a, b) => a + b, 0) || 1;
-  return sizes.map((s) => s / all);
-}
-
-/** The whole publish's render progress from one rung's done fraction, in that rung's frames. */
-export function rungProgress(shares: readonly number[], rung: number, done: number, total: number): PublishProgress {
-  const before = shares.slice(0, rung).reduce((a, b) => a + b, 0);
-  const part = Math.min(1, Math.max(0, done));
-  return { phase: "rendering", frame: Math.round((before + shares[rung] * part) * total), total };
-}
 
 const objectPath = (hostedId: string, versionId: string, rung: number, height: number) =>
   rung === 0 ? `${hostedId}/${versionId}.mp4` : `${hostedId}/${versionId}-${height}.mp4`;
@@ -145,6 +133,10 @@ interface Rendered {
   file: string;
 }
 
+// One pass draws the first rung's frames and the host writes the smaller rungs
+// by scaling those frames down: the ladder costs about one render, where a
+// render per rung drew every frame again. The halvings are frame-exact, so each
+// copy keeps its own rung's timeline.
 async function renderLadder(
   deps: PublishDeps,
   roll: Roll,
@@ -155,26 +147,29 @@ async function renderLadder(
 ): Promise<Rendered[]> {
   const dir = await deps.proxyDir();
   await deps.loadFonts(roll);
-  const shares = rungShares(rungs);
+  const [first, ...smaller] = rungs;
+  const name = (rung: ProxyRung) => `review-${hostedId}-${rung.height}`;
+  const total = timelineFrameCount(first.timeline);
+  const outputs = await deps.render(
+    first.roll,
+    dir,
+    name(first),
+    ["h264"],
+    (p) => {
+      if (p.phase === "encoder") onProgress({ phase: "encoder", frame: 0, total: 0 });
+      else {
+        const done = p.total > 0 ? Math.min(1, Math.max(0, p.frame / p.total)) : 0;
+        onProgress({ phase: "rendering", frame: Math.round(done * total), total });
+      }
+    },
+    shouldStop,
+    smaller.map((rung) => ({ basename: name(rung), width: rung.width, height: rung.height })),
+  );
+  if (!outputs[0]?.path) throw new Error(noReviewFile);
   const out: Rendered[] = [];
   for (const [i, rung] of rungs.entries()) {
-    const total = timelineFrameCount(rung.timeline);
-    const outputs = await deps.render(
-      rung.roll,
-      dir,
-      `review-${hostedId}-${rung.height}`,
-      ["h264"],
-      (p) => {
-        if (p.phase === "encoder") onProgress({ phase: "encoder", frame: 0, total: 0 });
-        else onProgress(rungProgress(shares, i, p.total > 0 ? p.frame / p.total : 0, total));
-      },
-      shouldStop,
-    );
-    const file = outputs[0]?.path;
-    if (!file) {
-      if (i === 0) throw new Error(noReviewFile);
-      break;
-    }
+    const file = outputs[i]?.path;
+    if (!file) break;
     out.push({ rung, file });
   }
   return out;

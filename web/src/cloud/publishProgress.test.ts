@@ -1,5 +1,5 @@
-import { rungProgress, rungShares, type PublishProgress } from "./publish";
-import { publishPercent, publishProgressText } from "./publishProgress";
+import type { PublishProgress } from "./publish";
+import { publishProgressText } from "./publishProgress";
 
 describe("publish progress", () => {
   it.each<[PublishProgress, string]>([
@@ -14,15 +14,4 @@ describe("publish progress", () => {
     [{ phase: "recording", frame: 0, total: 0 }, "Recording the version · 94%"],
     [{ phase: "done", frame: 0, total: 0 }, "Done · 100%"],
   ])("%o → %s", (p, text) => expect(publishProgressText(p)).toBe(text));
-
-  it("counts each rung by its pixels, so the bar runs once over the whole ladder", () => {
-    const shares = rungShares([
-      { width: 960, height: 540 },
-      { width: 480, height: 270 },
-    ]);
-    expect(shares).toEqual([0.8, 0.2]);
-    expect(rungProgress(shares, 0, 1, 100)).toEqual({ phase: "rendering", frame: 80, total: 100 });
-    expect(rungProgress(shares, 1, 0.5, 100)).toEqual({ phase: "rendering", frame: 90, total: 100 });
-    expect(publishPercent(rungProgress(shares, 1, 1, 100))).toBe(84);
-  });
 });

@@ -2,6 +2,8 @@
 // Two computers and one production on the local backend: the compare-and-set
 // pushes and their outcomes, the queue that orders one computer's writes, the
 // sync state, opening a hosted production and its history.
+import { changeNote } from "../model/changeNote";
+import { blockLabel } from "../model/labels";
 import { migrateRoll } from "../model/migrate";
 import { buildNewRoll } from "../model/templates";
 import { newRollConfig, type Roll } from "../model/roll";
@@ -73,6 +75,12 @@ describe("pushes", () => {
 
     const copy = await a.cloud.fetchCloudCopy(p.id);
     expect(JSON.stringify(copy.roll)).toContain("From the other");
+    // The history's note for the copy taken names the one section that changed, though every
+    // section came back with its members in the hosted copy's order.
+    const cast = mine.blocks.find((x) => x.type === "pairs")!;
+    expect(changeNote(mine, a.cloud.keepLocalExtras(mine, copy.roll))).toMatch(
+      new RegExp(`^${blockLabel(cast)} changed · `),
+    );
     await a.cloud.setLinkDocRev(p.id, copy.docRev);
     expect(await a.cloud.pushRollToCloud(p.id, renamed(copy.roll, "After taking it"))).toBe("saved");
     expect(JSON.stringify((await hostedDoc(hostedId)).doc)).toContain("After taking it");

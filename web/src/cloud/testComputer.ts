@@ -1,9 +1,18 @@
 // Test-only: one computer against the local backend. Each has its own native
 // host (production files, revisions, links and the picture store, kept in
 // memory and answering the commands as the host does) and its own copy of the
-// cloud modules, with its own client and stored session.
+// cloud modules, with its own client and stored session. Also the lighter
+// setup of one signed-in editor whose host keeps only the link files.
 import { createHash } from "node:crypto";
-import { testPassword, type TestBackend } from "./testBackend";
+import {
+  cloudAgainst,
+  hook,
+  startBackend,
+  stubLinkFiles,
+  testAddress,
+  testPassword,
+  type TestBackend,
+} from "./testBackend";
 
 type Args = Record<string, unknown>;
 
@@ -206,4 +215,44 @@ export async function signedInComputer(b: TestBackend, email: string): Promise<C
 /** Ends the computers' token refresh before their backend goes. */
 export function stopComputers(...computers: (Computer | undefined)[]): void {
   for (const c of computers) c?.cloud.backendClient()?.auth.stopAutoRefresh();
+}
+
+/** A backend of the test file's own with one editor signed in; the host answers the link files only. */
+export interface SignedInEditor {
+  b: TestBackend;
+  cloud: Awaited<ReturnType<typeof cloudAgainst>>;
+  /** The host's link files by local production id. */
+  links: Map<string, string>;
+  userId: string;
+}
+
+export async function signedInEditor(who: string): Promise<SignedInEditor> {
+  const b = await startBackend();
+  const links = stubLinkFiles();
+  const cloud = await cloudAgainst(b);
+  const email = testAddress(who);
+  const userId = (await hook<{ id: string }>(b, "users", { email, password: testPassword })).id;
+  await cloud.auth.passwordSignIn(email, testPassword);
+  return { b, cloud, links, userId };
+}
+
+/** Ends the editor's token refresh, then its backend and the stubs. */
+export async function stopEditor(e: SignedInEditor | undefined): Promise<void> {
+  e?.cloud.client.backendClient()?.auth.stopAutoRefresh();
+  await e?.b.stop().catch(() => {});
+  vi.unstubAllGlobals();
+}
+
+/** A production of the editor's put online with `doc` and linked to the local id. */
+export async function linkedProduction(e: SignedInEditor, localId: string, name: string, doc: unknown) {
+  const { data, error } = await e.cloud.client
+    .backendClient()!
+    .from("projects")
+    .insert({ owner_id: e.userId, name, doc })
+    .select("id, doc_rev")
+    .single();
+  if (error) throw new Error(error.message);
+  const row = data as { id: string; doc_rev: number };
+  e.links.set(localId, JSON.stringify({ projectId: row.id, docRev: row.doc_rev, account: e.userId }));
+  return { id: row.id, docRev: row.doc_rev };
 }

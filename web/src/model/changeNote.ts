@@ -3,14 +3,11 @@
 // how many more, and the roll's credits, so that entries can be told apart.
 import { clipText, creditTotal, blockLabel } from "./labels";
 import type { Block, Roll } from "./roll";
+import { sameJson } from "./sameJson";
 
 const labelLength = 40;
 
 const plural = (n: number, one: string, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
-
-function sameBlock(a: Block, b: Block): boolean {
-  return a === b || JSON.stringify(a) === JSON.stringify(b);
-}
 
 /** "CAMERA changed · 20 credits", "CAMERA and 2 more sections changed · 20 credits", "Settings changed · …". */
 export function changeNote(before: Roll | null, after: Roll): string {
@@ -22,12 +19,13 @@ export function changeNote(before: Roll | null, after: Roll): string {
   for (const b of after.blocks) {
     const was = old.get(b.id);
     if (!was) changes.push({ block: b, how: "added" });
-    else if (!sameBlock(was, b)) changes.push({ block: b, how: "changed" });
+    else if (!sameJson(was, b)) changes.push({ block: b, how: "changed" });
   }
   for (const b of before.blocks) if (!kept.has(b.id)) changes.push({ block: b, how: "removed" });
   if (changes.length === 0) {
     const order = before.blocks.map((b) => b.id).join() !== after.blocks.map((b) => b.id).join();
-    return `${order ? "Sections reordered" : before === after ? "No change" : "Styles or settings changed"} · ${credits}`;
+    const same = !order && sameJson({ ...before, blocks: [] }, { ...after, blocks: [] });
+    return `${order ? "Sections reordered" : same ? "No change" : "Styles or settings changed"} · ${credits}`;
   }
   const first = changes[0];
   const name = clipText(blockLabel(first.block), labelLength);

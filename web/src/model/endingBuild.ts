@@ -26,6 +26,7 @@ import { logoGridSlots } from "./logos";
 import type { Block, CardSettings, LogoBlock, Roll, SplitSettings, TextBlock } from "./roll";
 import { disclaimerLines, episodeDisclaimerLines, rightsLinePlaceholder } from "./templates";
 import { blockGroups, groupCardBlock, prefersCards } from "./splits";
+import { canonicalValue } from "./sameJson";
 
 export type EndingFiles = Record<string, LogoFile>;
 
@@ -39,19 +40,6 @@ export interface EndingLayout {
 
 // ---------------------------------------------------------------- fingerprints
 
-function canonical(value: unknown): unknown {
-  if (Array.isArray(value)) return value.map(canonical);
-  if (value && typeof value === "object") {
-    const out: Record<string, unknown> = {};
-    for (const k of Object.keys(value).sort()) {
-      const v = (value as Record<string, unknown>)[k];
-      if (v !== undefined) out[k] = canonical(v);
-    }
-    return out;
-  }
-  return value;
-}
-
 /** The block's JSON without its id and, for logo blocks, without the logos themselves. */
 export function blockFingerprint(block: Block): string {
   const { id: _id, ...rest } = block as Block & Record<string, unknown>;
@@ -59,7 +47,7 @@ export function blockFingerprint(block: Block): string {
     delete (rest as Record<string, unknown>).logos;
     delete (rest as Record<string, unknown>).slotNames;
   }
-  return JSON.stringify(canonical(rest));
+  return JSON.stringify(canonicalValue(rest));
 }
 
 export function editedEndingBlocks(roll: Roll): string[] {

@@ -206,9 +206,21 @@ describe("renderRoll", () => {
       ["prores4444", "dpx"],
       "01:00:00:00",
       6,
+      [],
     ]);
     expect(names(f)).toEqual(["ffmpeg_ready", "begin_export", ...writes.map(() => "write_frame"), "finish_export"]);
     expect(f.log.slice(0, 2)).toEqual(["fonts", "pictures"]);
+  });
+
+  it("asks the session for the scaled copies and answers their files after the formats'", async () => {
+    const f = fake(2);
+    const scaled = [{ basename: "a-540", width: 960, height: 540 }];
+    const out = await createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"], undefined, undefined, null, scaled);
+    expect(f.calls.find((c) => c.name === "begin_export")!.args.at(-1)).toEqual(scaled);
+    expect(out).toEqual([
+      { format: "h264", path: "/out/a.mov" },
+      { format: "h264", path: "/out/a_dpx" },
+    ]);
   });
 
   it("holds the busy gate and the render counter for the whole render, also when it fails", async () => {

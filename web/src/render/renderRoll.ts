@@ -4,7 +4,7 @@
 // frame is drawn, with progress and a small preview picture.
 import type { Roll } from "../model";
 import { buildTimeline, roundHalfUp, timelineFrameCount, type Timeline } from "../layout/timeline";
-import { nativeBridge, type Begun } from "../shell/nativeBridge";
+import { nativeBridge, type Begun, type ScaledCopy } from "../shell/nativeBridge";
 import { renderCounter, runBusy } from "../shell/busy";
 import type { DrawContext } from "./context";
 import { drawFrame, type PictureMap } from "./draw";
@@ -72,6 +72,7 @@ export interface RenderBridge {
     formats: string[],
     timecode: string | null,
     frames: number | null,
+    scaled?: readonly ScaledCopy[],
   ): Promise<Begun>;
   writeFrame(session: number, index: number, bytes: Uint8ClampedArray): Promise<unknown>;
   finishExport(session: number): Promise<string[]>;
@@ -145,6 +146,7 @@ async function renderWith(
   onProgress: ((p: RenderProgress) => void) | undefined,
   isCancelled: IsCancelled,
   timecode: string | null,
+  scaled: readonly ScaledCopy[],
 ): Promise<RenderedOutput[]> {
   const report = (p: RenderProgress) => onProgress?.(p);
   await ensureEncoder(deps, () => report({ frame: 0, total: 0, phase: "encoder" }), isCancelled);
@@ -170,6 +172,7 @@ async function renderWith(
       formats,
       timecode,
       total,
+      scaled,
     );
     const session = begun.session;
 
@@ -218,7 +221,10 @@ async function renderWith(
       report({ frame: total, total, phase: "render", preview: takePending() });
       report({ frame: total, total, phase: "finalize" });
       const paths = await deps.bridge.finishExport(session);
-      return formats.map((format, k) => ({ format, path: paths[k] }));
+      return [
+        ...formats.map((format, k) => ({ format, path: paths[k] })),
+        ...scaled.map((_, k) => ({ format: "h264", path: paths[formats.length + k] })),
+      ];
     } catch (e) {
       await settleWrite();
       await deps.bridge.abortExport(session).catch(() => {});
@@ -349,7 +355,10 @@ export const pageRenderDeps: RenderDeps = {
   previewSurface: pagePreviewSurface,
 };
 
-/** Renders the roll into one session holding every requested format. */
+/**
+ * Renders the roll into one session holding every requested format, then the
+ * scaled H.264 copies of the same frames, in that order.
+ */
 export function createRenderRoll(deps: RenderDeps) {
   return async function renderRoll(
     roll: Roll,
@@ -359,10 +368,13 @@ export function createRenderRoll(deps: RenderDeps) {
     onProgress?: (p: RenderProgress) => void,
     isCancelled: IsCancelled = () => false,
     timecode: string | null = null,
+    scaled: readonly ScaledCopy[] = [],
   ): Promise<RenderedOutput[]> {
     const lower = renderCounter.raise();
     try {
-      return await runBusy(() => renderWith(deps, roll, outDir, basename, formats, onProgress, isCancelled, timecode));
+      return await runBusy(() =>
+        renderWith(deps, roll, outDir, basename, formats, onProgress, isCancelled, timecode, scaled),
+      );
     } finally {
       lower();
     }

@@ -4,6 +4,13 @@
 // host's text, unchanged.
 import { invoke } from "./invoke";
 
+/** One more H.264 output of a render's frames, scaled down, under its own name in the same folder. */
+export interface ScaledCopy {
+  basename: string;
+  width: number;
+  height: number;
+}
+
 export interface Begun {
   session: number;
   paths: string[];
@@ -90,7 +97,20 @@ export const nativeBridge = {
     formats: string[],
     timecode: string | null = null,
     frames: number | null = null,
-  ) => invoke<Begun>("begin_export", { outDir, basename, width, height, fpsNum, fpsDen, formats, timecode, frames }),
+    scaled: readonly ScaledCopy[] = [],
+  ) =>
+    invoke<Begun>("begin_export", {
+      outDir,
+      basename,
+      width,
+      height,
+      fpsNum,
+      fpsDen,
+      formats,
+      timecode,
+      frames,
+      ...(scaled.length > 0 ? { scaled } : {}),
+    }),
   existingExports: (outDir: string, basenames: string[], format: string) =>
     invoke<string[]>("existing_exports", { outDir, basenames, format }),
   writeFrame,

@@ -47,6 +47,7 @@ import {
 import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
 import { useEditorCloud } from "./useEditorCloud";
+import { useEditorSeason } from "./useEditorSeason";
 import { useEditorReview } from "./useEditorReview";
 import { useEditorVerify } from "./useEditorVerify";
 import { saveFailureNotice } from "../store/saveFailure";
@@ -199,6 +200,7 @@ export function EditorScreen({
   landing,
   reviewEdits,
   onExitToHome,
+  onOpenProject,
   onRename,
   renderCentre,
   renderDesign,
@@ -352,6 +354,10 @@ export function EditorScreen({
     await autosave.flush();
     onExitToHome();
   };
+  const switchEpisode = async (localId: string) => {
+    await autosave.flush();
+    onOpenProject(localId);
+  };
 
   const restore = async (restored: Roll, from: RevisionSummary) => {
     await autosave.beforeRestore(restoredNote(from, Date.now()));
@@ -394,6 +400,13 @@ export function EditorScreen({
     },
   });
   showReceipt.current = review.openReceipt;
+  const season = useEditorSeason({
+    hostedId: cloud.sync.status.projectId,
+    roll,
+    name,
+    onSwitch: (id) => void switchEpisode(id),
+    onSeasonScheduled: () => void goHome(),
+  });
   const verify = useEditorVerify({
     project: { id: project.id, name, updatedAt: project.updatedAt },
     roll,
@@ -429,6 +442,7 @@ export function EditorScreen({
             <span className="tb-chev">‹</span> Productions
           </button>
           <span className="tb-sep" />
+          {season.switcher}
           <input
             className="proj-name"
             aria-label="Production name"

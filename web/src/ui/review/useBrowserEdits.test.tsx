@@ -5,22 +5,12 @@
 import { act, useState } from "react";
 import type { BrowserEdits } from "../../cloud/useBrowserEdits";
 import { blankRoll, newRollConfig, type Roll } from "../../model/roll";
-import {
-  cloudAgainst,
-  hook,
-  startBackend,
-  stubLinkFiles,
-  testAddress,
-  testPassword,
-  type TestBackend,
-} from "../../cloud/testBackend";
+import { hook } from "../../cloud/testBackend";
+import { linkedProduction, signedInEditor, stopEditor, type SignedInEditor } from "../../cloud/testComputer";
 import { mount } from "../testRender";
 
-let b: TestBackend;
-let m: Awaited<ReturnType<typeof cloudAgainst>>;
+let editor: SignedInEditor;
 let useBrowserEdits: typeof import("../../cloud/useBrowserEdits").useBrowserEdits;
-let links: Map<string, string>;
-let owner: string;
 
 const start: Roll = {
   ...blankRoll(newRollConfig()),
@@ -28,20 +18,11 @@ const start: Roll = {
 };
 
 beforeAll(async () => {
-  b = await startBackend();
-  links = stubLinkFiles();
-  m = await cloudAgainst(b);
+  editor = await signedInEditor("undo");
   ({ useBrowserEdits } = await import("../../cloud/useBrowserEdits"));
-  const email = testAddress("undo");
-  owner = (await hook<{ id: string }>(b, "users", { email, password: testPassword })).id;
-  await m.auth.passwordSignIn(email, testPassword);
 });
 
-afterAll(async () => {
-  m?.client.backendClient()?.auth.stopAutoRefresh();
-  await b?.stop().catch(() => {});
-  vi.unstubAllGlobals();
-});
+afterAll(() => stopEditor(editor));
 
 async function until(probe: () => boolean) {
   for (let i = 0; i < 400 && !probe(); i++) await act(() => new Promise((r) => setTimeout(r, 10)));
@@ -49,15 +30,9 @@ async function until(probe: () => boolean) {
 }
 
 it("takes the browser's edit into the roll, and undoing it keeps a cell the browser wrote again", async () => {
-  const { data } = await m.client
-    .backendClient()!
-    .from("projects")
-    .insert({ owner_id: owner, name: "Undo", doc: start })
-    .select("id, doc_rev")
-    .single();
-  links.set("local", JSON.stringify({ projectId: data!.id, docRev: data!.doc_rev, account: owner }));
+  const { id } = await linkedProduction(editor, "local", "Undo", start);
   const edit = { block_id: "cast", row_id: "r1", field: "name", old_value: "Ann Lee", new_value: "Ann Leigh" };
-  await hook(b, "stage-edit", { projectId: data!.id, edit });
+  await hook(editor.b, "stage-edit", { projectId: id, edit });
 
   const pushed: Roll[] = [];
   let handle!: BrowserEdits;
@@ -87,7 +62,7 @@ it("takes the browser's edit into the roll, and undoing it keeps a cell the brow
     expect(handle.canUndoPull).toBe(true);
     expect(handle.lastPull!.summary.updated).toBe(1);
 
-    await hook(b, "stage-edit", { projectId: data!.id, edit: { ...edit, old_value: "Ann Leigh", new_value: "Anna" } });
+    await hook(editor.b, "stage-edit", { projectId: id, edit: { ...edit, old_value: "Ann Leigh", new_value: "Anna" } });
     await act(() => handle.undoPull());
     await until(() => handle.lastPull === null);
     expect(roll).toBe(start);
