@@ -109,6 +109,18 @@ describe("the verification handle", () => {
     expect(handle({ hostedId: null }).h.found("r1")).toBeNull();
   });
 
+  it("hands the same view back for an unchanged credit, so a roll's edit elsewhere redraws nothing", () => {
+    const marks = makeVerifyMarks(list, "h1", now);
+    const make = (r: Roll) =>
+      makeVerifyHandle({ roll: r, hostedId: "h1", signedIn: true, marks, askCredit: () => {}, askSection: () => {} });
+    const before = make(roll());
+    const edited = roll();
+    (edited.blocks[0] as { rows: { name: string }[] }).rows[1].name = "Bo Parker";
+    const after = make(edited);
+    expect(after.found("r1")).toBe(before.found("r1"));
+    expect(after.found("r2")?.state).toBe("settled");
+  });
+
   it("names the reply: a note, another spelling, or nothing to read", () => {
     const { h } = handle();
     const rows = ["r1", "r2", "r4"].map((id) => h.found(id));

@@ -23,10 +23,16 @@ export interface VerifyMarks {
 }
 
 export function makeVerifyMarks(list: readonly CreditVerification[], hostedId: string | null, now: Date): VerifyMarks {
+  // The same credit gets the same view back, so the rows drawn from it need not redraw.
+  const seen = new Map<string, CreditVerificationView | null>();
   return {
     viewOf: (c) => {
+      const key = [c.blockId, c.rowId, c.name, c.role].join("\u0001");
+      if (seen.has(key)) return seen.get(key)!;
       const f = hostedId ? verificationStateFor(list, { projectId: hostedId, ...c }, now) : null;
-      return f ? { ...f, line: verifyStatusLine(f), answer: verifyAnswer(f) } : null;
+      const view = f ? { ...f, line: verifyStatusLine(f), answer: verifyAnswer(f) } : null;
+      seen.set(key, view);
+      return view;
     },
   };
 }

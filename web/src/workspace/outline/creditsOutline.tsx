@@ -179,7 +179,7 @@ function blockMenu(
   if (verify && (block.type === "pairs" || block.type === "names")) {
     items.push({
       label: "Verify section",
-      hint: verify.sectionBlocked ?? "Emails each person here to confirm or correct their name.",
+      hint: verify.sectionBlocked ?? "Each person gets one email to confirm or correct their name.",
       disabled: verify.sectionBlocked !== null,
       onClick: () => verify.askSection(block.id),
     });
