@@ -102,17 +102,7 @@ export {
   type OpenEdit,
 } from "./episodes";
 
-/** Another episode's ending in the same season: its answers, logo files and name. */
-export interface SeasonEnding {
-  answers: import("../model/ending").EndingAnswers;
-  files: Record<string, import("../model/ending").LogoFile>;
-  from: string;
-}
-
-/** Without the hosted service there are no other episodes to look in. */
-export async function findSeasonEnding(_seasonId: string, _productionId: string): Promise<SeasonEnding | null> {
-  return null;
-}
+export { findSeasonEnding, type SeasonEnding } from "./seasonEnding";
 
 // Review versions and the browser's staged edits.
 export {
@@ -238,6 +228,7 @@ export {
   isSeasonSetupError,
   listMySeries,
   SeasonSetupError,
+  startFurtherEpisode,
   type CreatedSeason,
   type CreateSeasonRequest,
   type SeriesEntry,

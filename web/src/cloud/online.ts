@@ -50,9 +50,27 @@ async function putOnlineOnce(production: Production): Promise<string> {
   return row.id;
 }
 
+// Work that makes a hosted production before its local copy is linked to it.
+const linking = new Set<Promise<unknown>>();
+
+/** Marks `work` as linking a new hosted production, so nobody brings that production in meanwhile. */
+export function whileLinking<T>(work: Promise<T>): Promise<T> {
+  linking.add(work);
+  work.then(
+    () => linking.delete(work),
+    () => linking.delete(work),
+  );
+  return work;
+}
+
+/** Resolves once no hosted production is waiting for its local link. */
+export async function linkingSettled(): Promise<void> {
+  while (linking.size > 0) await Promise.allSettled([...linking]);
+}
+
 /** The hosted id; one run per production id at a time (a second call shares the first's promise). */
 export function putOnline(production: Production): Promise<string> {
-  return singleFlight(running, production.id, () => putOnlineOnce(production));
+  return singleFlight(running, production.id, () => whileLinking(putOnlineOnce(production)));
 }
 
 /** Puts a new, copied or imported production online when the cloud is configured; never throws. */

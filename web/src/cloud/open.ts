@@ -18,7 +18,7 @@ import {
 import { backendClient, currentUserId, getSiteBase, requireClient } from "./client";
 import { hasBlocks, importCloudRevisions } from "./history";
 import { linkMatches, loadCloudLink, saveCloudLink } from "./links";
-import { singleFlight } from "./online";
+import { linkingSettled, singleFlight } from "./online";
 import { startDownloadPictures } from "./pictures";
 
 export interface CloudCopy {
@@ -86,6 +86,8 @@ async function linkedLocals(account: string | null) {
 const opening = new Map<string, Promise<string>>();
 
 async function openOnce(hostedId: string): Promise<string> {
+  // A production just put online is listed before its link is written: wait for the link, not make a copy.
+  await linkingSettled();
   const account = await currentUserId();
   if (account) {
     const known = (await linkedLocals(account)).find((l) => l.projectId === hostedId);

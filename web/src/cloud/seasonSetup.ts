@@ -1,6 +1,11 @@
-// Starting a television season online: the user's shows for the wizard, and
-// creating a season with its first episode, resumable when only the episode failed.
+// Starting a television season online: the user's shows for the wizard,
+// creating a season with its first episode (resumable when only the episode
+// failed), and the further episodes the user's files name.
+import type { Roll } from "../model/roll";
+import { newDocumentId, saveProduction } from "../store/productions";
 import { backendClient, requireClient } from "./client";
+import { shareableRoll } from "./contentHash";
+import { linkToCloudProject, whileLinking } from "./online";
 
 /** One of the user's shows, with the highest season number the user owns in it (0 when none). */
 export interface SeriesEntry {
@@ -81,4 +86,25 @@ export async function createSeason(request: CreateSeasonRequest): Promise<Create
   });
   if (error) throw new SeasonSetupError(error.message, seasonId);
   return { seasonId, episode: data as string };
+}
+
+/**
+ * A further episode the user's files name, started with the season: online,
+ * saved on this computer as "Episode <n>" and linked; the local id.
+ */
+export function startFurtherEpisode(seasonId: string, number: number, roll: Roll): Promise<string> {
+  return whileLinking(startAndLink(seasonId, number, roll));
+}
+
+async function startAndLink(seasonId: string, number: number, roll: Roll): Promise<string> {
+  const { data, error } = await requireClient().rpc("add_episode", {
+    p_season: seasonId,
+    p_doc: shareableRoll(roll),
+    p_number: number,
+  });
+  if (error) throw new Error(error.message);
+  const id = newDocumentId();
+  await saveProduction({ id, name: `Episode ${number}`, updatedAt: Date.now(), roll });
+  await linkToCloudProject(id, data as string);
+  return id;
 }

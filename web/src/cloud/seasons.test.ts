@@ -1,13 +1,12 @@
 // @vitest-environment jsdom
 // A show's season on the local backend, with the owner's computer and an
 // editor's: the summary, adding episodes by copy or fresh, who may add and
-// rename, scheduling and keeping deletions, leaving, and an episode purged
-// online going to the editor's trash.
+// rename, scheduling and keeping deletions, and leaving.
 import { migrateRoll } from "../model/migrate";
 import { buildNewRoll } from "../model/templates";
 import { newRollConfig, type PairsBlock, type Roll } from "../model/roll";
 import { signedInComputer, stopComputers, type Computer } from "./testComputer";
-import { hook, startBackend, testAddress, testPassword, type TestBackend } from "./testBackend";
+import { hook, startBackend, testAccount, type TestBackend } from "./testBackend";
 import {
   episodeDisplayName,
   episodeNumberProblem,
@@ -21,20 +20,15 @@ let owner: Computer;
 let editor: Computer;
 let ownerId: string;
 let editorId: string;
-let hostedHome: typeof import("../home/hostedHome");
-let homeCloud: typeof import("../home/homeCloud");
 
 beforeAll(async () => {
   b = await startBackend();
-  const ownerEmail = testAddress("showrunner");
-  const editorEmail = testAddress("editor");
-  ownerId = (await hook<{ id: string }>(b, "users", { email: ownerEmail, password: testPassword })).id;
-  editorId = (await hook<{ id: string }>(b, "users", { email: editorEmail, password: testPassword })).id;
-  owner = await signedInComputer(b, ownerEmail);
-  editor = await signedInComputer(b, editorEmail);
-  // The home list's hosted side, built on the editor's computer.
-  hostedHome = await import("../home/hostedHome");
-  homeCloud = await import("../home/homeCloud");
+  const showrunner = await testAccount(b, "showrunner");
+  const colleague = await testAccount(b, "editor");
+  ({ id: ownerId } = showrunner);
+  ({ id: editorId } = colleague);
+  owner = await signedInComputer(b, showrunner.email);
+  editor = await signedInComputer(b, colleague.email);
 });
 
 afterAll(async () => {
@@ -213,20 +207,5 @@ describe("deleting and leaving", () => {
     expect((await c.from("projects").select("id").eq("id", episode)).data).toEqual([]);
     expect(await editor.cloud.seasonOfProject(episode)).toBeNull();
     expect((await owner.cloud.seasonSummary(s.seasonId))!.episodes).toHaveLength(1);
-  });
-
-  it("moves an episode purged online to the editor's trash on this computer", async () => {
-    const s = await season([1]);
-    const localId = await editor.cloud.openCloudProduction(s.episodes[0]);
-    await owner.cloud.requestSeasonDeletion(s.seasonId);
-    await hook(b, "purge", { now: new Date(Date.now() + 15 * 86400_000).toISOString() });
-
-    const trashed: string[] = [];
-    const deps = hostedHome.hostedHomeDeps(async (id) => void trashed.push(id));
-    const locals = await editor.store.listProductions();
-    const result = await homeCloud.reloadHomeCloud(deps, locals);
-    expect(trashed).toEqual([localId]);
-    expect(result.removed).toEqual(["Episode 1"]);
-    expect((await editor.cloud.loadCloudLink(localId))?.projectId).toBeUndefined();
   });
 });

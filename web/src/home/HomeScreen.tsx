@@ -34,6 +34,7 @@ import { formatRuntime } from "../model/labels";
 import { creditsSummary, formatLabel, longRelativeTime, resolutionLabel } from "./labels";
 import { pageStorage, readTrash, saveTrash, sweepTrash, withRestored, withTrashed } from "./localTrash";
 import { NewProductionWizard } from "./NewProductionWizard";
+import { episodeStatus, SeasonChips } from "./SeasonChips";
 import { AccountChip } from "./AccountChip";
 import { LegalLinks } from "../ui/signin/LegalLinks";
 import { LegalSheet } from "../ui/signin/LegalSheet";
@@ -41,6 +42,9 @@ import type { LegalWhich } from "../ui/signin/legalDocs";
 import { rowPitch, rowWindow } from "./rowWindow";
 import type { HomeScreenProps } from "./types";
 import "./home.css";
+
+/** The site's page where the names are collected online. */
+export const collectPageUrl = (site: string) => `${site.replace(/\/$/, "")}/projects?new=1`;
 
 // The live title fades in once per run, not on every return home.
 let titleShown = false;
@@ -279,6 +283,7 @@ export function HomeScreen(props: HomeScreenProps) {
       {wizard && (
         <NewProductionWizard
           onCancel={() => setWizard(false)}
+          onCollect={() => void opener.openUrl(collectPageUrl(siteBase)).catch(() => {})}
           onCreate={(request) => {
             setWizard(false);
             onCreate(request);
@@ -489,9 +494,10 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
             <div className="band-sentence">
               {seasonLine(season)} · updated {longRelativeTime(season.updated)}
             </div>
+            <SeasonChips episodes={season.episodes} featured={item} failed={ops.failed} onOpen={ops.act} />
           </>
         ) : null}
-        <StatusLine line={line} />
+        <StatusLine line={season ? episodeStatus(item, line) : line} />
         <ItemName className="band-name" name={name} editing={rename.editing} onDone={rename.done} />
         <p className="band-sentence">
           {meta
@@ -500,6 +506,7 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
         </p>
         <div className="band-foot">
           <div className="band-figures">
+            {season && <Figure label="Episodes" value={String(season.episodes.length)} />}
             {item.pending > 0 ? (
               <>
                 <Figure label="Credits" value={String(meta?.credits ?? 0)} />

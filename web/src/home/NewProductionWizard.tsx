@@ -1,9 +1,11 @@
 // The new-production wizard: where the credits come from, what is being made,
 // the format, and the template to build from; it ends by handing the request
-// to the home screen's create operation.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+// to the home screen's create operation. A season is made online first, with
+// its first episode and any further episodes the user's files name.
+import { useEffect, useMemo, useState } from "react";
 import { framePresets, frameRates, type OpeningCredits, type RollConfig } from "../model/roll";
 import { buildNewRoll } from "../model/templates";
+import { creditTotal } from "../model/labels";
 import { chooseIntakeFiles, intakeFileFromFile } from "../reading/fileSources";
 import { intakeReader, type IntakeReader } from "../reading/intakeReader";
 import type { IntakeFile } from "../reading/intakeTypes";
@@ -14,7 +16,20 @@ import { IntakeVeil } from "../intake/IntakePanel";
 import { useFileDrop } from "../intake/useFileDrop";
 import { useWizardIntake } from "../intake/useWizardIntake";
 import { WizardFilesStep } from "../intake/WizardFilesStep";
-import { cloudConfigured } from "../cloud";
+import {
+  cloudConfigured,
+  createSeason,
+  isSeasonSetupError,
+  listMySeries,
+  shareableRoll,
+  startFurtherEpisode,
+  useSession,
+  type SeriesEntry,
+} from "../cloud";
+import { errorText } from "../cloud/errors";
+import { dialogs } from "../shell/services";
+import { SeasonFields, signedOutSeason } from "./SeasonFields";
+import { CollectMock, FilmPicture, SampleCrawl, SeasonPicture } from "./wizardPictures";
 import { HintDot } from "../ui/HintDot";
 import { LabeledField, SelectField } from "../ui/fields";
 import { NumberField } from "../ui/NumberField";
@@ -26,8 +41,18 @@ import {
   createButtonLabel,
   defaultConfigFor,
   defaultName,
+  failedEpisodesText,
+  failedEpisodesTitle,
+  filesChoseSeasonNote,
   filmRequest,
   frameRateLabel,
+  matchingSeries,
+  maxEpisode,
+  maxSeason,
+  proposedSeason,
+  seasonFailureText,
+  seasonRequest,
+  wholeIn,
   kindAfterFilmType,
   mapKind,
   readyToCreate,
@@ -42,11 +67,14 @@ import {
 
 export const noCloudSeason = "A TV season lives online, and this build has no cloud.";
 export const noCloudCollect = "Collecting the names online needs the cloud, and this build has no cloud.";
+export const signedOutCollect = "Sign in to collect the names online.";
 export const handOverMs = 240;
 
 export interface NewProductionWizardProps {
   onCancel: () => void;
   onCreate: (request: NewProductionRequest) => void;
+  /** Opens the site's page for collecting the credits online. */
+  onCollect: () => void;
   /** Reads the user's files; the application's reader unless a test gives one. */
   reader?: IntakeReader;
   /** The intake open dialog; the application's unless a test gives one. */
@@ -57,154 +85,6 @@ export const wizardFilesLine = "Nothing left this computer.";
 
 const prefersReducedMotion = () =>
   typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
-
-const sampleSections: readonly { heading: string; lines: readonly [string, string][] }[] = [
-  {
-    heading: "Cast",
-    lines: [
-      ["Mara Quell", "Ines Albarrán"],
-      ["The Ferryman", "Tobias Wrenn"],
-      ["", "Jun Okafor"],
-    ],
-  },
-  {
-    heading: "Camera",
-    lines: [
-      ["Director of Photography", "Halvard Brix"],
-      ["First Assistant Camera", "Lea Moreau"],
-    ],
-  },
-  {
-    heading: "Sound",
-    lines: [
-      ["Production Sound Mixer", "Odile Fenn"],
-      ["Boom Operator", "Kasper Lind"],
-    ],
-  },
-];
-
-/** Heading and role lines, a line without a role joined to the one before it. */
-function crawlLines(sections: typeof sampleSections) {
-  return sections.map((s) => {
-    const lines: { role: string; name: string }[] = [];
-    for (const [role, name] of s.lines) {
-      const last = lines[lines.length - 1];
-      if (role === "" && last) last.name = `${last.name} • ${name}`;
-      else lines.push({ role, name });
-    }
-    return { heading: s.heading, lines };
-  });
-}
-
-function SampleCrawl() {
-  const sections = crawlLines(sampleSections);
-  if (sections.length === 0) {
-    return (
-      <div className="crawl-empty">
-        <span className="crawl-cursor" />
-        An empty page.
-      </div>
-    );
-  }
-  const count = sections.reduce((n, s) => n + 1 + s.lines.length, 0);
-  const once = sections.map((s, k) => (
-    <div className="crawl-section" key={k}>
-      <div className="crawl-heading">{s.heading}</div>
-      {s.lines.map((l, j) => (
-        <div className="crawl-line" key={j}>
-          <span className="crawl-role">{l.role}</span>
-          <span className="crawl-name">{l.name}</span>
-        </div>
-      ))}
-    </div>
-  ));
-  return (
-    <div className="crawl-frame" aria-hidden="true">
-      <div className="crawl-roll" style={{ animationDuration: `${count * 2.6}s` }}>
-        {once}
-        {once}
-      </div>
-    </div>
-  );
-}
-
-function CollectMock() {
-  const rows: [string, string, string?][] = [
-    ["Director of Photography", "Halvard Brix"],
-    ["Gaffer", "Rui Santos", "Ruy Santos"],
-    ["Key Grip", "Ama Boateng"],
-  ];
-  return (
-    <div className="collect-sheet" aria-hidden="true">
-      <div className="collect-band">Camera &amp; Lighting</div>
-      {rows.map(([role, name, was], k) => (
-        <div className="collect-row" key={k}>
-          <span className="collect-num">{k + 1}</span>
-          <span className="collect-role">{role}</span>
-          <span className="collect-name">
-            {was && <s className="collect-was">{was}</s>}
-            {name}
-          </span>
-        </div>
-      ))}
-      <div className="collect-band">Sound</div>
-      <div className="collect-row">
-        <span className="collect-num">4</span>
-        <span className="collect-role">Boom Operator</span>
-        <span className="collect-name collect-typing">Kasper Lind</span>
-      </div>
-    </div>
-  );
-}
-
-/** The film card's rolling credits; its speed follows the picture's height. */
-function FilmPicture() {
-  const box = useRef<HTMLDivElement>(null);
-  const roll = useRef<HTMLDivElement>(null);
-  const [style, setStyle] = useState<CSSProperties>({});
-  useLayoutEffect(() => {
-    const h = box.current?.clientHeight ?? 0;
-    const travel = (roll.current?.scrollHeight ?? 0) + h;
-    if (h > 0 && travel > 0) {
-      setStyle({ ["--wp-travel" as string]: `${travel}px`, animationDuration: `${travel / (0.095 * h)}s` });
-    }
-  }, []);
-  return (
-    <div className="wp-film" ref={box} aria-hidden="true">
-      <div className="wp-roll" ref={roll} style={style}>
-        {crawlLines(sampleSections).map((s, k) => (
-          <div className="wp-sec" key={k}>
-            <div className="wp-head">{s.heading}</div>
-            {s.lines.map((l, j) => (
-              <div className="wp-line" key={j}>
-                <span>{l.role}</span>
-                <span>{l.name}</span>
-              </div>
-            ))}
-          </div>
-        ))}
-      </div>
-    </div>
-  );
-}
-
-/** Episode cards that change every 3.5 s unless motion is reduced. */
-function SeasonPicture() {
-  const [n, setN] = useState(1);
-  useEffect(() => {
-    if (prefersReducedMotion()) return;
-    const t = setInterval(() => setN((v) => (v % 3) + 1), 3500);
-    return () => clearInterval(t);
-  }, []);
-  return (
-    <div className="wp-season" aria-hidden="true">
-      <div className="wp-ep">
-        <span className="wp-corner">S1 · E0{n}</span>
-        <span className="wp-ep-title">Episode {n}</span>
-      </div>
-    </div>
-  );
-}
 
 function Segmented<T extends string>({
   label,
@@ -239,6 +119,7 @@ const customPreset = "custom";
 export function NewProductionWizard({
   onCancel,
   onCreate,
+  onCollect,
   reader = intakeReader,
   chooseFiles = chooseIntakeFiles,
 }: NewProductionWizardProps) {
@@ -251,14 +132,51 @@ export function NewProductionWizard({
   const [openingCredits, setOpeningCredits] = useState<OpeningCredits>("end");
   const [filmType, setFilmType] = useState<FilmType>("live");
   const [filesMode, setFilesMode] = useState(false);
-  const trap = useFocusTrap(() => !innerDialogOpen() && onCancel(), !leaving);
+  const [madeChoice, setMadeChoice] = useState(false);
+  const [seriesName, setSeriesName] = useState("");
+  const [seasonText, setSeasonText] = useState<string | null>(null);
+  const [firstText, setFirstText] = useState<string | null>(null);
+  const [series, setSeries] = useState<SeriesEntry[]>([]);
+  const [progress, setProgress] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [resume, setResume] = useState<string | null>(null);
+  const creating = progress !== null;
+  const trap = useFocusTrap(() => !innerDialogOpen() && !creating && onCancel(), !leaving);
+  const { session } = useSession();
+  const userId = session?.user.id ?? null;
+  const signedIn = cloudConfigured && userId !== null;
+  const season = making === "season";
 
-  const picture = filmType === "live" ? undefined : filmType;
+  const picture = filmType === "live" || season ? undefined : filmType;
   const base = useMemo(
-    () => buildNewRoll({ config, kind: "files", openingCredits, ...(picture ? { picture } : {}) }),
-    [config, openingCredits, picture],
+    () =>
+      buildNewRoll({
+        config,
+        kind: "files",
+        openingCredits,
+        ...(picture ? { picture } : {}),
+        ...(season ? { tv: true } : {}),
+      }),
+    [config, openingCredits, picture, season],
   );
-  const intake = useWizardIntake({ reader, base });
+  const typedFirst = firstText === null ? null : wholeIn(firstText, maxEpisode);
+  const intake = useWizardIntake({ reader, base, tv: season, ...(typedFirst !== null ? { episode: typedFirst } : {}) });
+  const defaultFirst = kind === "files" && intake.episodes.length > 0 ? intake.episodes[0] : 1;
+  const firstShown = firstText ?? String(defaultFirst);
+  const seasonShown = seasonText ?? String(proposedSeason(series, seriesName));
+
+  // The user's shows, for the season number to propose; none when the list cannot be read.
+  useEffect(() => {
+    if (!season || !userId) return;
+    let live = true;
+    listMySeries(userId).then(
+      (list) => live && setSeries(list),
+      () => live && setSeries([]),
+    );
+    return () => {
+      live = false;
+    };
+  }, [season, userId]);
 
   const enterFiles = () => {
     setKind("files");
@@ -275,13 +193,23 @@ export function NewProductionWizard({
   };
   const dragging = useFileDrop((files) => takeFiles(files.map(intakeFileFromFile)), !leaving);
 
-  const choose = (next: Making) => {
+  const switchMaking = (next: Making) => {
     if (next !== making) setOpeningCredits(next === "film" ? "end" : "start");
     setMaking(next);
     setKind((k) => mapKind(k, next));
     setConfig((c) => configAfterChoice(c, next, filmType));
+  };
+  const choose = (next: Making) => {
+    setMadeChoice(true);
+    switchMaking(next);
     setStep(2);
   };
+
+  // Files that name episodes make it a season, unless the user already chose.
+  const filesChoseSeason = step === 3 && !madeChoice && signedIn && intake.episodes.length > 0;
+  useEffect(() => {
+    if (filesChoseSeason && making !== "season") switchMaking("season");
+  }, [filesChoseSeason, making]);
 
   const chooseFilmType = (t: FilmType) => {
     setFilmType(t);
@@ -289,32 +217,112 @@ export function NewProductionWizard({
     setConfig((c) => configAfterChoice(c, making, t));
   };
 
-  const filesRoll = intake.made ? { credits: intake.credits, songs: intake.songs, songQuestionsOpen: 0 } : null;
-  const ready = readyToCreate({ kind, leaving, creating: false, filesRoll }) && !(kind === "files" && intake.reading);
-
-  const create = async () => {
-    if (!ready) return;
-    const request = filmRequest({ kind, name, config, openingCredits, filmType });
-    if (kind === "files" && intake.made) {
-      const made = intake.made;
-      request.roll = made.roll;
-      request.blocks = made.roll.blocks;
-      if (made.roll.intake) request.intake = made.roll.intake;
-      if (made.roll.sources) request.sources = made.roll.sources;
-      if (made.roll.musicNotes) request.musicNotes = made.roll.musicNotes;
-      request.landing = {
-        files: intake.readCount,
+  const filesRoll = intake.made
+    ? {
         credits: intake.credits,
         songs: intake.songs,
-        sections: intake.sections,
-        review: made.review,
-        fileFor: await intake.bytesByRead(),
-      };
-    }
+        songQuestionsOpen: intake.songsAsk && intake.songsOn === null ? 1 : 0,
+      }
+    : null;
+  const ready =
+    readyToCreate({
+      kind,
+      leaving,
+      creating,
+      filesRoll,
+      ...(season ? { season: { signedIn, seriesName, season: seasonShown, first: firstShown } } : {}),
+    }) && !(kind === "files" && intake.reading);
+  const first = wholeIn(firstShown, maxEpisode) ?? 1;
+  const furtherEpisodes = kind === "files" && season ? intake.otherEpisodes(first) : [];
+
+  const handOver = (request: NewProductionRequest) => {
     if (request.landing && !prefersReducedMotion()) {
       setLeaving(true);
       setTimeout(() => onCreate(request), handOverMs);
     } else onCreate(request);
+  };
+
+  /** The roll made from the user's files: the episode's plan in a season, the whole read otherwise. */
+  const filesPart = async (request: NewProductionRequest, plan: { roll: NewProductionRequest["roll"] } | null) => {
+    const made = plan ?? intake.made;
+    if (kind !== "files" || !made?.roll || !intake.made) return;
+    request.roll = made.roll;
+    request.blocks = made.roll.blocks;
+    if (made.roll.intake) request.intake = made.roll.intake;
+    if (made.roll.sources) request.sources = made.roll.sources;
+    if (made.roll.musicNotes) request.musicNotes = made.roll.musicNotes;
+    request.landing = {
+      files: intake.readCount,
+      credits: creditTotal(made.roll),
+      songs: intake.songs,
+      sections: intake.sections,
+      review: intake.made.review,
+      fileFor: await intake.bytesByRead(),
+    };
+  };
+
+  /** The roll of one episode from the files, as the other-episodes answer says. */
+  const episodePlan = (episode: number) => {
+    if (kind !== "files" || intake.episodes.length === 0) return null;
+    if (intake.othersChoice === "all") return intake.made;
+    // An episode whose own sheets cover every day takes nobody from the others.
+    return intake.planEpisode(episode, intake.othersChoice === "crew" && intake.asksOthersFor(episode));
+  };
+
+  const createSeasonProduction = async () => {
+    const choice = { kind, config, openingCredits };
+    const request = seasonRequest(choice, first);
+    await filesPart(request, episodePlan(first));
+    const roll = request.roll ?? buildNewRoll(request);
+    const match = matchingSeries(series, seriesName);
+    setError(null);
+    setProgress("Creating the season");
+    let made: { seasonId: string; episode: string };
+    try {
+      made = await createSeason({
+        seriesId: match?.id ?? null,
+        seriesName: seriesName.trim(),
+        number: wholeIn(seasonShown, maxSeason) ?? 1,
+        first,
+        doc: shareableRoll(roll),
+        resume,
+        onProgress: setProgress,
+      });
+    } catch (e) {
+      const seasonMade = isSeasonSetupError(e) && e.seasonId !== null;
+      if (seasonMade) setResume(e.seasonId);
+      setError(seasonFailureText(first, errorText(e), seasonMade));
+      setProgress(null);
+      return;
+    }
+    setResume(null);
+    const failed: number[] = [];
+    for (const n of furtherEpisodes) {
+      setProgress(`Adding Episode ${n}`);
+      const plan = episodePlan(n);
+      try {
+        await startFurtherEpisode(made.seasonId, n, plan?.roll ?? roll);
+      } catch {
+        failed.push(n);
+      }
+    }
+    if (failed.length > 0) {
+      await dialogs
+        .message(failedEpisodesText(first, failed), { title: failedEpisodesTitle, kind: "warning" })
+        .catch(() => {});
+    }
+    handOver({ ...request, roll, episodeOf: made.episode });
+  };
+
+  const create = async () => {
+    if (!ready) return;
+    if (season) {
+      await createSeasonProduction();
+      return;
+    }
+    const request = filmRequest({ kind, name, config, openingCredits, filmType });
+    await filesPart(request, null);
+    handOver(request);
   };
 
   const preset = framePresets.find((p) => p.width === config.width && p.height === config.height);
@@ -329,7 +337,7 @@ export function NewProductionWizard({
             <div className="wiz-eyebrow">{stepHeader(step)}</div>
             <h2 className="wiz-title">{step === 3 && filesMode ? "Throw it all in" : stepTitle(step)}</h2>
           </div>
-          <button type="button" className="btn-quiet wiz-close" disabled={leaving} onClick={onCancel}>
+          <button type="button" className="btn-quiet wiz-close" disabled={leaving || creating} onClick={onCancel}>
             Close
           </button>
         </header>
@@ -345,8 +353,9 @@ export function NewProductionWizard({
               <button
                 type="button"
                 className="door"
-                disabled={!cloudConfigured}
-                title={cloudConfigured ? undefined : noCloudCollect}
+                disabled={!signedIn}
+                title={!cloudConfigured ? noCloudCollect : signedIn ? undefined : signedOutCollect}
+                onClick={onCollect}
               >
                 <CollectMock />
                 <span className="door-title">Collect it online</span>
@@ -371,9 +380,9 @@ export function NewProductionWizard({
               </button>
               <button
                 type="button"
-                className="wp-card"
-                disabled={!cloudConfigured}
-                title={cloudConfigured ? undefined : noCloudSeason}
+                className={`wp-card${season ? " on" : ""}`}
+                disabled={!signedIn}
+                title={!cloudConfigured ? noCloudSeason : signedIn ? undefined : signedOutSeason}
                 onClick={() => choose("season")}
               >
                 <SeasonPicture />
@@ -513,18 +522,35 @@ export function NewProductionWizard({
                   ))}
                 </div>
               )}
-              <LabeledField label="What is it called?">
-                <input
-                  className="ti wiz-name"
-                  aria-label="What is it called?"
-                  placeholder={defaultName(kind)}
-                  value={name}
-                  onChange={(e) => setName(e.target.value)}
-                  onKeyDown={(e) => {
-                    if (e.key === "Enter") void create();
-                  }}
+              {filesChoseSeason && <p className="wiz-note">{filesChoseSeasonNote(intake.episodes.length)}</p>}
+              {season ? (
+                <SeasonFields
+                  signedIn={signedIn}
+                  needsName={kind !== null && seriesName.trim() === ""}
+                  seriesName={seriesName}
+                  season={seasonShown}
+                  first={firstShown}
+                  lockShow={creating || resume !== null}
+                  lockFirst={creating}
+                  onSeriesName={setSeriesName}
+                  onSeason={setSeasonText}
+                  onFirst={setFirstText}
+                  onEnter={() => void create()}
                 />
-              </LabeledField>
+              ) : (
+                <LabeledField label="What is it called?">
+                  <input
+                    className="ti wiz-name"
+                    aria-label="What is it called?"
+                    placeholder={defaultName(kind)}
+                    value={name}
+                    onChange={(e) => setName(e.target.value)}
+                    onKeyDown={(e) => {
+                      if (e.key === "Enter") void create();
+                    }}
+                  />
+                </LabeledField>
+              )}
             </div>
           )}
         </div>
@@ -534,7 +560,7 @@ export function NewProductionWizard({
             <button
               type="button"
               className="btn-ghost"
-              disabled={leaving}
+              disabled={leaving || creating}
               onClick={() => (step === 3 && filesMode ? setFilesMode(false) : setStep(step - 1))}
             >
               Back
@@ -548,10 +574,15 @@ export function NewProductionWizard({
           )}
           {step === 3 && (
             <button type="button" className="btn-create" disabled={!ready} onClick={() => void create()}>
-              {createButtonLabel({ making })}
+              {createButtonLabel({ making, progress, firstEpisode: first, otherEpisodes: furtherEpisodes })}
             </button>
           )}
         </footer>
+        {error && (
+          <p className="wiz-error" role="alert">
+            {error}
+          </p>
+        )}
       </div>
       {dragging && step !== 3 && <IntakeVeil />}
     </div>

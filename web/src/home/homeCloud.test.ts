@@ -37,6 +37,16 @@ function fakeService(links: Record<string, HomeLink>, rows: HostedProject[], gon
 }
 
 describe("reloading the hosted state", () => {
+  it("keeps the link a production was given online after its link was first read", async () => {
+    const { deps, stored } = fakeService({}, [row("h9")]);
+    let reads = 0;
+    deps.readLink = async (id) => (id === "plain" && ++reads > 1 ? { projectId: "h9", account: "me" } : null);
+    const r = await reloadHomeCloud(deps, [local("plain")]);
+    expect(stored.get("plain")).toBeUndefined();
+    expect(r.links).toEqual(new Map([["h9", "plain"]]));
+    expect(rowsToBringIn(r.rows!, "me", r.links, new Set(), new Map())).toEqual([]);
+  });
+
   it("shows each local production only to the account it belongs to", async () => {
     const { deps, stored } = fakeService(
       {

@@ -24,6 +24,8 @@ export interface HomeCloudDeps {
   bringIn(row: HostedProject): Promise<string>;
   /** Moves a local production to this computer's trash. */
   trashLocal(localId: string): Promise<void>;
+  /** Resolves once productions being put online are linked to their hosted copies. */
+  linkingSettled?(): Promise<void>;
 }
 
 export interface HomeCloudState {
@@ -79,6 +81,7 @@ export async function reloadHomeCloud(
   };
   const session = await deps.session().catch(() => null);
   if (!session) return empty;
+  await deps.linkingSettled?.();
   const base = { ...empty, signedIn: true, userId: session.userId, who: session.who, email: session.email };
   try {
     const linkOf = new Map<string, HomeLink | null>();
@@ -108,7 +111,9 @@ export async function reloadHomeCloud(
     const visible = new Set<string>();
     const links = new Map<string, string>();
     for (const p of locals) {
-      const link = linkOf.get(p.id) ?? null;
+      let link = linkOf.get(p.id) ?? null;
+      // Put online since its link was read: the account is written into that link, not over it.
+      if (!link?.account) link = (await deps.readLink(p.id).catch(() => null)) ?? link;
       if (link?.account) {
         if (link.account !== session.userId) continue;
       } else if (link?.projectId) {

@@ -3,6 +3,7 @@ import type { ProductionSummary } from "../store/productions";
 import {
   buildHomeItems,
   buildHomeList,
+  episodeLabel,
   homeSections,
   itemAction,
   mastTitle,
@@ -165,6 +166,12 @@ describe("seasons", () => {
     expect(seasonPrefix(hosted("x", 1, { season, episode_number: 3 }))).toBe("Night Shift, Season 2, episode 3. ");
     expect(seasonPrefix(hosted("x", 1, { season: { id: "s", number: 1 } }))).toBe("A series, Season 1. ");
     expect(seasonPrefix(hosted("x", 1))).toBe("");
+  });
+
+  it("labels an episode by its two-digit number, else by its name", () => {
+    expect(episodeLabel(episode("a", 3, 1))).toBe("E03");
+    expect(episodeLabel(episode("b", 12, 1))).toBe("E12");
+    expect(episodeLabel(episode("c", null, 1, { name: "The Pilot" }))).toBe("The Pilot");
   });
 });
 

@@ -332,6 +332,13 @@ export function seasonSummary(entry: SeasonEntry): string {
   return head;
 }
 
+/** An episode's short label: "E" and its two-digit number, else its name. */
+export function episodeLabel(item: HomeItem): string {
+  const n = item.cloud?.episode_number;
+  if (n !== null && n !== undefined) return `E${String(n).padStart(2, "0")}`;
+  return item.meta?.name || item.cloud?.name || "Untitled";
+}
+
 export function seasonLine(entry: SeasonEntry): string {
   return `Season ${entry.season.number} · ${seasonSummary(entry)}`;
 }

@@ -12,6 +12,7 @@ import {
   type CloudProjectRow,
 } from "../cloud";
 import { saveCloudLink } from "../cloud/links";
+import { linkingSettled } from "../cloud/online";
 import { readProduction, saveProduction } from "../store/productions";
 import type { HomeCloudDeps } from "./homeCloud";
 import type { HostedProject } from "./homeList";
@@ -68,5 +69,6 @@ export function hostedHomeDeps(trashLocal: (localId: string) => Promise<void>): 
     renameLocal,
     bringIn: (row) => openCloudProduction(row.id),
     trashLocal,
+    linkingSettled,
   };
 }

@@ -6,10 +6,14 @@ import {
   aspectLabel,
   configAfterChoice,
   createButtonLabel,
+  failedEpisodesText,
   filmRequest,
   kindAfterFilmType,
   mapKind,
+  proposedSeason,
   readyToCreate,
+  seasonFailureText,
+  seasonRequest,
   templateCards,
   type WizardKind,
 } from "./wizardModel";
@@ -133,6 +137,54 @@ describe("create", () => {
     expect(blank).toMatchObject({ kind: "blank", name: "Untitled", picture: "animated", openingCredits: "start" });
     expect(filmRequest({ kind: "episode", name: "", config, openingCredits: "end", filmType: "live" }).name).toBe(
       "Untitled Credits",
+    );
+  });
+});
+
+describe("season", () => {
+  const shows = [
+    { id: "a", name: "Harbour Lights", highest: 3 },
+    { id: "b", name: "Tidewater", highest: 0 },
+  ];
+  it.each([
+    ["  harbour LIGHTS ", 4],
+    ["Tidewater", 1],
+    ["A new show", 1],
+    ["", 1],
+  ])("proposes the season after the user's highest of %j: %i", (name, n) => {
+    expect(proposedSeason(shows, name)).toBe(n);
+  });
+
+  const ready = { signedIn: true, seriesName: "Harbour Lights", season: "4", first: "1" };
+  it.each([
+    [{}, true],
+    [{ signedIn: false }, false],
+    [{ seriesName: "   " }, false],
+    [{ season: "1000" }, false],
+    [{ season: "2.5" }, false],
+    [{ season: "0", first: "0" }, true],
+    [{ first: "9999" }, true],
+    [{ first: "10000" }, false],
+    [{ first: "" }, false],
+  ])("is ready for a season with %j: %s", (change, want) => {
+    expect(readyToCreate({ kind: "episode", leaving: false, creating: false, season: { ...ready, ...change } })).toBe(
+      want,
+    );
+  });
+
+  it("names the first episode and marks the request as a season", () => {
+    const request = seasonRequest({ kind: "simple", config: newRollConfig("season"), openingCredits: "start" }, 3);
+    expect(request).toMatchObject({ kind: "episodeSimple", name: "Episode 3", tv: true, openingCredits: "start" });
+  });
+
+  it("says when the season was made without its episode, and which further episodes failed", () => {
+    expect(seasonFailureText(2, "Network down.", true)).toBe("The season was made, but not Episode 2. Network down.");
+    expect(seasonFailureText(2, "A show needs a name.", false)).toBe("A show needs a name.");
+    expect(failedEpisodesText(1, [3])).toBe(
+      "Episode 1 was made. Episode 3 was not: add it from the season's episode list.",
+    );
+    expect(failedEpisodesText(1, [4, 2])).toBe(
+      "Episode 1 was made. Episodes 2, 4 were not: add them from the season's episode list.",
     );
   });
 });

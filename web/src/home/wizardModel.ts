@@ -220,14 +220,86 @@ export interface ReadyInput {
   filesRoll?: { credits: number; songs: number; songQuestionsOpen: number } | null;
 }
 
-/** Ready to create a film. */
-export function readyToCreate(input: ReadyInput): boolean {
+/** What a season needs besides the kind: someone signed in, a show and whole numbers in range. */
+export interface SeasonReadyInput {
+  signedIn: boolean;
+  seriesName: string;
+  season: string;
+  first: string;
+}
+
+/** The whole number a field holds within 0..max, else null. */
+export function wholeIn(text: string, max: number): number | null {
+  const t = text.trim();
+  if (!/^\d+$/.test(t)) return null;
+  const n = Number(t);
+  return n <= max ? n : null;
+}
+
+export const maxSeason = 999;
+export const maxEpisode = 9999;
+
+export function seasonReady(input: SeasonReadyInput): boolean {
+  return (
+    input.signedIn &&
+    input.seriesName.trim() !== "" &&
+    wholeIn(input.season, maxSeason) !== null &&
+    wholeIn(input.first, maxEpisode) !== null
+  );
+}
+
+/** The user's show of that name (trimmed, any case), if any. */
+export function matchingSeries<T extends { name: string }>(series: readonly T[], name: string): T | undefined {
+  const key = name.trim().toLowerCase();
+  return key === "" ? undefined : series.find((s) => s.name.trim().toLowerCase() === key);
+}
+
+/** The season to propose: one after the highest the user has of that show, else 1. */
+export function proposedSeason(series: readonly { name: string; highest: number }[], name: string): number {
+  const match = matchingSeries(series, name);
+  return match ? match.highest + 1 : 1;
+}
+
+/** The error under the footer; a season made without its episode says so, and is resumed next time. */
+export function seasonFailureText(first: number, message: string, seasonMade: boolean): string {
+  return seasonMade ? `The season was made, but not Episode ${first}. ${message}` : message;
+}
+
+/** The warning when episodes after the first could not be started. */
+export function failedEpisodesText(first: number, failed: readonly number[]): string {
+  const sorted = [...failed].sort((a, b) => a - b);
+  const one = sorted.length === 1;
+  const which = one ? `Episode ${sorted[0]} was not` : `Episodes ${sorted.join(", ")} were not`;
+  return `Episode ${first} was made. ${which}: add ${one ? "it" : "them"} from the season's episode list.`;
+}
+
+export const failedEpisodesTitle = "Some episodes were not started";
+
+/** The note when the files chose a season for the user. */
+export function filesChoseSeasonNote(episodes: number): string {
+  return `Your call sheets name ${episodes} ${episodes === 1 ? "episode" : "episodes"}, so this is set to a TV season.`;
+}
+
+/** Ready to create: a film, or with `season` given a season. */
+export function readyToCreate(input: ReadyInput & { season?: SeasonReadyInput }): boolean {
   if (input.kind === null || input.leaving || input.creating) return false;
+  if (input.season && !seasonReady(input.season)) return false;
   if (input.kind === "files") {
     const r = input.filesRoll;
     return !!r && r.credits + r.songs > 0 && r.songQuestionsOpen === 0;
   }
   return true;
+}
+
+/** The request a season hands over once its first episode is online. */
+export function seasonRequest(choice: Omit<FilmChoice, "filmType" | "name">, first: number): NewProductionRequest {
+  return {
+    kind: mapKind(choice.kind, "season") ?? "episode",
+    name: `Episode ${first}`,
+    config: structuredClone(choice.config),
+    openingCredits: choice.openingCredits,
+    tv: true,
+  };
 }
 
 /** The request a film hands over. */

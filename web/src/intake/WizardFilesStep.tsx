@@ -1,13 +1,15 @@
 // The wizard's files step: a large count (files read, then the credits made),
 // a status line, the questions answered the likely way, choosing more files or
-// starting over, the files as chips, a note on what they were, and the music
-// files' verdicts.
+// starting over, the files as chips, a note on what they were, the music
+// files' verdicts, and for a series the other episodes and songs questions.
 import { useEffect, useRef, useState } from "react";
 import type { IntakeAnswer } from "../model/nameKeys";
 import type { FileRead } from "../reading/intakeTypes";
 import { IntakeDropPrompt, MusicFileList } from "./IntakeCard";
 import { count, filesNote, filesStatus, num, questionsLine, runsLine, type FilesPhase } from "./intakeTexts";
 import { MissedBand, MissedDialog } from "./MissedPeople";
+import { OtherEpisodesChoice, SongsQuestion } from "./OtherEpisodesChoice";
+import { episodeShareLine } from "./seasonIntake";
 import { QuestionsDialog } from "./QuestionsDialog";
 import type { WizardIntake } from "./useWizardIntake";
 
@@ -72,6 +74,7 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
   const [reviewing, setReviewing] = useState(false);
   const [missedOpen, setMissedOpen] = useState(false);
   const phase = phaseOf(intake);
+  const results = intake.ready?.results ?? [];
   const s = intake.state;
   const reading = s.phase === "reading";
   const big = reading ? s.done : intake.credits > 0 ? intake.credits : intake.songs;
@@ -79,16 +82,19 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
 
   if (intake.names.length === 0) return <IntakeDropPrompt onChoose={onChooseMore} />;
 
+  const episode = intake.startEpisode !== null && intake.episodes.length > 0 ? intake.startEpisode : null;
   const bigLabel = reading
     ? `of ${count(s.total, "file")}`
     : intake.credits > 0
-      ? intake.credits === 1
-        ? "credit"
-        : "credits"
+      ? `${intake.credits === 1 ? "credit" : "credits"}${episode !== null ? ` in Episode ${episode}` : ""}`
       : intake.songs === 1
         ? "song"
         : "songs";
-  const results = intake.ready?.results ?? [];
+  const others = episode !== null ? intake.otherEpisodes(episode) : [];
+  const otherEpisodeFile = (name: string) => {
+    const r = results.find((x) => x.name === name);
+    return intake.asksOthers && episode !== null && !!r?.episodes?.length && !r.episodes.includes(episode);
+  };
   const setAside = intake.ready?.merged.files.filter((f) => f.replacedBy).length ?? 0;
   const note = filesNote({
     ...fileKinds(results),
@@ -119,6 +125,18 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
           : phase === "done"
             ? filesStatus("done", { sections: intake.sections, songs: intake.songs, files: intake.readCount })
             : filesStatus(phase, { sections: 0, songs: 0, files: 0 })}
+        {phase === "done" && episode !== null && intake.asksOthers && (
+          <>
+            {" "}
+            {episodeShareLine({
+              episode,
+              alone: intake.creditsAlone,
+              total: intake.credits,
+              choice: intake.othersChoice,
+              others,
+            })}
+          </>
+        )}
         {phase === "done" && intake.seconds !== null && intake.made && <> {runsLine(intake.seconds)}</>}
       </p>
       {phase === "done" && intake.questions.length > 0 && (
@@ -129,6 +147,7 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
           </button>
         </p>
       )}
+      {phase === "done" && intake.songsAsk && <SongsQuestion on={intake.songsOn} onAnswer={intake.setSongsOn} />}
       <div className="ny-actions">
         <button type="button" className="btn-ghost" onClick={onChooseMore}>
           Add more
@@ -145,7 +164,12 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
           <div className="ny-chips-title">PDFs</div>
           <div className="ny-chips">
             {pdfNames.map((n, i) => (
-              <span key={`${n}-${i}`} className={`ny-chip num${intake.fileState(n)}`} title={n} style={chipDelay(i)}>
+              <span
+                key={`${n}-${i}`}
+                className={`ny-chip num${intake.fileState(n)}${otherEpisodeFile(n) ? " other" : ""}`}
+                title={n}
+                style={chipDelay(i)}
+              >
                 {String(i + 1).padStart(2, "0")}
               </span>
             ))}
@@ -176,6 +200,15 @@ export function WizardFilesStep({ intake, onChooseMore }: { intake: WizardIntake
         </div>
       )}
       <MusicFileList verdicts={intake.verdicts} />
+      {phase === "done" && episode !== null && intake.asksOthers && (
+        <OtherEpisodesChoice
+          episode={episode}
+          others={others}
+          coverage={intake.coverage(episode)}
+          choice={intake.othersChoice}
+          onChoose={intake.setOthersChoice}
+        />
+      )}
       <MissedBand entries={intake.missed} decisions={intake.decisions} onReview={() => setMissedOpen(true)} />
       {missedOpen && (
         <MissedDialog

@@ -2,7 +2,8 @@
 // same file offered twice, under any name, is read once: reads are told apart
 // by their content hash), the finished reading is taken a moment after it
 // arrives, and the roll is made from it with the default choices and the
-// answers the user changed.
+// answers the user changed. For a series, the roll is planned for one episode,
+// with or without the other episodes' people, and the songs wait on a question.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { buildTimeline } from "../layout/timeline";
 import type { IntakeAnswer, IntakeQuestion } from "../model/nameKeys";
@@ -16,6 +17,7 @@ import {
   buildRollFromReads,
   defaultChoices,
   goodResults,
+  readingSongs,
   reviewQuestions,
   type ReviewChoices,
   type ReviewRecord,
@@ -24,6 +26,14 @@ import { notPeopleKeys, type MissedDecision, type MissedEntry } from "../reading
 import { decidedReading, readingMissedEntries } from "../reading/reviewModel";
 import { musicVerdicts, songCount, type MusicVerdictEntry } from "../reading/music/songs";
 import { useIntakeReading, type ReadingState } from "./useIntakeReading";
+import {
+  asksOtherEpisodes,
+  episodeCoverage,
+  otherEpisodes,
+  readingEpisodes,
+  type Coverage,
+  type OthersChoice,
+} from "./seasonIntake";
 
 export const takeDelayMs = 30;
 
@@ -58,6 +68,29 @@ export interface WizardIntake {
   samples: Record<string, string>;
   /** Every good read's bytes by read id, for the landing. */
   bytesByRead(): Promise<Record<string, Uint8Array>>;
+  /** The episodes the files name, and the one the made roll is for (series only). */
+  episodes: number[];
+  startEpisode: number | null;
+  /** Credits of the starting episode alone, and with the other episodes' crew. */
+  creditsAlone: number;
+  creditsWithCrew: number;
+  planEpisode(episode: number, othersCrew: boolean): Made | null;
+  otherEpisodes(episode: number): number[];
+  coverage(episode: number): Coverage | null;
+  /** Whether the other episodes' people are asked about (for the starting episode, or another), and the answer. */
+  asksOthers: boolean;
+  asksOthersFor(episode: number): boolean;
+  othersChoice: OthersChoice;
+  setOthersChoice(choice: OthersChoice): void;
+  /** The series' songs question: shown while songs need no second look; null until answered. */
+  songsAsk: boolean;
+  songsOn: boolean | null;
+  setSongsOn(on: boolean): void;
+}
+
+export interface Made {
+  roll: Roll;
+  review: ReviewRecord;
 }
 
 export interface WizardIntakeOptions {
@@ -65,6 +98,8 @@ export interface WizardIntakeOptions {
   base: Roll;
   by?: { id: string; name: string };
   tv?: boolean;
+  /** The episode the roll is made for in a series; the first the files name when none. */
+  episode?: number;
   now?: () => string;
 }
 
@@ -81,6 +116,7 @@ export function useWizardIntake({
   base,
   by,
   tv = false,
+  episode,
   now = () => new Date().toISOString(),
 }: WizardIntakeOptions): WizardIntake {
   const reading = useIntakeReading<MergedReads>(reader, mergeReads);
@@ -88,6 +124,8 @@ export function useWizardIntake({
   const [ready, setReady] = useState<WizardIntake["ready"]>(null);
   const [answers, setAnswersState] = useState<Record<string, IntakeAnswer>>({});
   const [decisions, setDecisions] = useState<Record<string, MissedDecision>>({});
+  const [othersChoice, setOthersChoice] = useState<OthersChoice>("crew");
+  const [songsOn, setSongsOn] = useState<boolean | null>(null);
   const nowRef = useRef(now);
   nowRef.current = now;
 
@@ -109,27 +147,60 @@ export function useWizardIntake({
     [ready, missed, decisions],
   );
 
-  const made = useMemo(() => {
-    if (!decided || goodResults(decided.results).length === 0) return null;
-    const choices: ReviewChoices = defaultChoices(decided.merged, { answers });
-    const notPeople = notPeopleKeys(decisions);
-    const built = buildRollFromReads(base, decided.results, decided.merged, choices, {
-      now: nowRef.current(),
-      by: by?.id,
-      byName: by?.name,
-      tv,
-      notPeople,
-    });
-    const review: ReviewRecord = {
-      baseBlocks: structuredClone(base.blocks),
-      results: decided.results,
-      merged: decided.merged,
-      choices,
-    };
-    return { roll: built.roll, review };
-  }, [decided, base, answers, decisions, by, tv]);
+  const episodes = useMemo(() => (ready ? readingEpisodes(ready.results) : []), [ready]);
+  const startEpisode = tv
+    ? episode !== undefined && Number.isInteger(episode)
+      ? episode
+      : (episodes[0] ?? null)
+    : null;
+  const songsAsk = useMemo(
+    () => tv && !!decided && readingSongs(decided.results, startEpisode ?? undefined).some((x) => !x.optional),
+    [tv, decided, startEpisode],
+  );
 
-  const seconds = useMemo(() => (made ? runningSeconds(made.roll) : null), [made]);
+  const plan = useCallback(
+    (ep: number | undefined, othersCrew: boolean): Made | null => {
+      if (!decided || goodResults(decided.results).length === 0) return null;
+      const choices: ReviewChoices = defaultChoices(decided.merged, {
+        answers,
+        ...(songsAsk ? { songs: songsOn === true } : {}),
+      });
+      const built = buildRollFromReads(base, decided.results, decided.merged, choices, {
+        now: nowRef.current(),
+        by: by?.id,
+        byName: by?.name,
+        tv,
+        notPeople: notPeopleKeys(decisions),
+        ...(ep === undefined ? {} : { episode: ep, othersCrew }),
+      });
+      const review: ReviewRecord = {
+        baseBlocks: structuredClone(base.blocks),
+        results: decided.results,
+        merged: decided.merged,
+        choices,
+        ...(ep === undefined ? {} : { episode: ep, othersCrew }),
+      };
+      return { roll: built.roll, review };
+    },
+    [decided, base, answers, decisions, by, tv, songsAsk, songsOn],
+  );
+
+  const asksOthers = !!ready && startEpisode !== null && asksOtherEpisodes(ready.results, startEpisode);
+  const choice: OthersChoice = asksOthers ? othersChoice : "none";
+  const alone = useMemo(
+    () => (startEpisode === null || episodes.length === 0 ? null : plan(startEpisode, false)),
+    [plan, startEpisode, episodes],
+  );
+  const withCrew = useMemo(
+    () => (startEpisode === null || episodes.length === 0 || !asksOthers ? null : plan(startEpisode, true)),
+    [plan, startEpisode, episodes, asksOthers],
+  );
+  // Crew and cast of every episode is the roll of all the files.
+  const whole = useMemo(() => plan(undefined, false), [plan]);
+  const made = alone === null || choice === "all" ? whole : choice === "crew" ? withCrew : alone;
+
+  // A series' episode is timed in the editor: the wizard does not guess its length.
+  const seconds = useMemo(() => (made && !tv ? runningSeconds(made.roll) : null), [made, tv]);
   const verdicts = useMemo(() => (ready ? musicVerdicts(goodResults(ready.results)) : []), [ready]);
 
   const take = useCallback(
@@ -147,6 +218,7 @@ export function useWizardIntake({
     setReady(null);
     setAnswersState({});
     setDecisions({});
+    setSongsOn(null);
   }, [reading]);
 
   const results = state.phase === "ready" ? state.results : (ready?.results ?? []);
@@ -206,6 +278,20 @@ export function useWizardIntake({
     decisions,
     setDecisions,
     samples,
+    episodes,
+    startEpisode,
+    creditsAlone: alone ? creditTotal(alone.roll) : 0,
+    creditsWithCrew: withCrew ? creditTotal(withCrew.roll) : alone ? creditTotal(alone.roll) : 0,
+    planEpisode: (ep, othersCrew) => plan(ep, othersCrew),
+    otherEpisodes: (ep) => otherEpisodes(episodes, ep),
+    coverage: (ep) => (ready ? episodeCoverage(ready.results, ep) : null),
+    asksOthers,
+    asksOthersFor: (ep) => !!ready && asksOtherEpisodes(ready.results, ep),
+    othersChoice: choice,
+    setOthersChoice,
+    songsAsk,
+    songsOn,
+    setSongsOn,
   };
 }
 

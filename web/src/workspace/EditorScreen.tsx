@@ -513,6 +513,7 @@ export function EditorScreen({
                     choosePictures={choosePictureBlocks}
                     modKey={wording.commandKey}
                     search={search.marks}
+                    season={cloud.episodeOf}
                     verify={verify.handle}
                   />
                 </div>

@@ -2,10 +2,11 @@
 // another computer's newer copy, the hosted name following the name field,
 // the backup resuming when the connection comes back, and the offer to fix a
 // renamed person in the season's other episodes.
-import { useCallback, useEffect, useRef, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, type ReactNode } from "react";
 import { cloudConfigured, renameCloudProduction } from "../cloud";
 import type { HistoryAction } from "../edit/history";
 import type { Roll } from "../model/roll";
+import type { EpisodeOf } from "./outline/finishRow";
 import { CloudChip } from "../ui/cloud/CloudChip";
 import { CloudNotices } from "../ui/cloud/CloudNotices";
 import { beforeTakingLabel, newerTakenNotice } from "../ui/cloud/cloudTexts";
@@ -38,6 +39,8 @@ export interface EditorCloud {
   chip: ReactNode;
   notices: ReactNode;
   onNameBlur: (name: string) => void;
+  /** The hosted episode and its season, when this production is one. */
+  episodeOf: EpisodeOf | null;
 }
 
 // States in which a push cannot have reached the hosted copy.
@@ -91,7 +94,8 @@ export function useEditorCloud({
   const season = useHostedSeason(hostedId);
   const fix = useFixOtherEpisodes(roll, season, hostedId);
 
-  if (!cloudConfigured) return { sync, chip: null, notices: null, onNameBlur };
+  const episodeOf = useMemo(() => (season && hostedId ? { seasonId: season, hostedId } : null), [season, hostedId]);
+  if (!cloudConfigured) return { sync, chip: null, notices: null, onNameBlur, episodeOf: null };
   const notices = (
     <>
       <CloudNotices
@@ -122,5 +126,6 @@ export function useEditorCloud({
     chip: <CloudChip status={status} previewing={sync.previewing} onReview={() => void sync.review()} />,
     notices,
     onNameBlur,
+    episodeOf,
   };
 }

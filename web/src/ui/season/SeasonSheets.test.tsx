@@ -7,8 +7,8 @@ import { migrateRoll } from "../../model/migrate";
 import { buildNewRoll } from "../../model/templates";
 import { newRollConfig } from "../../model/roll";
 import { signedInComputer, stopComputers, type Computer } from "../../cloud/testComputer";
-import { hook, startBackend, testAddress, testPassword, type TestBackend } from "../../cloud/testBackend";
-import { mount, type Mounted } from "../testRender";
+import { hook, startBackend, testAccount, type TestBackend } from "../../cloud/testBackend";
+import { mount, settleUntil, type Mounted } from "../testRender";
 
 let b: TestBackend;
 let owner: Computer;
@@ -19,14 +19,13 @@ let editorSheets: typeof import("./SeasonSheets");
 
 beforeAll(async () => {
   b = await startBackend();
-  const ownerEmail = testAddress("owner");
-  const editorEmail = testAddress("editor");
-  await hook(b, "users", { email: ownerEmail, password: testPassword });
-  editorId = (await hook<{ id: string }>(b, "users", { email: editorEmail, password: testPassword })).id;
+  const showrunner = await testAccount(b, "owner");
+  const colleague = await testAccount(b, "editor");
+  editorId = colleague.id;
   // Each computer's sheets speak through that computer's client.
-  editor = await signedInComputer(b, editorEmail);
+  editor = await signedInComputer(b, colleague.email);
   editorSheets = await import("./SeasonSheets");
-  owner = await signedInComputer(b, ownerEmail);
+  owner = await signedInComputer(b, showrunner.email);
   ownerSheets = await import("./SeasonSheets");
 });
 
@@ -42,8 +41,7 @@ afterAll(async () => {
 });
 
 async function until(ok: () => boolean, what: string) {
-  for (let i = 0; i < 400 && !ok(); i++) await act(() => new Promise((r) => setTimeout(r, 25)));
-  if (!ok()) throw new Error(`never saw ${what}: ${document.body.textContent}`);
+  if (!(await settleUntil(ok))) throw new Error(`never saw ${what}: ${document.body.textContent}`);
 }
 const text = () => document.body.textContent ?? "";
 const button = (label: string) =>
@@ -80,20 +78,26 @@ async function noticeAbout(kind: string, key: string, id: string) {
   return null;
 }
 
+/** The production's delete sheet as `sheets` shows it, and the calls it makes in order. */
+function deleteSheet(sheets: typeof ownerSheets, name: string, hostedId: string): string[] {
+  const calls: string[] = [];
+  m = mount(
+    <sheets.DeleteProductionSheet
+      name={name}
+      cloudId={hostedId}
+      onDeleted={() => calls.push("deleted")}
+      onScheduled={() => calls.push("scheduled")}
+      onClose={() => calls.push("closed")}
+    />,
+  );
+  return calls;
+}
+
 describe("deleting a production", () => {
   it("says what is lost, arms on a typed delete, waits, and tells the site", async () => {
     const hostedId = await online(true);
     await b.sql("insert into public.versions (project_id, n, approved_at) values ($1, 1, now())", [hostedId]);
-    const calls: string[] = [];
-    m = mount(
-      <ownerSheets.DeleteProductionSheet
-        name="Roll A"
-        cloudId={hostedId}
-        onDeleted={() => calls.push("deleted")}
-        onScheduled={() => calls.push("scheduled")}
-        onClose={() => calls.push("closed")}
-      />,
-    );
+    const calls = deleteSheet(ownerSheets, "Roll A", hostedId);
     expect(text()).toContain("Checking this production.");
     await until(() => text().includes("lose their access") || text().includes("loses their access"), "the facts");
     expect(text()).toContain("Delete Roll A?");
@@ -119,16 +123,7 @@ describe("deleting a production", () => {
 
   it("removes at once what nobody else worked on; Enter confirms", async () => {
     const hostedId = await online(false);
-    const calls: string[] = [];
-    m = mount(
-      <ownerSheets.DeleteProductionSheet
-        name="Solo"
-        cloudId={hostedId}
-        onDeleted={() => calls.push("deleted")}
-        onScheduled={() => calls.push("scheduled")}
-        onClose={() => calls.push("closed")}
-      />,
-    );
+    const calls = deleteSheet(ownerSheets, "Solo", hostedId);
     await until(() => text().includes("It waits 14 days"), "the facts");
     expect(document.querySelector(".season-losses")).toBeNull();
     type("delete");
@@ -140,16 +135,7 @@ describe("deleting a production", () => {
 
   it("shows a refusal and gives the sheet back", async () => {
     const hostedId = await online(true);
-    const calls: string[] = [];
-    m = mount(
-      <editorSheets.DeleteProductionSheet
-        name="Not mine"
-        cloudId={hostedId}
-        onDeleted={() => calls.push("deleted")}
-        onScheduled={() => calls.push("scheduled")}
-        onClose={() => calls.push("closed")}
-      />,
-    );
+    const calls = deleteSheet(editorSheets, "Not mine", hostedId);
     await until(() => text().includes("It waits 14 days"), "the facts");
     type("delete");
     act(() => button("Delete").click());

@@ -44,27 +44,81 @@ function useFacts(read: () => Promise<DeletionFacts>, key: string) {
   return state;
 }
 
-interface ConfirmProps {
-  typed: string;
-  onType: (text: string) => void;
-  onEnter: () => void;
-  disabled: boolean;
+interface DeleteSheetProps {
+  title: string;
+  checking: string;
+  read: () => Promise<DeletionFacts>;
+  readKey: string;
+  /** What waits and what is lost, once the facts are read. */
+  describe: (facts: DeletionFacts) => { text: string; losses: string[] };
+  button: string;
+  /** Deletes; a failure is shown in the sheet, which is then usable again. */
+  onConfirm: () => Promise<void>;
+  onClose: () => void;
 }
 
-function ConfirmField({ typed, onType, onEnter, disabled }: ConfirmProps) {
+// The body both deletions share: the facts, the typed confirmation and the buttons.
+function DeleteSheet({ title, checking, read, readKey, describe, button, onConfirm, onClose }: DeleteSheetProps) {
+  const state = useFacts(read, readKey);
+  const [typed, setTyped] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const facts = state && "facts" in state ? state.facts : null;
+  const shown = facts && describe(facts);
+  const ready = facts !== null && confirmsDelete(typed) && !busy;
+
+  const confirm = async () => {
+    if (!ready) return;
+    setBusy(true);
+    setError(null);
+    try {
+      await onConfirm();
+    } catch (e) {
+      setError(errorText(e));
+      setBusy(false);
+    }
+  };
+
   return (
-    <label className="field">
-      <span className="field-label">{confirmLabel}</span>
-      <input
-        className="ti"
-        autoFocus
-        spellCheck={false}
-        value={typed}
-        disabled={disabled}
-        onChange={(e) => onType(e.target.value)}
-        onKeyDown={(e) => e.key === "Enter" && onEnter()}
-      />
-    </label>
+    <SheetFrame title={title} onClose={onClose} locked={busy}>
+      <div className="season-sheet">
+        {!state && <p className="season-wait">{checking}</p>}
+        {state && "error" in state && <p className="season-error">{state.error}</p>}
+        {shown && <p>{shown.text}</p>}
+        {shown && shown.losses.length > 0 && (
+          <ul className="season-losses">
+            {shown.losses.map((line) => (
+              <li key={line}>{line}</li>
+            ))}
+          </ul>
+        )}
+        <label className="field">
+          <span className="field-label">{confirmLabel}</span>
+          <input
+            className="ti"
+            autoFocus
+            spellCheck={false}
+            value={typed}
+            disabled={busy}
+            onChange={(e) => setTyped(e.target.value)}
+            onKeyDown={(e) => e.key === "Enter" && void confirm()}
+          />
+        </label>
+        {error && (
+          <p className="season-error" role="alert">
+            {error}
+          </p>
+        )}
+        <div className="imp-actions">
+          <button type="button" className="btn-ghost" disabled={busy} onClick={onClose}>
+            Cancel
+          </button>
+          <button type="button" className="btn-primary season-danger" disabled={!ready} onClick={() => void confirm()}>
+            {busy ? "Deleting" : button}
+          </button>
+        </div>
+      </div>
+    </SheetFrame>
   );
 }
 
@@ -79,63 +133,31 @@ interface DeleteProductionProps {
 }
 
 export function DeleteProductionSheet({ name, cloudId, onDeleted, onScheduled, onClose }: DeleteProductionProps) {
-  const read = useFacts(() => productionDeletionFacts(cloudId), cloudId);
-  const [typed, setTyped] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const facts = read && "facts" in read ? read.facts : null;
-  const ready = facts !== null && confirmsDelete(typed) && !busy;
-
-  const confirm = async () => {
-    if (!ready) return;
-    setBusy(true);
-    setError(null);
-    try {
-      if (await requestProductionDeletion(cloudId)) {
-        onScheduled();
-        onClose();
-        void notifySite({ kind: "production_deletion_scheduled", projectId: cloudId });
-      } else {
-        onDeleted();
-      }
-    } catch (e) {
-      setError(errorText(e));
-      setBusy(false);
-    }
-  };
-
   return (
-    <SheetFrame title={`Delete ${name}?`} onClose={onClose} locked={busy}>
-      <div className="season-sheet">
-        {!read && <p className="season-wait">Checking this production.</p>}
-        {read && "error" in read && <p className="season-error">{read.error}</p>}
-        {facts && (
-          <>
-            <p>{productionWaitText}</p>
-            {(facts.others > 0 || facts.approved) && (
-              <ul className="season-losses">
-                {facts.others > 0 && <li>{collaboratorsLine(facts.others)}</li>}
-                {facts.approved && <li>{signedOffLine}</li>}
-              </ul>
-            )}
-          </>
-        )}
-        <ConfirmField typed={typed} onType={setTyped} onEnter={() => void confirm()} disabled={busy} />
-        {error && (
-          <p className="season-error" role="alert">
-            {error}
-          </p>
-        )}
-        <div className="imp-actions">
-          <button type="button" className="btn-ghost" disabled={busy} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className="btn-primary season-danger" disabled={!ready} onClick={() => void confirm()}>
-            {busy ? "Deleting" : "Delete"}
-          </button>
-        </div>
-      </div>
-    </SheetFrame>
+    <DeleteSheet
+      title={`Delete ${name}?`}
+      checking="Checking this production."
+      read={() => productionDeletionFacts(cloudId)}
+      readKey={cloudId}
+      describe={(facts) => ({
+        text: productionWaitText,
+        losses: [
+          ...(facts.others > 0 ? [collaboratorsLine(facts.others)] : []),
+          ...(facts.approved ? [signedOffLine] : []),
+        ],
+      })}
+      button="Delete"
+      onConfirm={async () => {
+        if (await requestProductionDeletion(cloudId)) {
+          onScheduled();
+          onClose();
+          void notifySite({ kind: "production_deletion_scheduled", projectId: cloudId });
+        } else {
+          onDeleted();
+        }
+      }}
+      onClose={onClose}
+    />
   );
 }
 
@@ -149,60 +171,25 @@ interface DeleteSeasonProps {
 }
 
 export function DeleteSeasonSheet({ label, seasonId, cloudIds, onScheduled, onClose }: DeleteSeasonProps) {
-  const read = useFacts(() => seasonDeletionFacts(cloudIds), `${seasonId}:${cloudIds.join(",")}`);
-  const [typed, setTyped] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const facts = read && "facts" in read ? read.facts : null;
-  const ready = facts !== null && confirmsDelete(typed) && !busy;
-
-  const confirm = async () => {
-    if (!ready) return;
-    setBusy(true);
-    setError(null);
-    try {
-      await requestSeasonDeletion(seasonId);
-      onScheduled();
-      onClose();
-      void notifySite({ kind: "season_deletion_scheduled", seasonId });
-    } catch (e) {
-      setError(errorText(e));
-      setBusy(false);
-    }
-  };
-
   return (
-    <SheetFrame title={`Delete ${label}?`} onClose={onClose} locked={busy}>
-      <div className="season-sheet">
-        {!read && <p className="season-wait">Checking this season.</p>}
-        {read && "error" in read && <p className="season-error">{read.error}</p>}
-        {facts && (
-          <>
-            <p>{seasonWaitText(cloudIds.length)}</p>
-            {(facts.others > 0 || facts.approved) && (
-              <ul className="season-losses">
-                {facts.others > 0 && <li>{seasonMembersLine}</li>}
-                {facts.approved && <li>{seasonSignedOffLine}</li>}
-              </ul>
-            )}
-          </>
-        )}
-        <ConfirmField typed={typed} onType={setTyped} onEnter={() => void confirm()} disabled={busy} />
-        {error && (
-          <p className="season-error" role="alert">
-            {error}
-          </p>
-        )}
-        <div className="imp-actions">
-          <button type="button" className="btn-ghost" disabled={busy} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className="btn-primary season-danger" disabled={!ready} onClick={() => void confirm()}>
-            {busy ? "Deleting" : "Delete season"}
-          </button>
-        </div>
-      </div>
-    </SheetFrame>
+    <DeleteSheet
+      title={`Delete ${label}?`}
+      checking="Checking this season."
+      read={() => seasonDeletionFacts(cloudIds)}
+      readKey={`${seasonId}:${cloudIds.join(",")}`}
+      describe={(facts) => ({
+        text: seasonWaitText(cloudIds.length),
+        losses: [...(facts.others > 0 ? [seasonMembersLine] : []), ...(facts.approved ? [seasonSignedOffLine] : [])],
+      })}
+      button="Delete season"
+      onConfirm={async () => {
+        await requestSeasonDeletion(seasonId);
+        onScheduled();
+        onClose();
+        void notifySite({ kind: "season_deletion_scheduled", seasonId });
+      }}
+      onClose={onClose}
+    />
   );
 }
 

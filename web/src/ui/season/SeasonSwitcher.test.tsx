@@ -7,9 +7,9 @@ import { migrateRoll } from "../../model/migrate";
 import { buildNewRoll } from "../../model/templates";
 import { newRollConfig, type PairsBlock, type Roll } from "../../model/roll";
 import { signedInComputer, stopComputers, type Computer } from "../../cloud/testComputer";
-import { hook, startBackend, testAddress, testPassword, type TestBackend } from "../../cloud/testBackend";
+import { hook, startBackend, testAccount, type TestBackend } from "../../cloud/testBackend";
 import type { SeasonSummary } from "../../cloud";
-import { byText, click, mount, press, type Mounted } from "../testRender";
+import { byText, click, mount, press, settleUntil, type Mounted } from "../testRender";
 
 let b: TestBackend;
 let owner: Computer;
@@ -21,13 +21,14 @@ let editorUi: typeof import("./SeasonSwitcher");
 
 beforeAll(async () => {
   b = await startBackend();
-  const ownerEmail = testAddress("showrunner");
-  const editorEmail = testAddress("editor");
-  ownerId = (await hook<{ id: string }>(b, "users", { email: ownerEmail, password: testPassword })).id;
-  editorId = (await hook<{ id: string }>(b, "users", { email: editorEmail, password: testPassword })).id;
-  editor = await signedInComputer(b, editorEmail);
+  const showrunner = await testAccount(b, "showrunner");
+  const colleague = await testAccount(b, "editor");
+  ({ id: ownerId } = showrunner);
+  ({ id: editorId } = colleague);
+  // Each computer's menu speaks through that computer's client.
+  editor = await signedInComputer(b, colleague.email);
   editorUi = await import("./SeasonSwitcher");
-  owner = await signedInComputer(b, ownerEmail);
+  owner = await signedInComputer(b, showrunner.email);
   ownerUi = await import("./SeasonSwitcher");
 });
 
@@ -43,8 +44,7 @@ afterAll(async () => {
 });
 
 async function until(ok: () => boolean, what: string) {
-  for (let i = 0; i < 400 && !ok(); i++) await act(() => new Promise((r) => setTimeout(r, 25)));
-  if (!ok()) throw new Error(`never saw ${what}: ${document.body.textContent}`);
+  if (!(await settleUntil(ok))) throw new Error(`never saw ${what}: ${document.body.textContent}`);
 }
 const text = () => document.body.textContent ?? "";
 const button = (label: string) => byText(label) as HTMLButtonElement;

@@ -39,6 +39,11 @@ export interface SeasonSwitcherProps {
   onSeasonScheduled?: () => void;
 }
 
+const addButtons: [string, string, boolean][] = [
+  ["Copy this episode", "Its credits and look", false],
+  ["Start fresh", "This episode's look, no credits", true],
+];
+
 type Busy = { kind: "open"; id: string } | { kind: "add"; fresh: boolean } | { kind: "rename" } | null;
 
 export function SeasonSwitcher(props: SeasonSwitcherProps) {
@@ -203,22 +208,9 @@ function SeasonMenu({ season, cloudProjectId, roll, currentName, userId, owner, 
             onChange={(e) => setTyped(e.target.value)}
           />
         </label>
-        <AddButton
-          label="Copy this episode"
-          hint="Its credits and look"
-          blocked={blocked}
-          busy={busy}
-          fresh={false}
-          onAdd={add}
-        />
-        <AddButton
-          label="Start fresh"
-          hint="This episode's look, no credits"
-          blocked={blocked}
-          busy={busy}
-          fresh={true}
-          onAdd={add}
-        />
+        {addButtons.map(([label, hint, fresh]) => (
+          <AddButton key={label} label={label} hint={hint} blocked={blocked} busy={busy} fresh={fresh} onAdd={add} />
+        ))}
       </div>
       {error && (
         <div className="season-error" role="alert">

@@ -77,7 +77,7 @@ import { VerifyMarksContext } from "../../ui/verify/VerifyMark";
 import type { VerifyHandle } from "../../ui/verify/verifyHandle";
 import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { musicNoteLines } from "./musicNotes";
-import { FinishTheRoll } from "./finishRow";
+import { FinishTheRoll, type EpisodeOf } from "./finishRow";
 import { HitMarksContext, noMarks, type HitMarks } from "./hitMarks";
 import { useWordSet, WordSetContext } from "./spelling";
 
@@ -95,6 +95,8 @@ export interface OutlineProps {
   modKey: string;
   /** The search's marks while its query is not blank. */
   search?: HitMarks | null;
+  /** The hosted episode's season, for an ending other episodes already settled. */
+  season?: EpisodeOf | null;
   /** The production's verifications, where credits can be asked. */
   verify?: VerifyHandle | null;
 }
@@ -791,7 +793,13 @@ export function CreditsOutline(props: OutlineProps) {
             <div className="outline">
               {dnd}
               {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
-              <FinishTheRoll roll={roll} dispatch={dispatch} onSelectBlock={onSelectBlock} derived={props.cardPages} />
+              <FinishTheRoll
+                roll={roll}
+                dispatch={dispatch}
+                onSelectBlock={onSelectBlock}
+                derived={props.cardPages}
+                season={props.season}
+              />
               <div className="add-row">
                 <span className="add-label">Add block:</span>
                 {addTypes.map((t) => (

@@ -1,7 +1,8 @@
 // The outline's last row: the entry to Finish the roll before the ending is
 // built, its logo count after. It and the window event open the dialog; a
 // build replaces the roll and selects the first ending section.
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { findSeasonEnding, type SeasonEnding } from "../../cloud";
 import type { RollAction } from "../../edit/actionTypes";
 import type { EndingAnswers, LogoFile } from "../../model/ending";
 import { endingStatus, firstEndingScrollBlock, type EndingFiles } from "../../model/endingBuild";
@@ -54,18 +55,35 @@ export interface FinishTheRollProps {
   onSelectBlock: (id: string, opts?: { seek?: boolean }) => void;
   /** Anything the editor derives anew from each roll: the preview knows the new sections once it changes. */
   derived: unknown;
+  /** The season of the hosted episode this roll is, when it is one. */
+  season?: EpisodeOf | null;
 }
 
-export function FinishTheRoll({ roll, dispatch, onSelectBlock, derived }: FinishTheRollProps) {
+export interface EpisodeOf {
+  seasonId: string;
+  hostedId: string;
+}
+
+export function FinishTheRoll({ roll, dispatch, onSelectBlock, derived, season = null }: FinishTheRollProps) {
   const [open, setOpen] = useState(false);
+  const [fromSeason, setFromSeason] = useState<SeasonEnding | null>(null);
   const [landOn, setLandOn] = useState<{ before: unknown } | null>(null);
   const base = useLibraryBase();
+  const latest = useRef({ season, unbuilt: roll.ending === undefined });
+  latest.current = { season, unbuilt: roll.ending === undefined };
+
+  // A first ending in a season starts from the one another episode settled.
+  const openDialog = useCallback(async () => {
+    const { season: s, unbuilt } = latest.current;
+    setFromSeason(s && unbuilt ? await findSeasonEnding(s.seasonId, s.hostedId).catch(() => null) : null);
+    setOpen(true);
+  }, []);
 
   useEffect(() => {
-    const onOpen = () => setOpen(true);
+    const onOpen = () => void openDialog();
     window.addEventListener(openFinishRollEvent, onOpen);
     return () => window.removeEventListener(openFinishRollEvent, onOpen);
-  }, []);
+  }, [openDialog]);
   // The section to select is known once the built roll has come back and the
   // editor has laid it out, so that the preview can move to it.
   useEffect(() => {
@@ -83,7 +101,7 @@ export function FinishTheRoll({ roll, dispatch, onSelectBlock, derived }: Finish
 
   return (
     <>
-      <EndingRow roll={roll} onOpen={() => setOpen(true)} />
+      <EndingRow roll={roll} onOpen={() => void openDialog()} />
       {open && (
         <FinishRollDialog
           roll={roll}
@@ -91,6 +109,7 @@ export function FinishTheRoll({ roll, dispatch, onSelectBlock, derived }: Finish
           storeLogo={storeLogo}
           readLogo={readLogo}
           libraryBase={base}
+          fromSeason={fromSeason}
           onBuild={build}
           onClose={() => setOpen(false)}
         />
