@@ -3,6 +3,7 @@
 // missed-people pass over 5,000 cells against 2,000 credited names. The code is
 // pure, so it runs in Node rather than the app window. Prints milliseconds.
 // Run: node bench/crew.bench.mjs
+import { loadavg } from "node:os";
 import { f, loadModules, time } from "./pure.mjs";
 
 const { grid, pdf, missed } = await loadModules({
@@ -78,8 +79,11 @@ for (let i = 0; i < 2000; i++) {
   payroll.push(row);
 }
 const g = time(() => readCrewGrid(payroll), 5);
+// The machine's pace in the same run: one pass that keys every cell of the same grid.
+const yard = time(() => payroll.map((row) => row.map((c) => c.trim().toLowerCase().split(/\s+/).join(" "))), 5);
 console.log(
-  `readCrewGrid 2,000 x 30 payroll export: median ${f(g.median)} ms, min ${f(g.min)} ms (${g.value.credits.length} credits)`,
+  `readCrewGrid 2,000 x 30 payroll export: median ${f(g.median)} ms, min ${f(g.min)} ms (${g.value.credits.length} credits); ` +
+    `goal < 300; the same run keyed every cell in median ${f(yard.median)} ms; load ${loadavg()[0].toFixed(1)}`,
 );
 
 // ---------------------------------------------------------------- PDF pages

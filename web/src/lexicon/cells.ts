@@ -130,7 +130,8 @@ export function oneEditApart(a: string, b: string): boolean {
 export function memoize<A, R>(f: (arg: A) => R, limit = 100_000): (arg: A) => R {
   const memory = new Map<A, R>();
   return (arg: A) => {
-    if (memory.has(arg)) return memory.get(arg) as R;
+    const known = memory.get(arg);
+    if (known !== undefined || memory.has(arg)) return known as R;
     if (memory.size > limit) memory.clear();
     const result = f(arg);
     memory.set(arg, result);

@@ -6,6 +6,7 @@ import type { Roll } from "../model/roll";
 import { pageFaceSources, type FaceSource } from "../render/fonts";
 import type { Finding } from "./finding";
 import type { FindingsReply, FindingsRequest, FindingsWant } from "./findingsWorker";
+import { rollSender } from "./rollWire";
 import {
   findingCounts,
   findingsDigest,
@@ -65,6 +66,7 @@ export function createFindingsClient(
   let next = 0;
   const sentKeys = new Set<string>();
   const sentBytes = new WeakSet<Uint8Array>();
+  const rolls = rollSender();
 
   const newFaces = () =>
     faces().filter((f) => {
@@ -87,6 +89,7 @@ export function createFindingsClient(
     worker?.terminate();
     worker = null;
     sentKeys.clear();
+    rolls.reset();
     const stranded = [running, waiting].filter((a): a is Ask & { id?: number } => a !== null);
     running = waiting = null;
     for (const a of stranded) onPage(a);
@@ -107,7 +110,12 @@ export function createFindingsClient(
       };
     }
     running = { ...ask, id: next++ };
-    const request: FindingsRequest = { id: running.id, roll: ask.roll, want: ask.want, faces: newFaces() };
+    const request: FindingsRequest = {
+      id: running.id,
+      roll: rolls.encode(ask.roll),
+      want: ask.want,
+      faces: newFaces(),
+    };
     worker.postMessage(request);
   };
 
@@ -125,7 +133,11 @@ export function createFindingsClient(
         findings: reply.findings,
         digest: reply.digest,
       });
-    } else onPage(done);
+    } else {
+      // The worker may hold other blocks than the page thinks: the next roll goes whole.
+      rolls.reset();
+      onPage(done);
+    }
     const queued = waiting;
     waiting = null;
     if (queued) start(queued);
@@ -149,6 +161,7 @@ export function createFindingsClient(
     close() {
       worker?.terminate();
       worker = null;
+      rolls.reset();
       running?.resolve(null);
       waiting?.resolve(null);
       running = waiting = null;

@@ -3,9 +3,9 @@
 // faces, which the page hands over before the first roll that needs them.
 import { forgetMeasuredWidths, setMeasureContext, type MeasureContext } from "../layout/measure";
 import { buildTimeline, type Timeline } from "../layout/timeline";
-import type { Roll } from "../model/roll";
 import type { FaceSource } from "../render/fonts";
 import { findingCounts, findingsDigest, rollCountsOf, rollFindingsOf, type FindingCounts } from "./rollFindings";
+import { rollReceiver, type WireRoll } from "./rollWire";
 import type { Finding } from "./finding";
 
 /**
@@ -17,7 +17,8 @@ export type FindingsWant = "counts" | "findings" | "digest";
 
 export interface FindingsRequest {
   id: number;
-  roll: Roll;
+  /** The roll's changes since the one sent before. */
+  roll: WireRoll;
   /** Or the roll's timeline alone, laid out here as the page would. */
   want: FindingsWant | "timeline";
   /** Faces the worker has not had yet. */
@@ -55,10 +56,12 @@ async function addFaces(faces: readonly FaceSource[]): Promise<void> {
 
 // Requests are answered in order; faces arrive with the request that first needs them.
 let queue = Promise.resolve();
+const rolls = rollReceiver();
 scope.onmessage = (e) => {
-  const { id, roll, want, faces } = e.data;
+  const { id, want, faces } = e.data;
   queue = queue.then(async () => {
     try {
+      const roll = rolls.decode(e.data.roll);
       await addFaces(faces);
       if (want === "timeline") {
         scope.postMessage({ id, timeline: buildTimeline(roll) });

@@ -70,7 +70,7 @@ function mostlyHeadings(cells: readonly { t: string }[]): boolean {
 function sideways(grid: Grid): { rows: string[][]; map: number[] } | null {
   const { rows } = grid;
   for (let r = 0; r < rows.length; r++) {
-    const cells = rows[r].map((t, c) => ({ t, c })).filter((x) => x.t);
+    const cells = nonBlank(rows[r]);
     if (cells.length < 4) continue;
     if (!mostlyHeadings(cells)) continue;
     let end = r + 1;
@@ -126,14 +126,25 @@ function nonBlank(row: readonly string[], from = 0, to = row.length): { c: numbe
   return out;
 }
 
+function filledCount(row: readonly string[]): number {
+  let n = 0;
+  for (const t of row) if (t) n++;
+  return n;
+}
+
 const phoneTail = /\s*\+?[\d(][\d\s().-]{6,}\d$/;
 
 /** Two rows: titles over names, one credit per pair. */
 function titleOverName(rows: readonly string[][], r: number): { role: string; name: string }[] | null {
-  const up = nonBlank(rows[r] ?? []);
+  // Asked of every row: most rows are refused by counting alone, before any list is made.
+  const upRow = rows[r] ?? [];
+  const filled = filledCount(upRow);
+  if (filled < 2 || filled !== filledCount(rows[r + 1] ?? [])) return null;
+  let titles = 0;
+  for (const t of upRow) if (t && isKnownTitle(t)) titles++;
+  if (titles < filled * 0.75) return null;
+  const up = nonBlank(upRow);
   const down = nonBlank(rows[r + 1] ?? []);
-  if (up.length < 2 || up.length !== down.length) return null;
-  if (up.filter((x) => isKnownTitle(x.t)).length < up.length * 0.75) return null;
   const out: { role: string; name: string }[] = [];
   for (let i = 0; i < up.length; i++) {
     const name = down[i].t.replace(phoneTail, "").trim();

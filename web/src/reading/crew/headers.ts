@@ -40,8 +40,13 @@ type CellClass = "header" | "section" | "department" | "data" | "other";
 
 const sceneWords = new Set(sceneScheduleWords);
 
+// Asked of every cell of every row: a large sheet repeats its texts, so each is keyed once.
+const isSceneWord = memoize((text: string): boolean => sceneWords.has(matchKey(text)));
+
 export function sceneWordCount(row: readonly string[]): number {
-  return row.filter((c) => c && sceneWords.has(matchKey(c))).length;
+  let n = 0;
+  for (const c of row) if (c && isSceneWord(c)) n++;
+  return n;
 }
 
 // Each cell's text is classed once: a large sheet repeats its texts, and each row is classed again as a header candidate.
