@@ -67,7 +67,7 @@ std::optional<std::string> delivery_clash(const BeginRequest& r) {
   return std::nullopt;
 }
 
-// A scaled copy is smaller than the frame in neither side larger, and at least 2 pixels each way.
+// A scaled copy is no larger than the frame either way, and at least 2 pixels each way.
 std::optional<std::string> bad_scale(const BeginRequest& r) {
   for (const auto& s : r.scaled) {
     if (s.width < 2 || s.height < 2 || s.width > r.width || s.height > r.height) {
