@@ -728,13 +728,22 @@ begin
   values (auth.uid(), p_terms, p_privacy, p_surface);
 end $$;
 
--- A deletion always waits 14 days, so an owner can still keep what others worked on.
+-- A deletion waits 14 days when someone else worked on the production or signed a version off, so
+-- the owner can still keep it; otherwise it goes at once (null), its files with the next purge.
 create or replace function public.request_project_deletion(p_project uuid) returns timestamptz
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare v_due timestamptz := now() + interval '14 days';
 begin
   if not public.is_owner(p_project) then
     raise exception 'Only the owner deletes a production.' using errcode = '42501';
+  end if;
+  if not exists (select 1 from public.project_members
+      where project_id = p_project and role <> 'owner' and accepted_at is not null)
+    and not exists (select 1 from public.versions where project_id = p_project and approved_at is not null)
+    and not exists (select 1 from public.projects p join public.seasons s on s.id = p.season_id
+      where p.id = p_project and s.deletion_scheduled_for is not null) then
+    delete from public.projects where id = p_project;
+    return null;
   end if;
   update public.projects set deletion_scheduled_for = coalesce(deletion_scheduled_for, v_due)
   where id = p_project returning deletion_scheduled_for into v_due;
@@ -795,6 +804,12 @@ begin
   return query
     delete from storage.objects o using pg_temp.purge_gone g
     where o.bucket_id in ('pictures', 'proxies', 'source-clips') and storage.project_of(o.name) = g.id
+    returning o.bucket_id, o.id;
+  -- the files of productions deleted at once
+  return query
+    delete from storage.objects o
+    where o.bucket_id in ('pictures', 'proxies', 'source-clips') and storage.project_of(o.name) is not null
+      and not exists (select 1 from public.projects p where p.id = storage.project_of(o.name))
     returning o.bucket_id, o.id;
   delete from public.projects p using pg_temp.purge_gone g where p.id = g.id;
   delete from public.seasons where deletion_scheduled_for <= p_now;

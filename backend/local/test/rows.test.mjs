@@ -263,9 +263,25 @@ describe('seasons and episodes', () => {
     assert.deepEqual(series.data, [{ name: 'Show' }]);
   });
 
+  test('a production nobody else is on goes at once; its files go with the next purge', async () => {
+    const owner = await signedIn('owner');
+    const invited = await signedIn('invited');
+    const p = await production(owner);
+    // an invitation not yet accepted is nobody's work yet
+    await hook('members', { projectId: p.id, userId: invited.id, role: 'editor', accepted: false });
+    const put = await owner.sb.storage.from('pictures').upload(`${p.id}/a.png`, new Blob(['x']), { contentType: 'image/png' });
+    assert.equal(put.error, null);
+    const gone = await owner.sb.rpc('request_project_deletion', { p_project: p.id });
+    assert.deepEqual({ data: gone.data, error: gone.error }, { data: null, error: null });
+    assert.deepEqual((await owner.sb.rpc('projects_gone', { p_ids: [p.id] })).data, [p.id]);
+    assert.ok((await hook('purge', {})).objects >= 1);
+  });
+
   test('deletion waits, can be cancelled, and the purge removes what is due', async () => {
     const owner = await signedIn('owner');
+    const editor = await signedIn('editor');
     const p = await production(owner);
+    await hook('members', { projectId: p.id, userId: editor.id, role: 'editor' });
     const due = await owner.sb.rpc('request_project_deletion', { p_project: p.id });
     assert.ok(due.data);
     assert.equal((await owner.sb.rpc('cancel_project_deletion', { p_project: p.id })).error, null);

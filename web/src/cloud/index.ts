@@ -205,3 +205,40 @@ export {
   type ClipRequest,
   type MadeClip,
 } from "./sourceClips";
+
+// Series, seasons and episodes.
+export {
+  addEpisode,
+  addEpisodeBlocked,
+  byEpisodeNumber,
+  cancelProductionDeletion,
+  cancelSeasonDeletion,
+  episodeDisplayName,
+  episodeNumberProblem,
+  lastSeasonEpisode,
+  leaveProduction,
+  nextEpisodeNumber,
+  productionDeletionFacts,
+  rememberSeasonEpisode,
+  renameSeries,
+  requestProductionDeletion,
+  requestSeasonDeletion,
+  seasonDeletionFacts,
+  seasonOfProject,
+  seasonSummary,
+  type DeletionFacts,
+  type EpisodeOptions,
+  type EpisodeWhere,
+  type SeasonEpisode,
+  type SeasonSummary,
+} from "./seasons";
+
+export {
+  createSeason,
+  isSeasonSetupError,
+  listMySeries,
+  SeasonSetupError,
+  type CreatedSeason,
+  type CreateSeasonRequest,
+  type SeriesEntry,
+} from "./seasonSetup";

@@ -46,6 +46,12 @@ let n = 0;
 export const testAddress = (who: string) => `${who}.${process.pid}.${++n}.${Date.now()}@example.test`;
 export const testPassword = "a long test password 7";
 
+/** A confirmed account with the test password. */
+export async function testAccount(b: TestBackend, who: string): Promise<{ id: string; email: string }> {
+  const email = testAddress(who);
+  return { id: (await hook<{ id: string }>(b, "users", { email, password: testPassword })).id, email };
+}
+
 export async function lastMailedCode(b: TestBackend, email: string): Promise<string | undefined> {
   const mails = await hook<{ code?: string }[]>(b, `mailbox?to=${encodeURIComponent(email)}`);
   return mails.at(-1)?.code;

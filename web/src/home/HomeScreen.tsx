@@ -5,17 +5,17 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { signalAppReady } from "../shell/appReady";
 import { appWindow, opener } from "../shell/services";
 import { wording } from "../shell/wording";
-import { cloudConfigured, siteBase } from "../cloud";
+import { cloudConfigured, lastSeasonEpisode, rememberSeasonEpisode, siteBase } from "../cloud";
 import { hostedHomeDeps } from "./hostedHome";
 import { gridIcon, plusIcon, trashIcon } from "../ui/icons";
-import { MoreMenu, type MenuItem } from "../ui/MoreMenu";
 import { BandPicture } from "./BandPicture";
 import { DamagedFiles } from "./DamagedFiles";
 import type { PreviewTiming } from "./bandPreview";
 import { useHomeCloudState } from "./homeCloud";
+import { useHostedActions } from "./useHostedActions";
+import { CardMenu, SeasonMenu, type ItemOps } from "./ItemMenus";
 import {
   buildHomeItems,
-  deletionDate,
   homeSections,
   isTrashItem,
   itemAction,
@@ -42,8 +42,6 @@ import { rowPitch, rowWindow } from "./rowWindow";
 import type { HomeScreenProps } from "./types";
 import "./home.css";
 
-const seasonKey = (seasonId: string) => `ov.season.${seasonId}`;
-
 // The live title fades in once per run, not on every return home.
 let titleShown = false;
 
@@ -56,19 +54,16 @@ export function HomeScreen(props: HomeScreenProps) {
   const { projects, projectsRead = true, onOpen, onCreate, onDelete, onRename, onDuplicate, onRefresh } = props;
   const [trash, setTrash] = useState(() => readTrash(pageStorage()));
   // A production deleted online waits in this computer's trash, as any deleted here does.
-  const cloudDeps = useMemo(
-    () =>
-      cloudConfigured
-        ? hostedHomeDeps(async (id) =>
-            setTrash((t) => {
-              const next = withTrashed(t, id, Date.now());
-              saveTrash(next);
-              return next;
-            }),
-          )
-        : null,
+  const trashHere = useCallback(
+    (id: string) =>
+      setTrash((t) => {
+        const next = withTrashed(t, id, Date.now());
+        saveTrash(next);
+        return next;
+      }),
     [],
   );
+  const cloudDeps = useMemo(() => (cloudConfigured ? hostedHomeDeps(async (id) => trashHere(id)) : null), [trashHere]);
   const cloud = useHomeCloudState(projects, onRefresh, cloudDeps);
   const [view, setView] = useState<"live" | "trash">("live");
   const [wizard, setWizard] = useState(false);
@@ -124,13 +119,7 @@ export function HomeScreen(props: HomeScreenProps) {
     (item: HomeItem, reviewEdits = false) => {
       if (item.kind !== "local") return;
       const season = item.cloud?.season;
-      if (season) {
-        try {
-          localStorage.setItem(seasonKey(season.id), item.meta!.id);
-        } catch {
-          // The last episode is a convenience only.
-        }
-      }
+      if (season) rememberSeasonEpisode(season.id, item.meta!.id);
       onOpen(item.meta!.id, { reviewEdits });
     },
     [onOpen],
@@ -149,12 +138,23 @@ export function HomeScreen(props: HomeScreenProps) {
     [open],
   );
 
+  const hosted = useHostedActions({
+    cloud,
+    trashLocal: trashHere,
+    onDelete,
+    onRefresh,
+    onOpen: (id) => onOpen(id, {}),
+  });
+
   const ops: ItemOps = {
+    hosted,
     rename: onRename,
     duplicate: onDuplicate,
     trash: (id) => updateTrash(withTrashed(trash, id, Date.now())),
     keep: (id) => updateTrash(withRestored(trash, id)),
     act,
+    linked: cloud.linked,
+    rowsRead: cloud.rows !== null,
     failed: cloud.failed,
     syncing: cloud.syncing,
   };
@@ -238,9 +238,10 @@ export function HomeScreen(props: HomeScreenProps) {
           />
         )}
 
-        {cloud.error && (
+        {(cloud.error || hosted.notice) && (
           <div className="home-notices" role="alert">
-            <div className="home-notice error">{cloud.error}</div>
+            {cloud.error && <div className="home-notice error">{cloud.error}</div>}
+            {hosted.notice && <div className="home-notice error">{hosted.notice}</div>}
           </div>
         )}
 
@@ -273,6 +274,7 @@ export function HomeScreen(props: HomeScreenProps) {
         </footer>
       </main>
 
+      {hosted.sheets}
       {legal && <LegalSheet which={legal} onClose={() => setLegal(null)} />}
       {wizard && (
         <NewProductionWizard
@@ -292,12 +294,7 @@ function entryKey(entry: HomeListEntry): string {
 }
 
 function lastEpisode(entry: Extract<HomeListEntry, { kind: "season" }>): HomeItem {
-  let last: string | null = null;
-  try {
-    last = localStorage.getItem(seasonKey(entry.season.id));
-  } catch {
-    last = null;
-  }
+  const last = lastSeasonEpisode(entry.season.id);
   return entry.episodes.find((e) => e.meta?.id === last) ?? entry.episodes[0];
 }
 
@@ -353,16 +350,6 @@ function RowList({
       {entries.slice(start, end).map((entry, k) => children(entry, (start + k) * rowPitch))}
     </ul>
   );
-}
-
-interface ItemOps {
-  rename(id: string, name: string): void;
-  duplicate(id: string): void;
-  trash(id: string): void;
-  keep(id: string): void;
-  act(item: HomeItem): void;
-  failed: ReadonlyMap<string, string>;
-  syncing: ReadonlySet<string>;
 }
 
 // ------------------------------------------------------------------ pieces
@@ -431,61 +418,6 @@ function ItemName({ name, editing, onDone, className }: NameProps) {
       }}
       onBlur={() => finish(text)}
     />
-  );
-}
-
-interface CardMenuProps {
-  item: HomeItem;
-  ops: ItemOps;
-  onRename: () => void;
-}
-
-/** The "⋯" menu of a local item, with its delete confirmation in place. */
-function CardMenu({ item, ops, onRename }: CardMenuProps) {
-  const [confirming, setConfirming] = useState(false);
-  if (item.kind !== "local") {
-    const failed = ops.failed.has(item.cloud!.id);
-    return <span className="card-sync">{failed ? "Try again" : "Syncing"}</span>;
-  }
-  const id = item.meta!.id;
-  const trashed = deletionDate(item) !== null;
-  const entries: MenuItem[] = [
-    { label: "Rename", onClick: onRename },
-    { label: "Duplicate", onClick: () => ops.duplicate(id) },
-    trashed
-      ? { label: "Keep it", onClick: () => ops.keep(id) }
-      : { label: "Delete", onClick: () => setConfirming(true) },
-  ];
-  if (confirming) {
-    return (
-      <span
-        className="card-confirm"
-        role="group"
-        aria-label="Delete this production?"
-        onClick={(e) => e.stopPropagation()}
-      >
-        <span>Delete this production?</span>
-        <button
-          type="button"
-          className="btn-quiet card-danger"
-          autoFocus
-          onClick={() => {
-            setConfirming(false);
-            ops.trash(id);
-          }}
-        >
-          Delete
-        </button>
-        <button type="button" className="btn-quiet" onClick={() => setConfirming(false)}>
-          Cancel
-        </button>
-      </span>
-    );
-  }
-  return (
-    <span className="card-menu" onClick={(e) => e.stopPropagation()}>
-      <MoreMenu items={entries} />
-    </span>
   );
 }
 
@@ -590,7 +522,11 @@ function Band({ entry, item, timing, onTiming, onPreviewDone, ops }: BandProps) 
             )}
           </div>
           <div className="band-actions">
-            <CardMenu item={item} ops={ops} onRename={rename.start} />
+            {season ? (
+              <SeasonMenu entry={season} ops={ops} />
+            ) : (
+              <CardMenu item={item} ops={ops} onRename={rename.start} />
+            )}
             <button
               type="button"
               className="btn-primary band-go"
@@ -626,6 +562,7 @@ function EntryRow({ entry, top, ops, onOpenSeason }: RowProps) {
         </button>
         <StatusLine line={seasonStatusLine(entry)} />
         <span className="home-row-time">{longRelativeTime(entry.updated)}</span>
+        <SeasonMenu entry={entry} ops={ops} />
       </li>
     );
   }

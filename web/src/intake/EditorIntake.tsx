@@ -15,6 +15,7 @@ import { songsFromMusic } from "../reading/music/songs";
 import { appliedNotice } from "./intakeTexts";
 import { IntakeOverlay } from "./IntakeOverlay";
 import { IntakePanel, IntakeVeil } from "./IntakePanel";
+import { personVerified, type VerifyHandle } from "../ui/verify/verifyHandle";
 import { CreditSourcesPanel } from "./SourcesView";
 import { useFileDrop } from "./useFileDrop";
 import { useIntakeReading } from "./useIntakeReading";
@@ -29,6 +30,7 @@ export function EditorIntake({
   tv = false,
   reader = intakeReader,
   chooseFiles = chooseIntakeFiles,
+  verify = null,
 }: {
   roll: Roll;
   dispatch: (a: RollAction) => void;
@@ -36,6 +38,7 @@ export function EditorIntake({
   tv?: boolean;
   reader?: IntakeReader;
   chooseFiles?: () => Promise<IntakeFile[] | null>;
+  verify?: VerifyHandle | null;
 }) {
   const reading = useIntakeReading<MergedReads>(reader, mergeReads);
   const [panel, setPanel] = useState(false);
@@ -105,7 +108,13 @@ export function EditorIntake({
       {panel && !open && <IntakePanel onChoose={() => void choose()} onClose={() => setPanel(false)} />}
       {dragging && !panel && <IntakeVeil />}
       {sourcesRow && (
-        <CreditSourcesPanel roll={roll} rowId={sourcesRow} dispatch={dispatch} onClose={() => setSourcesRow(null)} />
+        <CreditSourcesPanel
+          roll={roll}
+          rowId={sourcesRow}
+          dispatch={dispatch}
+          onClose={() => setSourcesRow(null)}
+          verification={personVerified(verify?.found(sourcesRow) ?? null)}
+        />
       )}
       {open && (
         <IntakeOverlay

@@ -6,7 +6,8 @@ import { useEffect, useMemo, useState } from "react";
 import type { RollAction } from "../edit/actionTypes";
 import { newId } from "../model/ids";
 import type { Roll } from "../model/roll";
-import type { SourceFile, SourceNote, SourcesRecord } from "../model/sources";
+import type { SourceClip, SourceFile, SourceNote, SourcesRecord } from "../model/sources";
+import { backendClient, clipUrls as signClipUrls, useSession } from "../cloud";
 import { chooseFileBytes, locateSourceFile } from "../reading/fileSources";
 import { loadDocumentLibraries, numbersToXlsx, pdfWorkerUrl } from "../reading/intakeReader";
 import { rollCredits } from "../reading/placementCompare";
@@ -92,6 +93,25 @@ export interface SourcesViewProps {
   onRemoveNote: (id: string) => void;
   onOpenFile: (file: SourceFile, person: string) => void;
   onClose: () => void;
+  /** The person's own answer to an ask about this credit. */
+  verification?: { line: string; comment?: string | null } | null;
+  /** Signed addresses of the clip pictures, by object path. */
+  clipUrls?: Record<string, string>;
+}
+
+/** A file's clip: its picture, or the lines of the spreadsheet row. */
+function ClipOf({ clip, url, credit }: { clip: SourceClip; url?: string; credit: { name: string; role: string } }) {
+  if (Array.isArray(clip.cells)) {
+    return (
+      <div className="src-clip src-cells" aria-label={`${credit.role} ${credit.name}, as the file writes it`.trim()}>
+        {(clip.cells as string[]).map((line, i) => (
+          <div key={i}>{line}</div>
+        ))}
+      </div>
+    );
+  }
+  if (!url) return null;
+  return <img className="src-clip" src={url} alt={`Where the file names ${clip.name ?? credit.name}`} />;
 }
 
 export function SourcesView({
@@ -104,6 +124,8 @@ export function SourcesView({
   onRemoveNote,
   onOpenFile,
   onClose,
+  verification,
+  clipUrls = {},
 }: SourcesViewProps) {
   const [kind, setKind] = useState<SourceNote["what"]>("deal-memo");
   const [text, setText] = useState("");
@@ -136,7 +158,13 @@ export function SourcesView({
         {!credit && <p className="src-empty">Select a name or a title in the sheet to see where it came from.</p>}
         {credit && view && (
           <>
-            {view.unsourced && !loading && (
+            {verification && (
+              <div className="src-verified" role="note">
+                <p>{verification.line}</p>
+                {verification.comment && <p>Their comment: {verification.comment}</p>}
+              </div>
+            )}
+            {view.unsourced && !loading && !verification && (
               <p className="src-empty">Nothing read, recorded or noted says where this credit came from yet.</p>
             )}
             <CollapsibleSection
@@ -192,6 +220,14 @@ export function SourcesView({
                         >
                           Open
                         </button>
+                        {(f.clips[file.hash] ?? []).slice(0, 1).map((clip) => (
+                          <ClipOf
+                            key={String(clip.id ?? clip.file)}
+                            clip={clip}
+                            url={typeof clip.path === "string" ? clipUrls[clip.path] : undefined}
+                            credit={credit}
+                          />
+                        ))}
                       </li>
                     ))}
                   </ul>
@@ -278,18 +314,46 @@ export function SourcesView({
   );
 }
 
+/** Signed addresses for the clip pictures of the view, read from the hosted storage while signed in. */
+function useClipAddresses(view: CreditSourceView | null): Record<string, string> {
+  const { session } = useSession();
+  const [urls, setUrls] = useState<Record<string, string>>({});
+  const paths = useMemo(
+    () =>
+      (view?.found ?? [])
+        .flatMap((f) => Object.values(f.clips).flat())
+        .map((c) => c.path)
+        .filter((p): p is string => typeof p === "string"),
+    [view],
+  );
+  const key = paths.join("\n");
+  useEffect(() => {
+    const client = backendClient();
+    if (!client || !session || paths.length === 0) return;
+    let live = true;
+    void signClipUrls(client, paths).then((got) => live && setUrls(got));
+    return () => {
+      live = false;
+    };
+    // the paths by their text: a new view with the same clips signs nothing again
+  }, [key, session]);
+  return urls;
+}
+
 export function CreditSourcesPanel({
   roll,
   rowId,
   dispatch,
   account,
   onClose,
+  verification,
 }: {
   roll: Roll;
   rowId: string;
   dispatch: (a: RollAction) => void;
   account?: { id: string; name: string };
   onClose: () => void;
+  verification?: { line: string; comment?: string | null } | null;
 }) {
   const [viewing, setViewing] = useState<{ file: SourceFile; person: string } | null>(null);
   const credit = useMemo(
@@ -318,6 +382,7 @@ export function CreditSourcesPanel({
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [viewing, onClose]);
+  const urls = useClipAddresses(view);
   const set = (next: SourcesRecord) => dispatch({ type: "setSources", sources: next });
   return (
     <>
@@ -342,6 +407,8 @@ export function CreditSourcesPanel({
         onRemoveNote={(id) => sources && set(removeSourceNote(sources, id))}
         onOpenFile={(file, person) => setViewing({ file, person })}
         onClose={onClose}
+        verification={verification}
+        clipUrls={urls}
       />
       {viewing && (
         <SourceFileViewer

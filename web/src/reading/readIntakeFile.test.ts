@@ -284,10 +284,9 @@ describe("the cache", () => {
     ];
     const first = await readFilesPooled(files, ctx);
     expect(ctx.workbookTabs).toHaveBeenCalledTimes(1);
-    expect(first.map((r) => [r.name, r.cached])).toEqual([
-      ["Crew list.xlsx", false],
-      ["Copy of crew list.xlsx", true],
-    ]);
+    // Which of the two is read depends on whose hash comes back first; the other waits for it.
+    expect(first.map((r) => r.name)).toEqual(["Crew list.xlsx", "Copy of crew list.xlsx"]);
+    expect(first.map((r) => r.cached).sort()).toEqual([false, true]);
     expect(first[0].id).toBe(first[1].id);
     expect(names(first[1])).toEqual(["Jane Doe", "Tom Reed"]);
     expect([...cache.store.keys()]).toEqual([cacheKey(first[0].id)]);
@@ -315,16 +314,24 @@ describe("the cache", () => {
 
 describe("readFilesPooled", () => {
   it("keeps the files' order whatever order they finish in", async () => {
-    const delays = [30, 0, 10];
+    // Each file's pages wait for a gate; the test opens them in the order 1, 2, 0, each once the last has reported.
+    const gates = new Map<number, () => void>();
     const ctx = context({
       pdfPages: async (b) => {
-        await new Promise((r) => setTimeout(r, delays[b[b.length - 1] - 48]));
+        await new Promise<void>((open) => gates.set(b[b.length - 1] - 48, open));
         return [page(crewRows)];
       },
     });
-    const files = delays.map((_, i) => ({ name: `f${i}.pdf`, bytes: pdfBytes(String(i)) }));
+    const files = [0, 1, 2].map((i) => ({ name: `f${i}.pdf`, bytes: pdfBytes(String(i)) }));
     const reports: string[] = [];
-    const out = await readFilesPooled(files, ctx, (r) => reports.push(`${r.done}/${r.total} ${r.name}`), 3);
+    const reading = readFilesPooled(files, ctx, (r) => reports.push(`${r.done}/${r.total} ${r.name}`), 3);
+    const bound = { timeout: 20_000, interval: 5 };
+    await vi.waitFor(() => expect(gates.size).toBe(3), bound);
+    for (const [i, at] of [1, 2, 0].entries()) {
+      gates.get(at)!();
+      await vi.waitFor(() => expect(reports).toHaveLength(i + 1), bound);
+    }
+    const out = await reading;
     expect(out.map((r) => r.name)).toEqual(["f0.pdf", "f1.pdf", "f2.pdf"]);
     expect(reports).toEqual(["1/3 f1.pdf", "2/3 f2.pdf", "3/3 f0.pdf"]);
   });

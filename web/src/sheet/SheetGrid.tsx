@@ -68,6 +68,7 @@ import {
   visibleLines,
 } from "./gridModel";
 import { compatible, kindWord, rowDrop, sheetMenu, type MenuAct, type MenuEntry, type RowRef } from "./sheetMenu";
+import type { VerifyHandle } from "../ui/verify/verifyHandle";
 
 export interface SheetGridProps {
   rows: SheetGridRow[];
@@ -82,6 +83,12 @@ export interface SheetGridProps {
   redo: () => void;
   /** Every section of the roll (for moving rows). */
   sections: readonly { id: string; type: BlockType; heading: string }[];
+  /** The production's verifications, where credits can be asked. */
+  verify?: VerifyHandle | null;
+  /** Opens a credit's sources (a row id, or a card's block id). */
+  onSources?: (id: string) => void;
+  /** Opens the person's reply to a credit's ask beside the anchor. */
+  onReply?: (rowId: string, anchor: { left: number; top: number; right: number; bottom: number }) => void;
 }
 
 interface Pos {
@@ -127,6 +134,9 @@ export function SheetGrid({
   undo,
   redo,
   sections,
+  verify = null,
+  onSources,
+  onReply,
 }: SheetGridProps) {
   const cells = useMemo(() => sheetCells(rows, canEdit), [rows, canEdit]);
   const table = useMemo(() => drawnTable(rows, canEdit), [rows, canEdit]);
@@ -572,6 +582,18 @@ export function SheetGrid({
     drag.current = { mode: "select", y: e.clientY };
   };
 
+  // One reply opener per row, kept across renders so the drawn cells stay as they are.
+  const replyRef = useRef(onReply);
+  replyRef.current = onReply;
+  const replyOf = useMemo(() => {
+    const made = new Map<string, (anchor: DOMRect) => void>();
+    return (rowId: string) => {
+      let open = made.get(rowId);
+      if (!open) made.set(rowId, (open = (anchor: DOMRect) => replyRef.current?.(rowId, anchor)));
+      return open;
+    };
+  }, []);
+
   const runAct = (act: MenuAct) => {
     const edit = menuChange(act);
     if (edit) return change(edit);
@@ -586,6 +608,15 @@ export function SheetGrid({
       case "pasteAbove":
         if (cut) moveAbove(cut.rows, act.blockId, act.rowId);
         return setCut(null);
+      case "verify":
+        return verify?.ask(act.rowId);
+      case "verifySection":
+        return verify?.askSection(act.blockId);
+      case "sources":
+        return onSources?.(act.id);
+      case "readReply":
+        if (menu) onReply?.(act.rowId, { left: menu.x, top: menu.y, right: menu.x, bottom: menu.y });
+        return;
       case "cut": {
         const held = cutOfRows(rows, act.rows);
         setCut(held);
@@ -619,6 +650,8 @@ export function SheetGrid({
       words,
       suggest: (w) => (words ? spellSuggestions(words, w, 4) : []),
       sections,
+      verify,
+      sources: !!onSources,
     });
     if (entries.length) setMenu({ x: e.clientX, y: e.clientY, entries });
   };
@@ -711,6 +744,7 @@ export function SheetGrid({
       );
       continue;
     }
+    const marked = verify !== null && (row.blockType === "pairs" || row.blockType === "names") && !row.sub;
     const fillHandle = !!rect && rect.right === 1 && r === (fillRect?.bottom ?? rect.bottom) && !editing;
     drawn.push(
       <div
@@ -744,6 +778,8 @@ export function SheetGrid({
                 active={isActive(c)}
                 fillHandle={c === 1 && fillHandle}
                 sub={!!row.sub}
+                verification={c === 1 && marked && row.rowId ? verify.found(row.rowId) : null}
+                onReply={c === 1 && row.rowId ? replyOf(row.rowId) : undefined}
               />
             </div>
           ),

@@ -17,6 +17,9 @@ import { ImportSpreadsheetSheet } from "./ImportSpreadsheetSheet";
 import { sheetRows } from "./model";
 import { SheetGrid } from "./SheetGrid";
 import type { SheetImportResult } from "./sheetImport";
+import { CreditSourcesPanel } from "../intake/SourcesView";
+import { ReplyPopover } from "../ui/verify/VerifyMark";
+import { personVerified, type VerifyHandle } from "../ui/verify/verifyHandle";
 import "./sheet.css";
 
 export interface SheetModeProps {
@@ -25,7 +28,12 @@ export interface SheetModeProps {
   productionId: string;
   dispatch: (action: HistoryAction) => void;
   onClose: () => void;
+  /** The production's verifications, where credits can be asked. */
+  verify?: VerifyHandle | null;
+  account?: { id: string; name: string };
 }
+
+type Anchor = { left: number; top: number; right: number; bottom: number };
 
 const findKeys = shortcut("⌘F");
 
@@ -61,7 +69,7 @@ export function useGatheredChanges(
   );
 }
 
-export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
+export function SheetMode({ roll, name, dispatch, onClose, verify = null, account }: SheetModeProps) {
   const rows = useMemo(() => sheetRows(roll), [roll]);
   const change = useGatheredChanges(roll, dispatch);
   const words = useWordSet();
@@ -71,6 +79,10 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState<"import" | "export" | null>(null);
   const [importRows, setImportRows] = useState<string[][] | null>(null);
+  const [sourcesOf, setSourcesOf] = useState<string | null>(null);
+  const [reply, setReply] = useState<{ rowId: string; anchor: Anchor } | null>(null);
+  const replyView = reply && verify ? verify.found(reply.rowId) : null;
+  const sourcesVerification = sourcesOf && verify ? verify.found(sourcesOf) : null;
   const sections = useMemo(
     () => roll.blocks.filter((b) => "rows" in b).map((b) => ({ id: b.id, type: b.type, heading: b.heading })),
     [roll],
@@ -78,8 +90,8 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
 
   useEffect(() => localStorage.setItem(paperKey, paper ? "1" : "0"), [paper]);
 
-  const state = useRef({ findOpen, importOpen: false });
-  state.current = { findOpen, importOpen: importRows !== null };
+  const state = useRef({ findOpen, importOpen: false, sourcesOpen: false });
+  state.current = { findOpen, importOpen: importRows !== null, sourcesOpen: sourcesOf !== null };
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "f" && !state.current.importOpen) {
@@ -92,10 +104,11 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
         multiCell: false,
         suggestionsOpen: document.querySelector(".role-suggest") !== null,
         menuOpen: document.querySelector(".sg-menu, .bmenu-pop") !== null || state.current.importOpen,
-        sourcesOpen: false,
+        sourcesOpen: state.current.sourcesOpen,
         findOpen: state.current.findOpen,
       });
-      if (step === "find") setFindOpen(false);
+      if (step === "sources") setSourcesOf(null);
+      else if (step === "find") setFindOpen(false);
       else if (step === "close") onClose();
     };
     window.addEventListener("keydown", onKey);
@@ -200,7 +213,23 @@ export function SheetMode({ roll, name, dispatch, onClose }: SheetModeProps) {
         undo={() => dispatch({ type: "undo" })}
         redo={() => dispatch({ type: "redo" })}
         sections={sections}
+        verify={verify}
+        onSources={setSourcesOf}
+        onReply={(rowId, anchor) => setReply({ rowId, anchor })}
       />
+      {sourcesOf && (
+        <CreditSourcesPanel
+          roll={roll}
+          rowId={sourcesOf}
+          dispatch={dispatch}
+          account={account}
+          onClose={() => setSourcesOf(null)}
+          verification={personVerified(sourcesVerification)}
+        />
+      )}
+      {reply && replyView?.answer && (
+        <ReplyPopover view={replyView} anchor={reply.anchor} onClose={() => setReply(null)} />
+      )}
       {importRows && (
         <ImportSpreadsheetSheet
           roll={roll}

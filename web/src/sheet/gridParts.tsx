@@ -7,6 +7,8 @@ import { isDepartmentHeading, standardDepartments } from "../model/departments";
 import { suggestTitles } from "../lexicon/titles";
 import type { WordSet } from "../lexicon/spell";
 import { RoleSuggestList, useRoleSuggestions } from "../ui/useRoleSuggestions";
+import { VerifyMark } from "../ui/verify/VerifyMark";
+import type { CreditVerificationView } from "../ui/verify/verifyHandle";
 import type { MenuAct, MenuEntry } from "./sheetMenu";
 import {
   findCells,
@@ -35,6 +37,9 @@ interface CellProps {
   active: boolean;
   fillHandle: boolean;
   sub: boolean;
+  /** The credit's verification, shown beside its name. */
+  verification?: CreditVerificationView | null;
+  onReply?: (anchor: DOMRect) => void;
 }
 
 export const Cell = memo(function Cell({
@@ -48,6 +53,8 @@ export const Cell = memo(function Cell({
   active,
   fillHandle,
   sub,
+  verification,
+  onReply,
 }: CellProps) {
   const cls = [
     "sg-cell",
@@ -79,6 +86,7 @@ export const Cell = memo(function Cell({
           )}
         </span>
       )}
+      {verification && <VerifyMark view={verification} onReply={onReply} />}
       {fillHandle && <span className="sg-fill" data-fill="1" title="Drag down to fill" />}
     </div>
   );
@@ -424,6 +432,7 @@ export function GridMenu({
             role="menuitem"
             className="bmenu-item"
             disabled={entry.disabled}
+            title={entry.title}
             onClick={() => {
               onClose();
               if (entry.act) onPick(entry.act);

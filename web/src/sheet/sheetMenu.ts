@@ -4,6 +4,8 @@
 import type { BlockType } from "../model";
 import type { WordSet } from "../lexicon/spell";
 import { isMisspelt } from "../lexicon/spell";
+import { verifyButtonLabel } from "../cloud";
+import { readReplyLabel, type VerifyHandle } from "../ui/verify/verifyHandle";
 import type { CellAddress, SheetCells, SheetGridRow } from "./model";
 
 export type KindWord = "credit" | "song" | "name";
@@ -34,12 +36,18 @@ export type MenuAct =
   | { do: "cut"; rows: RowRef[] }
   | { do: "moveTo"; rows: RowRef[]; toBlockId: string }
   | { do: "deleteRows"; rows: RowRef[] }
-  | { do: "deleteBlock"; blockId: string };
+  | { do: "deleteBlock"; blockId: string }
+  | { do: "verify"; rowId: string }
+  | { do: "verifySection"; blockId: string }
+  | { do: "readReply"; rowId: string }
+  | { do: "sources"; id: string };
 
 export interface MenuEntry {
   label: string;
   act?: MenuAct;
   disabled?: boolean;
+  /** Hover text: why an entry is disabled. */
+  title?: string;
   /** A line that only tells (the rejected word, "No suggestions", the list's title). */
   note?: boolean;
 }
@@ -68,6 +76,28 @@ export interface MenuContext {
   suggest: (word: string) => string[];
   /** Every section of the roll: id, type and heading. */
   sections: readonly { id: string; type: BlockType; heading: string }[];
+  /** The production's verifications, where credits can be asked. */
+  verify?: VerifyHandle | null;
+  /** Whether a credit's sources can be opened. */
+  sources?: boolean;
+}
+
+const askable = (t: BlockType) => t === "pairs" || t === "names";
+
+function verifyEntries(verify: VerifyHandle, rowId: string): MenuEntry[] {
+  const found = verify.found(rowId);
+  const out: MenuEntry[] = [];
+  if (found) out.push({ label: found.line, note: true });
+  const blocked = verify.askBlocked(rowId);
+  out.push({
+    label: verifyButtonLabel(found?.state ?? null),
+    act: { do: "verify", rowId },
+    disabled: blocked !== null,
+    title: blocked ?? undefined,
+  });
+  const read = readReplyLabel(found);
+  if (read) out.push({ label: read, act: { do: "readReply", rowId } });
+  return out;
 }
 
 function spellingEntries(ctx: MenuContext): MenuEntry[] {
@@ -93,6 +123,15 @@ function sectionEntries(ctx: MenuContext, row: SheetGridRow): MenuEntry[] {
   if (row.blockType === "pairs" || row.blockType === "names") {
     out.push({ label: `Add 5 ${kind}s`, act: { do: "addFive", blockId: row.blockId } });
     out.push({ label: "Sort by name", act: { do: "sort", blockId: row.blockId } });
+  }
+  if (ctx.verify && askable(row.blockType)) {
+    const blocked = ctx.verify.sectionBlocked;
+    out.push({
+      label: "Verify section",
+      act: { do: "verifySection", blockId: row.blockId },
+      disabled: blocked !== null,
+      title: blocked ?? undefined,
+    });
   }
   if (ctx.cut && compatible(ctx.cut.type, row.blockType)) {
     out.push({
@@ -120,6 +159,9 @@ function creditEntries(ctx: MenuContext, row: SheetGridRow): MenuEntry[] {
     if (row.blockType !== "song")
       out.push({ label: `Add 5 ${kind}s below`, act: { do: "addFive", blockId: row.blockId, afterRowId: own.rowId } });
   }
+  if (ctx.verify && own && askable(row.blockType)) out.push(...verifyEntries(ctx.verify, own.rowId));
+  if (ctx.sources && (askable(row.blockType) || row.blockType === "card"))
+    out.push({ label: "Sources", act: { do: "sources", id: row.rowId ?? row.blockId } });
   if (ctx.canEdit && own) {
     out.push({
       label: moving.length === 1 ? `Cut ${kind}` : `Cut ${moving.length} ${kind}s`,

@@ -6,6 +6,7 @@ export const wording = {
   system: "Linux",
   thisComputer: "this computer",
   anotherComputer: "another computer",
+  everyComputer: "every computer",
   fileManager: "Files",
   showInFileManager: "Show in Files",
   fileSearch: "file search",

@@ -47,7 +47,9 @@ import {
 import { focusFieldEvent, openFinishRollEvent, type FieldRef } from "./events";
 import { useAutosave } from "./useAutosave";
 import { useEditorCloud } from "./useEditorCloud";
+import { useEditorSeason } from "./useEditorSeason";
 import { useEditorReview } from "./useEditorReview";
+import { useEditorVerify } from "./useEditorVerify";
 import { saveFailureNotice } from "../store/saveFailure";
 
 import { useRollHistory } from "./useRollHistory";
@@ -198,6 +200,7 @@ export function EditorScreen({
   landing,
   reviewEdits,
   onExitToHome,
+  onOpenProject,
   onRename,
   renderCentre,
   renderDesign,
@@ -351,6 +354,10 @@ export function EditorScreen({
     await autosave.flush();
     onExitToHome();
   };
+  const switchEpisode = async (localId: string) => {
+    await autosave.flush();
+    onOpenProject(localId);
+  };
 
   const restore = async (restored: Roll, from: RevisionSummary) => {
     await autosave.beforeRestore(restoredNote(from, Date.now()));
@@ -393,6 +400,20 @@ export function EditorScreen({
     },
   });
   showReceipt.current = review.openReceipt;
+  const season = useEditorSeason({
+    hostedId: cloud.sync.status.projectId,
+    roll,
+    name,
+    onSwitch: (id) => void switchEpisode(id),
+    onSeasonScheduled: () => void goHome(),
+  });
+  const verify = useEditorVerify({
+    project: { id: project.id, name, updatedAt: project.updatedAt },
+    roll,
+    hostedId: cloud.sync.status.projectId ?? null,
+    dispatch,
+    onLinked: () => void cloud.sync.refresh(),
+  });
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
@@ -421,6 +442,7 @@ export function EditorScreen({
             <span className="tb-chev">‹</span> Productions
           </button>
           <span className="tb-sep" />
+          {season.switcher}
           <input
             className="proj-name"
             aria-label="Production name"
@@ -453,7 +475,7 @@ export function EditorScreen({
             </button>
           </div>
           <span className="tb-sep" />
-          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} />
+          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} verify={verify.handle} />
           <ComplianceButton counts={findingCounts} onOpen={() => setCompliance({})} />
           <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
             {historyIcon(15)} Version history
@@ -491,6 +513,7 @@ export function EditorScreen({
                     choosePictures={choosePictureBlocks}
                     modKey={wording.commandKey}
                     search={search.marks}
+                    verify={verify.handle}
                   />
                 </div>
               </section>
@@ -544,8 +567,10 @@ export function EditorScreen({
           productionId={project.id}
           dispatch={dispatch}
           onClose={() => setSheetOpen(false)}
+          verify={verify.handle}
         />
       )}
+      {verify.dialogs}
       {historyOpen && (
         <VersionHistoryDialog
           projectId={project.id}

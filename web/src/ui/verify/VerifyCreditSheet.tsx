@@ -13,7 +13,6 @@ import {
   sendVerification,
   shortDate,
   useSession,
-  verifyLimits,
   type ContactsLookup,
   type CreditVerification,
   type VerificationRequest,
@@ -24,6 +23,8 @@ import { addressesFor, nameSpellings } from "../../reading/sources/records";
 import type { Production } from "../../store/productions";
 import { DatePicker } from "../DatePicker";
 import { SheetFrame } from "../SheetFrame";
+import { NoteField } from "./NoteField";
+import "./verify.css";
 import { SignInSheet } from "../signin/SignInSheet";
 
 export interface VerifyCreditSheetDeps {
@@ -273,18 +274,7 @@ export function VerifyCreditSheet(props: VerifyCreditSheetProps) {
           max={range.max}
           clearLabel="No deadline"
         />
-        <label className="field">
-          <span className="field-label">Note (optional)</span>
-          <textarea
-            className="ti"
-            rows={2}
-            maxLength={verifyLimits.noteLength}
-            placeholder="Added to the email"
-            value={note}
-            onChange={(e) => setNote(e.target.value)}
-          />
-          {verifyLimits.noteLength - note.length < 40 && <span>{verifyLimits.noteLength - note.length} left</span>}
-        </label>
+        <NoteField value={note} onChange={setNote} />
         {replaced && (
           <p>
             This replaces the link sent to {replaced.email ?? "them"} on {shortDate(replaced.askedAt)}, which stops

@@ -1,7 +1,7 @@
 // Asking a whole section (or the roll) to confirm their credits: a row per
 // credit with its address, the Contacts lookup for those without one, and one
 // Send that asks each address once, two at a time.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import {
   askableCredits,
   backendClient,
@@ -27,7 +27,10 @@ import {
 } from "../../cloud";
 import type { Roll } from "../../model/roll";
 import { DatePicker } from "../DatePicker";
+import { focusableIn } from "../useFocusTrap";
 import { SheetFrame } from "../SheetFrame";
+import { NoteField } from "./NoteField";
+import "./verify.css";
 
 export interface VerifySectionDeps {
   send: (body: VerificationRequest) => Promise<{ mailed: boolean; url: string }>;
@@ -71,6 +74,17 @@ export function VerifySectionDialog(props: VerifySectionDialogProps) {
   const [replyBy, setReplyBy] = useState("");
   const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
   const [done, setDone] = useState<{ results: AskResult[]; waiting: number } | null>(null);
+  const body = useRef<HTMLParagraphElement>(null);
+
+  // On open and when the results show, the first address to fill in takes the focus.
+  const showing = done !== null;
+  // (After the sheet's own focus trap, which takes the first control of the sheet.)
+  useEffect(() => {
+    const inside = body.current?.closest<HTMLElement>(".sheet-body");
+    if (!inside) return;
+    const first = inside.querySelector<HTMLElement>("input.verify-addr:not(:disabled)") ?? focusableIn(inside)[0];
+    first?.focus();
+  }, [showing]);
 
   useEffect(() => {
     let live = true;
@@ -163,7 +177,7 @@ export function VerifySectionDialog(props: VerifySectionDialogProps) {
   if (done) {
     return (
       <SheetFrame title="Verify credits" onClose={onClose}>
-        <p>{sentHeadline(done.results)}</p>
+        <p ref={body}>{sentHeadline(done.results)}</p>
         {done.results
           .filter((r) => r.outcome !== "sent")
           .map((r) => (
@@ -192,7 +206,7 @@ export function VerifySectionDialog(props: VerifySectionDialogProps) {
   let group = "";
   return (
     <SheetFrame title="Verify credits" onClose={onClose} locked={progress !== null} wide>
-      <p>
+      <p ref={body}>
         Each person gets one email to confirm or correct their name.
         {season ? " One answer covers every episode of the season." : ""}
       </p>
@@ -234,7 +248,7 @@ export function VerifySectionDialog(props: VerifySectionDialogProps) {
                 </span>
               </label>
               <input
-                className="ti"
+                className="ti verify-addr"
                 aria-label={`Email address of ${r.c.name}`}
                 placeholder="Email address"
                 list={r.known.length > 1 ? `verify-${r.c.rowId}` : undefined}
@@ -260,18 +274,7 @@ export function VerifySectionDialog(props: VerifySectionDialogProps) {
       </div>
       {report && <p>{report}</p>}
       {people > verifyLimits.perSend && <p>{overLimitText}</p>}
-      <label className="field">
-        <span className="field-label">Note (optional)</span>
-        <textarea
-          className="ti"
-          rows={2}
-          maxLength={verifyLimits.noteLength}
-          placeholder="Added to the email"
-          value={note}
-          onChange={(e) => setNote(e.target.value)}
-        />
-        {verifyLimits.noteLength - note.length < 40 && <span>{verifyLimits.noteLength - note.length} left</span>}
-      </label>
+      <NoteField value={note} onChange={setNote} />
       <DatePicker
         label="Deadline"
         value={replyBy}

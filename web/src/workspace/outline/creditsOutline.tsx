@@ -73,6 +73,8 @@ import {
 } from "./outlineModel";
 import { OutlineRollContext, OutlineSectionPanel } from "./sectionPanel";
 import { type RowsContext } from "./rowsEditor";
+import { VerifyMarksContext } from "../../ui/verify/VerifyMark";
+import type { VerifyHandle } from "../../ui/verify/verifyHandle";
 import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
 import { musicNoteLines } from "./musicNotes";
 import { FinishTheRoll } from "./finishRow";
@@ -93,6 +95,8 @@ export interface OutlineProps {
   modKey: string;
   /** The search's marks while its query is not blank. */
   search?: HitMarks | null;
+  /** The production's verifications, where credits can be asked. */
+  verify?: VerifyHandle | null;
 }
 
 export interface LintFocus {
@@ -143,6 +147,7 @@ interface SharedProps {
   toggle: (id: string) => void;
   onSelectBlock: OutlineProps["onSelectBlock"];
   rows: RowsContext;
+  verify: () => VerifyHandle | null;
 }
 
 function Thumb({ src }: { src: string }) {
@@ -165,9 +170,18 @@ function blockMenu(
   block: Block,
   dispatch: (a: RollAction) => void,
   landed: RowsContext["landed"],
+  verify: VerifyHandle | null,
 ): BlockMenuEntry[] {
   const items: BlockMenuEntry[] = [];
   if (block.type === "pairs" || block.type === "names") items.push(sortNamesMenuItem(block, dispatch));
+  if (verify && (block.type === "pairs" || block.type === "names")) {
+    items.push({
+      label: "Verify section",
+      hint: verify.sectionBlocked ?? "Emails each person here to confirm or correct their name.",
+      disabled: verify.sectionBlocked !== null,
+      onClick: () => verify.askSection(block.id),
+    });
+  }
   items.push(duplicateMenuItem(block, dispatch));
   items.push(...splitMenuItems(roll, block, dispatch));
   const cut = cutCreditStore.current();
@@ -267,7 +281,9 @@ const BlockRow = memo(function BlockRow({
           </button>
         )}
         <span className="bt-actions" onPointerDown={(e) => e.stopPropagation()}>
-          <MoreMenu items={() => blockMenu(shared.getRoll(), block, shared.dispatch, shared.rows.landed)} />
+          <MoreMenu
+            items={() => blockMenu(shared.getRoll(), block, shared.dispatch, shared.rows.landed, shared.verify())}
+          />
           <button
             type="button"
             className="bt-x"
@@ -654,6 +670,8 @@ export function CreditsOutline(props: OutlineProps) {
     return () => cancelAnimationFrame(frame);
   }, [lintFocus]);
 
+  const verifyRef = useRef(props.verify ?? null);
+  verifyRef.current = props.verify ?? null;
   const shared = useMemo<SharedProps>(
     () => ({
       getRoll: () => rollRef.current,
@@ -661,6 +679,7 @@ export function CreditsOutline(props: OutlineProps) {
       toggle,
       onSelectBlock,
       rows: { getRoll: () => rollRef.current, dispatch, landed, modKey: props.modKey },
+      verify: () => verifyRef.current,
     }),
     [dispatch, toggle, onSelectBlock, landed, props.modKey],
   );
@@ -767,30 +786,32 @@ export function CreditsOutline(props: OutlineProps) {
   return (
     <OutlineRollContext.Provider value={store}>
       <HitMarksContext.Provider value={marks ?? noMarks}>
-        <WordSetContext.Provider value={words}>
-          <div className="outline">
-            {dnd}
-            {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
-            <FinishTheRoll roll={roll} dispatch={dispatch} onSelectBlock={onSelectBlock} derived={props.cardPages} />
-            <div className="add-row">
-              <span className="add-label">Add block:</span>
-              {addTypes.map((t) => (
-                <button
-                  key={t}
-                  type="button"
-                  className="chip"
-                  onClick={() => dispatch({ type: "addBlock", blockType: t, index: closingIndex(roll) })}
-                >
-                  + {blockTypeLabels[t]}
+        <VerifyMarksContext.Provider value={props.verify?.marks ?? null}>
+          <WordSetContext.Provider value={words}>
+            <div className="outline">
+              {dnd}
+              {roll.blocks.length === 0 && <p className="outline-empty">No sections yet. Add the first one below.</p>}
+              <FinishTheRoll roll={roll} dispatch={dispatch} onSelectBlock={onSelectBlock} derived={props.cardPages} />
+              <div className="add-row">
+                <span className="add-label">Add block:</span>
+                {addTypes.map((t) => (
+                  <button
+                    key={t}
+                    type="button"
+                    className="chip"
+                    onClick={() => dispatch({ type: "addBlock", blockType: t, index: closingIndex(roll) })}
+                  >
+                    + {blockTypeLabels[t]}
+                  </button>
+                ))}
+                <button type="button" className="chip" onClick={() => void addPicture()}>
+                  + Picture
                 </button>
-              ))}
-              <button type="button" className="chip" onClick={() => void addPicture()}>
-                + Picture
-              </button>
+              </div>
+              {!roll.blocks.some((b) => b.type === "song") && <MusicNotesBox roll={roll} dispatch={dispatch} />}
             </div>
-            {!roll.blocks.some((b) => b.type === "song") && <MusicNotesBox roll={roll} dispatch={dispatch} />}
-          </div>
-        </WordSetContext.Provider>
+          </WordSetContext.Provider>
+        </VerifyMarksContext.Provider>
       </HitMarksContext.Provider>
     </OutlineRollContext.Provider>
   );

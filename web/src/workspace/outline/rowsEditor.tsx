@@ -29,6 +29,7 @@ import { CSS } from "@dnd-kit/utilities";
 import type { RollAction } from "../../edit/actionTypes";
 import type { Block, NameRow, PairRow, Roll, SongRow } from "../../model/roll";
 import { focusField } from "../events";
+import { ReplyPopover, VerifyMark, VerifyMarksContext } from "../../ui/verify/VerifyMark";
 import { HitMarksContext } from "./hitMarks";
 import { fieldPasteAction, pastedCredits, type PasteField } from "./fieldPaste";
 import { replaceWord, SpellMark, spellFixKey, useMisspelling } from "./spelling";
@@ -91,6 +92,8 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
   const blur = () => focusField(null);
   const marks = useContext(HitMarksContext);
   const hit = (field: "role" | "name" | "song") => (marks.field(blockId, row.id, field) ? " hit-field" : "");
+  const verifyMarks = useContext(VerifyMarksContext);
+  const [reply, setReply] = useState<DOMRect | null>(null);
 
   const onGripKey = (e: ReactKeyboardEvent) => {
     if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
@@ -118,6 +121,10 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
 
   const style = { transform: CSS.Translate.toString(transform), transition, opacity: isDragging ? 0.35 : undefined };
   const name = "name" in row ? row.name : "";
+  const verification =
+    verifyMarks && (blockType === "pairs" || blockType === "names")
+      ? verifyMarks.viewOf({ blockId, rowId: row.id, name, role: blockType === "pairs" ? role : "" })
+      : null;
   return (
     <div
       ref={setNodeRef}
@@ -203,6 +210,10 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
                 e.preventDefault();
             }}
           />
+          <VerifyMark view={verification} onReply={setReply} />
+          {reply && verification?.answer && (
+            <ReplyPopover view={verification} anchor={reply} onClose={() => setReply(null)} />
+          )}
         </>
       )}
       <button
