@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "export_support.hpp"
@@ -158,18 +159,22 @@ TEST(OrvaneCallExport, OneSessionDeliversItsScaledCopies) {
 
 TEST(OrvaneCallExport, RefusesScaledCopiesThatCannotBeWritten) {
   Road road;
-  const std::pair<const char*, const char*> cases[] = {
-      {R"([{"basename": "bigger", "width": 512, "height": 240}])", "bad size 512x240 for a copy of 256x120 frames"},
-      {R"([{"basename": "end_credits", "width": 128, "height": 60}])", "Two H.264 copies would both write"},
-      {R"([{"basename": "a", "width": 128, "height": 60}, {"basename": "a", "width": 64, "height": 30}])",
+  const char* small = R"([{"basename": "small", "width": 128, "height": 60}])";
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"[\"h264\"]", R"([{"basename": "bigger", "width": 512, "height": 240}])",
+       "bad size 512x240 for a copy of 256x120 frames"},
+      {"[\"h264\"]", R"([{"basename": "end_credits", "width": 128, "height": 60}])",
        "Two H.264 copies would both write"},
-      {R"([{"basename": "../outside", "width": 128, "height": 60}])", "is not a name Orvane renders to."},
-      {R"([{"basename": "no size"}])", "expected a list of {basename, width, height}"},
-      {R"("128x60")", "expected a list of {basename, width, height}"},
+      {"[\"h264\"]", R"([{"basename": "a", "width": 128, "height": 60}, {"basename": "a", "width": 64, "height": 30}])",
+       "Two H.264 copies would both write"},
+      {"[\"h264\"]", R"([{"basename": "../outside", "width": 128, "height": 60}])", "is not a name Orvane renders to."},
+      {"[\"h264\"]", R"([{"basename": "no size"}])", "expected a list of {basename, width, height}"},
+      {"[\"h264\"]", R"("128x60")", "expected a list of {basename, width, height}"},
+      {"[\"h264\",\"png\"]", small, "Scaled copies go with an H.264 render alone."},
   };
-  for (auto [scaled, refusal] : cases) {
+  for (auto [formats, scaled, refusal] : cases) {
     CallTool tool;
-    auto answer = tool.call("begin_export " + road.begin(R"(["h264"])", scaled));
+    auto answer = tool.call("begin_export " + road.begin(formats, scaled));
     auto [status, err] = tool.end();
     EXPECT_EQ(answer, "") << scaled;  // the tool stops at its first failed call
     EXPECT_NE(status, 0) << scaled;

@@ -131,11 +131,11 @@ Result<Args> output_args(const OutputRequest& r) {
   const CodecRow* row = find_row(r.format);
   if (!row) return fail(fmt::format("unknown format: {}", r.format));
   Args out = row->args;
-  if (r.scale) {
-    if (r.format != "h264") return fail(fmt::format("only H.264 is written at a smaller size, not {}", r.format));
-    // Averaged over whole source pixels, on the premultiplied frame, before the colour conversion.
+  if (!r.mapped.empty()) {
+    if (r.format != "h264") return fail(fmt::format("only H.264 takes the ladder's frames, not {}", r.format));
     auto vf = std::find(out.begin(), out.end(), "-vf");
-    vf[1] = fmt::format("{}scale={}:{}:flags=area,{}", kPremultiplied, r.scale->width, r.scale->height, kF1Rest);
+    out.erase(vf, vf + 2);
+    out.insert(out.begin(), {"-map", std::string(r.mapped)});
   }
   if (r.format == "dnxhr_mxf") {
     for (auto kv : {std::string("company_name=Orvane"), std::string("product_name=Orvane"),
@@ -168,6 +168,17 @@ Result<Args> output_args(const OutputRequest& r) {
     out.push_back(path_text(partial));
   }
   return out;
+}
+
+std::string ladder_graph(const std::vector<std::optional<FrameSize>>& sizes) {
+  std::string graph = fmt::format("[0:v]{}split={}", kPremultiplied, sizes.size());
+  for (std::size_t k = 0; k < sizes.size(); ++k) graph += fmt::format("[s{}]", k);
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    // Averaged over whole source pixels, on the premultiplied frame, before the colour conversion.
+    std::string scale = sizes[k] ? fmt::format("scale={}:{}:flags=area,", sizes[k]->width, sizes[k]->height) : "";
+    graph += fmt::format(";[s{}]{}{}[v{}]", k, scale, kF1Rest, k);
+  }
+  return graph;
 }
 
 std::string tail_lines(std::string_view text, std::size_t count) {

@@ -35,14 +35,18 @@ struct OutputRequest {
   std::optional<Timecode> timecode;
   std::uint32_t fps_num = 0, fps_den = 0;
   std::filesystem::path delivery;
-  // H.264 only: the frames scaled down to this size first.
-  std::optional<FrameSize> scale = std::nullopt;
+  // H.264 only: the output of the ladder graph (below) this output takes in place of its own filter.
+  std::string_view mapped = {};
 };
 
 // Output arguments and the output itself. Clears the old partial; for frame
-// folders creates a fresh one ("create seq dir: " on failure). A scale on any
-// other format is refused.
+// folders creates a fresh one ("create seq dir: " on failure).
 Result<Args> output_args(const OutputRequest& request);
+
+// The filter graph of one H.264 render with scaled copies of its frames: each
+// frame converted and premultiplied once, then split, each copy scaled down
+// from it. Output k, of sizes[k] (none: the full size), is labelled "[vk]".
+std::string ladder_graph(const std::vector<std::optional<FrameSize>>& sizes);
 
 // The image-name pattern inside a frame folder, with "%" of the folder doubled.
 std::string sequence_pattern(const std::filesystem::path& folder, bool has_timecode, std::string_view ext);

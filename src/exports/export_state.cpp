@@ -67,7 +67,7 @@ std::optional<std::string> delivery_clash(const BeginRequest& r) {
   return std::nullopt;
 }
 
-// A scaled copy is smaller than the frame in neither side larger, and at least 2 pixels each way.
+// A scaled copy is no larger than the frame either way, and at least 2 pixels each way.
 std::optional<std::string> bad_scale(const BeginRequest& r) {
   for (const auto& s : r.scaled) {
     if (s.width < 2 || s.height < 2 || s.width > r.width || s.height > r.height) {
@@ -250,6 +250,9 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
   if (r.fps_num == 0 || r.fps_den == 0) return fail(fmt::format("bad frame rate {}/{}", r.fps_num, r.fps_den));
   if (auto clash = delivery_clash(r)) return fail(*clash);
   if (auto bad = bad_scale(r)) return fail(*bad);
+  if (!r.scaled.empty() && r.formats != std::vector<std::string>{"h264"}) {
+    return fail("Scaled copies go with an H.264 render alone.");
+  }
   std::uint64_t frame_bytes = 0;
   if (__builtin_mul_overflow(std::uint64_t{r.width}, std::uint64_t{r.height}, &frame_bytes) ||
       __builtin_mul_overflow(frame_bytes, std::uint64_t{4}, &frame_bytes)) {
@@ -286,6 +289,15 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
   if (ec) return fail("create out dir: " + ec.message());
 
   Args args = input_args(r.width, r.height, r.fps_num, r.fps_den);
+  // With scaled copies every H.264 output takes its frames from one graph, labelled in order.
+  std::vector<std::string> labels;
+  if (!r.scaled.empty()) {
+    std::vector<std::optional<FrameSize>> sizes{std::nullopt};
+    for (const auto& s : r.scaled) sizes.push_back(FrameSize{s.width, s.height});
+    for (std::size_t k = 0; k < sizes.size(); ++k) labels.push_back(fmt::format("[v{}]", k));
+    args.insert(args.end(), {"-filter_complex", ladder_graph(sizes)});
+  }
+  auto mapped = [&](std::size_t k) { return labels.empty() ? std::string_view{} : std::string_view(labels[k]); };
   auto session = std::make_unique<ActiveExport>();
   Delivery delivery{r.frames, tc};
   int encoder_outputs = 0;
@@ -319,7 +331,7 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
         break;
       }
       case Route::encoder: {
-        auto out = output_args({key, r.basename, tc, r.fps_num, r.fps_den, target});
+        auto out = output_args({key, r.basename, tc, r.fps_num, r.fps_den, target, mapped(0)});
         if (!out) return fail(out.error());
         args.insert(args.end(), out->begin(), out->end());
         partial = is_folder_format(key) ? partial_dir(target) : partial_path(target);
@@ -330,9 +342,10 @@ Result<Begun> ExportState::begin(const BeginRequest& r) {
     session->partials.push_back(partial);
     session->deliveries.push_back(target);
   }
-  for (const auto& s : r.scaled) {
+  for (std::size_t k = 0; k < r.scaled.size(); ++k) {
+    const auto& s = r.scaled[k];
     fs::path target = delivery_path(r.out_dir, s.basename, "h264");
-    auto out = output_args({"h264", s.basename, tc, r.fps_num, r.fps_den, target, FrameSize{s.width, s.height}});
+    auto out = output_args({"h264", s.basename, tc, r.fps_num, r.fps_den, target, mapped(k + 1)});
     if (!out) return fail(out.error());
     args.insert(args.end(), out->begin(), out->end());
     session->partials.push_back(partial_path(target));

@@ -217,7 +217,7 @@ export function stopComputers(...computers: (Computer | undefined)[]): void {
   for (const c of computers) c?.cloud.backendClient()?.auth.stopAutoRefresh();
 }
 
-/** A backend of the test file's own with one editor signed in; the host answers the link files only. */
+/** One editor signed in against a backend of the test file's own; the host answers the link files only. */
 export interface SignedInEditor {
   b: TestBackend;
   cloud: Awaited<ReturnType<typeof cloudAgainst>>;
@@ -226,6 +226,7 @@ export interface SignedInEditor {
   userId: string;
 }
 
+/** Starts the backend, makes the editor's account (its address named after `who`) and signs it in. */
 export async function signedInEditor(who: string): Promise<SignedInEditor> {
   const b = await startBackend();
   const links = stubLinkFiles();
