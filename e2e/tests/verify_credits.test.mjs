@@ -21,6 +21,7 @@ import {
   signIn,
   sitePort,
   testHook,
+  typeInto,
 } from "../localCloud.mjs";
 import { callSheet } from "../sources.mjs";
 
@@ -243,6 +244,19 @@ export const standalone = [
         const [clip] = await b.sql("select name from storage.objects where bucket_id = 'source-clips'");
         assert.ok(clip?.name.startsWith(`${project.id}/`), "the clip is not stored under the production");
         await shot(app, "sources-clip");
+
+        // A note added here is signed: the panel names its author "You".
+        await typeInto(app, ".sources input[aria-label='Note']", "Deal memo on the production drive");
+        await clickOn(app, ".sources .src-form button", "Add");
+        const noteLine = () =>
+          app.execute(
+            `const n = [...document.querySelectorAll('.sources .src-note')]
+               .find((x) => x.textContent.includes('on the production drive'));
+             return n ? n.querySelectorAll('p')[1].textContent : null;`,
+          );
+        await app.waitFor(async () => (await noteLine()) !== null);
+        assert.match(await noteLine(), /^You, /);
+        await shot(app, "sources-note");
         await keys(app, "\uE00C");
         await app.waitFor(() => app.execute("return !document.querySelector('.sources')"));
 

@@ -31,6 +31,7 @@ export function EditorIntake({
   reader = intakeReader,
   chooseFiles = chooseIntakeFiles,
   verify = null,
+  account,
 }: {
   roll: Roll;
   dispatch: (a: RollAction) => void;
@@ -39,6 +40,8 @@ export function EditorIntake({
   reader?: IntakeReader;
   chooseFiles?: () => Promise<IntakeFile[] | null>;
   verify?: VerifyHandle | null;
+  /** The signed-in account, named on the notes added to a credit's sources. */
+  account?: { id: string; name: string };
 }) {
   const reading = useIntakeReading<MergedReads>(reader, mergeReads);
   const [panel, setPanel] = useState(false);
@@ -112,6 +115,7 @@ export function EditorIntake({
           roll={roll}
           rowId={sourcesRow}
           dispatch={dispatch}
+          account={account}
           onClose={() => setSourcesRow(null)}
           verification={personVerified(verify?.found(sourcesRow) ?? null)}
         />

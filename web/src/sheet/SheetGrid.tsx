@@ -1,35 +1,18 @@
-// The sheet's grid: row numbers, the Role and Name columns with the width grip,
-// section rows with their colour band and count, "+ {kind}" under each block,
-// the "+ section" form, mouse and key selection, typing to edit, the cell
-// editor with title suggestions, the clipboard, the fill handle, the find bar
-// and the right-button menu. Only the rows in view are drawn.
-import {
-  useCallback,
-  useEffect,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type CSSProperties,
-  type KeyboardEvent as ReactKeyboardEvent,
-} from "react";
+// The sheet's grid: selection by mouse and keys, typing to edit, the clipboard,
+// the fill handle, dragging rows and the Role column's width, the find bar and
+// the right-button menu. Only the rows in view are drawn (gridLines.tsx); the
+// keys are gridKeys.ts, the menu's entries sheetMenu.ts and gridMenuActs.ts.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import type { KeyboardEvent as ReactKeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import type { BlockType, Roll } from "../model";
 import type { RollAction } from "../edit";
-import { phaseFill, phaseInk } from "../model/phases";
 import { spellSuggestions, type WordSet } from "../lexicon/spell";
-import {
-  creditRefs,
-  cutOfRows,
-  cutOfSelection,
-  gripRows,
-  headingOf,
-  menuChange,
-  moveAboveAction,
-  pasteChange,
-  startColumn,
-} from "./gridEdits";
-import { AddSectionForm, Cell, CellEditor, FindBar, GridHead, GridMenu } from "./gridParts";
+import { creditRefs, cutOfSelection, gripRows, moveAboveAction, pasteChange } from "./gridEdits";
+import { editableTarget, gridKey } from "./gridKeys";
+import { gridLines, useReplyOpeners } from "./gridLines";
+import { runMenuAct, type HeldCut } from "./gridMenuActs";
+import { AddSectionForm, FindBar, GridHead, GridMenu } from "./gridParts";
 import {
   addRows,
   addSection,
@@ -43,14 +26,11 @@ import {
   nextEditable,
   parseTsv,
   pasteCells,
-  sectionCountLabel,
   selectAll,
   selectColumn,
   selectionRect,
   sheetCells,
-  spellingRuns,
   type CellPos,
-  type Move,
   type SheetEdit,
   type SheetGridRow,
   type SheetSelection,
@@ -60,14 +40,13 @@ import {
   draggedRoleWidth,
   drawnTable,
   headHeight,
-  pageRows,
   readRoleWidth,
   roleWidthKey,
   rowHeight,
   rowNumberWidth,
   visibleLines,
 } from "./gridModel";
-import { compatible, kindWord, rowDrop, sheetMenu, type MenuAct, type MenuEntry, type RowRef } from "./sheetMenu";
+import { compatible, rowDrop, sheetMenu, type MenuAct, type MenuEntry, type RowRef } from "./sheetMenu";
 import type { VerifyHandle } from "../ui/verify/verifyHandle";
 
 export interface SheetGridProps {
@@ -109,9 +88,6 @@ interface Editing {
   seed: string | null;
 }
 
-const editableTarget = (el: EventTarget | null) =>
-  el instanceof HTMLElement &&
-  (el.tagName === "TEXTAREA" || (el.tagName === "INPUT" && !el.classList.contains("sg-typer")) || el.isContentEditable);
 const typed = (values: string) =>
   values
     .split(/[\t\n]/)
@@ -144,7 +120,7 @@ export function SheetGrid({
   const [sel, setSel] = useState<Sel | null>(null);
   const [editing, setEditing] = useState<Editing | null>(null);
   const [menu, setMenu] = useState<{ x: number; y: number; entries: MenuEntry[] } | null>(null);
-  const [cut, setCut] = useState<{ rows: RowRef[]; type: BlockType; text: string } | null>(null);
+  const [cut, setCut] = useState<HeldCut | null>(null);
   const [roleWidth, setRoleWidth] = useState(() => readRoleWidth(localStorage));
   const [fillTo, setFillTo] = useState<number | null>(null);
   const [view, setView] = useState({ top: 0, height: 800 });
@@ -358,75 +334,21 @@ export function SheetGrid({
 
   const onKey = (e: ReactKeyboardEvent) => {
     if (editing || editableTarget(e.target) || composing.current) return;
-    const mod = e.ctrlKey || e.metaKey;
-    const k = e.key;
-    if (mod && k.toLowerCase() === "f") {
-      e.preventDefault();
-      setFindOpen(true);
-      return;
-    }
-    if (mod && k.toLowerCase() === "z") {
-      e.preventDefault();
-      if (e.shiftKey) redo();
-      else undo();
-      return;
-    }
-    if (mod && k.toLowerCase() === "a") {
-      e.preventDefault();
-      const all = selectAll(rows.length);
-      select(all.anchor, all.focus);
-      return;
-    }
-    if (!selection) return;
-    const { anchor, focus } = selection;
-    const go = (m: Move) => {
-      e.preventDefault();
-      if (e.shiftKey) extend(moveCell(focus, m, rows.length));
-      else select(moveCell(anchor, m, rows.length));
-    };
-    if (mod && k.toLowerCase() === "d") {
-      e.preventDefault();
-      commitPatches(fillDown(cells, selection));
-    } else if (k === " " && e.shiftKey) {
-      e.preventDefault();
-      select({ r: anchor.r, c: 0 }, { r: anchor.r, c: 1 });
-    } else if (k === " " && e.ctrlKey) {
-      e.preventDefault();
-      const col = selectColumn(anchor.c, rows.length);
-      select(col.anchor, col.focus);
-    } else if (k === "Tab") {
-      e.preventDefault();
-      select(nextEditable(cells, anchor, e.shiftKey));
-    } else if (k === "Enter") {
-      e.preventDefault();
-      startEdit(anchor, null);
-    } else if (k === "Escape") {
-      if (rect && (rect.bottom > rect.top || rect.right > rect.left)) {
-        e.preventDefault();
-        e.stopPropagation();
-        select(anchor);
-      }
-    } else if (k === "Backspace" || k === "Delete") {
-      e.preventDefault();
-      deleteSelection();
-    } else if (mod && k === "ArrowUp") go("top");
-    else if (mod && k === "ArrowDown") go("bottom");
-    else if (mod && k === "ArrowLeft") go("rowStart");
-    else if (mod && k === "ArrowRight") go("rowEnd");
-    else if (k === "ArrowUp") go("up");
-    else if (k === "ArrowDown") go("down");
-    else if (k === "ArrowLeft") go("left");
-    else if (k === "ArrowRight") go("right");
-    else if (k === "Home") go("rowStart");
-    else if (k === "End") go("rowEnd");
-    else if (k === "PageDown" || k === "PageUp") {
-      e.preventDefault();
-      const n = pageRows(scroller.current?.clientHeight);
-      const from = e.shiftKey ? focus : anchor;
-      const to = { r: Math.min(rows.length - 1, Math.max(0, from.r + (k === "PageDown" ? n : -n))), c: from.c };
-      if (e.shiftKey) extend(to);
-      else select(to);
-    }
+    gridKey(e, {
+      rowCount: rows.length,
+      cells,
+      selection,
+      rect,
+      pageHeight: scroller.current?.clientHeight,
+      select,
+      extend,
+      startEdit: (p) => startEdit(p, null),
+      deleteSelection,
+      commitPatches,
+      openFind: () => setFindOpen(true),
+      undo,
+      redo,
+    });
   };
 
   // Typing on the active cell: the hidden field's text becomes the edit's seed.
@@ -582,49 +504,21 @@ export function SheetGrid({
     drag.current = { mode: "select", y: e.clientY };
   };
 
-  // One reply opener per row, kept across renders so the drawn cells stay as they are.
-  const replyRef = useRef(onReply);
-  replyRef.current = onReply;
-  const replyOf = useMemo(() => {
-    const made = new Map<string, (anchor: DOMRect) => void>();
-    return (rowId: string) => {
-      let open = made.get(rowId);
-      if (!open) made.set(rowId, (open = (anchor: DOMRect) => replyRef.current?.(rowId, anchor)));
-      return open;
-    };
-  }, []);
+  const replyOf = useReplyOpeners(onReply);
 
-  const runAct = (act: MenuAct) => {
-    const edit = menuChange(act);
-    if (edit) return change(edit);
-    switch (act.do) {
-      case "addRow":
-        return addRowAndEdit(act.blockId, undefined, startColumn(rows, act.blockId));
-      case "insert":
-        return addRowAndEdit(act.blockId, act.afterRowId, startColumn(rows, act.blockId), "top");
-      case "pasteTop":
-        if (cut) moveAbove(cut.rows, act.blockId, undefined);
-        return setCut(null);
-      case "pasteAbove":
-        if (cut) moveAbove(cut.rows, act.blockId, act.rowId);
-        return setCut(null);
-      case "verify":
-        return verify?.ask(act.rowId);
-      case "verifySection":
-        return verify?.askSection(act.blockId);
-      case "sources":
-        return onSources?.(act.id);
-      case "readReply":
-        if (menu) onReply?.(act.rowId, { left: menu.x, top: menu.y, right: menu.x, bottom: menu.y });
-        return;
-      case "cut": {
-        const held = cutOfRows(rows, act.rows);
-        setCut(held);
-        void navigator.clipboard?.writeText(held.text).catch(() => undefined);
-        return;
-      }
-    }
-  };
+  const runAct = (act: MenuAct) =>
+    runMenuAct(act, {
+      rows,
+      cut,
+      setCut,
+      change,
+      addRowAndEdit,
+      moveAbove,
+      verify,
+      onSources,
+      onReply,
+      menuAt: menu,
+    });
 
   const onContextMenu = (e: React.MouseEvent) => {
     const hit = (e.target as HTMLElement).closest<HTMLElement>("[data-r][data-c]");
@@ -661,132 +555,27 @@ export function SheetGrid({
   const [first, last] = visibleLines(table, Math.max(0, view.top - headHeight), view.height);
   const fillRect = rect && fillTo !== null ? { ...rect, bottom: Math.max(rect.top, fillTo) } : rect;
   const gridStyle = { "--role-w": roleWidth, "--num-w": `${rowNumberWidth}px` } as CSSProperties;
-  const drawn = [];
-  for (let i = first; i < last; i++) {
-    const line = table.lines[i];
-    const top = table.tops[i];
-    if (line.kind === "add") {
-      const kind = kindWord(line.type);
-      drawn.push(
-        <div key={`add:${line.blockId}`} className="sg-line sg-addline" style={{ top }}>
-          <span className="sg-num" />
-          <button
-            type="button"
-            className="sg-add"
-            onClick={() => addRowAndEdit(line.blockId, undefined, line.type === "names" ? 1 : 0)}
-          >
-            + {kind}
-          </button>
-        </div>,
-      );
-      continue;
-    }
-    const r = line.r;
-    const row = rows[r];
-    const inRow = fillRect && r >= fillRect.top && r <= fillRect.bottom;
-    const isSel = (c: number) => !!inRow && c >= fillRect!.left && c <= fillRect!.right;
-    const isActive = (c: number) => active !== null && active.r === r && active.c === c;
-    const editHere = (c: number) => editAt !== null && editAt.r === r && editAt.c === c;
-    const editor = (c: number) => (
-      <div className="sg-cell editing" data-r={r} data-c={c}>
-        <CellEditor
-          initial={editing!.seed ?? cells.grid[r][c].value}
-          roleOf={c === 0 && row.blockType === "pairs" && row.kind === "credit" ? headingOf(rows, r) : null}
-          onDone={finishEdit}
-        />
-      </div>
-    );
-    const cut1 = cut?.rows.some((x) => x.rowId === row.rowId && !row.sub);
-    const dropHere =
-      moving && dropAt === r ? (rowDrop(rows, r, moving.rows, moving.type) ? " drop-ok" : " drop-no") : "";
-    if (row.kind === "section") {
-      const band = { "--phase": phaseFill(row.phase ?? 0), "--phase-ink": phaseInk(row.phase ?? 0) } as CSSProperties;
-      drawn.push(
-        <div key={row.key} className={`sg-line sg-section${dropHere}`} style={{ top, ...band }}>
-          <span className="sg-num" data-rownum={r}>
-            {r + 1}
-          </span>
-          {editHere(0) ? (
-            editor(0)
-          ) : (
-            <div
-              className={`sg-cell sg-heading${isSel(0) || isSel(1) ? " sel" : ""}${isActive(0) || isActive(1) ? " active" : ""}`}
-              data-r={r}
-              data-c={0}
-            >
-              <span className="sg-band" />
-              <span className="sg-text">
-                {spellingRuns(words, "heading", cells.grid[r][0].editable, row.role).map((run, k) =>
-                  run.misspelt ? (
-                    <span key={k} className="sg-misspelt">
-                      {run.text}
-                    </span>
-                  ) : (
-                    run.text
-                  ),
-                )}
-              </span>
-              <span className="sg-count">{sectionCountLabel(rows, r)}</span>
-              {canEdit && (
-                <button
-                  type="button"
-                  className="sg-x"
-                  title="Remove this department and everything in it"
-                  aria-label="Remove this department"
-                  onClick={() => change(() => deleteBlocks([row.blockId]))}
-                >
-                  ✕
-                </button>
-              )}
-            </div>
-          )}
-        </div>,
-      );
-      continue;
-    }
-    const marked = verify !== null && (row.blockType === "pairs" || row.blockType === "names") && !row.sub;
-    const fillHandle = !!rect && rect.right === 1 && r === (fillRect?.bottom ?? rect.bottom) && !editing;
-    drawn.push(
-      <div
-        key={row.key}
-        className={`sg-line${row.sub ? " sg-subline" : ""}${cut1 ? " cut" : ""}${dropHere}${moving?.rows.some((x) => x.rowId === row.rowId) ? " moving" : ""}`}
-        style={{ top }}
-      >
-        <span className={`sg-num${inRow ? " sel" : ""}`} data-rownum={r}>
-          {canEdit && row.rowId && !row.sub && (
-            <span className="sg-move" data-move={r} title="Drag to reorder">
-              ⠿
-            </span>
-          )}
-          {r + 1}
-        </span>
-        {[0, 1].map((c) =>
-          editHere(c) ? (
-            <div key={c} className={c === 0 ? "sg-wrap-role" : "sg-wrap-name"}>
-              {editor(c)}
-            </div>
-          ) : (
-            <div key={c} className={c === 0 ? "sg-wrap-role" : "sg-wrap-name"}>
-              <Cell
-                r={r}
-                c={c}
-                value={cells.grid[r][c].value}
-                editable={cells.grid[r][c].editable}
-                field={cells.addresses[r][c]?.field}
-                words={words}
-                selected={isSel(c)}
-                active={isActive(c)}
-                fillHandle={c === 1 && fillHandle}
-                sub={!!row.sub}
-                verification={c === 1 && marked && row.rowId ? verify.found(row.rowId) : null}
-                onReply={c === 1 && row.rowId ? replyOf(row.rowId) : undefined}
-              />
-            </div>
-          ),
-        )}
-      </div>,
-    );
-  }
+  const drawn = gridLines({
+    table,
+    first,
+    last,
+    rows,
+    cells,
+    words,
+    canEdit,
+    rect,
+    fillRect,
+    active,
+    editAt: editAt && editing ? { ...editAt, seed: editing.seed } : null,
+    cut,
+    moving,
+    dropAt,
+    verify,
+    replyOf,
+    finishEdit,
+    addRowAndEdit,
+    removeBlock: (blockId) => change(() => deleteBlocks([blockId])),
+  });
 
   const typerTop = active ? (table.rowTops[active.r] ?? 0) : 0;
   const findBar =

@@ -60,6 +60,7 @@ import { OutputPanel } from "./panels/outputPanel";
 import { PreviewCentre } from "./preview/PreviewCentre";
 import { SearchRow, useEditorSearch } from "./editorSearch";
 import { SheetMode } from "../sheet/SheetMode";
+import { useAccount } from "../cloud";
 import { EditorIntake } from "../intake/EditorIntake";
 import { EditorLanding } from "../intake/EditorLanding";
 import "./editor.css";
@@ -414,6 +415,8 @@ export function EditorScreen({
     dispatch,
     onLinked: () => void cloud.sync.refresh(),
   });
+  // Notes added to a credit's sources name who wrote them.
+  const account = useAccount();
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
@@ -475,7 +478,7 @@ export function EditorScreen({
             </button>
           </div>
           <span className="tb-sep" />
-          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} verify={verify.handle} />
+          <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} verify={verify.handle} account={account} />
           <ComplianceButton counts={findingCounts} onOpen={() => setCompliance({})} />
           <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
             {historyIcon(15)} Version history
@@ -569,6 +572,7 @@ export function EditorScreen({
           dispatch={dispatch}
           onClose={() => setSheetOpen(false)}
           verify={verify.handle}
+          account={account}
         />
       )}
       {verify.dialogs}
