@@ -44,7 +44,7 @@ export {
   reportLegalAcceptance,
   setPendingAcceptance,
 } from "./legal";
-export { accountOf, useAccount, useSession } from "./session";
+export { useAccount, useSession } from "./session";
 
 export type { CloudLink } from "./links";
 export { linkedEvent, loadCloudLink, readCloudLinkRaw, setLinkDocRev, updateCloudLink } from "./links";

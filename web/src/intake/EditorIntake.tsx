@@ -40,7 +40,7 @@ export function EditorIntake({
   reader?: IntakeReader;
   chooseFiles?: () => Promise<IntakeFile[] | null>;
   verify?: VerifyHandle | null;
-  /** The signed-in account, named on the notes added to a credit's sources. */
+  /** The signed-in account, named on the notes and history lines this adds to the roll's sources. */
   account?: { id: string; name: string };
 }) {
   const reading = useIntakeReading<MergedReads>(reader, mergeReads);
@@ -126,6 +126,7 @@ export function EditorIntake({
           roll={roll}
           mode={roll.blocks.length === 0 ? "start" : "add"}
           tv={tv}
+          by={account}
           kept={current ?? emptyKept}
           onKeep={setKept}
           onCancelRead={reading.cancel}
