@@ -163,13 +163,15 @@ TEST(Numbers, LibreOfficeConvertsASpreadsheetItMade) {
   Result<Converted> results[2];
   TempDir outs[2];
   std::thread threads[2];
+  // Bounded against a hang, not a pace: two first starts beside a full machine pass the app's two minutes.
   for (int i = 0; i < 2; ++i) {
-    threads[i] = std::thread(
-        [&, i] { results[i] = numbers::convert_with_soffice(ods, outs[i].path, std::chrono::seconds(120)); });
+    threads[i] =
+        std::thread([&, i] { results[i] = numbers::convert_with_soffice(ods, outs[i].path, std::chrono::minutes(8)); });
   }
   for (auto& t : threads) t.join();
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(results[i]) << results[i].error();
+    EXPECT_FALSE(results[i]->timed_out) << "LibreOffice ran past eight minutes";
     EXPECT_TRUE(results[i]->ok) << results[i]->err;
     std::ifstream in(outs[i].path / "crew.xlsx", std::ios::binary);
     std::string xlsx{std::istreambuf_iterator<char>(in), {}};
