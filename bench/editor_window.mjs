@@ -2,11 +2,12 @@
 // application window, with 1,500 credit rows open in the outline: how long
 // until a typed character shows in its field (one key every 30 ms and one a
 // second), each beside the same typing into a bare input on the same page;
-// the script each key costs, the longest gap between frames while typing, how
-// long until the derived layout and the credit rules' findings have caught up,
-// how many rows each keystroke redraws, one derivation on its own, and the
-// resident memory of the web process: on the empty page, with the roll open,
-// and after a stretch of scripted editing (BENCH_EDIT_MINUTES, default 10).
+// the script each key costs, the longest task and the longest gap between
+// frames while typing, how long until the derived layout and the credit rules'
+// findings have caught up, how many rows each keystroke redraws and how many
+// the outline has mounted, one derivation on its own, and the resident memory
+// of the web process: on the empty page, with the roll open, and after a
+// stretch of scripted editing (BENCH_EDIT_MINUTES, default 10).
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/editor_window.mjs
 import { App } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
@@ -38,6 +39,11 @@ try {
   const bare = async (count, interval) =>
     editor(app, "typing", count, await editor(app, "bareField"), interval, 0, false);
 
+  const mounted = async () =>
+    `${await editor(app, "rowsMounted")} rows mounted, ${await app.execute("return document.getElementsByTagName('*').length")} elements on the page`;
+  const scriptLine = (run, bareRun) =>
+    `  ${beside("script per key ms p95", pct(run.script, 95), pct(bareRun.script, 95), "< 8")}; p50 ${f(pct(run.script, 50))}`;
+
   const few = await editor(app, "expandRows", 1);
   const bareSmall = await bare(60, 30);
   const small = await editor(app, "typing", 60, field, 30);
@@ -45,12 +51,10 @@ try {
   console.log(
     `  ${beside("field shown ms p95", pct(small.field, 95), pct(bareSmall.field, 95), "within 16 of the bare input")}; p50 ${f(pct(small.field, 50))} (bare ${f(pct(bareSmall.field, 50))})`,
   );
-  console.log(
-    `  script per key ms p50 ${f(pct(small.script, 50))} p95 ${f(pct(small.script, 95))}; rows drawn per key max ${Math.max(...small.rowsPerKey)}`,
-  );
+  console.log(`${scriptLine(small, bareSmall)}; rows drawn per key max ${Math.max(...small.rowsPerKey)}`);
 
   const rows = await editor(app, "expandRows", 1500);
-  console.log(`outline rows open: ${rows}`);
+  console.log(`outline rows open: ${rows} (${await mounted()})`);
   const bareFast = await bare(60, 30);
   const fast = await editor(app, "typing", 60, field, 30);
   console.log(`one key every 30 ms (${fast.field.length} keys):`);
@@ -58,8 +62,9 @@ try {
     `  ${beside("field shown ms p95", pct(fast.field, 95), pct(bareFast.field, 95), "within 16 of the bare input")}; p50 ${f(pct(fast.field, 50))} (bare ${f(pct(bareFast.field, 50))}) max ${f(Math.max(...fast.field))}`,
   );
   console.log(
-    `  script per key ms p50 ${f(pct(fast.script, 50))} p95 ${f(pct(fast.script, 95))} (goal p95 < 8); rows drawn per key p50 ${pct(fast.rowsPerKey, 50)} max ${Math.max(...fast.rowsPerKey)}`,
+    `${scriptLine(fast, bareFast)}; rows drawn per key p50 ${pct(fast.rowsPerKey, 50)} max ${Math.max(...fast.rowsPerKey)}`,
   );
+  console.log(`  ${beside("longest task while typing ms", fast.longestTask, bareFast.longestTask, "< 50")}`);
   console.log(`  ${beside("longest frame while typing ms", fast.longest, bareFast.longest, "< 50")}`);
 
   const bareSlow = await bare(12, 1000);
@@ -68,12 +73,11 @@ try {
   console.log(
     `  ${beside("field shown ms p95", pct(slow.field, 95), pct(bareSlow.field, 95), "within 16 of the bare input")}; p50 ${f(pct(slow.field, 50))} (bare ${f(pct(bareSlow.field, 50))})`,
   );
-  console.log(
-    `  script per key ms p50 ${f(pct(slow.script, 50))} p95 ${f(pct(slow.script, 95))} (goal p95 < 8); rows drawn per key max ${Math.max(...slow.rowsPerKey)}`,
-  );
+  console.log(`${scriptLine(slow, bareSlow)}; rows drawn per key max ${Math.max(...slow.rowsPerKey)}`);
   console.log(
     `  derived layout caught up ms p50 ${f(pct(slow.derived, 50))} p95 ${f(pct(slow.derived, 95))}; findings caught up ms p50 ${f(pct(slow.findings, 50))} p95 ${f(pct(slow.findings, 95))} (goal p95 < 300)`,
   );
+  console.log(`  ${beside("longest task while typing ms", slow.longestTask, bareSlow.longestTask, "< 50")}`);
   console.log(`  ${beside("longest frame while typing ms", slow.longest, bareSlow.longest, "< 50")}`);
 
   const derive = await editor(app, "deriveMs", 5);

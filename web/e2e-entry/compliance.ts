@@ -55,7 +55,7 @@ async function open(id: string): Promise<number> {
   return p.roll.blocks.length;
 }
 
-const blockOrder = () => centre?.roll.blocks.map((b) => b.id) ?? [];
+const blockOrder = () => centre?.liveRoll().blocks.map((b) => b.id) ?? [];
 
 // The rules over the benchmark's large roll in this web view: the first run, then runs after one name edit.
 function lintTimes(edits: number) {

@@ -59,19 +59,41 @@ async function frameGaps<T>(run: () => Promise<T>): Promise<{ value: T; longest:
   }
 }
 
+// The longest stretch the page's thread was held over `run`, from a chain of
+// zero-delay timers: a gap between two of them is a task (or a frame's
+// rendering) that ran in between. The browser spaces nested timers 4 ms apart,
+// which is taken off.
+async function taskGaps<T>(run: () => Promise<T>): Promise<{ value: T; longest: number }> {
+  let longest = 0;
+  let last = performance.now();
+  let going = true;
+  const tick = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last - 4);
+    last = now;
+    if (going) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+  try {
+    return { value: await run(), longest: Math.max(0, longest) };
+  } finally {
+    going = false;
+  }
+}
+
 // Types one character at the end of a name field `count` times, one keystroke
 // every `intervalMs` as the page would receive it (an input event on the
 // field). Field: from the moment the key was due (so time the page was busy
 // counts) to the next frame, when the field shows it. Derived: from the key to
 // the frame after the editor's derived values took the new roll; findings: to
 // the frame after the credit rules' findings did. Rows: credit rows drawn per
-// keystroke. Longest: the longest gap between frames over the whole run. With
+// keystroke. Longest: the longest gap between frames over the whole run;
+// longest task: the longest the page's thread was held (taskGaps). With
 // keys a second apart, each key waits for derived and findings (`follow`; not
 // for a bare input, which has neither) and the next is due a second after the
 // later of the key and that wait, so a slow catch-up is not counted twice.
 async function typing(count: number, selector: string, intervalMs: number, nth = 0, follow = true) {
-  const input = document.querySelectorAll<HTMLInputElement>(selector)[nth];
-  if (!input) throw new Error(`no field ${selector}`);
+  const input = await fieldFor(selector, nth);
   input.focus();
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
   const field: number[] = [];
@@ -80,32 +102,48 @@ async function typing(count: number, selector: string, intervalMs: number, nth =
   const rowsPerKey: number[] = [];
   const script: number[] = [];
   await nextFrame();
-  const { longest } = await frameGaps(async () => {
-    let due = performance.now();
-    for (let i = 0; i < count; i++) {
-      if (i > 0) due += intervalMs;
-      await sleepUntil(due);
-      const rows = rowRenderCount.value;
-      const runs = deriveRuns.value;
-      const found = findingsRuns.value;
-      setter.call(input, input.value + "x");
-      const before = performance.now();
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-      script.push(performance.now() - before);
-      const shown = await nextFrame();
-      field.push(shown - due);
-      rowsPerKey.push(rowRenderCount.value - rows);
-      if (intervalMs >= 500 && follow) {
-        let caught = shown;
-        while (deriveRuns.value === runs && caught - due < 5000) caught = await nextFrame();
-        derived.push(caught - due);
-        while (findingsRuns.value === found && caught - due < 5000) caught = await nextFrame();
-        findings.push(caught - due);
-        due = Math.max(due, caught - intervalMs);
+  const { value: longestTask, longest } = await frameGaps(async () => {
+    const { longest: task } = await taskGaps(async () => {
+      let due = performance.now();
+      for (let i = 0; i < count; i++) {
+        if (i > 0) due += intervalMs;
+        await sleepUntil(due);
+        const rows = rowRenderCount.value;
+        const runs = deriveRuns.value;
+        const found = findingsRuns.value;
+        setter.call(input, input.value + "x");
+        const before = performance.now();
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+        script.push(performance.now() - before);
+        const shown = await nextFrame();
+        field.push(shown - due);
+        rowsPerKey.push(rowRenderCount.value - rows);
+        if (intervalMs >= 500 && follow) {
+          let caught = shown;
+          while (deriveRuns.value === runs && caught - due < 5000) caught = await nextFrame();
+          derived.push(caught - due);
+          while (findingsRuns.value === found && caught - due < 5000) caught = await nextFrame();
+          findings.push(caught - due);
+          due = Math.max(due, caught - intervalMs);
+        }
       }
-    }
+    });
+    return task;
   });
-  return { field, derived, findings, rowsPerKey, script, longest, value: input.value };
+  return { field, derived, findings, rowsPerKey, script, longest, longestTask, value: input.value };
+}
+
+/** The field to type in; a long outline mounts only the rows near the view, so the first open credits are scrolled to. */
+async function fieldFor(selector: string, nth: number): Promise<HTMLInputElement> {
+  const find = () => document.querySelectorAll<HTMLInputElement>(selector)[nth];
+  if (!find()) {
+    const open = [...document.querySelectorAll(".outline .blk.open")].find((b) => b.querySelector(".rows-chunk"));
+    open?.scrollIntoView({ block: "start" });
+    for (let i = 0; i < 60 && !find(); i++) await nextFrame();
+  }
+  const input = find();
+  if (!input) throw new Error(`no field ${selector}`);
+  return input;
 }
 
 // A plain input outside the editor, on the same page: the yardstick for typing.
@@ -146,22 +184,38 @@ function deriveMs(runs: number) {
   return ms;
 }
 
-// Opens sections until at least `rows` credit rows are shown.
+// Opens sections until at least `rows` credit rows are open (a long section
+// mounts only the rows near the view), a frame now and then as a person's
+// clicks would come; answers the rows open.
 async function expandRows(rows: number): Promise<number> {
-  const shown = () => document.querySelectorAll(".outline .erow").length;
+  const roll = centre!.liveRoll();
+  const rowsOf = (blk: Element) => {
+    const block = roll.blocks.find((b) => `blk-${b.id}` === blk.id);
+    return block && "rows" in block ? block.rows.length : 0;
+  };
+  let open = 0;
+  for (const blk of document.querySelectorAll(".outline .blk.open")) open += rowsOf(blk);
+  let clicks = 0;
   for (const caret of document.querySelectorAll<HTMLButtonElement>(".outline .blk:not(.open) > .blk-head > .caret")) {
-    if (shown() >= rows) break;
+    if (open >= rows) break;
     flushSync(() => caret.click());
+    open += rowsOf(caret.closest(".blk")!);
+    if (++clicks % 10 === 0) await nextFrame();
   }
   await nextFrame();
-  return shown();
+  return open;
 }
+
+/** Credit rows mounted in the outline. */
+const rowsMounted = () => document.querySelectorAll(".outline .erow").length;
+
+const flushClick = (el: HTMLElement) => flushSync(() => el.click());
 
 function dispatch(action: RollAction): void {
   flushSync(() => centre!.dispatch(action));
 }
 
-const rollNow = () => centre!.roll;
+const rollNow = () => centre!.liveRoll();
 
 // A picture made in the page and stored like a dropped file, pinned to a block.
 async function pinPicture(blockId: string, x: number, y: number): Promise<string> {
@@ -173,7 +227,7 @@ async function pinPicture(blockId: string, x: number, y: number): Promise<string
   g.fillRect(40, 40, 240, 120);
   const stored = await storeImage(await c.convertToBlob({ type: "image/png" }));
   if (!stored) throw new Error("picture not stored");
-  const block = centre!.roll.blocks.find((b) => b.id === blockId)!;
+  const block = centre!.liveRoll().blocks.find((b) => b.id === blockId)!;
   const pin = {
     id: stored.id,
     src: stored.src,
@@ -264,7 +318,7 @@ async function sheetTyping(count: number) {
 // The times the search's hits are on screen, from the editor's own timeline.
 function hitTimes(query: string) {
   const tl = centre!.derived.timeline;
-  return { fps: tl.fps, times: searchOutline(centre!.roll, query).map((h) => timeOfHit(tl, h) ?? null) };
+  return { fps: tl.fps, times: searchOutline(centre!.liveRoll(), query).map((h) => timeOfHit(tl, h) ?? null) };
 }
 
 Object.assign(globalThis, {
@@ -276,6 +330,8 @@ Object.assign(globalThis, {
     editFor,
     deriveMs,
     expandRows,
+    rowsMounted,
+    flushClick,
     dispatch,
     rollNow,
     pinPicture,

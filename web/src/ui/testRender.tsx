@@ -65,3 +65,34 @@ export async function settleUntil(probe: () => boolean, boundMs = 30_000): Promi
   }
   return probe();
 }
+
+/**
+ * Stands in for the page's intersection observer, whose view the test moves:
+ * `see` tells a watched element whether it is near the view. `restore` takes
+ * the stand-in away.
+ */
+export function fakeIntersections() {
+  const watched = new Map<Element, IntersectionObserverCallback>();
+  class FakeObserver {
+    constructor(private readonly call: IntersectionObserverCallback) {}
+    observe(el: Element) {
+      watched.set(el, this.call);
+    }
+    unobserve(el: Element) {
+      watched.delete(el);
+    }
+    disconnect() {}
+  }
+  const g = globalThis as { IntersectionObserver?: unknown };
+  const before = g.IntersectionObserver;
+  g.IntersectionObserver = FakeObserver;
+  return {
+    see(el: Element, near: boolean) {
+      act(() => watched.get(el)?.([{ target: el, isIntersecting: near } as IntersectionObserverEntry], {} as never));
+    },
+    restore() {
+      watched.clear();
+      g.IntersectionObserver = before;
+    },
+  };
+}

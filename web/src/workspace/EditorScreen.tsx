@@ -51,6 +51,8 @@ import { useEditorSeason } from "./useEditorSeason";
 import { useEditorReview } from "./useEditorReview";
 import { useEditorVerify } from "./useEditorVerify";
 import { saveFailureNotice } from "../store/saveFailure";
+import { onlyRowsChanged } from "./rollChanges";
+import type { FindingCounts } from "../rules/rollFindings";
 
 import { useRollHistory } from "./useRollHistory";
 import { VersionHistoryDialog } from "./history/VersionHistoryDialog";
@@ -147,7 +149,7 @@ async function choosePictureBlocks(): Promise<Block[] | null> {
   return [block];
 }
 
-function Gutter({
+const Gutter = memo(function Gutter({
   side,
   width,
   onWidth,
@@ -178,7 +180,7 @@ function Gutter({
       onDoubleClick={onClose}
     />
   );
-}
+});
 
 function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) {
   const left = side === "left";
@@ -195,6 +197,141 @@ function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) 
     </button>
   );
 }
+
+interface TopBarStartProps {
+  switcher: ReactNode;
+  name: string;
+  saveStatus: string;
+  onHome: () => void;
+  onName: (name: string) => void;
+  onNameBlur: (name: string) => void;
+  onSheet: () => void;
+}
+
+/** The top bar up to the view switch: it follows the name and the save status, not the roll. */
+const TopBarStart = memo(function TopBarStart({
+  switcher,
+  name,
+  saveStatus,
+  onHome,
+  onName,
+  onNameBlur,
+  onSheet,
+}: TopBarStartProps) {
+  const saveText = saveStatus === "saving" ? "Saving" : saveStatus === "error" ? "Not saved" : "Saved";
+  return (
+    <>
+      <button type="button" className="tb-home" title="All productions" onClick={onHome}>
+        <span className="tb-chev">‹</span> Productions
+      </button>
+      <span className="tb-sep" />
+      {switcher}
+      <input
+        className="proj-name"
+        aria-label="Production name"
+        placeholder="Untitled"
+        spellCheck={false}
+        value={name}
+        onChange={(e) => onName(e.target.value)}
+        onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
+        onBlur={(e) => onNameBlur(e.currentTarget.value)}
+      />
+      <span className={`save-status s-${saveStatus}`} role="status">
+        {saveText}
+      </span>
+      <span className="tb-spacer" />
+      <div className="segbar" role="group" aria-label="View">
+        <button type="button" className="seg-b on" aria-pressed={true}>
+          Preview
+        </button>
+        <button
+          type="button"
+          className="seg-b"
+          aria-pressed={false}
+          title="Spreadsheet mode. Edit all your credits in a grid"
+          onClick={onSheet}
+        >
+          Sheet
+        </button>
+      </div>
+      <span className="tb-sep" />
+    </>
+  );
+});
+
+interface TopBarEndProps {
+  counts: FindingCounts;
+  chip: ReactNode;
+  reviewButton: ReactNode;
+  onCompliance: () => void;
+  onHistory: () => void;
+  onSettings: () => void;
+  onExport: () => void;
+}
+
+/** The top bar from the compliance button on: it follows the finding counts, not the roll. */
+const TopBarEnd = memo(function TopBarEnd({
+  counts,
+  chip,
+  reviewButton,
+  onCompliance,
+  onHistory,
+  onSettings,
+  onExport,
+}: TopBarEndProps) {
+  return (
+    <>
+      <ComplianceButton counts={counts} onOpen={onCompliance} />
+      <button type="button" className="tb-btn" onClick={onHistory}>
+        {historyIcon(15)} Version history
+      </button>
+      <button type="button" className="tb-btn" onClick={onSettings}>
+        {gearIcon(15)} Production settings
+      </button>
+      <span className="tb-sep" />
+      {chip}
+      {reviewButton}
+      <button type="button" className="tb-btn tb-export" onClick={onExport}>
+        Export
+      </button>
+    </>
+  );
+});
+
+/** Props equal but for a roll that changed only in its sections' rows. */
+function sameBesidesRows<P extends { roll: Roll }>(prev: P, next: P): boolean {
+  for (const k of Object.keys(next) as (keyof P)[]) {
+    if (k !== "roll" && prev[k] !== next[k]) return false;
+  }
+  return onlyRowsChanged(prev.roll, next.roll);
+}
+
+interface CentreColumnProps extends CentreView {
+  render?: (view: CentreView) => ReactNode;
+}
+
+/**
+ * The preview and its runtime bar. They draw from the settled roll's layout,
+ * so a keystroke in a credit leaves them alone until that layout comes; what
+ * they read of the roll at the moment of a gesture comes from `liveRoll`.
+ */
+const CentreColumn = memo(function CentreColumn({ render, ...view }: CentreColumnProps) {
+  return render ? render(view) : <PreviewCentre {...view} />;
+}, sameBesidesRows);
+
+interface DesignColumnProps extends DesignView {
+  onSelectBlock: (id: string) => void;
+  render?: (view: DesignView) => ReactNode;
+}
+
+/** The design column: the roll's styles and layout, which typing a credit does not change. */
+const DesignColumn = memo(function DesignColumn({ render, onSelectBlock, ...view }: DesignColumnProps) {
+  return render ? (
+    render(view)
+  ) : (
+    <DesignPanel roll={view.roll} onSelectBlock={onSelectBlock} dispatch={view.dispatch} />
+  );
+}, sameBesidesRows);
 
 export function EditorScreen({
   project,
@@ -420,8 +557,10 @@ export function EditorScreen({
 
   const pickBlock = useCallback((id: string) => selectBlock(id, { seek: false }), [selectBlock]);
   const toggleFs = useCallback(() => void toggleFullscreen(), [toggleFullscreen]);
+  const liveRoll = useCallback(() => rollRef.current, []);
   const centreView: CentreView = {
     roll,
+    liveRoll,
     derived,
     dispatch,
     selectedBlockId: selected,
@@ -434,64 +573,49 @@ export function EditorScreen({
     onViewInfo,
     selectBlock: pickBlock,
   };
-  const designView: DesignView = { roll, derived, dispatch, selectedBlockId: selected };
-  const saveText = autosave.status === "saving" ? "Saving" : autosave.status === "error" ? "Not saved" : "Saved";
+
+  // What the memoised parts of the screen call; each stays the same function for the editor's life.
+  const latest = useRef({ goHome, onRename, cloud });
+  latest.current = { goHome, onRename, cloud };
+  const onHome = useCallback(() => void latest.current.goHome(), []);
+  const onName = useCallback((text: string) => {
+    setName(text);
+    latest.current.onRename(text);
+  }, []);
+  const onNameBlur = useCallback((text: string) => latest.current.cloud.onNameBlur(text), []);
+  const openSheet = useCallback(() => setSheetOpen(true), []);
+  const openCompliance = useCallback(() => setCompliance({}), []);
+  const openHistory = useCallback(() => setHistoryOpen(true), []);
+  const openSettings = useCallback(() => setSettingsOpen(true), []);
+  const openExport = useCallback(() => setExportOpen(true), []);
+  const setLeftW = useCallback((w: number) => setColumns((c) => ({ ...c, leftW: w })), []);
+  const closeLeft = useCallback(() => setColumns((c) => ({ ...c, leftOpen: false })), []);
+  const setRightW = useCallback((w: number) => setColumns((c) => ({ ...c, rightW: w })), []);
+  const closeRight = useCallback(() => setColumns((c) => ({ ...c, rightOpen: false })), []);
 
   return (
     <div className="app editor">
       <Held held={sheetOpen}>
         <header className="topbar">
-          <button type="button" className="tb-home" title="All productions" onClick={() => void goHome()}>
-            <span className="tb-chev">‹</span> Productions
-          </button>
-          <span className="tb-sep" />
-          {season.switcher}
-          <input
-            className="proj-name"
-            aria-label="Production name"
-            placeholder="Untitled"
-            spellCheck={false}
-            value={name}
-            onChange={(e) => {
-              setName(e.target.value);
-              onRename(e.target.value);
-            }}
-            onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
-            onBlur={(e) => cloud.onNameBlur(e.currentTarget.value)}
+          <TopBarStart
+            switcher={season.switcher}
+            name={name}
+            saveStatus={autosave.status}
+            onHome={onHome}
+            onName={onName}
+            onNameBlur={onNameBlur}
+            onSheet={openSheet}
           />
-          <span className={`save-status s-${autosave.status}`} role="status">
-            {saveText}
-          </span>
-          <span className="tb-spacer" />
-          <div className="segbar" role="group" aria-label="View">
-            <button type="button" className="seg-b on" aria-pressed={true}>
-              Preview
-            </button>
-            <button
-              type="button"
-              className="seg-b"
-              aria-pressed={false}
-              title="Spreadsheet mode. Edit all your credits in a grid"
-              onClick={() => setSheetOpen(true)}
-            >
-              Sheet
-            </button>
-          </div>
-          <span className="tb-sep" />
           <EditorIntake roll={roll} dispatch={dispatch} onNotice={showToast} verify={verify.handle} account={account} />
-          <ComplianceButton counts={findingCounts} onOpen={() => setCompliance({})} />
-          <button type="button" className="tb-btn" onClick={() => setHistoryOpen(true)}>
-            {historyIcon(15)} Version history
-          </button>
-          <button type="button" className="tb-btn" onClick={() => setSettingsOpen(true)}>
-            {gearIcon(15)} Production settings
-          </button>
-          <span className="tb-sep" />
-          {cloud.chip}
-          {review.button}
-          <button type="button" className="tb-btn tb-export" onClick={() => setExportOpen(true)}>
-            Export
-          </button>
+          <TopBarEnd
+            counts={findingCounts}
+            chip={cloud.chip}
+            reviewButton={review.button}
+            onCompliance={openCompliance}
+            onHistory={openHistory}
+            onSettings={openSettings}
+            onExport={openExport}
+          />
         </header>
         {autosave.failure && (
           <div className="save-notice" role="alert">
@@ -521,34 +645,27 @@ export function EditorScreen({
                   />
                 </div>
               </section>
-              <Gutter
-                side="left"
-                width={columns.leftW}
-                onWidth={(w) => setColumns((c) => ({ ...c, leftW: w }))}
-                onClose={() => setColumns((c) => ({ ...c, leftOpen: false }))}
-              />
+              <Gutter side="left" width={columns.leftW} onWidth={setLeftW} onClose={closeLeft} />
             </>
           ) : (
             <Rail side="left" onOpen={() => setColumns((c) => ({ ...c, leftOpen: true }))} />
           )}
           <section className="col col-centre" aria-label="Preview">
-            {renderCentre ? renderCentre(centreView) : <PreviewCentre {...centreView} />}
+            <CentreColumn {...centreView} render={renderCentre} />
           </section>
           {columns.rightOpen ? (
             <>
-              <Gutter
-                side="right"
-                width={columns.rightW}
-                onWidth={(w) => setColumns((c) => ({ ...c, rightW: w }))}
-                onClose={() => setColumns((c) => ({ ...c, rightOpen: false }))}
-              />
+              <Gutter side="right" width={columns.rightW} onWidth={setRightW} onClose={closeRight} />
               <section className="col col-right" aria-label="Design">
                 <div className="col-scroll">
-                  {renderDesign ? (
-                    renderDesign(designView)
-                  ) : (
-                    <DesignPanel roll={roll} onSelectBlock={(id) => selectBlock(id)} dispatch={dispatch} />
-                  )}
+                  <DesignColumn
+                    roll={roll}
+                    derived={derived}
+                    dispatch={dispatch}
+                    selectedBlockId={selected}
+                    onSelectBlock={selectBlock}
+                    render={renderDesign}
+                  />
                 </div>
               </section>
             </>

@@ -17,7 +17,10 @@ export interface EditorScreenProps {
 }
 
 export interface CentreView {
+  /** The roll as last handed down; a change only in sections' rows does not redraw the centre. */
   roll: Roll;
+  /** The open roll as it is now, for what a gesture on the frame reads. */
+  liveRoll: () => Roll;
   derived: EditorDerived;
   dispatch: (a: RollAction) => void;
   selectedBlockId: string | null;

@@ -1,13 +1,14 @@
 // The editor's search: the query and the current hit, the hits kept in their
 // places while the query stays, stepping with Enter and the arrows, and the
 // preview taken to each hit's time with the outline scrolled to it.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import type { Timeline } from "../layout/timeline";
 import { hitKey, searchKey, searchOutlineStable, timeOfHit, type SearchHit } from "../lexicon/search";
 import type { Roll } from "../model/roll";
 import { shortcut } from "../shell/wording";
 import { searchIcon } from "../ui/icons";
 import { hitMarks, type HitMarks } from "./outline/hitMarks";
+import { revealItem } from "../ui/ChunkedList";
 
 export const hitSettleMs = 160;
 
@@ -48,12 +49,17 @@ export function useEditorSearch(roll: Roll, timeline: Timeline, moves: SearchMov
   }, [roll, query]);
   const current = Math.min(index, Math.max(0, hits.length - 1));
 
-  const setQuery = (q: string) => {
+  // The same two functions for the editor's life, so that the search row leaves typing elsewhere alone.
+  const now = useRef({ query, count: hits.length });
+  now.current = { query, count: hits.length };
+  const setQuery = useCallback((q: string) => {
     setQueryState(q);
-    if (q !== query) setIndex(0);
-  };
-  const step = (by: 1 | -1) =>
-    setIndex((i) => steppedIndex(Math.min(i, Math.max(0, hits.length - 1)), hits.length, by));
+    if (q !== now.current.query) setIndex(0);
+  }, []);
+  const step = useCallback((by: 1 | -1) => {
+    const count = now.current.count;
+    setIndex((i) => steppedIndex(Math.min(i, Math.max(0, count - 1)), count, by));
+  }, []);
 
   // The timeline and moves of the moment the hit settles, without restarting the wait.
   const latest = useRef({ timeline, moves });
@@ -64,6 +70,8 @@ export function useEditorSearch(roll: Roll, timeline: Timeline, moves: SearchMov
     if (!hit) return;
     const timer = setTimeout(() => {
       const { timeline: tl, moves: m } = latest.current;
+      // A hit far down a long section is drawn before it is scrolled to.
+      if (hit.rowId) revealItem(hit.rowId);
       m.select(hit.blockId);
       const time = timeOfHit(tl, hit) ?? tl.blockTimes[hit.blockId];
       if (time !== undefined) m.seek(time);
@@ -84,19 +92,38 @@ export function useEditorSearch(roll: Roll, timeline: Timeline, moves: SearchMov
 }
 
 export function SearchRow({ search }: { search: EditorSearch }) {
-  const { query, hits, index } = search;
-  const count = searchCount(query, hits.length, index);
+  return (
+    <SearchField
+      query={search.query}
+      hits={search.hits.length}
+      index={search.index}
+      setQuery={search.setQuery}
+      step={search.step}
+    />
+  );
+}
+
+interface SearchFieldProps {
+  query: string;
+  hits: number;
+  index: number;
+  setQuery: (q: string) => void;
+  step: (by: 1 | -1) => void;
+}
+
+const SearchField = memo(function SearchField({ query, hits, index, setQuery, step }: SearchFieldProps) {
+  const count = searchCount(query, hits, index);
   const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === "Enter") {
       e.preventDefault();
-      search.step(e.shiftKey ? -1 : 1);
+      step(e.shiftKey ? -1 : 1);
     } else if (e.key === "Escape" && query !== "") {
       e.preventDefault();
       e.stopPropagation();
-      search.setQuery("");
+      setQuery("");
     }
   };
-  const few = hits.length < 2;
+  const few = hits < 2;
   return (
     <div className="search-row" role="search">
       <span className="search-icon">{searchIcon(14)}</span>
@@ -107,7 +134,7 @@ export function SearchRow({ search }: { search: EditorSearch }) {
         placeholder="Search names and titles"
         spellCheck={false}
         value={query}
-        onChange={(e) => search.setQuery(e.target.value)}
+        onChange={(e) => setQuery(e.target.value)}
         onKeyDown={onKey}
       />
       {count !== null && (
@@ -121,7 +148,7 @@ export function SearchRow({ search }: { search: EditorSearch }) {
             title={`Previous match (${shortcut("⇧Enter")})`}
             aria-label="Previous match"
             disabled={few}
-            onClick={() => search.step(-1)}
+            onClick={() => step(-1)}
           >
             ‹
           </button>
@@ -131,7 +158,7 @@ export function SearchRow({ search }: { search: EditorSearch }) {
             title="Next match (Enter)"
             aria-label="Next match"
             disabled={few}
-            onClick={() => search.step(1)}
+            onClick={() => step(1)}
           >
             ›
           </button>
@@ -139,4 +166,4 @@ export function SearchRow({ search }: { search: EditorSearch }) {
       )}
     </div>
   );
-}
+});

@@ -6,7 +6,7 @@ import { reduceRoll } from "../../edit/actions";
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../../model/roll";
 import { groupFindings, type FindingSection } from "../../rules/compliance";
 import { ChecklistCard } from "../../ui/ChecklistCard";
-import { click, mount, settleUntil, type Mounted } from "../../ui/testRender";
+import { click, fakeIntersections, mount, settleUntil, type Mounted } from "../../ui/testRender";
 import { CompliancePanel } from "./CompliancePanel";
 import { complianceButtonTexts, ComplianceButton, useChecklist } from "./ComplianceSheet";
 import type { WordSet } from "../../lexicon/spell";
@@ -284,7 +284,8 @@ test("questions from intake answer with one click, and the crew list ticks peopl
   expect(c.querySelector(".cp-bar span")?.textContent).toBe("2 of 2 are on the roll.");
 });
 
-test("a section with more findings than a page shows them a page at a time", () => {
+test("a section with hundreds of findings draws only those near the view", () => {
+  const view = fakeIntersections();
   const crowd: Block = {
     id: "bc",
     type: "names",
@@ -310,12 +311,15 @@ test("a section with more findings than a page shows them a page at a time", () 
     (f) => f.rule === "empty-field" || f.rule === "placeholder-name",
   ).length;
   expect(total).toBeGreaterThan(200);
-  expect(c.querySelectorAll(".cp-finding").length).toBe(100);
-  click(button(c, `Show 100 more of ${total - 100}`));
-  expect(c.querySelectorAll(".cp-finding").length).toBe(200);
-  click(c.querySelector(".cp-more"));
-  expect(c.querySelectorAll(".cp-finding").length).toBe(total);
-  expect(c.querySelector(".cp-more")).toBeNull();
+  // The view shows the first run of findings; scrolling brings the last.
+  const runs = [...c.querySelectorAll(".cp-list")];
+  runs.forEach((r, i) => view.see(r, i === 0));
+  const shown = c.querySelectorAll(".cp-finding").length;
+  expect(shown).toBeGreaterThan(0);
+  expect(shown).toBeLessThan(50);
+  view.see(runs.at(-1)!, true);
+  expect(c.querySelectorAll(".cp-finding").length).toBe(shown + (total % shown || shown));
+  view.restore();
 });
 
 test("Finish the roll is offered only where the panel can open it", () => {

@@ -1,7 +1,7 @@
 // The compliance panel: the roll's findings in sections with their questions,
 // reasons and citations and one-click answers, the additional-crew list, the
 // production's rule settings, and a comparison of names with a saved version.
-import { useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import type { RollAction } from "../../edit/actionTypes";
 import type { Block, OpeningCredits, Roll } from "../../model/roll";
 import {
@@ -25,6 +25,7 @@ import { revisionSpellingFindings } from "../../rules/names";
 import { creditOrderTemplate, creditOrderTemplates } from "../../rules/order";
 import { importProductionFile } from "../../store/productions";
 import { sectionIcon } from "../../ui/ChecklistCard";
+import { ChunkedList } from "../../ui/ChunkedList";
 import { SelectField } from "../../ui/fields";
 import { useRollFindings } from "./useOpenFindings";
 import "./compliance.css";
@@ -45,7 +46,9 @@ export interface CompliancePanelProps {
   pickProduction?: () => Promise<{ name: string; roll: Roll } | null>;
 }
 
-const pageSize = 100;
+// A roll can hold thousands of findings of one kind: only those near the view are drawn.
+const findingsPerChunk = 25;
+const findingHeight = 110;
 
 interface Comparison {
   name: string;
@@ -73,8 +76,6 @@ export function CompliancePanel({
   );
   const crew = useMemo(() => additionalCrew(roll), [roll]);
   const [open, setOpen] = useState<PanelSection>(() => openSection(findings, section));
-  // A roll can hold thousands of findings of one kind: the list grows a page at a time.
-  const [shownCount, setShownCount] = useState(pageSize);
 
   const bySection = useMemo(() => {
     const map = new Map<PanelSection, Finding[]>();
@@ -103,6 +104,23 @@ export function CompliancePanel({
 
   const list = bySection.get(shown) ?? [];
   const withSeverity = shown === "guilds" || shown === "roll";
+  const keyOf = useMemo(() => {
+    const keys = new Map(list.map((f, i) => [f, `${f.rule}:${f.blockId ?? ""}:${f.rowId ?? ""}:${i}`]));
+    return (f: Finding) => keys.get(f)!;
+  }, [list]);
+  const renderFinding = useCallback(
+    (f: Finding) => (
+      <FindingItem
+        key={keyOf(f)}
+        finding={f}
+        severity={withSeverity}
+        dispatch={dispatch}
+        onFocusBlock={onFocusBlock}
+        onFinishRoll={onFinishRoll}
+      />
+    ),
+    [keyOf, withSeverity, dispatch, onFocusBlock, onFinishRoll],
+  );
 
   return (
     <div className="cp">
@@ -122,10 +140,7 @@ export function CompliancePanel({
               type="button"
               className={`cp-nav-item${s.id === shown ? " on" : ""}`}
               aria-current={s.id === shown ? "true" : undefined}
-              onClick={() => {
-                setOpen(s.id);
-                setShownCount(pageSize);
-              }}
+              onClick={() => setOpen(s.id)}
             >
               <span className="cp-nav-icon">{sectionIcon(s.id)}</span>
               <span className="cp-nav-label">{s.label}</span>
@@ -147,24 +162,18 @@ export function CompliancePanel({
           (list.length === 0 ? (
             <p className="cp-empty">Nothing to check here.</p>
           ) : (
-            <ul className="cp-list">
-              {list.slice(0, shownCount).map((f, i) => (
-                <FindingItem
-                  key={`${f.rule}:${f.blockId ?? ""}:${f.rowId ?? ""}:${i}`}
-                  finding={f}
-                  severity={withSeverity}
-                  dispatch={dispatch}
-                  onFocusBlock={onFocusBlock}
-                  onFinishRoll={onFinishRoll}
-                />
-              ))}
-            </ul>
+            <div className="cp-lists">
+              <ChunkedList
+                items={list}
+                keyOf={keyOf}
+                size={findingsPerChunk}
+                estimate={findingHeight}
+                renderItem={renderFinding}
+                chunkClass="cp-list"
+                chunkTag="ul"
+              />
+            </div>
           ))}
-        {list.length > shownCount && (
-          <button type="button" className="chip cp-more" onClick={() => setShownCount((n) => n + pageSize)}>
-            Show {Math.min(pageSize, list.length - shownCount)} more of {list.length - shownCount}
-          </button>
-        )}
         {shown === "names" && (
           <div className="cp-compare">
             <button type="button" className="chip" onClick={() => void compareWith()}>

@@ -1,12 +1,28 @@
 // The fields an open section shows above its rows: its heading, a card's title
 // and names, a text block's lines. Each change writes through an action at once.
+import { memo } from "react";
 import type { RollAction } from "../../edit/actionTypes";
 import type { Block } from "../../model/roll";
 import { focusField } from "../events";
 
 const clampLines = (n: number, min: number, max: number) => Math.min(max, Math.max(min, n));
 
-export function BlockBody({ block, dispatch }: { block: Block; dispatch: (a: RollAction) => void }) {
+interface BlockBodyProps {
+  block: Block;
+  dispatch: (a: RollAction) => void;
+}
+
+/** Only the heading, a card's title and lines or a text's lines are drawn here: a credit typed below leaves it alone. */
+function sameFields(a: BlockBodyProps, b: BlockBodyProps): boolean {
+  const x = a.block;
+  const y = b.block;
+  if (a.dispatch !== b.dispatch || x.id !== y.id || x.type !== y.type || x.heading !== y.heading) return false;
+  if (x.type === "card" && y.type === "card") return x.label === y.label && x.lines === y.lines;
+  if (x.type === "text" && y.type === "text") return x.lines === y.lines;
+  return true;
+}
+
+export const BlockBody = memo(function BlockBody({ block, dispatch }: BlockBodyProps) {
   const blur = () => focusField(null);
   if (block.type === "card") {
     return (
@@ -65,4 +81,4 @@ export function BlockBody({ block, dispatch }: { block: Block; dispatch: (a: Rol
       />
     </div>
   );
-}
+}, sameFields);

@@ -57,6 +57,7 @@ import {
   edgeId,
   laneId,
   mayReceive,
+  openBlockHeight,
   outlineEntries,
   pictureDropAction,
   pictureInsertIndex,
@@ -75,11 +76,14 @@ import { OutlineRollContext, OutlineSectionPanel } from "./sectionPanel";
 import { type RowsContext } from "./rowsEditor";
 import { VerifyMarksContext } from "../../ui/verify/VerifyMark";
 import type { VerifyHandle } from "../../ui/verify/verifyHandle";
-import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
+import { keyboardOptions, pointerOptions, useStableIds, viewStore, type ViewStore } from "./dragSetup";
 import { musicNoteLines } from "./musicNotes";
 import { FinishTheRoll, type EpisodeOf } from "./finishRow";
 import { HitMarksContext, noMarks, type HitMarks } from "./hitMarks";
+import { onlyRowsChanged } from "../rollChanges";
 import { useWordSet, WordSetContext } from "./spelling";
+import { chunksOf, revealItem } from "../../ui/ChunkedList";
+import { reapplyPlayingMarks } from "../preview/playingMarks";
 
 export interface OutlineProps {
   roll: Roll;
@@ -145,6 +149,8 @@ interface BlockRowProps {
 /** What every block row needs that does not change with typing. */
 interface SharedProps {
   getRoll: () => Roll;
+  /** The open roll's sections by id: a section typed in draws again from here, the list around it does not. */
+  blocks: ViewStore<ReadonlyMap<string, Block>>;
   dispatch: (action: RollAction) => void;
   toggle: (id: string) => void;
   onSelectBlock: OutlineProps["onSelectBlock"];
@@ -202,7 +208,7 @@ function blockMenu(
 }
 
 const BlockRow = memo(function BlockRow({
-  block,
+  block: listed,
   open,
   selected,
   lint,
@@ -211,6 +217,11 @@ const BlockRow = memo(function BlockRow({
   pictureDragging,
   shared,
 }: BlockRowProps) {
+  const block = useSyncExternalStore(
+    shared.blocks.subscribe,
+    () => shared.blocks.get().get(listed.id) ?? listed,
+    () => listed,
+  );
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition } = useSortable({
     id: block.id,
   });
@@ -224,6 +235,7 @@ const BlockRow = memo(function BlockRow({
       .join(" ") + hitClass;
   const style: CSSProperties = {
     ...phaseStyle(block),
+    ...(open ? { containIntrinsicSize: `auto ${openBlockHeight(block)}px` } : {}),
     transform: pictureDragging ? undefined : CSS.Translate.toString(transform),
     transition,
     opacity: dragging ? 0.35 : undefined,
@@ -330,17 +342,33 @@ function blockRowProps(block: Block, view: ViewState, shared: SharedProps): Bloc
   };
 }
 
-function SplitGroup({
-  group,
-  roll,
-  view,
-  shared,
-}: {
-  group: Extract<OutlineGroup, { kind: "split" }>;
+interface GroupProps<G> {
+  group: G;
   roll: Roll;
   view: ViewState;
   shared: SharedProps;
-}) {
+}
+
+const sameBlocks = (a: readonly Block[], b: readonly Block[]) =>
+  a === b || (a.length === b.length && a.every((x, i) => x === b[i]));
+
+/** A group draws again only when one of its own sections, the view or the roll's splits and card defaults change. */
+function sameGroup(a: OutlineGroup, b: OutlineGroup): boolean {
+  if (a.kind === "block") return b.kind === "block" && a.block === b.block;
+  return b.kind === "split" && a.splitId === b.splitId && sameBlocks(a.left, b.left) && sameBlocks(a.right, b.right);
+}
+
+function sameGroupProps(prev: GroupProps<OutlineGroup>, next: GroupProps<OutlineGroup>): boolean {
+  return (
+    prev.view === next.view &&
+    prev.shared === next.shared &&
+    prev.roll.splits === next.roll.splits &&
+    prev.roll.cardDefaults === next.roll.cardDefaults &&
+    sameGroup(prev.group, next.group)
+  );
+}
+
+function SplitGroup({ group, roll, view, shared }: GroupProps<Extract<OutlineGroup, { kind: "split" }>>) {
   const ratio = splitRatio(roll, group.splitId);
   const picture = pictureOfSplit(group);
   const openKey = `split:${group.splitId}`;
@@ -444,28 +472,38 @@ function SplitGroup({
   );
 }
 
-function GroupView({
-  group,
-  roll,
-  view,
-  shared,
-}: {
-  group: OutlineGroup;
-  roll: Roll;
-  view: ViewState;
-  shared: SharedProps;
-}) {
+const GroupView = memo(function GroupView({ group, roll, view, shared }: GroupProps<OutlineGroup>) {
   if (group.kind === "block") return <BlockRow {...blockRowProps(group.block, view, shared)} />;
   return <SplitGroup group={group} roll={roll} view={view} shared={shared} />;
+}, sameGroupProps);
+
+type CardEntry = Extract<OutlineEntry, { kind: "card" }>;
+
+function sameCardProps(
+  prev: Omit<GroupProps<never>, "group"> & { entry: CardEntry },
+  next: Omit<GroupProps<never>, "group"> & { entry: CardEntry },
+): boolean {
+  const a = prev.entry;
+  const b = next.entry;
+  return (
+    prev.view === next.view &&
+    prev.shared === next.shared &&
+    prev.roll.splits === next.roll.splits &&
+    prev.roll.cardDefaults === next.roll.cardDefaults &&
+    a.key === b.key &&
+    a.last === b.last &&
+    a.groups.length === b.groups.length &&
+    a.groups.every((g, i) => sameGroup(g, b.groups[i]))
+  );
 }
 
-function SharedCard({
+const SharedCard = memo(function SharedCard({
   entry,
   roll,
   view,
   shared,
 }: {
-  entry: Extract<OutlineEntry, { kind: "card" }>;
+  entry: CardEntry;
   roll: Roll;
   view: ViewState;
   shared: SharedProps;
@@ -501,7 +539,7 @@ function SharedCard({
       </div>
     </div>
   );
-}
+}, sameCardProps);
 
 // ---------------------------------------------------------------- the outline
 
@@ -539,26 +577,23 @@ interface ListState {
   shared: SharedProps;
 }
 
-// The list inside the drag context reads the roll from this store, so that a
-// keystroke redraws the list and the one changed section without the drag
-// context itself (which measures every droppable when it redraws).
-function listStore(initial: ListState) {
-  let state = initial;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => state,
-    set(next: ListState) {
-      state = next;
-      for (const l of [...listeners]) l();
-    },
-    subscribe(l: () => void) {
-      listeners.add(l);
-      return () => listeners.delete(l);
-    },
-  };
+// The sections of a roll by id, made once per roll.
+const byId = new WeakMap<Roll, ReadonlyMap<string, Block>>();
+function blocksById(roll: Roll): ReadonlyMap<string, Block> {
+  let map = byId.get(roll);
+  if (!map) {
+    map = new Map(roll.blocks.map((b) => [b.id, b]));
+    byId.set(roll, map);
+  }
+  return map;
 }
 
-type ListStore = ReturnType<typeof listStore>;
+// The list inside the drag context reads the roll from a store, so that a
+// keystroke redraws the list and the one changed section without the drag
+// context itself (which measures every droppable when it redraws).
+type ListStore = ViewStore<ListState>;
+
+const entriesPerRun = 20;
 
 function OutlineList({ store }: { store: ListStore }) {
   const { roll, view, shared } = useSyncExternalStore(store.subscribe, store.get, store.get);
@@ -568,19 +603,24 @@ function OutlineList({ store }: { store: ListStore }) {
   return (
     <>
       <SortableContext items={blockIds} strategy={verticalListSortingStrategy}>
-        {entries.map((entry) =>
-          entry.kind === "card" ? (
-            <SharedCard key={`card:${entry.key}`} entry={entry} roll={roll} view={view} shared={shared} />
-          ) : (
-            <GroupView
-              key={entry.group.kind === "block" ? entry.group.block.id : entry.group.splitId}
-              group={entry.group}
-              roll={roll}
-              view={view}
-              shared={shared}
-            />
-          ),
-        )}
+        {chunksOf(entries, entriesPerRun).map((run, i) => (
+          // Runs keep the page's layout of one section from walking every section of a long roll.
+          <div key={i} className="outline-run">
+            {run.map((entry) =>
+              entry.kind === "card" ? (
+                <SharedCard key={`card:${entry.key}`} entry={entry} roll={roll} view={view} shared={shared} />
+              ) : (
+                <GroupView
+                  key={entry.group.kind === "block" ? entry.group.block.id : entry.group.splitId}
+                  group={entry.group}
+                  roll={roll}
+                  view={view}
+                  shared={shared}
+                />
+              ),
+            )}
+          </div>
+        ))}
       </SortableContext>
       <DragOverlay dropAnimation={null} className="drag-overlay">
         {carried && (
@@ -640,6 +680,7 @@ export function CreditsOutline(props: OutlineProps) {
   }, []);
 
   const landed = useCallback((blockId: string, rowId: string) => {
+    revealItem(rowId);
     setExpanded((s) => (s.has(blockId) ? s : new Set([...s, blockId])));
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {
@@ -658,6 +699,7 @@ export function CreditsOutline(props: OutlineProps) {
     setExpanded((s) => (s.has(lintFocus.blockId) ? s : new Set([...s, lintFocus.blockId])));
     const { rowId, field } = lintFocus;
     if (!rowId) return;
+    revealItem(rowId);
     const frame = requestAnimationFrame(() =>
       requestAnimationFrame(() => {
         const row = document.getElementById(`row-${rowId}`);
@@ -674,17 +716,22 @@ export function CreditsOutline(props: OutlineProps) {
 
   const verifyRef = useRef(props.verify ?? null);
   verifyRef.current = props.verify ?? null;
+  const [blocks] = useState(() => viewStore(blocksById(roll)));
   const shared = useMemo<SharedProps>(
     () => ({
       getRoll: () => rollRef.current,
+      blocks,
       dispatch,
       toggle,
       onSelectBlock,
       rows: { getRoll: () => rollRef.current, dispatch, landed, modKey: props.modKey },
       verify: () => verifyRef.current,
     }),
-    [dispatch, toggle, onSelectBlock, landed, props.modKey],
+    [blocks, dispatch, toggle, onSelectBlock, landed, props.modKey],
   );
+
+  // The preview's playing marks go back on whatever this render drew anew.
+  useEffect(() => reapplyPlayingMarks());
 
   // Escape drops a held cut; so does a change after which none of its rows exist.
   useEffect(() => {
@@ -745,18 +792,24 @@ export function CreditsOutline(props: OutlineProps) {
     setPictureDrag(null);
   }, []);
 
-  const view: ViewState = {
-    expanded: searching ? searchSet : expanded,
-    toggle,
-    selectedBlockId,
-    lintBlockId: props.lintBlockId ?? null,
-    pictureDrag,
-    draggingId,
-  };
-  const listState: ListState = { roll, cardPages: props.cardPages, view, shared };
-  const [store] = useState(() => listStore(listState));
+  // The same view while none of it changes, so that a keystroke redraws only its own section.
+  const openSet = searching ? searchSet : expanded;
+  const lintBlockId = props.lintBlockId ?? null;
+  const view = useMemo<ViewState>(
+    () => ({ expanded: openSet, toggle, selectedBlockId, lintBlockId, pictureDrag, draggingId }),
+    [openSet, toggle, selectedBlockId, lintBlockId, pictureDrag, draggingId],
+  );
+  // The list draws from the roll as it last changed in anything but rows;
+  // a section whose rows changed draws again from the sections store alone.
+  const shape = useRef(roll);
+  if (!onlyRowsChanged(shape.current, roll)) shape.current = roll;
+  const listState: ListState = { roll: shape.current, cardPages: props.cardPages, view, shared };
+  const [store] = useState(() => viewStore(listState));
   useLayoutEffect(() => {
-    store.set(listState);
+    if (blocks.get() !== blocksById(roll)) blocks.set(blocksById(roll));
+    const was = store.get();
+    const same = (Object.keys(listState) as (keyof ListState)[]).every((k) => was[k] === listState[k]);
+    if (!same) store.set(listState);
   });
 
   // The same element while nothing of the drag itself changes: React then leaves the context alone.

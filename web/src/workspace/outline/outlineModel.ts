@@ -36,6 +36,22 @@ export function groupBlocks(group: OutlineGroup): Block[] {
   return group.kind === "block" ? [group.block] : group.blocks;
 }
 
+// Heights in pixels of an open section before it was first drawn: its head and
+// panel, and each credit row (a song's fields take several lines).
+const openChrome = 190;
+const otherPanel = 40;
+
+/** The height of one credit row of a section of this type, its gap included. */
+export function rowHeightOf(type: Block["type"]): number {
+  return type === "song" ? 200 : 35;
+}
+
+/** How tall an open section is likely to be, for the scroll height until it is drawn. */
+export function openBlockHeight(block: Block): number {
+  if (!("rows" in block)) return openChrome + otherPanel;
+  return openChrome + block.rows.length * rowHeightOf(block.type);
+}
+
 /** Split groups first, then runs of groups that share one card. */
 export function outlineEntries(blocks: readonly Block[]): OutlineEntry[] {
   const runs: OutlineGroup[][] = [];

@@ -7,8 +7,12 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useLayoutEffect,
+  useMemo,
   useRef,
   useState,
+  useSyncExternalStore,
+  type ReactNode,
   type ClipboardEvent as ReactClipboardEvent,
   type KeyboardEvent as ReactKeyboardEvent,
 } from "react";
@@ -34,8 +38,18 @@ import { HitMarksContext } from "./hitMarks";
 import { fieldPasteAction, pastedCredits, type PasteField } from "./fieldPaste";
 import { replaceWord, SpellMark, spellFixKey, useMisspelling } from "./spelling";
 import { cutCreditStore, useHeldCut } from "./cutCredit";
-import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
-import { creditText, mayReceive, pasteAboveAction, rowMoveAction, rowZoneAt, type RowTarget } from "./outlineModel";
+import { keyboardOptions, pointerOptions, useStableIds, viewStore, type ViewStore } from "./dragSetup";
+import { ChunkedList } from "../../ui/ChunkedList";
+import { reapplyPlayingMarks } from "../preview/playingMarks";
+import {
+  creditText,
+  mayReceive,
+  pasteAboveAction,
+  rowHeightOf,
+  rowMoveAction,
+  rowZoneAt,
+  type RowTarget,
+} from "./outlineModel";
 
 export type RowBlock = Extract<Block, { type: "pairs" | "names" | "song" }>;
 type AnyRow = PairRow | NameRow | SongRow;
@@ -231,7 +245,9 @@ const RowLine = memo(function RowLine({ blockId, blockType, row, cut, ctx }: Row
 
 /** Tab from a name goes to the first field of the next credit, past its grip; false on the last. */
 function focusNextRow(from: HTMLElement): boolean {
-  const next = from.closest(".erow")?.nextElementSibling;
+  const row = from.closest(".erow");
+  const rows = [...(row?.closest(".rows")?.querySelectorAll(".erow") ?? [])];
+  const next = rows[rows.indexOf(row!) + 1];
   const field = next?.querySelector<HTMLInputElement>("input");
   if (!field) return false;
   field.focus();
@@ -290,6 +306,37 @@ function markTarget(t: RowTarget | null) {
   el?.classList.add(`row-drop-${t.zone}`);
 }
 
+// A long section mounts only the rows near the view, a dozen at a time.
+const rowsPerChunk = 12;
+const rowKey = (row: AnyRow) => row.id;
+
+interface RowsView {
+  rows: AnyRow[];
+  rowIds: string[];
+  blockType: RowBlock["type"];
+  renderRow: (row: AnyRow) => ReactNode;
+  hold: boolean;
+}
+
+/** The rows inside the drag context, read from the editor's store so that a keystroke leaves the context alone. */
+function RowsList({ store }: { store: ViewStore<RowsView> }) {
+  const { rows, rowIds, blockType, renderRow, hold } = useSyncExternalStore(store.subscribe, store.get, store.get);
+  return (
+    <SortableContext items={rowIds} strategy={verticalListSortingStrategy}>
+      <ChunkedList
+        items={rows}
+        keyOf={rowKey}
+        size={rowsPerChunk}
+        estimate={rowHeightOf(blockType)}
+        renderItem={renderRow}
+        chunkClass="rows-chunk"
+        hold={hold}
+        onDrawn={reapplyPlayingMarks}
+      />
+    </SortableContext>
+  );
+}
+
 export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }) {
   const held = useHeldCut();
   const [dragging, setDragging] = useState<AnyRow | null>(null);
@@ -298,7 +345,29 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
   const listRef = useRef<HTMLDivElement>(null);
   const sensors = useSensors(useSensor(PointerSensor, pointerOptions), useSensor(KeyboardSensor, keyboardOptions));
   const rows = block.rows as AnyRow[];
+  const rowsRef = useRef(rows);
+  rowsRef.current = rows;
   const rowIds = useStableIds(rows.map((r) => r.id));
+  const blockId = block.id;
+  const blockType = block.type;
+  const renderRow = useCallback(
+    (row: AnyRow) => (
+      <RowLine
+        key={row.id}
+        blockId={blockId}
+        blockType={blockType}
+        row={row}
+        cut={!!held?.rowIds.includes(row.id)}
+        ctx={ctx}
+      />
+    ),
+    [blockId, blockType, held, ctx],
+  );
+  const view: RowsView = { rows, rowIds, blockType, renderRow, hold: dragging !== null };
+  const [store] = useState(() => viewStore(view));
+  useLayoutEffect(() => {
+    store.set(view);
+  });
 
   // The document's cut and paste commands reach a focused grip too.
   useEffect(() => {
@@ -308,8 +377,8 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
       const grip = (document.activeElement as HTMLElement | null)?.dataset?.grip;
       if (!grip || !el.contains(document.activeElement) || Date.now() - lastKeyAt < clipboardGuardMs) return;
       e.preventDefault();
-      if (kind === "cut") holdCut(ctx.getRoll(), block.id, grip);
-      else pasteAbove(ctx, block.id, grip);
+      if (kind === "cut") holdCut(ctx.getRoll(), blockId, grip);
+      else pasteAbove(ctx, blockId, grip);
     };
     const cut = onClip("cut");
     const paste = onClip("paste");
@@ -319,28 +388,25 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
       document.removeEventListener("cut", cut);
       document.removeEventListener("paste", paste);
     };
-  }, [ctx, block.id]);
+  }, [ctx, blockId]);
 
-  const onStart = useCallback(
-    (e: DragStartEvent) => {
-      const ev = e.activatorEvent as PointerEvent;
-      start.current = { x: ev.clientX ?? 0, y: ev.clientY ?? 0 };
-      target.current = null;
-      setDragging(rows.find((r) => r.id === e.active.id) ?? null);
-    },
-    [rows],
-  );
+  const onStart = useCallback((e: DragStartEvent) => {
+    const ev = e.activatorEvent as PointerEvent;
+    start.current = { x: ev.clientX ?? 0, y: ev.clientY ?? 0 };
+    target.current = null;
+    setDragging(rowsRef.current.find((r) => r.id === e.active.id) ?? null);
+  }, []);
 
   const onMove = useCallback(
     (e: DragMoveEvent) => {
       const x = start.current.x + e.delta.x;
       const y = start.current.y + e.delta.y;
-      const box = document.getElementById(`blk-${block.id}`)?.getBoundingClientRect();
+      const box = document.getElementById(`blk-${blockId}`)?.getBoundingClientRect();
       const inside = !!box && x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
-      target.current = inside ? null : rowDropTarget(ctx.getRoll(), block.id, x, y);
+      target.current = inside ? null : rowDropTarget(ctx.getRoll(), blockId, x, y);
       markTarget(target.current);
     },
-    [ctx, block.id],
+    [ctx, blockId],
   );
 
   const onEnd = useCallback(
@@ -359,11 +425,11 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
         return;
       }
       if (!e.over || e.over.id === id) return;
-      const from = rows.findIndex((r) => r.id === id);
-      const to = rows.findIndex((r) => r.id === e.over!.id);
-      if (from >= 0 && to >= 0) ctx.dispatch({ type: "reorderRows", blockId: block.id, from, to });
+      const from = rowsRef.current.findIndex((r) => r.id === id);
+      const to = rowsRef.current.findIndex((r) => r.id === e.over!.id);
+      if (from >= 0 && to >= 0) ctx.dispatch({ type: "reorderRows", blockId, from, to });
     },
-    [ctx, rows, block.id],
+    [ctx, blockId],
   );
 
   const onCancel = useCallback(() => {
@@ -372,8 +438,9 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
     setDragging(null);
   }, []);
 
-  return (
-    <div className="rows" ref={listRef}>
+  // The same element while nothing of the drag changes: React then leaves the context alone.
+  const dnd = useMemo(
+    () => (
       <DndContext
         sensors={sensors}
         collisionDetection={closestCenter}
@@ -382,18 +449,7 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
         onDragEnd={onEnd}
         onDragCancel={onCancel}
       >
-        <SortableContext items={rowIds} strategy={verticalListSortingStrategy}>
-          {rows.map((row) => (
-            <RowLine
-              key={row.id}
-              blockId={block.id}
-              blockType={block.type}
-              row={row}
-              cut={!!held?.rowIds.includes(row.id)}
-              ctx={ctx}
-            />
-          ))}
-        </SortableContext>
+        <RowsList store={store} />
         <DragOverlay dropAnimation={null} className="drag-overlay">
           {dragging && (
             <div className="carried-row">
@@ -405,7 +461,14 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
           )}
         </DragOverlay>
       </DndContext>
-      <button type="button" className="addrow" onClick={() => ctx.dispatch({ type: "addRow", blockId: block.id })}>
+    ),
+    [sensors, onStart, onMove, onEnd, onCancel, store, dragging],
+  );
+
+  return (
+    <div className="rows" ref={listRef}>
+      {dnd}
+      <button type="button" className="addrow" onClick={() => ctx.dispatch({ type: "addRow", blockId })}>
         + add row
       </button>
     </div>

@@ -547,7 +547,22 @@ function HeadingSource({ roll, block, dispatch }: { roll: Roll; block: Block; di
 export const departmentRuleNote =
   "Section headings are set to \u201cExcept departments\u201d in Global Styles \u203a Layout, and this heading names a department.";
 
-function HeadingSwitch({ roll, block, dispatch }: { roll: Roll; block: Block; dispatch: (a: RollAction) => void }) {
+interface HeadingSwitchProps {
+  roll: Roll;
+  block: Block;
+  dispatch: (a: RollAction) => void;
+}
+
+/** The switch reads the heading and the production's heading rule only: typing a credit leaves it alone. */
+const sameSwitch = (a: HeadingSwitchProps, b: HeadingSwitchProps) =>
+  a.dispatch === b.dispatch &&
+  a.roll.layout.showHeadings === b.roll.layout.showHeadings &&
+  a.block.id === b.block.id &&
+  a.block.type === b.block.type &&
+  a.block.heading === b.block.heading &&
+  a.block.showHeading === b.block.showHeading;
+
+const HeadingSwitch = memo(function HeadingSwitch({ roll, block, dispatch }: HeadingSwitchProps) {
   if (block.heading.trim() === "") return null;
   return (
     <div className="heading-switch">
@@ -571,7 +586,7 @@ function HeadingSwitch({ roll, block, dispatch }: { roll: Roll; block: Block; di
       )}
     </div>
   );
-}
+}, sameSwitch);
 
 /** Where the open sections of the outline read the open roll and its card pages. */
 export interface OutlineRollStore {

@@ -63,6 +63,7 @@ export function PreviewCentre(view: CentreView) {
     <div className="pv-centre">
       <PreviewPlayer
         roll={roll}
+        liveRoll={view.liveRoll}
         timeline={derived.timeline}
         markRef={(view.mark as LineRef | null) ?? null}
         showGuides={guides}

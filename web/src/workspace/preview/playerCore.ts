@@ -29,7 +29,23 @@ export interface PreviewPlayerProps {
   onToggleFullscreen?: () => void;
   leftControls?: ReactNode;
   dispatch?: (action: RollAction) => void;
+  /** The open roll at the moment a gesture reads it, where `roll` may lag behind typing elsewhere. */
+  liveRoll?: () => Roll;
   onPlaying?: (set: { blocks: string[]; rows: string[]; playing: boolean }) => void;
+}
+
+/** A ref whose value is the open roll when read: the live one where given, else the roll of the last render. */
+function useLiveRoll(roll: Roll, live: (() => Roll) | undefined): { readonly current: Roll } {
+  const last = useRef({ roll, live });
+  last.current = { roll, live };
+  return useMemo(
+    () => ({
+      get current() {
+        return last.current.live?.() ?? last.current.roll;
+      },
+    }),
+    [],
+  );
 }
 
 export function usePlayerCore(props: PreviewPlayerProps) {
@@ -38,8 +54,7 @@ export function usePlayerCore(props: PreviewPlayerProps) {
   const given = props.timeline;
   // Faces that arrive change the measuring, so the timeline is laid out again.
   const [relaid, setRelaid] = useState<{ given: Timeline | undefined; roll: Roll; timeline: Timeline } | null>(null);
-  const rollRef = useRef(roll);
-  rollRef.current = roll;
+  const rollRef = useLiveRoll(roll, props.liveRoll);
   useEffect(() => {
     if (fonts > 0) setRelaid({ given, roll: rollRef.current, timeline: buildTimeline(rollRef.current) });
     // Only a font arriving asks for this.

@@ -1,6 +1,7 @@
 // Marks the outline's blocks and rows that are on screen while the preview
 // plays or rests, and keeps the playing row in view unless the user is busy
 // in the list.
+import { revealItem } from "../../ui/ChunkedList";
 
 export interface PlayingSet {
   blocks: string[];
@@ -50,7 +51,16 @@ export function comfortablyVisible(top: number, bottom: number, listTop: number,
   return top >= listTop + sixth && Math.min(top + 40, bottom) <= listTop + listHeight - sixth;
 }
 
-function follow(set: PlayingSet): void {
+function follow(set: PlayingSet, drawn = false): void {
+  const rowId = set.rows[set.rows.length - 1];
+  // A row of a long section is drawn only near the view: it is drawn first, then followed.
+  if (!drawn && rowId !== undefined && !document.getElementById(`row-${rowId}`)) {
+    revealItem(rowId);
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => current.rows[current.rows.length - 1] === rowId && follow(set, true)),
+    );
+    return;
+  }
   const target =
     (set.rows.length > 0 ? document.getElementById(`row-${set.rows[set.rows.length - 1]}`) : null) ??
     (set.blocks.length > 0 ? document.getElementById(`blk-${set.blocks[0]}`) : null);
