@@ -69,3 +69,28 @@ export function beside(name, figure, baseline, goal) {
   const d = figure - baseline;
   return `${name}: ${figure.toFixed(1)} (baseline ${baseline.toFixed(1)}, ${d >= 0 ? "+" : ""}${d.toFixed(1)} over it; goal ${goal})`;
 }
+
+/**
+ * Milliseconds the main threads of the app's web processes have run on a
+ * processor so far (the scheduler's own count in nanoseconds). Unlike a wall
+ * clock it does not grow while a busy machine keeps the thread waiting, so the
+ * difference over an interaction is its cost on the page's thread.
+ */
+export function webMainThreadMs(app) {
+  const tree = children();
+  let ns = 0;
+  const walk = (pid) => {
+    for (const c of tree.get(pid) ?? []) {
+      if (c.comm.startsWith("WebKitWebProc")) {
+        try {
+          ns += Number(readFileSync(`/proc/${c.pid}/task/${c.pid}/schedstat`, "utf8").split(" ")[0]);
+        } catch {
+          // it ended meanwhile
+        }
+      }
+      walk(c.pid);
+    }
+  };
+  walk(app.driver.pid);
+  return ns / 1e6;
+}
