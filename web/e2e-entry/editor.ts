@@ -15,6 +15,7 @@ import { rowRenderCount } from "../src/workspace/outline/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { findingsRuns } from "../src/workspace/compliance/useOpenFindings";
 import { largeRoll } from "./largeRoll";
+import { bareInput } from "./bareInput";
 import { registerWordListLoader } from "../src/lexicon/spell";
 import { searchOutline, timeOfHit } from "../src/lexicon/search";
 import { readSystemWordList } from "../src/store/wordList";
@@ -110,14 +111,7 @@ async function typing(count: number, selector: string, intervalMs: number, nth =
 
 // A plain input outside the editor, on the same page: the yardstick for typing.
 function bareField(): string {
-  let el = document.getElementById("e2e-bare-input") as HTMLInputElement | null;
-  if (!el) {
-    el = document.createElement("input");
-    el.id = "e2e-bare-input";
-    el.style.cssText = "position:fixed;left:8px;bottom:8px;z-index:9999;width:200px";
-    document.body.append(el);
-  }
-  el.value = "";
+  bareInput().value = "";
   return "#e2e-bare-input";
 }
 

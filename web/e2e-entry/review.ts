@@ -120,13 +120,11 @@ async function idle(): Promise<number> {
 }
 
 async function timed(click: () => void) {
-  (globalThis as any).__log = []; (globalThis as any).__rows = 0;
   const t = performance.now();
   flushSync(click);
   const js = performance.now() - t;
-  (globalThis as any).__last = ((globalThis as any).__log as [string, number][]).map(([k, x]) => `${k}@${(x - t).toFixed(1)}`).join(" ") + ` rows=${(globalThis as any).__rows}`;
   const ms = (await nextFrame()) - t;
-  return { log: (globalThis as any).__last, ms, js, rows: mounted!.host.querySelectorAll(".intake-person").length };
+  return { ms, js, rows: mounted!.host.querySelectorAll(".intake-person").length };
 }
 
 /** Unticks (or ticks again) the i-th person in view: ms to the painted frame and its script. */

@@ -9,6 +9,7 @@ import { readSystemWordList } from "../src/store/wordList";
 import { rowRenderCount } from "../src/workspace/outline/rowsEditor";
 import { mountEditor } from "./editorMount";
 import { largeRoll } from "./largeRoll";
+import { bareInput } from "./bareInput";
 import sheetSheet from "../src/sheet/sheet.css?inline";
 
 const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(() => r(performance.now())));
@@ -74,13 +75,7 @@ async function type(i: number): Promise<number> {
 
 /** One character typed into a plain input over the sheet, the yardstick of typing: ms to the next frame. */
 async function typeBare(): Promise<number> {
-  let el = document.getElementById("e2e-bare-input") as HTMLInputElement | null;
-  if (!el) {
-    el = document.createElement("input");
-    el.id = "e2e-bare-input";
-    el.style.cssText = "position:fixed;left:8px;bottom:8px;z-index:9999;width:200px";
-    document.body.append(el);
-  }
+  const el = bareInput();
   el.focus();
   await frames(2);
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
