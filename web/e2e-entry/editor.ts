@@ -15,6 +15,7 @@ import { rowRenderCount } from "../src/workspace/outline/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { findingsRuns } from "../src/workspace/compliance/useOpenFindings";
 import { largeRoll } from "./largeRoll";
+import { bareInput } from "./bareInput";
 import { registerWordListLoader } from "../src/lexicon/spell";
 import { searchOutline, timeOfHit } from "../src/lexicon/search";
 import { readSystemWordList } from "../src/store/wordList";
@@ -110,14 +111,7 @@ async function typing(count: number, selector: string, intervalMs: number, nth =
 
 // A plain input outside the editor, on the same page: the yardstick for typing.
 function bareField(): string {
-  let el = document.getElementById("e2e-bare-input") as HTMLInputElement | null;
-  if (!el) {
-    el = document.createElement("input");
-    el.id = "e2e-bare-input";
-    el.style.cssText = "position:fixed;left:8px;bottom:8px;z-index:9999;width:200px";
-    document.body.append(el);
-  }
-  el.value = "";
+  bareInput().value = "";
   return "#e2e-bare-input";
 }
 
@@ -209,58 +203,6 @@ function pictureOnScreen(pictureId: string) {
 
 const framesDrawn = () => frameCounter.drawn;
 
-// Typing in sheet mode: a name cell opened for editing, one character typed
-// (until the next frame), then Enter (until the grid shows the committed text).
-async function sheetTyping(count: number) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  const down = (el: Element) =>
-    el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 }));
-  const typed: number[] = [];
-  const committed: number[] = [];
-  const idle: number[] = [];
-  for (let i = 0; i < 20; i++) {
-    const t = performance.now();
-    idle.push((await nextFrame()) - t);
-  }
-  for (let i = 0; i < count; i++) {
-    const cells = [...document.querySelectorAll(".sg-cell.sg-name.editable")];
-    const cell = cells[4 + (i % 6)];
-    const r = (cell as HTMLElement).dataset.r;
-    down(cell);
-    await nextFrame();
-    // A second press edits (the first may already have been one, after Enter moved here).
-    const again = document.querySelector(`.sg-cell.sg-name[data-r="${r}"]`);
-    if (again) down(again);
-    await nextFrame();
-    const input = document.querySelector<HTMLInputElement>(".sg-edit");
-    if (!input)
-      throw new Error(
-        `no cell editor at ${i}: ${r} ${document.querySelector(".sg-cell.active")?.getAttribute("data-r")} ${document.querySelector(".sg-cell.active")?.getAttribute("data-c")}`,
-      );
-    const text = `${input.value} k${i}`;
-    const t0 = performance.now();
-    setter.call(input, text);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-    typed.push((await nextFrame()) - t0);
-    const t1 = performance.now();
-    input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-    let shown = performance.now();
-    while (document.querySelector(`.sg-cell.sg-name[data-r="${r}"]`)?.textContent !== text && shown - t1 < 5000)
-      shown = await nextFrame();
-    committed.push(shown - t1);
-    // The editor's layout follows a pause in the changes; let it finish before the next key.
-    await new Promise((res) => setTimeout(res, 1200));
-  }
-  return {
-    idle,
-    typed,
-    committed,
-    rows: document.querySelectorAll(".sg-num").length,
-    lines: document.querySelectorAll(".sg-line").length,
-    last: Number([...document.querySelectorAll(".sg-num")].at(-1)?.textContent),
-  };
-}
-
 // The times the search's hits are on screen, from the editor's own timeline.
 function hitTimes(query: string) {
   const tl = centre!.derived.timeline;
@@ -282,6 +224,5 @@ Object.assign(globalThis, {
     pictureOnScreen,
     framesDrawn,
     hitTimes,
-    sheetTyping,
   },
 });

@@ -210,6 +210,7 @@ export function EditorScreen({
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const closeSheet = useCallback(() => setSheetOpen(false), []);
   // Under the sheet mode nothing of the editor shows, so its layout waits for the sheet to close.
   const settled = useSettled(roll, sheetOpen);
   const derived = useDerived(settled);
@@ -570,7 +571,7 @@ export function EditorScreen({
           name={name}
           productionId={project.id}
           dispatch={dispatch}
-          onClose={() => setSheetOpen(false)}
+          onClose={closeSheet}
           verify={verify.handle}
           account={account}
         />
