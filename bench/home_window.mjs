@@ -23,16 +23,21 @@ const probe = (app, name, ...args) => probeOf(app, "orvaneHome", name, ...args);
 // The page's start-up marks, once the list and app_ready are both there.
 const startMarks = `
   const at = (n) => performance.getEntriesByName(n)[0]?.startTime;
-  const m = { list: at("home-list"), ready: at("app_ready"), band: at("band-preview"),
-              rows: document.querySelectorAll('.home-row').length };
+  const m = { list: at("home-list"), ready: at("app_ready"), band: at("band-preview") ?? null,
+              featured: document.querySelector('.band') !== null, rows: document.querySelectorAll('.home-row').length };
   return m.list !== undefined && m.ready !== undefined ? m : null;`;
 
 async function start(options) {
   const app = await App.launch({ ...options, ready: false });
   await app.setScriptTimeout(600000);
   const m = await app.waitFor(() => app.execute(startMarks), { timeout: 30000 });
-  // app_ready from the page: the band's own signal came first.
-  return { ...m, fromBand: m.band !== undefined && m.band <= m.ready, mb: webProcessMb(app), app };
+  // From the page: nothing featured, or the band's own signal came first.
+  const from = !m.featured
+    ? "nothing featured"
+    : m.band !== null && m.band <= m.ready
+      ? "the band"
+      : "the fallback timer";
+  return { ...m, from, mb: webProcessMb(app), app };
 }
 
 try {
@@ -68,8 +73,8 @@ try {
 
   console.log(`stored productions: 1000 (999 essentials rolls, 1 UHD roll with every department, featured)`);
   const told = (m) =>
-    `list drawn ${f(m.list)} ms, app_ready ${f(m.ready)} ms (${m.fromBand ? "from the band" : "from the fallback timer"}), ` +
-    `band drawn ${m.band == null ? "not yet" : `${f(m.band)} ms`} after the page's start; ${m.rows} rows drawn`;
+    `list drawn ${f(m.list)} ms, app_ready ${f(m.ready)} ms (from ${m.from}), ` +
+    `band drawn ${m.band === null ? "not yet" : `${f(m.band)} ms`} after the page's start; ${m.rows} rows drawn`;
   for (const [k, m] of bare.entries()) console.log(`empty data folder, start ${k + 1}: ${told(m)}`);
   for (const [k, m] of starts.entries()) console.log(`1,000 productions, start ${k + 1}: ${told(m)}`);
   console.log(`1,000 productions, the listing index removed first: ${told(unindexed)}`);
@@ -89,7 +94,7 @@ try {
       median(starts.map((m) => m.ready)),
       median(bare.map((m) => m.ready)),
       "< 1500, from the page",
-    ) + `; from the band in ${starts.filter((m) => m.fromBand).length} of ${starts.length} starts`,
+    ) + `; from the band in ${starts.filter((m) => m.from === "the band").length} of ${starts.length} starts`,
   );
   console.log(
     `web process resident memory MB: empty data folder ${f(median(bare.map((m) => m.mb)))}, ` +

@@ -15,11 +15,6 @@ export interface BandPictureProps {
   onDone: () => void;
 }
 
-function afterPaint(): Promise<void> {
-  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
-  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-}
-
 /** The canvas's pixel size for its element now; null while it has no size. */
 function sizeOf(el: HTMLCanvasElement | null): Size | null {
   if (!el) return null;
@@ -64,9 +59,7 @@ export function BandPicture({ id, updatedAt, name, onTiming, onDone }: BandPictu
     let mine: BandDrawing | null = null;
     painted.current = null;
     setDrawn(false);
-    // The list paints first.
-    afterPaint()
-      .then(() => bandFrames())
+    bandFrames()
       .then((frames) => {
         if (cancelled) throw new PreviewCancelled();
         // A canvas with no size yet gets a pixel; the resize fits it properly.

@@ -9,6 +9,7 @@ import { cloudConfigured, lastSeasonEpisode, rememberSeasonEpisode, siteBase } f
 import { hostedHomeDeps } from "./hostedHome";
 import { gridIcon, plusIcon, trashIcon } from "../ui/icons";
 import { BandPicture } from "./BandPicture";
+import { bandFrames } from "./bandClient";
 import { DamagedFiles } from "./DamagedFiles";
 import type { PreviewTiming } from "./bandPreview";
 import { useHomeCloudState } from "./homeCloud";
@@ -75,6 +76,19 @@ export function HomeScreen(props: HomeScreenProps) {
   const [timing, setTiming] = useState<{ key: string; t: PreviewTiming } | null>(null);
   const [previewDone, setPreviewDone] = useState<string | null>(null);
   const [blurIn] = useState(() => !titleShown);
+
+  // The band's worker starts while the list is read.
+  useEffect(() => {
+    let release: (() => void) | null = null;
+    let gone = false;
+    void bandFrames().then((frames) => {
+      if (!gone) release = frames.hold();
+    });
+    return () => {
+      gone = true;
+      release?.();
+    };
+  }, []);
 
   const updateTrash = useCallback((next: Map<string, number>) => {
     saveTrash(next);

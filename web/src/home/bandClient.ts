@@ -34,6 +34,8 @@ export interface BandDrawing {
 
 export interface BandFrames {
   draw(id: string, size: Size, onTiming: (t: PreviewTiming) => void): BandDrawing;
+  /** Readies the drawing before the band asks for it; the function lets go. */
+  hold(): () => void;
 }
 
 interface Waiting {
@@ -131,13 +133,27 @@ export function createBandFrames(makeWorker: () => Worker, faces: () => FaceSour
     return w;
   };
 
-  const ask = (request: Exclude<BandRequest, RelayAnswer>, onTiming?: (t: PreviewTiming) => void) =>
+  // Its frame, fonts and layout go with the worker while no band is shown or readied.
+  const letGo = () => {
+    if (--users === 0) stop(new PreviewCancelled());
+  };
+
+  const ask = (request: Exclude<BandRequest, RelayAnswer | { kind: "faces" }>, onTiming?: (t: PreviewTiming) => void) =>
     new Promise<FittedFrame>((resolve, reject) => {
       waiting.set(request.seq, { resolve, reject, onTiming });
       started().postMessage(request);
     });
 
   return {
+    hold() {
+      started().postMessage({ kind: "faces", faces: newFaces() } satisfies BandRequest);
+      users++;
+      let held = true;
+      return () => {
+        if (held) letGo();
+        held = false;
+      };
+    },
     draw(id, size, onTiming) {
       // Throws here, not later, when no worker can be made.
       started();
@@ -160,8 +176,7 @@ export function createBandFrames(makeWorker: () => Worker, faces: () => FaceSour
             waiting.get(s)?.reject(new PreviewCancelled());
             waiting.delete(s);
           }
-          // Its frame, fonts and layout go with the worker while no band is shown.
-          if (--users === 0) stop(new PreviewCancelled());
+          letGo();
         },
       };
     },
@@ -189,11 +204,19 @@ export const pageBandFrames: BandFrames = {
       },
     };
   },
+  hold: () => () => {},
 };
 
 /** Drawn on a worker, or on the page where no worker can be made. */
 export function withPageFallback(onWorker: BandFrames): BandFrames {
   return {
+    hold() {
+      try {
+        return onWorker.hold();
+      } catch {
+        return () => {};
+      }
+    },
     draw(id, size, onTiming) {
       try {
         return onWorker.draw(id, size, onTiming);

@@ -19,6 +19,8 @@ export type RelayAnswer =
   | { kind: "relayed"; relay: number; error: string };
 
 export type BandRequest =
+  /** Faces the page has; the worker starts on the fallback family's at once. */
+  | { kind: "faces"; faces: FaceSource[] }
   | { kind: "draw"; seq: number; id: string; faces: FaceSource[]; width: number; height: number }
   /** `of`: the draw whose frame is fitted again. */
   | { kind: "fit"; seq: number; of: number; width: number; height: number }

@@ -65,10 +65,10 @@ function offer(faces: readonly FaceSource[]): void {
   for (const f of faces) offered.set(f.family, [...(offered.get(f.family) ?? []), f]);
 }
 
-async function loadFaces(roll: Roll): Promise<void> {
+/** Makes the families' faces; answers whether any was new. */
+async function makeFaces(families: Iterable<string>): Promise<boolean> {
   const fonts = scope.fonts;
-  if (!fonts || typeof FontFace === "undefined") return;
-  const families = new Set([...rollFontFamilies(roll), rollFallbackFamily]);
+  if (!fonts || typeof FontFace === "undefined") return false;
   const wanted = [...families].flatMap((family) => offered.get(family) ?? []);
   const fresh = wanted.filter((f) => !made.has(f));
   for (const f of fresh) {
@@ -82,10 +82,14 @@ async function loadFaces(roll: Roll): Promise<void> {
     );
   }
   await Promise.all(wanted.map((f) => made.get(f)));
-  if (fresh.length > 0) forgetMeasuredWidths();
+  return fresh.length > 0;
+}
+
+async function loadFaces(roll: Roll): Promise<void> {
+  if (await makeFaces([...rollFontFamilies(roll), rollFallbackFamily])) forgetMeasuredWidths();
   // Installed families, and those the host has bytes of, as the page loads them.
   await ensureFonts(rollFontFamilies(roll));
-  await fonts.ready;
+  await scope.fonts?.ready;
 }
 
 // Pictures inline in the file are drawn from their data; the page stores them when it opens the production.
@@ -108,7 +112,7 @@ async function fitted(seq: number, frame: Bitmap, width: number, height: number)
   scope.postMessage({ seq, frame: copy, box }, [copy]);
 }
 
-async function answer(request: Exclude<BandRequest, RelayAnswer>): Promise<void> {
+async function answer(request: Exclude<BandRequest, RelayAnswer | { kind: "faces" }>): Promise<void> {
   const { seq } = request;
   try {
     if (request.kind === "fit") {
@@ -133,6 +137,11 @@ async function answer(request: Exclude<BandRequest, RelayAnswer>): Promise<void>
 }
 
 scope.onmessage = (e) => {
-  if (e.data.kind === "relayed") relayedAnswer(e.data);
-  else void answer(e.data);
+  const request = e.data;
+  if (request.kind === "relayed") relayedAnswer(request);
+  else if (request.kind === "faces") {
+    // Every roll may fall back to the shipped family: its faces load before any roll is asked for.
+    offer(request.faces);
+    void makeFaces([rollFallbackFamily]).then((fresh) => fresh && forgetMeasuredWidths());
+  } else void answer(request);
 };
