@@ -208,20 +208,20 @@ export const pageBandFrames: BandFrames = {
 };
 
 /** Drawn on a worker, or on the page where no worker can be made. */
-export function withPageFallback(onWorker: BandFrames): BandFrames {
+export function withPageFallback(onWorker: BandFrames, onPage: BandFrames = pageBandFrames): BandFrames {
   return {
     hold() {
       try {
         return onWorker.hold();
       } catch {
-        return () => {};
+        return onPage.hold();
       }
     },
     draw(id, size, onTiming) {
       try {
         return onWorker.draw(id, size, onTiming);
       } catch {
-        return pageBandFrames.draw(id, size, onTiming);
+        return onPage.draw(id, size, onTiming);
       }
     },
   };
