@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -61,6 +62,8 @@ int main() {
     fsutil::write_atomic(file, text, [](fsutil::WriteStep) { return std::error_code{}; });
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
+  // Left by another session: changed more than a second before anything lists them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   auto t0 = std::chrono::steady_clock::now();
   auto listed = projects::list_projects();
   double cold = ms_since(t0);

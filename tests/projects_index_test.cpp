@@ -138,34 +138,42 @@ TEST(ProjectsIndex, AnIndexThatCannotBeWrittenLeavesTheListingWhole) {
   EXPECT_TRUE(fs::is_directory(index_file()));
 }
 
-TEST(ProjectsIndex, AnEntryStandsForItsFileWhileTheFileKeepsItsStamp) {
-  TempHome home;
-  fs::path file = folder() / "a.orvane";
-  write_old(file, production("a", "Alpha"));
-  auto stamp = fs::last_write_time(file);
-  ASSERT_EQ(listed(), (std::vector<std::string>{"a=Alpha/1"}));
-  projects::forget_listing();
-  // Rewritten in place to the same size and given its old time back: the new run does not read it.
-  write_file(file, production("a", "Omega"));
-  fs::last_write_time(file, stamp);
-  EXPECT_EQ(listed(), (std::vector<std::string>{"a=Alpha/1"}));
-  // Any other time, and it does.
-  fs::last_write_time(file, stamp + std::chrono::seconds(1));
-  EXPECT_EQ(listed(), (std::vector<std::string>{"a=Omega/1"}));
-}
-
-TEST(ProjectsIndex, AFileRewrittenInTheTickItWasReadInIsReadAgain) {
-  TempHome home;
-  fs::path file = folder() / "a.orvane";
-  // Written now, so a rewrite in the clock's same tick keeps every part of the stamp.
-  write_file(file, production("a", "Alpha"));
-  auto stamp = fs::last_write_time(file);
-  ASSERT_EQ(listed(), (std::vector<std::string>{"a=Alpha/1"}));
-  write_file(file, production("a", "Omega"));
-  fs::last_write_time(file, stamp);
-  EXPECT_EQ(listed(), (std::vector<std::string>{"a=Omega/1"}));
-  projects::forget_listing();
-  EXPECT_EQ(listed(), (std::vector<std::string>{"a=Omega/1"}));
+TEST(ProjectsIndex, AnEntryStandsForItsFileOnlyWhileTheFileKeepsTheStampItWasReadAt) {
+  // The index of a listing made as if the file had been read at `read_after` past its last change,
+  // with the name it gave told as "Told".
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds read_after;
+    std::function<void(json& stamp)> change;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"read well after its last change, unchanged since", std::chrono::seconds(2), [](json&) {}, "a=Told/1"},
+      // A write in the same tick as that read would have kept the stamp.
+      {"read within a second of its last change", std::chrono::milliseconds(500), [](json&) {}, "a=Alpha/1"},
+      {"another size since", std::chrono::seconds(2), [](json& s) { s[2] = s[2].get<std::uint64_t>() + 1; },
+       "a=Alpha/1"},
+      {"written since", std::chrono::seconds(2), [](json& s) { s[3] = s[3].get<std::int64_t>() - 1; }, "a=Alpha/1"},
+      {"its permissions changed since", std::chrono::seconds(2), [](json& s) { s[4] = s[4].get<std::int64_t>() - 1; },
+       "a=Alpha/1"},
+      {"another file in its place", std::chrono::seconds(2), [](json& s) { s[1] = s[1].get<std::uint64_t>() + 1; },
+       "a=Alpha/1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    write_old(folder() / "a.orvane", production("a", "Alpha"));
+    ASSERT_EQ(listed(), (std::vector<std::string>{"a=Alpha/1"}));
+    projects::forget_listing();
+    json index = json::parse(slurp_file(index_file()));
+    json& entry = index["files"]["a.orvane"];
+    entry["meta"][1] = "Told";
+    auto last_change = std::max(entry["stamp"][3].get<std::int64_t>(), entry["stamp"][4].get<std::int64_t>());
+    entry["read"] = last_change + std::chrono::nanoseconds(c.read_after).count();
+    c.change(entry["stamp"]);
+    write_file(index_file(), index.dump());
+    EXPECT_EQ(listed(), std::vector<std::string>{c.want});
+  }
 }
 
 TEST(ProjectsIndex, WhatTheStoreSavedIsListedByTheNextRunAsSaved) {

@@ -24,18 +24,19 @@
 
 namespace orvane::fsutil {
 
+// The change time too: a file whose permissions changed (and so may read now) is read again.
 struct FileStamp {
   std::uint64_t dev = 0, ino = 0, size = 0;
-  std::int64_t mtime_ns = 0;
+  std::int64_t mtime_ns = 0, ctime_ns = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
 inline std::optional<FileStamp> stamp_of(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
   return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                   static_cast<std::uint64_t>(st.st_size),
-                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+                   static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
 }
 
 // Wall-clock nanoseconds, the clock file stamps are taken from.
@@ -56,8 +57,8 @@ struct Known {
   std::int64_t read_ns = 0;
   std::optional<Meta> meta;
 
-  // Read well after the file was last written, so the stamp tells any later change.
-  bool settled() const { return read_ns == kOwnWrite || stamp.mtime_ns <= read_ns - kRacyNs; }
+  // Read well after the file was last changed, so the stamp tells any later change.
+  bool settled() const { return read_ns == kOwnWrite || std::max(stamp.mtime_ns, stamp.ctime_ns) <= read_ns - kRacyNs; }
   // Whether what was read still stands for the file, now stamped `now`.
   bool holds_for(const FileStamp& now) const { return stamp == now && settled(); }
 };

@@ -24,7 +24,7 @@ ProjectMeta meta_of(const json& j) {
 
 json entry_json(const fsutil::Known<FileRead>& k) {
   const auto& s = k.stamp;
-  json e = {{"stamp", {s.dev, s.ino, s.size, s.mtime_ns}}, {"read", k.read_ns}};
+  json e = {{"stamp", {s.dev, s.ino, s.size, s.mtime_ns, s.ctime_ns}}, {"read", k.read_ns}};
   if (k.meta && k.meta->meta) e["meta"] = meta_json(*k.meta->meta);
   if (k.meta && k.meta->damage) e["damage"] = json::array({k.meta->damage->problem, k.meta->damage->name});
   return e;
@@ -33,7 +33,7 @@ json entry_json(const fsutil::Known<FileRead>& k) {
 fsutil::Known<FileRead> entry_of(const json& e, const fs::path& file) {
   const auto& s = e.at("stamp");
   fsutil::Known<FileRead> k{{s.at(0).get<std::uint64_t>(), s.at(1).get<std::uint64_t>(), s.at(2).get<std::uint64_t>(),
-                             s.at(3).get<std::int64_t>()},
+                             s.at(3).get<std::int64_t>(), s.at(4).get<std::int64_t>()},
                             e.at("read").get<std::int64_t>(),
                             std::nullopt};
   if (e.contains("meta"))
@@ -95,8 +95,9 @@ std::uint64_t fingerprint(const Listing& listing) {
     if (!fsutil::is_utf8(name)) continue;
     std::uint64_t h = mix(std::hash<std::string>{}(name));
     // Settled rather than the time read: a file stamped in the future is read every time, but written once.
-    for (std::uint64_t v : {k.stamp.dev, k.stamp.ino, k.stamp.size, static_cast<std::uint64_t>(k.stamp.mtime_ns),
-                            std::uint64_t{k.settled()}, std::uint64_t{k.meta.has_value()}})
+    for (std::uint64_t v :
+         {k.stamp.dev, k.stamp.ino, k.stamp.size, static_cast<std::uint64_t>(k.stamp.mtime_ns),
+          static_cast<std::uint64_t>(k.stamp.ctime_ns), std::uint64_t{k.settled()}, std::uint64_t{k.meta.has_value()}})
       h = mix(h ^ v);
     sum += h;
   }
