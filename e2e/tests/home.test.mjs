@@ -135,14 +135,14 @@ export const tests = [
 
 export const standalone = [
   {
-    name: "home: the band's frame drawn off the page's thread has the pixels of the frame the page draws",
+    name: "home: the band's frame drawn off the page's thread, and fitted again to a new size, has the pixels of the frame the page draws",
     async run() {
       const app = await App.launch();
       try {
         await app.setScriptTimeout(120000);
         await loadBundle(app, "home", "orvaneHome");
         const compared = await probeOf(app, "orvaneHome", "compareBand");
-        assert.equal(compared.length, 2);
+        assert.equal(compared.length, 4);
         for (const c of compared) {
           assert.ok(c.pixels > 0 && c.lit > 1000, `${c.id}: a frame was drawn (${c.lit} of ${c.pixels} pixels lit)`);
           assert.equal(c.differ, 0, `${c.id}: ${c.differ} channel values differ, by up to ${c.most}`);

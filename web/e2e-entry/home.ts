@@ -97,27 +97,42 @@ async function pixels(f: FittedFrame): Promise<Uint8ClampedArray> {
   return ctx.getImageData(0, 0, f.box.width, f.box.height).data;
 }
 
-/** Each pixel roll's band frame, drawn on a worker and on the page: how many pixels differ, and by how much. */
+/** Each pixel roll's band frame, drawn on a worker and on the page, then fitted again to another size: how many pixels differ, and by how much. */
 async function compareBand(): Promise<{ id: string; pixels: number; lit: number; differ: number; most: number }[]> {
   const out = [];
   for (const [k, roll] of (await pixelRolls()).entries()) {
     const id = `pixels-${k}`;
     await saveProduction({ id, name: `Pixels ${k}`, updatedAt: Date.now(), roll });
-    const size = { width: 1000, height: 560 };
-    const worker = createBandFrames(makeBandWorker).draw(id, size, () => {});
-    const a = await pixels(await worker.first);
+    // Drawn, then fitted again for a band that resized.
+    const sizes = [
+      { width: 1000, height: 560 },
+      { width: 620, height: 480 },
+    ];
+    const worker = createBandFrames(makeBandWorker).draw(id, sizes[0], () => {});
+    const page = pageBandFrames.draw(id, sizes[0], () => {});
+    const drawn = [
+      [await pixels(await worker.first), await pixels(await page.first)],
+      [await pixels(await worker.refit(sizes[1])), await pixels(await page.refit(sizes[1]))],
+    ];
     worker.close();
-    const b = await pixels(await pageBandFrames.draw(id, size, () => {}).first);
-    let differ = 0;
-    let most = 0;
-    let lit = 0;
-    for (let i = 0; i < a.length; i++) {
-      const d = Math.abs(a[i] - b[i]);
-      if (d > 0) differ++;
-      most = Math.max(most, d);
-      if (i % 4 === 3 && a[i] > 0) lit++;
+    for (const [n, [a, b]] of drawn.entries()) {
+      let differ = 0;
+      let most = 0;
+      let lit = 0;
+      for (let i = 0; i < a.length; i++) {
+        const d = Math.abs(a[i] - b[i]);
+        if (d > 0) differ++;
+        most = Math.max(most, d);
+        if (i % 4 === 3 && a[i] > 0) lit++;
+      }
+      out.push({
+        id: `${id} at ${sizes[n].width} × ${sizes[n].height}`,
+        pixels: a.length === b.length ? a.length / 4 : -1,
+        lit,
+        differ,
+        most,
+      });
     }
-    out.push({ id, pixels: a.length === b.length ? a.length / 4 : -1, lit, differ, most });
   }
   return out;
 }

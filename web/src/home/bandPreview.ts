@@ -66,13 +66,20 @@ export class PreviewCancelled extends Error {
   }
 }
 
-/** Draws the production's preview frame at full size; throws PreviewCancelled once the band moved on. */
-export async function drawPreviewFrame(
+/** What the frame is drawn from: the laid-out roll, its pictures and the frame's number. */
+export interface PreparedFrame {
+  timeline: Timeline;
+  pictures: PictureMap;
+  frame: number;
+}
+
+/** Reads and lays out the production for its preview frame; throws PreviewCancelled once the band moved on. */
+export async function preparePreviewFrame(
   deps: BandPreviewDeps,
   id: string,
   cancelled: () => boolean,
   onTiming?: (t: PreviewTiming) => void,
-): Promise<Bitmap> {
+): Promise<PreparedFrame> {
   const check = () => {
     if (cancelled()) throw new PreviewCancelled();
   };
@@ -88,9 +95,24 @@ export async function drawPreviewFrame(
   onTiming?.({ duration: timeline.totalDuration, fps: timeline.fps });
   const pictures = await deps.pictures(roll);
   check();
-  const { canvas, context } = deps.surface(timeline.width, timeline.height);
-  drawFrame(context, timeline, previewFrame(timeline, roll), pictures);
+  return { timeline, pictures, frame: previewFrame(timeline, roll) };
+}
+
+/** The prepared frame drawn at the roll's full output size. */
+export function drawPrepared(deps: Pick<BandPreviewDeps, "surface">, p: PreparedFrame): Bitmap {
+  const { canvas, context } = deps.surface(p.timeline.width, p.timeline.height);
+  drawFrame(context, p.timeline, p.frame, p.pictures);
   return canvas;
+}
+
+/** Draws the production's preview frame at full size; throws PreviewCancelled once the band moved on. */
+export async function drawPreviewFrame(
+  deps: BandPreviewDeps,
+  id: string,
+  cancelled: () => boolean,
+  onTiming?: (t: PreviewTiming) => void,
+): Promise<Bitmap> {
+  return drawPrepared(deps, await preparePreviewFrame(deps, id, cancelled, onTiming));
 }
 
 /** The frame fitted into a canvas of that size: the copy to draw and where. */

@@ -1,16 +1,24 @@
 // The featured band's worker: reads the production, lays out its timeline and
 // draws its frame at full size through the same functions the page uses, then
 // hands the page a copy already fitted to the band, so the page only shows it.
-// The frame drawn last stays here for the band's resizes.
+// The laid-out roll of the frame shown stays here to draw it again when the
+// band resizes; the full-size frame does not.
 import { setMeasureContext, forgetMeasuredWidths, type MeasureContext } from "../layout/measure";
 import { buildTimeline } from "../layout/timeline";
 import { rollFallbackFamily } from "../model/styles";
 import { ensureFonts, rollFontFamilies, type FaceSource } from "../render/fonts";
 import { installAssetReader, loadRollImages } from "../render/pictures";
-import type { Bitmap } from "../render/resample";
 import { defaultProductionDeps, productionStore } from "../store/productions";
 import type { Roll } from "../model/roll";
-import { drawPreviewFrame, fitFrame, offscreenSurface, PreviewCancelled, type BandPreviewDeps } from "./bandPreview";
+import {
+  drawPrepared,
+  fitFrame,
+  offscreenSurface,
+  preparePreviewFrame,
+  PreviewCancelled,
+  type BandPreviewDeps,
+  type PreparedFrame,
+} from "./bandPreview";
 import type { BandReply, BandRequest, RelayAnswer, RelayAsk } from "./bandWire";
 
 interface WorkerScope {
@@ -104,12 +112,16 @@ const deps: BandPreviewDeps = {
 };
 
 let latest = -1;
-let shown: { seq: number; frame: Bitmap } | null = null;
+// What the frame shown was drawn from; the full-size frame itself is let go once fitted.
+let shown: { seq: number; prepared: PreparedFrame } | null = null;
 
-async function fitted(seq: number, frame: Bitmap, width: number, height: number): Promise<void> {
+async function fitted(seq: number, prepared: PreparedFrame, width: number, height: number): Promise<void> {
+  const frame = drawPrepared(deps, prepared);
   const { image, box } = fitFrame(frame, width, height);
   const copy = await createImageBitmap(image);
   scope.postMessage({ seq, frame: copy, box }, [copy]);
+  // An off-screen canvas of no size holds no pixels, whenever it is collected.
+  (frame as OffscreenCanvas).width = 0;
 }
 
 async function answer(request: Exclude<BandRequest, RelayAnswer | { kind: "faces" }>): Promise<void> {
@@ -117,19 +129,19 @@ async function answer(request: Exclude<BandRequest, RelayAnswer | { kind: "faces
   try {
     if (request.kind === "fit") {
       if (shown?.seq !== request.of) throw new Error("band preview: that frame is gone");
-      await fitted(seq, shown.frame, request.width, request.height);
+      await fitted(seq, shown.prepared, request.width, request.height);
       return;
     }
     latest = seq;
     offer(request.faces);
-    const frame = await drawPreviewFrame(
+    const prepared = await preparePreviewFrame(
       deps,
       request.id,
       () => latest !== seq,
       (timing) => scope.postMessage({ seq, timing }),
     );
-    shown = { seq, frame };
-    await fitted(seq, frame, request.width, request.height);
+    shown = { seq, prepared };
+    await fitted(seq, prepared, request.width, request.height);
   } catch (e) {
     if (e instanceof PreviewCancelled) return;
     scope.postMessage({ seq, error: e instanceof Error ? e.message : String(e) });
