@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "host/permission_gate.hpp"
 #include "host/scheme_reply.hpp"
@@ -53,6 +54,28 @@ bool is_local(std::string_view page, const commands::Headers& headers) {
   if (auto o = headers.find("origin"); o != headers.end() && o->second != origin) return false;
   if (auto r = headers.find("referer"); r != headers.end() && !r->second.starts_with(origin + "/")) return false;
   return true;
+}
+
+// The body left in its request, read by the command's task where it wants it.
+commands::BodyStream body_stream(GInputStream* stream, std::size_t expected) {
+  std::shared_ptr<GInputStream> held(stream, [](GInputStream* s) {
+    if (s) g_object_unref(s);
+  });
+  return {expected, [held](std::span<std::uint8_t> into) -> Result<std::size_t> {
+            std::size_t have = 0;
+            while (held && have < into.size()) {
+              GError* error = nullptr;
+              gssize n = g_input_stream_read(held.get(), into.data() + have, into.size() - have, nullptr, &error);
+              if (n < 0) {
+                std::string cause = error ? error->message : "the body could not be read";
+                g_clear_error(&error);
+                return fail(cause);
+              }
+              if (n == 0) break;
+              have += static_cast<std::size_t>(n);
+            }
+            return have;
+          }};
 }
 
 json parse_args(const Bytes& bytes) {
@@ -137,6 +160,13 @@ void CommandChannel::handle(WebKitURISchemeRequest* req, std::string name) {
   if (!spec || !handler_) {
     if (body) g_object_unref(body);
     answer(fail(commands::not_found(name)));
+    return;
+  }
+  // Frames: the command's own task reads the body straight into place.
+  if (raw && spec->streams_body) {
+    call.body = body_stream(body, expected);
+    std::string called = call.name;
+    if (!handler_(std::move(call), commands_, answer)) answer(fail(commands::not_found(called)));
     return;
   }
   auto dispatch = [this, raw, expected, body, call = std::move(call), answer = std::move(answer)]() mutable {
