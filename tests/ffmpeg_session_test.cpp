@@ -542,7 +542,7 @@ TEST(ExportSession, FramesSentAsSlicesAreWholeAgainInOrder) {
 namespace {
 
 // A body left in its request, handed out a few bytes at a time.
-commands::BodyStream stream_of(std::vector<std::uint8_t> bytes, std::size_t announced) {
+commands::BodyStream stream_of(std::vector<std::uint8_t> bytes, std::optional<std::size_t> announced = {}) {
   auto data = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
   auto at = std::make_shared<std::size_t>(0);
   return {announced, [data, at](std::span<std::uint8_t> into) -> Result<std::size_t> {
@@ -591,13 +591,17 @@ TEST(ExportSession, FrameBodiesLeftInTheirRequestsAreReadIntoPlace) {
     return std::vector<std::uint8_t>(frames[0].begin() + static_cast<std::ptrdiff_t>(r.offset),
                                      frames[0].begin() + static_cast<std::ptrdiff_t>(r.offset + r.size));
   };
-  // A body longer than announced is refused, and its slice may be sent again.
+  // A wrong length is refused, announced before reading or found in reading
+  // (this web view announces none), and the slice may then be sent again.
   auto longer = part(0);
   longer.resize(90, 1);
-  EXPECT_EQ(send(0, 0, stream_of(longer, 83)), "write_frame 0: slice 0 of 7 is 83 bytes, got 90");
-  for (std::uint32_t k = 7; k-- > 0;) EXPECT_EQ(send(0, k, stream_of(part(k), part(k).size())), "") << k;
+  EXPECT_EQ(send(0, 0, stream_of(longer, 90)), "write_frame 0: slice 0 of 7 is 83 bytes, got 90");
+  EXPECT_EQ(send(0, 0, stream_of(longer)), "write_frame 0: slice 0 of 7 is 83 bytes, got 90");
+  EXPECT_EQ(send(0, 0, stream_of(std::vector<std::uint8_t>(80))), "write_frame 0: slice 0 of 7 is 83 bytes, got 80");
+  for (std::uint32_t k = 7; k-- > 0;)
+    EXPECT_EQ(send(0, k, stream_of(part(k), k % 2 ? std::optional(part(k).size()) : std::nullopt)), "") << k;
   // A whole frame in one body.
-  EXPECT_EQ(send(1, std::nullopt, stream_of(frames[1], frames[1].size())), "");
+  EXPECT_EQ(send(1, std::nullopt, stream_of(frames[1])), "");
   ASSERT_TRUE(state.finish(begun->session));
   ASSERT_EQ(f.log.frames.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(*f.log.frames[i], frames[i]) << i;

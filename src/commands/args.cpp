@@ -148,14 +148,14 @@ Result<std::size_t> read_raw_into(const CommandCall& call, std::span<std::uint8_
 Result<Bytes> take_raw(CommandCall& call) {
   if (auto* bytes = std::get_if<Bytes>(&call.body)) return std::move(*bytes);
   const auto& stream = std::get<BodyStream>(call.body);
-  Bytes out(std::max<std::size_t>(stream.length, 1));
+  Bytes out(std::max<std::size_t>(stream.length.value_or(64 << 10), 1));
   std::size_t have = 0;
   for (;;) {
     auto n = stream.read(std::span(out).subspan(have));
     if (!n) return fail(n.error());
     have += *n;
     if (have < out.size()) break;
-    out.resize(out.size() * 2);  // longer than announced
+    out.resize(out.size() * 2);
   }
   out.resize(have);
   return out;

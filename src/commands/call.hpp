@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -23,7 +24,7 @@ using Headers = std::map<std::string, std::string>;
 // A raw body still in its request, for a command that reads it straight to
 // where it belongs (a frame's slice into its frame) rather than into a buffer.
 struct BodyStream {
-  std::size_t length = 0;  // as announced
+  std::optional<std::size_t> length;  // as announced, where it was
   // Fills `into` from the body, short only where the body ends; a failure is the cause.
   std::function<Result<std::size_t>(std::span<std::uint8_t> into)> read;
 };

@@ -103,7 +103,7 @@ Result<Reply> cmd_write_frame(CommandCall& call, CommandContext& ctx) {
     auto slices = header_number<std::uint32_t>(call, "slices");
     auto slice = header_number<std::uint32_t>(call, "slice");
     if (!slices || !slice) return fail(fmt::format("write_frame {}: unreadable slice headers", *index));
-    std::uint64_t length = 0;
+    std::optional<std::uint64_t> length;
     if (const auto* stream = std::get_if<BodyStream>(&call.body))
       length = stream->length;
     else

@@ -420,7 +420,7 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
 }
 
 Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std::uint32_t slice, std::uint32_t slices,
-                                std::uint64_t length, const SliceSource& source) {
+                                std::optional<std::uint64_t> length, const SliceSource& source) {
   auto size_text = [&](std::uint64_t want, std::uint64_t got) {
     return fmt::format("write_frame {}: slice {} of {} is {} bytes, got {}", index, slice, slices, want, got);
   };
@@ -438,7 +438,7 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
       return fail(fmt::format("write_frame {}: there is no slice {} of {}", index, slice, slices));
     }
     range = slice_range(s.frame_bytes, slice, slices);
-    if (length != range.size) return fail(size_text(range.size, length));
+    if (length && *length != range.size) return fail(size_text(range.size, *length));
     if (!s.assembly || s.assembly->index != index || s.assembly->slices != slices) {
       s.assembly = std::make_shared<FrameAssembly>();
       s.assembly->index = index;

@@ -97,8 +97,9 @@ Status run(const SequenceSpec& spec, unsigned count, const Written& written, Fra
   std::vector<std::jthread> others;
   for (unsigned i = 1; i < count; ++i) {
     try {
-      others.emplace_back([&lanes] {
-        ::pthread_setname_np(::pthread_self(), "dpx-writer");
+      // The first lane is the writer's own thread, "dpx-writer"; the others are numbered after it.
+      others.emplace_back([&lanes, name = fmt::format("dpx-writer-{}", i + 1)] {
+        ::pthread_setname_np(::pthread_self(), name.c_str());
         lanes.run();
       });
     } catch (const std::system_error&) {
