@@ -57,7 +57,11 @@ export function webProcessMb(app) {
   return kb / 1024;
 }
 
-/** Processor seconds (user and system) used so far by every process descended from the app's driver. */
+/**
+ * Processor seconds (user and system) used so far by every process descended
+ * from the app's driver, with those of the children they have waited for (an
+ * encoder that ended), so that a difference over a span counts both.
+ */
 export function processCpuSeconds(app) {
   const tree = children();
   let ticks = 0;
@@ -66,7 +70,7 @@ export function processCpuSeconds(app) {
       try {
         const stat = readFileSync(`/proc/${c.pid}/stat`, "utf8");
         const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-        ticks += Number(fields[11]) + Number(fields[12]);
+        ticks += Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
       } catch {
         // it ended meanwhile
       }
