@@ -13,6 +13,12 @@ const oddSpaces = /[\u00a0\u202a-\u202e\u200b]/g;
 // A cell that is one tidy line already (most cells of a large sheet) is its own line.
 const untidy = /[\r\n\u2028\u2029\u00a0\u202a-\u202e\u200b\t\f\v]| {2}|^\s|\s$/;
 
+/** The cell's text when it is one tidy line, else null (its lines then come from `cellLines`). */
+export function tidyLine(cell: unknown): string | null {
+  const text = cell === null || cell === undefined ? "" : String(cell);
+  return text !== "" && !untidy.test(text) ? text : null;
+}
+
 export function cellLines(cell: unknown): string[] {
   const text = cell === null || cell === undefined ? "" : String(cell);
   if (text === "") return [];
@@ -30,7 +36,7 @@ export function cellLines(cell: unknown): string[] {
 
 /** The cell's lines joined with single spaces. */
 export function cellText(cell: unknown): string {
-  return cellLines(cell).join(" ");
+  return tidyLine(cell) ?? cellLines(cell).join(" ");
 }
 
 /** Empty, or nothing but dashes, underscores, dots, bullets and spaces. */
@@ -103,11 +109,35 @@ export function holdsAddress(text: string): boolean {
 
 /** The comparison key of a cell: lower case, "&" as "and", punctuation as spaces. */
 export function matchKey(text: string): string {
-  return text
-    .toLowerCase()
+  const lower = text.toLowerCase();
+  if (asciiOnly.test(lower)) return asciiMatchKey(lower);
+  return lower
     .replace(/&/g, " and ")
     .replace(/[^\p{L}\p{M}\p{N}#]+/gu, " ")
     .trim();
+}
+
+const asciiOnly = /^[\x00-\x7f]*$/;
+
+const keptInKey = (c: number) => (c >= 0x61 && c <= 0x7a) || (c >= 0x30 && c <= 0x39) || c === 0x23;
+
+/** The key of lower-cased ASCII text in one pass: its runs of letters, digits and "#", each "&" as "and". */
+function asciiMatchKey(s: string): string {
+  let out = "";
+  let from = -1;
+  for (let i = 0; i <= s.length; i++) {
+    const c = i < s.length ? s.charCodeAt(i) : 0x20;
+    if (keptInKey(c)) {
+      if (from < 0) from = i;
+      continue;
+    }
+    if (from >= 0) {
+      out = out === "" ? s.slice(from, i) : `${out} ${s.slice(from, i)}`;
+      from = -1;
+    }
+    if (c === 0x26) out = out === "" ? "and" : `${out} and`;
+  }
+  return out;
 }
 
 /** At most one typo apart: a missing or extra character, a swap of two
