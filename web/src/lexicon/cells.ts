@@ -52,10 +52,11 @@ const shortTime = new RegExp(String.raw`^\d{1,4}${clockSuffix}$`, "i");
 const callCodes = new Set(["o/c", "n/c", "oc", "nc", "rts", "on call", "w/n"]);
 
 /** A call time: 7:00, 7:00 am, 730p, 6a, or a call code such as o/c or rts. */
-export function isTimeCell(text: string): boolean {
+// Asked of most cells of a sheet, several times over: each text is answered once.
+export const isTimeCell: (text: string) => boolean = memoize((text: string): boolean => {
   const t = text.trim();
   return clockTime.test(t) || shortTime.test(t) || callCodes.has(t.toLowerCase());
-}
+});
 
 /** Only phone characters, with at least seven digits. */
 export function isPhoneCell(text: string): boolean {
