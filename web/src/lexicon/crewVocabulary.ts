@@ -92,7 +92,8 @@ export function exactSectionKind(label: string): SectionKind | null {
 export function startsWithIgnoreLabel(label: string): boolean {
   const key = keyOf(label);
   // A label and a space begin the key: the words before one of its spaces are a label.
-  for (let i = key.indexOf(" "); i >= 0; i = key.indexOf(" ", i + 1)) if (ignoreLabels.has(key.slice(0, i))) return true;
+  for (let i = key.indexOf(" "); i >= 0; i = key.indexOf(" ", i + 1))
+    if (ignoreLabels.has(key.slice(0, i))) return true;
   return false;
 }
 

@@ -426,9 +426,8 @@ function pickNames(
 }
 
 /** A cell holding a title and a name: "Gaffer - Jo Bloggs", "Gaffer: Jo Bloggs", "Gaffer (Jo Bloggs)". */
-export const splitCombined: (text: string) => Readonly<{ role: string; name: string }> | null = memoize(
-  splitTitleAndName,
-);
+export const splitCombined: (text: string) => Readonly<{ role: string; name: string }> | null =
+  memoize(splitTitleAndName);
 
 function splitTitleAndName(text: string): Readonly<{ role: string; name: string }> | null {
   const t = text.trim();

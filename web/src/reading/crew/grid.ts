@@ -359,10 +359,7 @@ function readRegion(
     const filled = filledUpTo(grid.rows[r], region.start, edge, 2);
     if (filled === 0) continue;
     const only = filled === 1 ? firstFilled(grid.rows[r], region.start, edge) : "";
-    if (
-      filled === 1 &&
-      ((labelAbove && only === labelAbove && isAllCaps(labelAbove)) || structureLabels.has(only))
-    ) {
+    if (filled === 1 && ((labelAbove && only === labelAbove && isAllCaps(labelAbove)) || structureLabels.has(only))) {
       read.structure.push(r);
       continue;
     }
