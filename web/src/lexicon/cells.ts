@@ -151,9 +151,16 @@ export function oneEditApart(a: string, b: string): boolean {
   if (short.length < 6 || long.length - short.length > 1) return false;
   let i = 0;
   while (i < short.length && short[i] === long[i]) i++;
-  if (short.length !== long.length) return short.slice(i) === long.slice(i + 1);
-  if (short.slice(i + 1) === long.slice(i + 1)) return true;
-  return short[i] === long[i + 1] && short[i + 1] === long[i] && short.slice(i + 2) === long.slice(i + 2);
+  if (short.length !== long.length) return sameFrom(short, i, long, i + 1);
+  if (sameFrom(short, i + 1, long, i + 1)) return true;
+  return short[i] === long[i + 1] && short[i + 1] === long[i] && sameFrom(short, i + 2, long, i + 2);
+}
+
+/** `x.slice(xi) === y.slice(yi)`, compared in place: the typo search tries many labels per text. */
+function sameFrom(x: string, xi: number, y: string, yi: number): boolean {
+  if (Math.max(0, x.length - xi) !== Math.max(0, y.length - yi)) return false;
+  for (; xi < x.length; xi++, yi++) if (x.charCodeAt(xi) !== y.charCodeAt(yi)) return false;
+  return true;
 }
 
 /** Remembers a pure function's results per argument, undefined results too; the
