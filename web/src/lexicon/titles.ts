@@ -234,20 +234,40 @@ function derived(text: string, key: string): TitleMatch | null {
   if (dash) return fromDash(dash[1], dash[2]);
   if (key.includes("driver") && comboDriver.test(key)) return driver();
   if (text.includes("/")) return fromSlashes(text);
-  if (endsInVehicle.test(key)) return driver();
-  const place = placeOfWork.exec(key);
+  // The rules below look at the key's first and last words: most keys are told apart by those alone.
+  const lastDigit = isDigit(key.charCodeAt(key.length - 1));
+  if ((lastDigit || vehicleEnds.has(lastWordOf(key))) && endsInVehicle.test(key)) return driver();
+  const place = endsInBoss(key) ? placeOfWork.exec(key) : null;
   if (place) return fromPlaceOfWork(text, place[2]);
-  const vehicle = startsWithVehicle.exec(key);
+  const head = firstWordOf(key);
+  const vehicle = vehicleStarts.has(head) ? startsWithVehicle.exec(key) : null;
   if (vehicle) return (vehicle[2] ? lookupTitle(vehicle[2]) : null) ?? driver();
-  if (key.startsWith("additional ")) return additional(key.slice("additional ".length));
+  if (head === "additional" && key.startsWith("additional ")) return additional(key.slice("additional ".length));
   const letter = cameraLetter(key);
   if (letter) return letter;
-  const ordinal = /^(?:first|second|third|[4-9]th) (.+)$/.exec(key);
+  const ordinal = ordinalWord.test(head) ? /^(?:first|second|third|[4-9]th) (.+)$/.exec(key) : null;
   if (ordinal && !/^unit\b/.test(ordinal[1])) return lookupTitle(ordinal[1]);
-  const numbered = /^(.+?) (\d{1,2})$/.exec(key);
+  const numbered = lastDigit ? /^(.+?) (\d{1,2})$/.exec(key) : null;
   if (numbered) return lookupTitle(numbered[1]);
   return null;
 }
+
+const isDigit = (c: number) => c >= 0x30 && c <= 0x39;
+const firstWordOf = (key: string) => {
+  const space = key.indexOf(" ");
+  return space < 0 ? key : key.slice(0, space);
+};
+const lastWordOf = (key: string) => key.slice(key.lastIndexOf(" ") + 1);
+// The last words of the vehicle words, the first words of the vehicles a text may begin with.
+const vehicleEnds = new Set(vehicleWord.split("|").map((w) => w.split(" ").pop()!));
+const vehicleStarts = new Set(
+  "passenger van truck cube sprinter stakebed stake shorty trailer tractor honey motorhome combo convertible bus cargo".split(
+    " ",
+  ),
+);
+const endsInBoss = (key: string) =>
+  key.endsWith("foreman") || key.endsWith("foremen") || key.endsWith("gang boss") || key.endsWith("gang bosses");
+const ordinalWord = /^(?:first|second|third|[4-9]th)$/;
 
 function fromParenthesis(text: string): TitleMatch | null {
   const m = /^(.*?)\(([^)]*)\)?(.*)$/.exec(text);
