@@ -111,14 +111,19 @@ export function holdsAddress(text: string): boolean {
 /** The comparison key of a cell: lower case, "&" as "and", punctuation as spaces. */
 export function matchKey(text: string): string {
   const lower = text.toLowerCase();
-  if (asciiOnly.test(lower)) return asciiMatchKey(lower);
+  if (isAscii(lower)) return asciiMatchKey(lower);
   return lower
     .replace(/&/g, " and ")
     .replace(/[^\p{L}\p{M}\p{N}#]+/gu, " ")
     .trim();
 }
 
-const asciiOnly = /^[\x00-\x7f]*$/;
+const beyondAscii = /[\u0080-\uffff]/;
+
+/** Only ASCII characters: such texts take the readers' one-pass keys. */
+export function isAscii(text: string): boolean {
+  return !beyondAscii.test(text);
+}
 
 const keptInKey = (c: number) => (c >= 0x61 && c <= 0x7a) || (c >= 0x30 && c <= 0x39) || c === 0x23;
 

@@ -3,6 +3,7 @@
 // a title, suggestions while typing and the change of a roll's roles to it.
 
 import type { Block, PairRow } from "../model/roll";
+import { isAscii } from "./cells";
 import { lexiconDepartments, otherSpellings, pluralExceptions, regionalForms, titleAbbreviations } from "./titlesData";
 import { pluralTitle } from "./titlesPlural";
 
@@ -63,7 +64,7 @@ function keyOf(text: string): string {
   const lower = text.toLowerCase();
   const words = plainText.test(lower)
     ? lower.split(" ")
-    : ascii.test(lower)
+    : isAscii(lower)
       ? asciiWords(lower)
       : lower
           .replace(/add['’]l/g, "addl")
@@ -80,8 +81,6 @@ function keyOf(text: string): string {
   if (key === "executive production" || key === "coexecutive production") return key.replace(/production$/, "producer");
   return key;
 }
-
-const ascii = /^[\x00-\x7f]*$/;
 
 const isLetter = (c: number) => c >= 0x61 && c <= 0x7a;
 const isWordChar = (c: number) => isLetter(c) || (c >= 0x30 && c <= 0x39);
