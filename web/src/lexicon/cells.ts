@@ -128,20 +128,39 @@ export function isAscii(text: string): boolean {
 const keptInKey = (c: number) => (c >= 0x61 && c <= 0x7a) || (c >= 0x30 && c <= 0x39) || c === 0x23;
 
 /** The key of lower-cased ASCII text in one pass: its runs of letters, digits and "#", each "&" as "and". */
-function asciiMatchKey(s: string): string {
-  let out = "";
+function asciiMatchKey(lower: string): string {
+  return asciiRuns(lower.includes("&") ? lower.replaceAll("&", " and ") : lower, keptInKey).join(" ");
+}
+
+/**
+ * The runs of kept characters in ASCII text, in one pass where a chain of
+ * patterns would copy the text at every step; a character for which `joins`
+ * holds (given the text and its place) joins the runs either side of it.
+ */
+export function asciiRuns(
+  s: string,
+  kept: (c: number) => boolean,
+  joins?: (s: string, at: number) => boolean,
+): string[] {
+  const out: string[] = [];
+  let run = "";
   let from = -1;
   for (let i = 0; i <= s.length; i++) {
     const c = i < s.length ? s.charCodeAt(i) : 0x20;
-    if (keptInKey(c)) {
+    if (kept(c)) {
       if (from < 0) from = i;
       continue;
     }
+    if (from >= 0 && joins?.(s, i)) {
+      run += s.slice(from, i);
+      from = i + 1;
+      continue;
+    }
     if (from >= 0) {
-      out = out === "" ? s.slice(from, i) : `${out} ${s.slice(from, i)}`;
+      out.push(run + s.slice(from, i));
+      run = "";
       from = -1;
     }
-    if (c === 0x26) out = out === "" ? "and" : `${out} and`;
   }
   return out;
 }

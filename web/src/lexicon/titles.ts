@@ -3,7 +3,7 @@
 // a title, suggestions while typing and the change of a roll's roles to it.
 
 import type { Block, PairRow } from "../model/roll";
-import { isAscii } from "./cells";
+import { asciiRuns, isAscii } from "./cells";
 import { lexiconDepartments, otherSpellings, pluralExceptions, regionalForms, titleAbbreviations } from "./titlesData";
 import { pluralTitle } from "./titlesPlural";
 
@@ -84,38 +84,17 @@ function keyOf(text: string): string {
 
 const isLetter = (c: number) => c >= 0x61 && c <= 0x7a;
 const isWordChar = (c: number) => isLetter(c) || (c >= 0x30 && c <= 0x39);
+// A hyphen between two letters joins them.
+const joiningHyphen = (s: string, at: number) =>
+  s.charCodeAt(at) === 0x2d && isLetter(s.charCodeAt(at - 1)) && isLetter(s.charCodeAt(at + 1));
 
-/**
- * The words of lower-cased ASCII text as the general rewriting gives them, in
- * one pass: most cells are plain ASCII, and the Unicode patterns cost far more.
- */
+/** The words of lower-cased ASCII text as the general rewriting gives them, in one pass. */
 function asciiWords(lower: string): string[] {
   let s = lower;
   if (s.includes("add'l")) s = s.replaceAll("add'l", "addl");
   if (s.includes("&")) s = s.replaceAll("&", " and ");
   if (s.includes(".")) s = s.replaceAll(".", "");
-  const out: string[] = [];
-  let word = "";
-  let from = -1;
-  for (let i = 0; i <= s.length; i++) {
-    const c = i < s.length ? s.charCodeAt(i) : 0x20;
-    if (isWordChar(c)) {
-      if (from < 0) from = i;
-      continue;
-    }
-    // A hyphen between two letters joins them.
-    if (c === 0x2d && from >= 0 && isLetter(s.charCodeAt(i - 1)) && isLetter(s.charCodeAt(i + 1))) {
-      word += s.slice(from, i);
-      from = i + 1;
-      continue;
-    }
-    if (from >= 0) {
-      out.push(word + s.slice(from, i));
-      word = "";
-      from = -1;
-    }
-  }
-  return out;
+  return asciiRuns(s, isWordChar, joiningHyphen);
 }
 
 // ---------------------------------------------------------------- the index
