@@ -7,8 +7,8 @@ import { buildNewRoll, newRollConfig } from "../src/model";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
 import { centre, mountEditor } from "./editorMount";
 import { frameCounter } from "../src/workspace/preview/PreviewPlayer";
-import { scrollOffset } from "../src/render/draw";
-import { storeImage } from "../src/render/pictures";
+import { drawFrame, scrollOffset } from "../src/render/draw";
+import { loadRollImages, storeImage } from "../src/render/pictures";
 import type { RollAction } from "../src/edit/actionTypes";
 import type { HistoryAction } from "../src/edit/history";
 import { rowRenderCount } from "../src/workspace/outline/rowsEditor";
@@ -203,6 +203,30 @@ function pictureOnScreen(pictureId: string) {
 
 const framesDrawn = () => frameCounter.drawn;
 
+// The preview canvas's backing and shown size, and how many of its pixels
+// differ from the frame it shows as a render draws that frame.
+async function previewAgainstRender() {
+  const tl = centre!.derived.timeline;
+  const canvas = document.querySelector<HTMLCanvasElement>(".pv-canvas")!;
+  const box = canvas.getBoundingClientRect();
+  const frame = Number(document.querySelector(".pv-frame")!.textContent!.replace(/^f/, ""));
+  const size = {
+    backing: `${canvas.width}x${canvas.height}`,
+    shown: `${Math.round(box.width)}x${Math.round(box.height)}`,
+    frameSize: `${tl.width}x${tl.height}`,
+  };
+  if (canvas.width !== tl.width || canvas.height !== tl.height) return { ...size, frame, differing: null };
+  const render = new OffscreenCanvas(tl.width, tl.height).getContext("2d", { willReadFrequently: true })!;
+  drawFrame(render, tl, frame, await loadRollImages(centre!.roll));
+  const a = render.getImageData(0, 0, tl.width, tl.height).data;
+  const b = canvas.getContext("2d")!.getImageData(0, 0, tl.width, tl.height).data;
+  let differing = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) differing++;
+  }
+  return { ...size, frame, differing };
+}
+
 // The times the search's hits are on screen, from the editor's own timeline.
 function hitTimes(query: string) {
   const tl = centre!.derived.timeline;
@@ -223,6 +247,7 @@ Object.assign(globalThis, {
     pinPicture,
     pictureOnScreen,
     framesDrawn,
+    previewAgainstRender,
     hitTimes,
   },
 });
