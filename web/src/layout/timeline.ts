@@ -14,7 +14,8 @@ import {
 } from "../model";
 import { buildLayoutDoc } from "./blocks";
 import { clamp, contentBottom } from "./geometry";
-import { layoutDoc } from "./engine";
+import { docHeight, layoutDoc } from "./engine";
+import { fontsGeneration, measuresKept } from "./measure";
 import { textMeasurer } from "./measurer";
 import { cardUnits, paginateCard, type CardPage } from "./pagination";
 import { attachSlideWindows, type SlideSpec, type SlideSpecFor } from "./slides";
@@ -242,6 +243,51 @@ function planCard(roll: Roll, entry: Extract<PlanEntry, { kind: "card" }>): Card
   return { cardBlock: entry.cardBlock, blocks, doc, pages, settings, hold, flexible, frames };
 }
 
+// A card's plan, kept per card while its blocks and the roll's look stay the
+// same. Slideshow windows are later written into a timeline's images, and
+// fitting into its plan, so each timeline gets its own plan with fresh images.
+interface KeptCard {
+  blocks: readonly Block[];
+  roll: Pick<Roll, "config" | "styles" | "layout" | "splits" | "cardDefaults">;
+  fonts: number;
+  plan: CardPlan;
+}
+
+const keptCards = new WeakMap<Block, KeptCard>();
+
+const withFreshImages = (page: CardPage): CardPage => ({
+  ...page,
+  layout: { ...page.layout, images: page.layout.images.map((img) => ({ ...img })) },
+});
+
+const freshPlan = (plan: CardPlan): CardPlan => ({ ...plan, pages: plan.pages.map(withFreshImages) });
+
+function keptCard(roll: Roll, entry: Extract<PlanEntry, { kind: "card" }>): CardPlan {
+  const blocks = entry.groups.flat();
+  const had = measuresKept() ? keptCards.get(entry.cardBlock) : undefined;
+  if (
+    had &&
+    had.fonts === fontsGeneration() &&
+    had.roll.config === roll.config &&
+    had.roll.styles === roll.styles &&
+    had.roll.layout === roll.layout &&
+    had.roll.splits === roll.splits &&
+    had.roll.cardDefaults === roll.cardDefaults &&
+    had.blocks.length === blocks.length &&
+    had.blocks.every((b, i) => b === blocks[i])
+  )
+    return freshPlan(had.plan);
+  const plan = planCard(roll, entry);
+  const { config, styles, layout, splits, cardDefaults } = roll;
+  keptCards.set(entry.cardBlock, {
+    blocks,
+    roll: { config, styles, layout, splits, cardDefaults },
+    fonts: fontsGeneration(),
+    plan: freshPlan(plan),
+  });
+  return plan;
+}
+
 function wholePage(layout: LayoutResult, frameHeight: number, fill: number): CardPage {
   const contentHeight = contentBottom(layout);
   return {
@@ -295,6 +341,44 @@ function scrollDoc(roll: Roll, blocks: readonly Block[], gapScale: number, pad: 
   return buildLayoutDoc(blocks, roll.config, roll.styles, roll.layout, { pad, gapScale, splits: roll.splits });
 }
 
+// The height of each block group on its own, which places its stop and block
+// time, kept per group while its blocks and the roll's look stay the same.
+interface GroupHeight {
+  group: readonly Block[];
+  roll: Pick<Roll, "config" | "styles" | "layout" | "splits">;
+  gapScale: number;
+  fonts: number;
+  height: number;
+}
+
+const groupHeights = new WeakMap<Block, GroupHeight>();
+
+function groupHeight(roll: Roll, group: readonly Block[], gapScale: number): number {
+  const had = measuresKept() ? groupHeights.get(group[0]) : undefined;
+  if (
+    had &&
+    had.gapScale === gapScale &&
+    had.fonts === fontsGeneration() &&
+    had.roll.config === roll.config &&
+    had.roll.styles === roll.styles &&
+    had.roll.layout === roll.layout &&
+    had.roll.splits === roll.splits &&
+    had.group.length === group.length &&
+    had.group.every((b, i) => b === group[i])
+  )
+    return had.height;
+  const height = docHeight(scrollDoc(roll, group, gapScale, false), textMeasurer);
+  const { config, styles, layout, splits } = roll;
+  groupHeights.set(group[0], {
+    group: [...group],
+    roll: { config, styles, layout, splits },
+    gapScale,
+    fonts: fontsGeneration(),
+    height,
+  });
+  return height;
+}
+
 function scrollBottoms(roll: Roll, scrolls: Block[][][], gapScale: number): number[] {
   return scrolls.map((groups) =>
     contentBottom(layoutDoc(scrollDoc(roll, groups.flat(), gapScale, true), textMeasurer)),
@@ -341,7 +425,7 @@ export function buildTimeline(roll: Roll, _unused?: unknown): Timeline {
   const H = config.height;
   const plan = segmentPlan(roll);
   const cards = new Map<PlanEntry, CardPlan>();
-  for (const entry of plan) if (entry.kind === "card") cards.set(entry, planCard(roll, entry));
+  for (const entry of plan) if (entry.kind === "card") cards.set(entry, keptCard(roll, entry));
   const scrolls = plan.filter((e) => e.kind === "scroll").map((e) => e.groups);
   const hasScroll = scrolls.length > 0;
 
@@ -439,7 +523,7 @@ export function buildTimeline(roll: Roll, _unused?: unknown): Timeline {
     segments.push({ kind: "scroll", doc, layout, totalHeight: layout.totalHeight, pps: scrollPps, duration, start });
     let y = H;
     for (const group of entry.groups) {
-      const h = layoutDoc(scrollDoc(roll, group, gapScale, false), textMeasurer).totalHeight;
+      const h = groupHeight(roll, group, gapScale);
       const middle = y + h / 2;
       const time = Math.min(start + duration, start + Math.max(0, (middle - H / 2) / scrollPps));
       for (const b of group) blockTimes[b.id] = time;

@@ -1,7 +1,7 @@
 // What the editor derives from the roll on every change: the timeline (which
 // lays the whole roll out, on the layout worker where there is one), the card
 // pages of each block, the credit map and the runtime bar's inputs.
-import { useEffect, useMemo, useState } from "react";
+import { startTransition, useEffect, useMemo, useState } from "react";
 import { buildTimeline, type Timeline } from "../layout/timeline";
 import type { Roll } from "../model/roll";
 import { pageLayoutClient } from "../rules/findingsClient";
@@ -76,29 +76,70 @@ export function deriveEditor(roll: Roll, timeline: Timeline = buildTimeline(roll
   };
 }
 
-const offPage = typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined";
+/** Whether derived work goes to workers here (not in the tests' Node and jsdom). */
+export const offPage = typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined";
+
+/** Without workers: how long the roll holds still before the page lays it out again. */
+const derivePauseMs = 150;
+
+// Rolls the page lays out itself on opening: the starter rolls and their like
+// take less than a frame. A larger roll opens on its look with nothing in it
+// and takes its first layout from the layout worker as well.
+const pageCredits = 400;
+
+function credits(roll: Roll): number {
+  let n = 0;
+  for (const b of roll.blocks) n += "rows" in b ? b.rows.length : "lines" in b ? b.lines.length : 1;
+  return n;
+}
 
 /**
- * The derived values of the settled roll. The timeline of each roll after the
- * first is laid out on the layout worker, so the page is not held while a large
- * roll is laid out; the last values stand until the new ones come, and a newer
- * roll drops one still waiting. Where no worker can be made, on the page.
+ * Without workers: the derived values of the roll once it has held still for a
+ * moment (laying out a large roll takes longer than a keystroke, so the layout
+ * follows a burst of typing instead of holding up each key), never while `paused`.
  */
-export function useDerived(settled: Roll): EditorDerived {
-  const [worked, setWorked] = useState<EditorDerived | null>(null);
-  const hasWorked = worked !== null;
-  const onPage = useMemo(() => (offPage && hasWorked ? null : deriveEditor(settled)), [settled, hasWorked]);
+function usePageDerived(roll: Roll, paused: boolean): EditorDerived {
+  const [settled, setSettled] = useState(roll);
   useEffect(() => {
-    if (!offPage) return;
+    if (roll === settled || paused) return;
+    const timer = setTimeout(() => startTransition(() => setSettled(roll)), derivePauseMs);
+    return () => clearTimeout(timer);
+  }, [roll, settled, paused]);
+  return useMemo(() => deriveEditor(settled), [settled]);
+}
+
+/**
+ * With workers: every roll goes to the layout worker as it comes, and a newer
+ * roll stops a stale layout there. The values of the roll before stand until
+ * the new ones come, so a burst of typing takes its layout once it pauses.
+ * While `paused` the last roll before the pause stays the one laid out.
+ */
+function useWorkedDerived(roll: Roll, paused: boolean): EditorDerived {
+  const [unpaused, setUnpaused] = useState(roll);
+  if (!paused && unpaused !== roll) setUnpaused(roll);
+  const target = paused ? unpaused : roll;
+  const [first] = useState(() =>
+    credits(roll) > pageCredits
+      ? { derived: deriveEditor(roll, buildTimeline({ ...roll, blocks: [] })), laidOut: false }
+      : { derived: deriveEditor(roll), laidOut: true },
+  );
+  const [worked, setWorked] = useState<EditorDerived | null>(null);
+  useEffect(() => {
+    if (first.laidOut && first.derived.roll === target) return;
     let live = true;
     void pageLayoutClient()
-      .then((client) => client?.timeline(settled))
+      .then((client) => (client ? client.timeline(target) : buildTimeline(target)))
       .then((timeline) => {
-        if (live && timeline) setWorked(deriveEditor(settled, timeline));
+        if (live && timeline) startTransition(() => setWorked(deriveEditor(target, timeline)));
       });
     return () => {
       live = false;
     };
-  }, [settled]);
-  return onPage ?? worked!;
+  }, [target, first]);
+  return worked ?? first.derived;
 }
+
+/** The derived values of the roll, laid out on the layout worker where there is one. */
+export const useDerived: (roll: Roll, paused?: boolean) => EditorDerived = offPage
+  ? (roll, paused = false) => useWorkedDerived(roll, paused)
+  : (roll, paused = false) => usePageDerived(roll, paused);
