@@ -36,7 +36,7 @@ import {
 import { splitLanes } from "./geometry";
 import { evenSizeFactors, logoTreatment, treatedImageKey } from "../model";
 import { lineHeightOf, scaleStyle } from "./measure";
-import { markRun } from "./reuse";
+import { markRun, notePieces } from "./reuse";
 import { songLines } from "./songs";
 import type {
   GutterPairItem,
@@ -597,6 +597,8 @@ export function buildLayoutDoc(
   const g = typeof options.gapScale === "number" && Number.isFinite(options.gapScale) ? options.gapScale : 1;
   const ctx: Ctx = { config, styles, layout, k, u: k * g, docRuns: countRuns(blocks) };
   const items: LayoutItem[] = [];
+  // Where each block's kept items stand, so a copy elsewhere can be sent the blocks it lacks.
+  const keptAt: [number, readonly LayoutItem[]][] = [];
   if (options.pad) items.push({ type: "spacer", height: config.height });
   blockGroups(blocks).forEach((group, gi) => {
     const strip = gi === 0 && options.stripLeadingSpace === true;
@@ -608,7 +610,10 @@ export function buildLayoutDoc(
           const own = [...kept];
           dropLeadingSpacer(own);
           for (const item of own) items.push(item);
-        } else for (const item of kept) items.push(item);
+        } else {
+          keptAt.push([items.length, kept]);
+          for (const item of kept) items.push(item);
+        }
       }
       return;
     }
@@ -642,6 +647,7 @@ export function buildLayoutDoc(
     items.push({ type: "split", phase: "end", id: splitId });
   });
   if (options.pad) items.push({ type: "spacer", height: config.height });
+  notePieces(items, keptAt);
   return { config, layout: scaledLayout(layout, k, g), blocks: items };
 }
 

@@ -6,7 +6,7 @@ import { trackingPixels } from "../model";
 import { fontsGeneration, fontString, measuresKept, sharedMeasurer } from "./measure";
 import type { LayoutDoc, LayoutImage, LayoutItem, LayoutLine, LayoutResult, LayoutSlot, TextMeasurer } from "./types";
 import { addLine, box, emitCentred, newSide, propose, type Engine, type PairColumns } from "./engineState";
-import { runAt } from "./reuse";
+import { noteMoved, notePieces, runAt } from "./reuse";
 import {
   layoutAcross,
   layoutColumnGrid,
@@ -197,11 +197,12 @@ function atBreak(st: Engine): boolean {
   return st.breaks.length > 0 && st.breaks[st.breaks.length - 1] === st.y;
 }
 
-function walkRun(st: Engine, run: readonly LayoutItem[], measurer: TextMeasurer): void {
+/** Walks a kept run; answers its lines as the array kept for them, when they are kept. */
+function walkRun(st: Engine, run: readonly LayoutItem[], measurer: TextMeasurer): readonly LayoutLine[] | undefined {
   const ids = runIds(run);
   if (ids.some((id) => st.tops[id] !== undefined)) {
     for (const item of run) walkItem(st, item);
-    return;
+    return undefined;
   }
   const fonts = fontsGeneration();
   const kept = laidRuns.get(run) ?? [];
@@ -226,7 +227,7 @@ function walkRun(st: Engine, run: readonly LayoutItem[], measurer: TextMeasurer)
     st.y = had.after.y;
     st.D = had.after.D;
     st.afterHeading = had.after.afterHeading;
-    return;
+    return had.lines;
   }
   const laid = { y: st.y, D: st.D, afterHeading: st.afterHeading, atBreak: atBreak(st) };
   const from = { lines: st.lines.length, images: st.images.length, slots: st.slots.length, breaks: st.breaks.length };
@@ -245,7 +246,10 @@ function walkRun(st: Engine, run: readonly LayoutItem[], measurer: TextMeasurer)
     tops: ids.flatMap((id): [string, number][] => (st.tops[id] !== undefined ? [[id, st.tops[id]]] : [])),
     after: { y: st.y, D: st.D, afterHeading: st.afterHeading },
   };
+  // The same lines a block lower or higher than before: a copy of the roll need only move them.
+  kept.some((before) => noteMoved(record.lines, before.lines));
   laidRuns.set(run, [record, ...kept].slice(0, keptPerRun));
+  return record.lines;
 }
 
 export function layoutDoc(doc: LayoutDoc, measurer: TextMeasurer = sharedMeasurer): LayoutResult {
@@ -277,10 +281,13 @@ function walkDoc(doc: LayoutDoc, measurer: TextMeasurer, keep: boolean): LayoutR
     pairs: pairColumns(doc, m, W),
   };
   const items = doc.blocks;
+  const kept: [number, readonly LayoutLine[]][] = [];
   for (let i = 0; i < items.length; ) {
     const run = st.split || !reuse ? undefined : runAt(items, i);
     if (run) {
-      walkRun(st, run, measurer);
+      const at = st.lines.length;
+      const lines = walkRun(st, run, measurer);
+      if (lines) kept.push([at, lines]);
       i += run.length;
     } else walkItem(st, items[i++]);
   }
@@ -291,6 +298,7 @@ function walkDoc(doc: LayoutDoc, measurer: TextMeasurer, keep: boolean): LayoutR
     fitSide(st, sp.current, sp.top);
     finishSplit(st, sp);
   }
+  if (reuse) notePieces(st.lines, kept);
   return {
     lines: st.lines,
     images: st.images,

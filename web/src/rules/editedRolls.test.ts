@@ -114,12 +114,11 @@ describe("a roll edited change after change", () => {
       const wire = send.encode(timeline);
       const got = take.decode(overTheWire(wire));
       expect(json(got)).toBe(json(timeline));
-      const lines = wire.segments.map((s) => s.layout.lines);
+      const parts = wire.segments.flatMap((s) => s.layout.lines.parts);
       return {
         all: lineCount(timeline),
-        fresh: lines.reduce((n, l) => n + l.fresh.length, 0),
-        moved: lines.reduce((n, l) => n + l.moved.length, 0),
-        items: wire.segments.reduce((n, s) => n + s.doc.blocks.fresh.length, 0),
+        fresh: parts.reduce((n, p) => n + ("fresh" in p ? p.fresh.length : 0), 0),
+        moved: parts.reduce((n, p) => n + ("moved" in p ? p.tops.length : 0), 0),
       };
     };
     const first = sent(roll);

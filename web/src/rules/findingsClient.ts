@@ -73,6 +73,8 @@ export function createFindingsClient(
   const sentBytes = new WeakSet<Uint8Array>();
   const rolls = rollSender();
   const timelines = timelineReceiver();
+  // The timeline answered last, for its roll asked again (first early, then once drawn).
+  let last: { roll: Roll; timeline: Timeline } | null = null;
 
   const newFaces = () =>
     faces().filter((f) => {
@@ -120,7 +122,10 @@ export function createFindingsClient(
     const ask = asked.get(id);
     asked.delete(id);
     if (!ask || ask.over) return;
-    if (timeline) ask.resolve(timeline);
+    if (timeline) {
+      last = { roll: ask.roll, timeline };
+      ask.resolve(timeline);
+    }
     else if ("counts" in reply) {
       if (reply.findings) keepFindings(ask.roll, reply.findings);
       if (reply.titledRows) keepCounts(ask.roll, { counts: reply.counts, titledRows: reply.titledRows });
@@ -178,8 +183,9 @@ export function createFindingsClient(
       if (known) return Promise.resolve(known);
       return queue<WorkedFindings>(roll, want);
     },
-    timeline: (roll) => queue<Timeline>(roll, "timeline"),
+    timeline: (roll) => (last?.roll === roll ? Promise.resolve(last.timeline) : queue<Timeline>(roll, "timeline")),
     close() {
+      last = null;
       for (const a of forget()) a.resolve(null);
     },
   };
@@ -187,6 +193,13 @@ export function createFindingsClient(
 
 let shared: Promise<FindingsClient | null> | null = null;
 let layouts: Promise<FindingsClient | null> | null = null;
+let sharedNow: FindingsClient | null = null;
+let layoutsNow: FindingsClient | null = null;
+
+/** The page's layout and findings clients once they are loaded (none before, or without workers). */
+export function loadedClients(): { layout: FindingsClient | null; findings: FindingsClient | null } {
+  return { layout: layoutsNow, findings: sharedNow };
+}
 
 /**
  * The page's layout client: a worker of its own running the same module, so
@@ -196,7 +209,7 @@ let layouts: Promise<FindingsClient | null> | null = null;
 export function pageLayoutClient(): Promise<FindingsClient | null> {
   if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return Promise.resolve(null);
   layouts ??= import("./findingsWorkerFactory").then(
-    (m) => createFindingsClient(() => m.makeFindingsWorker("layout")),
+    (m) => (layoutsNow = createFindingsClient(() => m.makeFindingsWorker("layout"))),
     () => null,
   );
   return layouts;
@@ -206,7 +219,7 @@ export function pageLayoutClient(): Promise<FindingsClient | null> {
 export function pageFindingsClient(): Promise<FindingsClient | null> {
   if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return Promise.resolve(null);
   shared ??= import("./findingsWorkerFactory").then(
-    (m) => createFindingsClient(m.makeFindingsWorker),
+    (m) => (sharedNow = createFindingsClient(m.makeFindingsWorker)),
     () => null,
   );
   return shared;

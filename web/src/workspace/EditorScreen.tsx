@@ -25,7 +25,7 @@ import { restoredNote } from "./history/historyModel";
 import { useWordSet } from "./outline/spelling";
 import type { RevisionSummary } from "../store/revisions";
 import type { PanelSection } from "../rules/compliance";
-import { useDerived } from "./derived";
+import { useDerived, useEarlyRolls } from "./derived";
 import {
   deleteKeyApplies,
   deletedNotice,
@@ -190,12 +190,13 @@ export function EditorScreen({
   renderCentre,
   renderDesign,
 }: EditorProps) {
-  const { roll, dispatch } = useRollHistory(project.roll);
+  const early = useEarlyRolls();
+  const { roll, dispatch } = useRollHistory(project.roll, early);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
   const [sheetOpen, setSheetOpen] = useState(false);
   // Under the sheet mode nothing of the editor shows, so its layout waits for the sheet to close.
-  const derived = useDerived(roll, sheetOpen);
+  const derived = useDerived(roll, sheetOpen, early);
 
   const [selected, setSelected] = useState<string | null>(null);
   const [seek, setSeek] = useState<{ time: number; n: number } | null>(null);

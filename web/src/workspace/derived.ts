@@ -4,7 +4,8 @@
 import { startTransition, useEffect, useMemo, useState } from "react";
 import { buildTimeline, type Timeline } from "../layout/timeline";
 import type { Roll } from "../model/roll";
-import { pageLayoutClient } from "../rules/findingsClient";
+import { loadedClients, pageLayoutClient } from "../rules/findingsClient";
+import type { RollListener } from "./useRollHistory";
 
 export interface CardPages {
   count: number;
@@ -114,7 +115,8 @@ function usePageDerived(roll: Roll, paused: boolean): EditorDerived {
  * the new ones come, so a burst of typing takes its layout once it pauses.
  * While `paused` the last roll before the pause stays the one laid out.
  */
-function useWorkedDerived(roll: Roll, paused: boolean): EditorDerived {
+function useWorkedDerived(roll: Roll, paused: boolean, early?: RollListener): EditorDerived {
+  if (early) early.current = paused || !offPage ? null : sendEarly;
   const [unpaused, setUnpaused] = useState(roll);
   if (!paused && unpaused !== roll) setUnpaused(roll);
   const target = paused ? unpaused : roll;
@@ -139,7 +141,23 @@ function useWorkedDerived(roll: Roll, paused: boolean): EditorDerived {
   return worked ?? first.derived;
 }
 
-/** The derived values of the roll, laid out on the layout worker where there is one. */
-export const useDerived: (roll: Roll, paused?: boolean) => EditorDerived = offPage
-  ? (roll, paused = false) => useWorkedDerived(roll, paused)
+// A roll sent to the workers as it is dispatched, before the page has drawn it:
+// the layout and the counts the editor asks for once it has are then under way.
+function sendEarly(roll: Roll): void {
+  const { layout, findings } = loadedClients();
+  void layout?.timeline(roll);
+  void findings?.ask(roll, "counts");
+}
+
+/** The listener the editor's history tells of each new roll, for `useDerived` to send it on early. */
+export function useEarlyRolls(): RollListener {
+  return useState<RollListener>(() => ({ current: null }))[0];
+}
+
+/**
+ * The derived values of the roll, laid out on the layout worker where there is
+ * one; `early`, given to the roll's history too, sends each roll on as it comes.
+ */
+export const useDerived: (roll: Roll, paused?: boolean, early?: RollListener) => EditorDerived = offPage
+  ? (roll, paused = false, early) => useWorkedDerived(roll, paused, early)
   : (roll, paused = false) => usePageDerived(roll, paused);
