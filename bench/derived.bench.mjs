@@ -75,9 +75,9 @@ function derive(roll) {
   const layoutMs = performance.now() - t0;
   const wire = structuredClone(timelineOut.encode(timeline));
   for (const s of wire.segments) {
-    sentLines += s.layout.lines.fresh.length;
-    allLines += s.layout.lines.refs.length;
+    for (const part of s.layout.lines.parts) if ("fresh" in part) sentLines += part.fresh.length;
   }
+  for (const s of timeline.segments) allLines += s.layout.lines.length;
   shown = timelineIn.decode(wire);
   t0 = performance.now();
   worker.rules.rollCountsOf(got, timeline);
@@ -89,7 +89,9 @@ derive(history.present);
 const firstMs = performance.now() - t0;
 const openMb = heapMb() - empty;
 
-// A person editing: five keys into a name, then the next row's name, an undo every twenty keys.
+// A person editing: five keys into a name, then the next row's name, an undo
+// every twenty keys, and now and then a row added near the top, which moves
+// every block below it.
 const pairs = history.present.blocks.filter((b) => b.type === "pairs");
 const timings = [];
 let editedMb = 0;
@@ -104,6 +106,7 @@ for (let k = 0; k < edits; k++) {
     patch: { name: `${row.name}x` },
   });
   if (k % 20 === 19) history = page.edit.historyStep(history, { type: "undo" });
+  if (k % 25 === 24) history = page.edit.historyStep(history, { type: "addRow", blockId: pairs[1].id });
   timings.push(derive(history.present));
   if (k === Math.min(99, edits - 1)) editedMb = heapMb() - empty;
 }

@@ -35,6 +35,8 @@ try {
   await editor(app, "open", starterId);
   await editor(app, "caughtUp");
   await editor(app, "expandRows", 60);
+  // The workers start with the first roll they are sent: not part of the baseline.
+  await editor(app, "catchUp", 2, 1, 0, field);
   const starterFast = await editor(app, "catchUp", 8, 10, 30, field);
   const starterSlow = await editor(app, "catchUp", 12, 1, 1000, field);
   const id = await editor(app, "create", "Large roll", "large");

@@ -73,6 +73,9 @@ export function sameButTop(a: LayoutLine, b: LayoutLine): boolean {
 export function noteMoved(lines: readonly LayoutLine[], before: readonly LayoutLine[]): boolean {
   if (lines.length !== before.length || !lines.every((l, i) => sameButTop(l, before[i]))) return false;
   moves.set(lines, before);
+  // Only the newest lines are asked where they came from: the older need not say, or
+  // each would hold the one before it, and a block moved often every layout it had.
+  moves.delete(before);
   return true;
 }
 

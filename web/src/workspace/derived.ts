@@ -60,20 +60,59 @@ export function creditMapOf(roll: Roll): Map<string, CreditEntry> {
 /** Runs of the derivation, for the editor benchmark. */
 export const deriveRuns = { value: 0 };
 
-export function deriveEditor(roll: Roll, timeline: Timeline = buildTimeline(roll)): EditorDerived {
+const samePages = (a: CardPages | undefined, b: CardPages) =>
+  a !== undefined && a.count === b.count && a.perCard === b.perCard && a.overflows === b.overflows;
+
+// The values that did not change are the ones derived before, so that what
+// draws them (a section's card pages, the runtime bar) need not draw again.
+function keptPages(now: Record<string, CardPages>, before?: Record<string, CardPages>): Record<string, CardPages> {
+  if (!before) return now;
+  let same = Object.keys(now).length === Object.keys(before).length;
+  for (const id of Object.keys(now)) {
+    if (samePages(before[id], now[id])) now[id] = before[id];
+    else same = false;
+  }
+  return same ? before : now;
+}
+
+function keptRuntime(now: RuntimeInputs, before?: RuntimeInputs): RuntimeInputs {
+  if (!before) return now;
+  const same =
+    now.durationSec === before.durationSec &&
+    now.stepPx === before.stepPx &&
+    now.gapScale === before.gapScale &&
+    now.hasScroll === before.hasScroll &&
+    now.fit.seconds === before.fit.seconds &&
+    now.fit.missSeconds === before.fit.missSeconds;
+  return same ? before : now;
+}
+
+/** The editor's derived values of a roll; those equal to `before`'s are `before`'s own. */
+export function deriveEditor(
+  roll: Roll,
+  timeline: Timeline = buildTimeline(roll),
+  before?: EditorDerived,
+): EditorDerived {
   deriveRuns.value++;
+  // Nothing on the editor's screen reads the credit map of every roll: it is made when asked for.
+  let credits: Map<string, CreditEntry> | undefined;
   return {
     roll,
     timeline,
-    cardPages: cardPagesOf(timeline),
-    creditMap: creditMapOf(roll),
-    runtime: {
-      durationSec: timeline.totalDuration,
-      stepPx: timeline.stepPx,
-      gapScale: timeline.gapScale,
-      hasScroll: timeline.hasScroll,
-      fit: { seconds: roll.fitTo ?? null, missSeconds: timeline.fit?.missSeconds ?? 0 },
+    cardPages: keptPages(cardPagesOf(timeline), before?.cardPages),
+    get creditMap() {
+      return (credits ??= creditMapOf(roll));
     },
+    runtime: keptRuntime(
+      {
+        durationSec: timeline.totalDuration,
+        stepPx: timeline.stepPx,
+        gapScale: timeline.gapScale,
+        hasScroll: timeline.hasScroll,
+        fit: { seconds: roll.fitTo ?? null, missSeconds: timeline.fit?.missSeconds ?? 0 },
+      },
+      before?.runtime,
+    ),
   };
 }
 
@@ -127,12 +166,16 @@ function useWorkedDerived(roll: Roll, paused: boolean, early?: RollListener): Ed
   );
   const [worked, setWorked] = useState<EditorDerived | null>(null);
   useEffect(() => {
-    if (first.laidOut && first.derived.roll === target) return;
-    let live = true;
+    // The roll laid out here on opening (again after undoing back to it) shows its own values; it
+    // still goes to the worker, which so starts and is sent only the changes of the next roll.
+    const warm = first.laidOut && first.derived.roll === target;
+    if (warm) setWorked(null);
+    let live = !warm;
     void pageLayoutClient()
-      .then((client) => (client ? client.timeline(target) : buildTimeline(target)))
+      .then((client) => (client ? client.timeline(target) : warm ? null : buildTimeline(target)))
       .then((timeline) => {
-        if (live && timeline) startTransition(() => setWorked(deriveEditor(target, timeline)));
+        if (live && timeline)
+          startTransition(() => setWorked((before) => deriveEditor(target, timeline, before ?? first.derived)));
       });
     return () => {
       live = false;
