@@ -15,6 +15,8 @@ import {
   countsWithSpelling,
   findingCounts,
   knownCounts,
+  knownFindings,
+  withSpelling,
   pageFindingsOf,
   pageWordSet,
   rollCountsOf,
@@ -25,10 +27,39 @@ import {
 
 export { rollFindingsOf, pageFindingsOf, pageWordSet };
 
-/** Every finding of the roll, misspelt roles included. */
-export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
+/**
+ * Every finding of the roll, misspelt roles included; none without a roll.
+ * With the findings worker the rules run there, and the findings of the roll
+ * before stand until the roll's own come (none at first); `ready` says they have.
+ */
+export function useRollFindings(roll: Roll | null, timeline?: Timeline): Finding[] {
+  return useRollFindingsState(roll, timeline).findings;
+}
+
+export function useRollFindingsState(roll: Roll | null, timeline?: Timeline): { findings: Finding[]; ready: boolean } {
   const words = pageWordSet();
-  return useMemo(() => pageFindingsOf(roll, timeline, words), [roll, timeline, words]);
+  const [got, setGot] = useState<{ roll: Roll; found: Finding[] } | null>(null);
+  useEffect(() => {
+    if (!offPage || !roll) return;
+    let live = true;
+    void pageFindingsClient()
+      .then(async (client): Promise<Finding[] | undefined> =>
+        client ? (await client.ask(roll, "findings"))?.findings : rollFindingsOf(roll, timeline),
+      )
+      .then((found) => {
+        if (live && found) setGot({ roll, found });
+      });
+    return () => {
+      live = false;
+    };
+  }, [roll, timeline]);
+  return useMemo(() => {
+    if (!roll) return { findings: [], ready: true };
+    if (!offPage) return { findings: pageFindingsOf(roll, timeline, words), ready: true };
+    const had = knownFindings(roll);
+    if (had) return { findings: withSpelling(roll, had, words), ready: true };
+    return { findings: got ? withSpelling(got.roll, got.found, words) : [], ready: false };
+  }, [roll, timeline, words, got]);
 }
 
 function whenIdle(run: () => void, afterMs: number): () => void {
