@@ -37,25 +37,8 @@ const heapMb = () => {
 const f = (x) => x.toFixed(1);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-function madeUpNames(roll) {
-  let seed = 11;
-  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
-  const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick mar gen ius hal".split(" ");
-  const word = (parts) => {
-    let w = "";
-    for (let i = 0; i < parts; i++) w += syllables[Math.floor(random() * syllables.length)];
-    return w.charAt(0).toUpperCase() + w.slice(1);
-  };
-  const blocks = roll.blocks.map((b) =>
-    b.type === "pairs" || b.type === "names"
-      ? { ...b, rows: b.rows.map((r) => ({ ...r, name: `${word(2)} ${word(3)}` })) }
-      : b,
-  );
-  return { ...roll, blocks };
-}
-
 const empty = heapMb();
-let history = page.edit.newHistory(numbered ? page.roll.largeRoll() : madeUpNames(page.roll.largeRoll()));
+let history = page.edit.newHistory(numbered ? page.roll.largeRoll() : page.roll.withMadeUpNames(page.roll.largeRoll()));
 const rollMb = heapMb() - empty;
 
 // The page's ends of the wires and the worker's.

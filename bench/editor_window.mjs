@@ -117,7 +117,11 @@ try {
   const typedMb = webProcessMb(app);
   // A minute a call: the driver gives up on a script that answers after five.
   let keys = 0;
-  for (let m = 0; m < minutes; m++) keys += await editor(app, "editFor", 60000, field);
+  const perMinute = [];
+  for (let m = 0; m < minutes; m++) {
+    keys += await editor(app, "editFor", 60000, field);
+    perMinute.push(webProcessMb(app));
+  }
   await settle();
   const editedMb = webProcessMb(app);
   console.log(
@@ -125,8 +129,10 @@ try {
   );
   console.log(
     `  after the typing above ${f(typedMb)}; after ${minutes} min of scripted editing (${keys} keys) ${f(editedMb)} ` +
-      `(${f(((editedMb - openMb) / openMb) * 100)} % over the roll open; goal <= 10 %)`,
+      `(${f(((editedMb - openMb) / openMb) * 100)} % over the roll open; goal <= 10 %; ` +
+      `${f(((editedMb - typedMb) / typedMb) * 100)} % over the rows open and typed in)`,
   );
+  console.log(`  at the end of each minute of editing: ${perMinute.map((mb) => f(mb)).join(", ")}`);
 } finally {
   await app.close();
 }

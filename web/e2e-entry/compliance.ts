@@ -12,7 +12,7 @@ import { makeFindingsWorker } from "../src/rules/findingsWorkerFactory";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
 import { centre, mountEditor, useCanvasMeasuring } from "./editorMount";
 import { rollFindingsOf } from "../src/workspace/compliance/useOpenFindings";
-import { largeRoll } from "./largeRoll";
+import { largeRoll, withMadeUpNames } from "./largeRoll";
 import { reduceRoll } from "../src/edit/actions";
 import type { RollAction } from "../src/edit/actionTypes";
 import complianceSheet from "../src/workspace/compliance/compliance.css?inline";
@@ -107,25 +107,6 @@ function agreementRolls(): [string, Roll][] {
   return out;
 }
 
-// The large roll's numbered names are all a letter or two apart, a near spelling
-// for every pair of them; names of random syllables are as rare a near pair as on a real roll.
-function withMadeUpNames(roll: Roll): Roll {
-  let seed = 11;
-  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
-  const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick mar gen ius hal".split(" ");
-  const word = (parts: number) => {
-    let w = "";
-    for (let i = 0; i < parts; i++) w += syllables[Math.floor(random() * syllables.length)];
-    return w.charAt(0).toUpperCase() + w.slice(1);
-  };
-  const blocks = roll.blocks.map((b) =>
-    b.type === "pairs" || b.type === "names"
-      ? ({ ...b, rows: b.rows.map((r) => ({ ...r, name: `${word(2)} ${word(3)}` })) } as Block)
-      : b,
-  );
-  return { ...roll, blocks };
-}
-
 // The findings of each roll from the page and from the worker (of a copy, so
 // the page's own answer is not reused), as text; the large roll's many findings
 // by their fingerprint; the counts the top bar asks for, and the timeline the
@@ -179,7 +160,10 @@ async function editedAgreement(start: Roll) {
   };
   const edits: [string, (r: Roll) => RollAction | Roll][] = [
     ["a name typed", (r) => ({ type: "updateRow", ...row(r, 40), patch: { name: "Ines Okaforx" } })],
-    ["a name that wraps", (r) => ({ type: "updateRow", ...row(r, 41), patch: { name: "Maximiliana Oyelaran-Whitcombe" } })],
+    [
+      "a name that wraps",
+      (r) => ({ type: "updateRow", ...row(r, 41), patch: { name: "Maximiliana Oyelaran-Whitcombe" } }),
+    ],
     ["a row added", (r) => ({ type: "addRow", blockId: row(r, 3).blockId })],
     ["a block removed", (r) => ({ type: "removeBlock", id: r.blocks[7].id })],
   ];

@@ -282,7 +282,7 @@ function walkDoc(doc: LayoutDoc, measurer: TextMeasurer, keep: boolean): LayoutR
   };
   const items = doc.blocks;
   const kept: [number, readonly LayoutLine[]][] = [];
-  for (let i = 0; i < items.length; ) {
+  for (let i = 0; i < items.length;) {
     const run = st.split || !reuse ? undefined : runAt(items, i);
     if (run) {
       const at = st.lines.length;

@@ -243,49 +243,47 @@ function planCard(roll: Roll, entry: Extract<PlanEntry, { kind: "card" }>): Card
   return { cardBlock: entry.cardBlock, blocks, doc, pages, settings, hold, flexible, frames };
 }
 
-// A card's plan, kept per card while its blocks and the roll's look stay the
-// same. Slideshow windows are later written into a timeline's images, and
-// fitting into its plan, so each timeline gets its own plan with fresh images.
-interface KeptCard {
-  blocks: readonly Block[];
-  roll: Pick<Roll, "config" | "styles" | "layout" | "splits" | "cardDefaults">;
-  fonts: number;
-  plan: CardPlan;
+// What a timeline keeps of a run of blocks (a card's plan, a group's height)
+// while the blocks, the roll's look and the faces stay the same, by the run's first block.
+type Look = Pick<Roll, "config" | "styles" | "layout" | "splits" | "cardDefaults">;
+
+function keeper<T>() {
+  const kept = new WeakMap<Block, { blocks: readonly Block[]; look: Look; fonts: number; extra: number; value: T }>();
+  return (roll: Roll, blocks: readonly Block[], extra: number, make: () => T): T => {
+    const had = measuresKept() ? kept.get(blocks[0]) : undefined;
+    if (
+      had &&
+      had.extra === extra &&
+      had.fonts === fontsGeneration() &&
+      had.look.config === roll.config &&
+      had.look.styles === roll.styles &&
+      had.look.layout === roll.layout &&
+      had.look.splits === roll.splits &&
+      had.look.cardDefaults === roll.cardDefaults &&
+      had.blocks.length === blocks.length &&
+      had.blocks.every((b, i) => b === blocks[i])
+    )
+      return had.value;
+    const value = make();
+    const { config, styles, layout, splits, cardDefaults } = roll;
+    const look = { config, styles, layout, splits, cardDefaults };
+    kept.set(blocks[0], { blocks: [...blocks], look, fonts: fontsGeneration(), extra, value });
+    return value;
+  };
 }
 
-const keptCards = new WeakMap<Block, KeptCard>();
-
+// Slideshow windows are later written into a timeline's images, and fitting
+// into its plan, so each timeline gets its own copy of a kept plan with fresh images.
 const withFreshImages = (page: CardPage): CardPage => ({
   ...page,
   layout: { ...page.layout, images: page.layout.images.map((img) => ({ ...img })) },
 });
 
-const freshPlan = (plan: CardPlan): CardPlan => ({ ...plan, pages: plan.pages.map(withFreshImages) });
+const keptCards = keeper<CardPlan>();
 
 function keptCard(roll: Roll, entry: Extract<PlanEntry, { kind: "card" }>): CardPlan {
-  const blocks = entry.groups.flat();
-  const had = measuresKept() ? keptCards.get(entry.cardBlock) : undefined;
-  if (
-    had &&
-    had.fonts === fontsGeneration() &&
-    had.roll.config === roll.config &&
-    had.roll.styles === roll.styles &&
-    had.roll.layout === roll.layout &&
-    had.roll.splits === roll.splits &&
-    had.roll.cardDefaults === roll.cardDefaults &&
-    had.blocks.length === blocks.length &&
-    had.blocks.every((b, i) => b === blocks[i])
-  )
-    return freshPlan(had.plan);
-  const plan = planCard(roll, entry);
-  const { config, styles, layout, splits, cardDefaults } = roll;
-  keptCards.set(entry.cardBlock, {
-    blocks,
-    roll: { config, styles, layout, splits, cardDefaults },
-    fonts: fontsGeneration(),
-    plan: freshPlan(plan),
-  });
-  return plan;
+  const plan = keptCards(roll, entry.groups.flat(), 0, () => planCard(roll, entry));
+  return { ...plan, pages: plan.pages.map(withFreshImages) };
 }
 
 function wholePage(layout: LayoutResult, frameHeight: number, fill: number): CardPage {
@@ -341,42 +339,11 @@ function scrollDoc(roll: Roll, blocks: readonly Block[], gapScale: number, pad: 
   return buildLayoutDoc(blocks, roll.config, roll.styles, roll.layout, { pad, gapScale, splits: roll.splits });
 }
 
-// The height of each block group on its own, which places its stop and block
-// time, kept per group while its blocks and the roll's look stay the same.
-interface GroupHeight {
-  group: readonly Block[];
-  roll: Pick<Roll, "config" | "styles" | "layout" | "splits">;
-  gapScale: number;
-  fonts: number;
-  height: number;
-}
-
-const groupHeights = new WeakMap<Block, GroupHeight>();
+// The height of each block group on its own, which places its stop and block time.
+const groupHeights = keeper<number>();
 
 function groupHeight(roll: Roll, group: readonly Block[], gapScale: number): number {
-  const had = measuresKept() ? groupHeights.get(group[0]) : undefined;
-  if (
-    had &&
-    had.gapScale === gapScale &&
-    had.fonts === fontsGeneration() &&
-    had.roll.config === roll.config &&
-    had.roll.styles === roll.styles &&
-    had.roll.layout === roll.layout &&
-    had.roll.splits === roll.splits &&
-    had.group.length === group.length &&
-    had.group.every((b, i) => b === group[i])
-  )
-    return had.height;
-  const height = docHeight(scrollDoc(roll, group, gapScale, false), textMeasurer);
-  const { config, styles, layout, splits } = roll;
-  groupHeights.set(group[0], {
-    group: [...group],
-    roll: { config, styles, layout, splits },
-    gapScale,
-    fonts: fontsGeneration(),
-    height,
-  });
-  return height;
+  return groupHeights(roll, group, gapScale, () => docHeight(scrollDoc(roll, group, gapScale, false), textMeasurer));
 }
 
 function scrollBottoms(roll: Roll, scrolls: Block[][][], gapScale: number): number[] {

@@ -24,7 +24,8 @@ function editedRoll(): Roll {
   const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick mar gen".split(" ");
   const word = (parts: number) => {
     let w = "";
-    for (let i = 0; i < parts; i++) w += syllables[(seed = (seed * 1103515245 + 12345) % 2147483648) % syllables.length];
+    for (let i = 0; i < parts; i++)
+      w += syllables[(seed = (seed * 1103515245 + 12345) % 2147483648) % syllables.length];
     return w.charAt(0).toUpperCase() + w.slice(1);
   };
   const person = () => `${word(2)} ${word(3)}`;
@@ -108,7 +109,8 @@ describe("a roll edited change after change", () => {
     const send = timelineSender();
     const take = timelineReceiver();
     let roll = editedRoll();
-    const lineCount = (t: ReturnType<typeof buildTimeline>) => t.segments.reduce((n, s) => n + s.layout.lines.length, 0);
+    const lineCount = (t: ReturnType<typeof buildTimeline>) =>
+      t.segments.reduce((n, s) => n + s.layout.lines.length, 0);
     const sent = (r: Roll) => {
       const timeline = buildTimeline(r);
       const wire = send.encode(timeline);

@@ -125,8 +125,7 @@ export function createFindingsClient(
     if (timeline) {
       last = { roll: ask.roll, timeline };
       ask.resolve(timeline);
-    }
-    else if ("counts" in reply) {
+    } else if ("counts" in reply) {
       if (reply.findings) keepFindings(ask.roll, reply.findings);
       if (reply.titledRows) keepCounts(ask.roll, { counts: reply.counts, titledRows: reply.titledRows });
       ask.resolve({
@@ -170,7 +169,8 @@ export function createFindingsClient(
 
   const queue = <T>(roll: Roll, want: Want): Promise<T | null> => {
     // The same roll asked again while it runs shares the run.
-    for (const a of asked.values()) if (!a.over && a.roll === roll && a.want === want) return a.answer as Promise<T | null>;
+    for (const a of asked.values())
+      if (!a.over && a.roll === roll && a.want === want) return a.answer as Promise<T | null>;
     let resolve!: (found: Worked) => void;
     const answer = new Promise<Worked>((r) => (resolve = r));
     start({ roll, want, answer, resolve, over: false });

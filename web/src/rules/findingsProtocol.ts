@@ -31,4 +31,3 @@ export type FindingsReply =
 
 /** Requests of one kind supersede each other; a timeline never stops a count. */
 export const requestKind = (want: FindingsRequest["want"]) => (want === "digest" ? "findings" : want);
-
