@@ -16,6 +16,7 @@ import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { findingsRuns } from "../src/workspace/compliance/useOpenFindings";
 import { largeRoll } from "./largeRoll";
 import { bareInput } from "./bareInput";
+import type { PairsBlock } from "../src/model/roll";
 import { registerWordListLoader } from "../src/lexicon/spell";
 import { searchOutline, timeOfHit } from "../src/lexicon/search";
 import { readSystemWordList } from "../src/store/wordList";
@@ -109,6 +110,55 @@ async function typing(count: number, selector: string, intervalMs: number, nth =
   return { field, derived, findings, rowsPerKey, script, longest, value: input.value };
 }
 
+// Whether the editor's derived values and the top bar's findings are those of the roll now open.
+const derivedNow = () => centre !== null && centre.derived.roll === centre.roll;
+const findingsNow = () => centre !== null && findingsRuns.roll === centre.roll;
+
+// Waits (a frame at a time, up to `ms`) until the derived values and findings are the open roll's.
+async function caughtUp(ms = 600000): Promise<boolean> {
+  const end = performance.now() + ms;
+  while (!(derivedNow() && findingsNow()) && performance.now() < end) await nextFrame();
+  return derivedNow() && findingsNow();
+}
+
+// Bursts of `keys` characters typed `intervalMs` apart at the end of a name
+// field; after each burst's last key, how long until the derived layout (the
+// editor's derived values) and the findings (the top bar's counts) are the
+// typed roll's, to the frame that shows them, and the longest gap between
+// frames meanwhile, when the page has only the derived work to take in.
+async function catchUp(bursts: number, keys: number, intervalMs: number, selector: string) {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  const derived: number[] = [];
+  const findings: number[] = [];
+  const longest: number[] = [];
+  for (let b = 0; b < bursts; b++) {
+    await caughtUp();
+    const input = document.querySelectorAll<HTMLInputElement>(selector)[b % 3];
+    if (!input) throw new Error(`no field ${selector}`);
+    input.focus();
+    let due = performance.now();
+    for (let i = 0; i < keys; i++) {
+      if (i > 0) due += intervalMs;
+      await sleepUntil(due);
+      setter.call(input, input.value + "x");
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+    const last = due;
+    await nextFrame();
+    const { value, longest: gap } = await frameGaps(async () => {
+      let t = await nextFrame();
+      let shown = NaN;
+      for (; !(derivedNow() && findingsNow()) && t - last < 60000; t = await nextFrame())
+        if (derivedNow() && Number.isNaN(shown)) shown = t - last;
+      return { derived: Number.isNaN(shown) ? t - last : shown, findings: t - last };
+    });
+    longest.push(gap);
+    derived.push(value.derived);
+    findings.push(value.findings);
+  }
+  return { derived, findings, longest };
+}
+
 // A plain input outside the editor, on the same page: the yardstick for typing.
 function bareField(): string {
   bareInput().value = "";
@@ -129,15 +179,24 @@ async function editFor(ms: number, selector: string): Promise<number> {
   return keys;
 }
 
+// One derivation of the large roll on the page: of a roll seen for the first
+// time (nothing kept applies), and of that roll with one name changed.
 function deriveMs(runs: number) {
-  const roll = largeRoll();
   const ms: number[] = [];
+  const edited: number[] = [];
   for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    deriveEditor({ ...roll });
+    const roll = largeRoll();
+    let t0 = performance.now();
+    deriveEditor(roll);
     ms.push(performance.now() - t0);
+    const at = roll.blocks.findIndex((b) => b.type === "pairs");
+    const block = roll.blocks[at] as PairsBlock;
+    const changed = { ...block, rows: block.rows.map((r, j) => (j === 0 ? { ...r, name: `${r.name}x` } : r)) };
+    t0 = performance.now();
+    deriveEditor({ ...roll, blocks: roll.blocks.map((b, j) => (j === at ? changed : b)) });
+    edited.push(performance.now() - t0);
   }
-  return ms;
+  return { ms, edited };
 }
 
 // Opens sections until at least `rows` credit rows are shown.
@@ -238,6 +297,8 @@ Object.assign(globalThis, {
     create,
     open,
     typing,
+    caughtUp,
+    catchUp,
     bareField,
     editFor,
     deriveMs,
