@@ -1,10 +1,13 @@
 // Crew intake: a 2,000-row, 30-column payroll export through the crew grid
-// reader, 100 PDF pages of 400 text items each rebuilt into a grid, and the
-// missed-people pass over 5,000 cells against 2,000 credited names. The code is
-// pure, so it runs in Node rather than the app window. Prints milliseconds.
-// Run: node bench/crew.bench.mjs
+// reader (its first read, with the reader's memory of cells empty, and later
+// reads; the heap the reader then holds and what one read allocates), 100 PDF
+// pages of 400 text items each rebuilt into a grid, and the missed-people pass
+// over 5,000 cells against 2,000 credited names. The code is pure, so it runs in
+// Node rather than the app window. Prints milliseconds beside a yardstick of
+// fixed work measured in the same run.
+// Run: node --expose-gc bench/crew.bench.mjs
 import { loadavg } from "node:os";
-import { f, loadModules, time } from "./pure.mjs";
+import { allocatedMb, f, heapMb, loadModules, time, yardstick } from "./pure.mjs";
 
 const { grid, pdf, missed } = await loadModules({
   grid: "src/reading/crew/grid.ts",
@@ -78,12 +81,19 @@ for (let i = 0; i < 2000; i++) {
   while (row.length < 30) row.push(i % 3 ? "x" : "");
   payroll.push(row);
 }
+// The machine's pace in the same run, before and after the reads: every cell of the same grid keyed.
+const payrollCells = payroll.flat();
+const paceBefore = yardstick(payrollCells);
+const heapBefore = heapMb();
+const first = time(() => readCrewGrid(payroll), 1);
 const g = time(() => readCrewGrid(payroll), 5);
-// The machine's pace in the same run: one pass that keys every cell of the same grid.
-const yard = time(() => payroll.map((row) => row.map((c) => c.trim().toLowerCase().split(/\s+/).join(" "))), 5);
+const held = heapMb() - heapBefore;
+const garbage = await allocatedMb(() => readCrewGrid(payroll));
+const paceAfter = yardstick(payrollCells);
 console.log(
-  `readCrewGrid 2,000 x 30 payroll export: median ${f(g.median)} ms, min ${f(g.min)} ms (${g.value.credits.length} credits); ` +
-    `goal < 300; the same run keyed every cell in median ${f(yard.median)} ms; load ${loadavg()[0].toFixed(1)}`,
+  `readCrewGrid 2,000 x 30 payroll export: median ${f(g.median)} ms, min ${f(g.min)} ms, first read ${f(first.median)} ms ` +
+    `(${g.value.credits.length} credits); goal < 300 ms; yardstick: every cell keyed ${f(paceBefore)} ms before ` +
+    `and ${f(paceAfter)} ms after; heap held ${f(held)} MB, ${f(garbage)} MB allocated a read; load ${loadavg()[0].toFixed(1)}`,
 );
 
 // ---------------------------------------------------------------- PDF pages

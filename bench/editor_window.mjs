@@ -4,10 +4,12 @@
 // second), each beside the same typing into a bare input on the same page;
 // the script each key costs, the longest task and the longest gap between
 // frames while typing, how long until the derived layout and the credit rules'
-// findings have caught up, how many rows each keystroke redraws and how many
-// the outline has mounted, one derivation on its own, and the resident memory
-// of the web process: on the empty page, with the roll open, and after a
-// stretch of scripted editing (BENCH_EDIT_MINUTES, default 10).
+// findings have caught up after the last key (beside the same on the starter
+// roll in this run), the longest frame meanwhile, how many rows each keystroke
+// redraws and how many the outline has mounted, one derivation on its own, and
+// the resident memory of the web process: on the empty page, with the roll open
+// and its first layout and findings in, and after a stretch of scripted editing
+// (BENCH_EDIT_MINUTES, default 10).
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/editor_window.mjs
 import { App } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
@@ -28,14 +30,26 @@ try {
   await settle();
   const emptyMb = webProcessMb(app);
   await loadBundle(app, "editor", "orvaneEditor");
+  const field = "#e2e-editor .outline .blk.open input.pair-name";
+  // The same catch-up on the starter roll, at the same load: the baseline.
+  const starterId = await editor(app, "create", "Starter roll", "full");
+  await editor(app, "open", starterId);
+  await editor(app, "caughtUp");
+  await editor(app, "expandRows", 60);
+  // The workers start with the first roll they are sent: not part of the baseline.
+  await editor(app, "catchUp", 2, 1, 0, field);
+  const starterFast = await editor(app, "catchUp", 8, 10, 30, field);
+  const starterSlow = await editor(app, "catchUp", 12, 1, 1000, field);
   const id = await editor(app, "create", "Large roll", "large");
+  const openedAt = Date.now();
   const opened = await editor(app, "open", id);
   await app.waitFor(() => app.execute("return document.querySelectorAll('.outline .blk').length > 400"), {
     timeout: 60000,
   });
+  await editor(app, "caughtUp");
+  const firstMs = Date.now() - openedAt;
   await settle();
   const openMb = webProcessMb(app);
-  const field = "#e2e-editor .outline .blk.open input.pair-name";
   const bare = async (count, interval) =>
     editor(app, "typing", count, await editor(app, "bareField"), interval, 0, false);
 
@@ -74,31 +88,55 @@ try {
     `  ${beside("field shown ms p95", pct(slow.field, 95), pct(bareSlow.field, 95), "within 16 of the bare input")}; p50 ${f(pct(slow.field, 50))} (bare ${f(pct(bareSlow.field, 50))})`,
   );
   console.log(`${scriptLine(slow, bareSlow)}; rows drawn per key max ${Math.max(...slow.rowsPerKey)}`);
-  console.log(
-    `  derived layout caught up ms p50 ${f(pct(slow.derived, 50))} p95 ${f(pct(slow.derived, 95))}; findings caught up ms p50 ${f(pct(slow.findings, 50))} p95 ${f(pct(slow.findings, 95))} (goal p95 < 300)`,
-  );
   console.log(`  ${beside("longest task while typing ms", slow.longestTask, bareSlow.longestTask, "< 50")}`);
   console.log(`  ${beside("longest frame while typing ms", slow.longest, bareSlow.longest, "< 50")}`);
 
+  const fastCatch = await editor(app, "catchUp", 8, 10, 30, field);
+  const slowCatch = await editor(app, "catchUp", 12, 1, 1000, field);
+  console.log(
+    `derived work after the last key (baseline: the starter roll in this run); first layout and findings ${f(firstMs)} ms after opening:`,
+  );
+  for (const [what, large, small] of [
+    ["bursts of 10 keys 30 ms apart", fastCatch, starterFast],
+    ["one key a second", slowCatch, starterSlow],
+  ]) {
+    console.log(`  ${what} (${large.derived.length} times):`);
+    console.log(
+      `    ${beside("derived layout caught up ms p95", pct(large.derived, 95), pct(small.derived, 95), "p95 < 300")}; p50 ${f(pct(large.derived, 50))}`,
+    );
+    console.log(
+      `    ${beside("findings caught up ms p95", pct(large.findings, 95), pct(small.findings, 95), "p95 < 300")}; p50 ${f(pct(large.findings, 50))}`,
+    );
+    console.log(
+      `    ${beside("longest frame while catching up ms", Math.max(...large.longest), Math.max(...small.longest), "page blocked <= 16 by derived work")}`,
+    );
+  }
+
   const derive = await editor(app, "deriveMs", 5);
   console.log(
-    `one derivation of the large roll (layout, timeline, card pages, credit map) ms: median ${f(pct(derive, 50))} min ${f(Math.min(...derive))}`,
+    `one derivation of the large roll on the page (layout, timeline, card pages, credit map) ms: first sight median ${f(pct(derive.ms, 50))} min ${f(Math.min(...derive.ms))}; one name changed median ${f(pct(derive.edited, 50))}`,
   );
 
   await settle();
   const typedMb = webProcessMb(app);
   // A minute a call: the driver gives up on a script that answers after five.
   let keys = 0;
-  for (let m = 0; m < minutes; m++) keys += await editor(app, "editFor", 60000, field);
+  const perMinute = [];
+  for (let m = 0; m < minutes; m++) {
+    keys += await editor(app, "editFor", 60000, field);
+    perMinute.push(webProcessMb(app));
+  }
   await settle();
   const editedMb = webProcessMb(app);
   console.log(
-    `web process resident memory MB: empty page ${f(emptyMb)}; large roll open ${f(openMb)} (+${f(openMb - emptyMb)} over the empty page; goal < 600 over it)`,
+    `web process resident memory MB: empty page ${f(emptyMb)}; large roll open, first layout and findings in, ${f(openMb)} (+${f(openMb - emptyMb)} over the empty page; goal < 600 over it)`,
   );
   console.log(
     `  after the typing above ${f(typedMb)}; after ${minutes} min of scripted editing (${keys} keys) ${f(editedMb)} ` +
-      `(${f(((editedMb - openMb) / openMb) * 100)} % over the roll open; goal <= 10 %)`,
+      `(${f(((editedMb - openMb) / openMb) * 100)} % over the roll open; goal <= 10 %; ` +
+      `${f(((editedMb - typedMb) / typedMb) * 100)} % over the rows open and typed in)`,
   );
+  console.log(`  at the end of each minute of editing: ${perMinute.map((mb) => f(mb)).join(", ")}`);
 } finally {
   await app.close();
 }

@@ -1,9 +1,11 @@
 // The export session alone on given frames: begin, every frame written, finish,
-// timed as frames per second, so that the whole render road can be set beside it.
+// timed as frames per second, so that the whole render road can be set beside it,
+// with the processor time it took (its own threads and the encoder's).
 //   export_bench --raw FILE --size WxH --format KEY [--frames N]
 // FILE holds raw RGBA frames of that size back to back; at most 16 of them are
 // held in memory and sent in turn when N asks for more.
 #include <signal.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 
 #include <fmt/format.h>
@@ -20,6 +22,19 @@
 namespace fs = std::filesystem;
 using namespace orvane;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+// Processor seconds used so far by this process and its ended children.
+double cpu_seconds() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage u{};
+    ::getrusage(who, &u);
+    for (const timeval& t : {u.ru_utime, u.ru_stime}) total += static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  }
+  return total;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   fs::path raw;
@@ -72,6 +87,7 @@ int main(int argc, char** argv) {
   req.formats = {format};
   req.frames = frames;
   auto t = Clock::now();
+  const double cpu = cpu_seconds();
   auto begun = state.begin(req);
   int status = 0;
   if (!begun) {
@@ -92,8 +108,10 @@ int main(int argc, char** argv) {
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
+  const double used = cpu_seconds() - cpu;
   if (status == 0)
-    fmt::print("{} {}x{} {} frames {:.3f} s {:.2f} fps\n", format, width, height, frames, seconds, frames / seconds);
+    fmt::print("{} {}x{} {} frames {:.3f} s {:.2f} fps, processor {:.3f} s\n", format, width, height, frames, seconds,
+               frames / seconds, used);
   std::error_code ec;
   fs::remove_all(home, ec);
   return status;

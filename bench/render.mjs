@@ -6,6 +6,10 @@
 // (read-back, posting), and the export session fed from memory (export_bench). For the frame
 // sequences it also prints the rate the road wrote to disk beside a plain `dd`
 // of the same bytes into the same folder, so the disk's own limit shows.
+// Beside the rates it prints the processor time each spends a frame (the app's
+// processes; the session's own, as export_bench counts it): on a machine whose cores are taken by
+// others the road gets a share of them, and its rate is that share over the
+// sum of its stages' processor time however well they overlap.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/render.mjs [--frames N] [--uhd-only] [--hd-only]
 //      [--formats key,key,...]
 import { execFileSync } from "node:child_process";
@@ -14,6 +18,7 @@ import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { App, root } from "../e2e/harness.mjs";
 import { loadBundle, probeOf } from "../e2e/drawBundle.mjs";
+import { processCpuSeconds } from "./webProcess.mjs";
 
 const arg = (name) => process.argv.includes(name);
 const framesAt = process.argv.indexOf("--frames");
@@ -56,6 +61,13 @@ function diskAgainstDd(folder, ms, outDir) {
   return `\n  ${"".padEnd(11)} disk: road ${road.toFixed(2)} GB/s, dd ${plain.toFixed(2)} GB/s (road/dd ${(road / plain).toFixed(2)}), dd flushed ${dd(true).toFixed(2)} GB/s; ${(bytes / 1e6).toFixed(0)} MB in ${sizes.length} files`;
 }
 
+// Runs `work` and answers its result with the processor milliseconds it took a frame.
+async function cpuPerFrame(n, read, work) {
+  const before = read();
+  const result = await work();
+  return [result, ((read() - before) * 1000) / n];
+}
+
 const app = await App.launch();
 const scratch = mkdtempSync(join(tmpdir(), "orvane-render-bench-"));
 const probe = (name, ...a) => probeOf(app, "orvaneRender", name, ...a);
@@ -73,10 +85,13 @@ try {
     const window = { from: Math.max(0, Math.min(plan.total - frames, mid - frames / 2)), frames };
     const outDir = join(app.home, `bench-${width}`);
 
-    const draw = await probe("drawAlone", roll, window);
+    const appCpu = () => processCpuSeconds(app);
+    const [draw, drawCpu] = await cpuPerFrame(frames, appCpu, () => probe("drawAlone", roll, window));
     const single = await probe("channelAlone", width, height, frames, 1);
     const slices = await probe("sliceCount", width * height * 4);
-    const channel = await probe("channelAlone", width, height, frames, slices);
+    const [channel, channelCpu] = await cpuPerFrame(frames, appCpu, () =>
+      probe("channelAlone", width, height, frames, slices),
+    );
     // The same frames as raw RGBA for the session alone: rendered once to a lossless sequence.
     const png = await probe("render", { ...roll, outDir, basename: "frames", formats: ["png"], window, quiet: true });
     if (png.error) throw new Error(png.error);
@@ -103,7 +118,8 @@ try {
       `\n${width}x${height}   draw+read-back ${f1(draw.fps)} fps   channel: one request ${f1(single.fps)} fps (${single.gbps.toFixed(2)} GB/s), ` +
         `${slices} slices together ${f1(channel.fps)} fps (${channel.gbps.toFixed(2)} GB/s)   load ${loadavg()[0].toFixed(1)}\n` +
         `  page per frame: read-back ${page.readMs.toFixed(1)} ms, a copy of its bytes ${page.copyMs.toFixed(1)} ms, ` +
-        `posting its slices (the page's own share of the channel) ${channel.postMs.toFixed(1)} ms`,
+        `posting its slices (the page's own share of the channel) ${channel.postMs.toFixed(1)} ms\n` +
+        `  processor a frame: draw+read-back ${drawCpu.toFixed(0)} ms, channel ${channelCpu.toFixed(0)} ms`,
     );
     for (const format of formats) {
       const line = execFileSync(exportBench, [
@@ -115,7 +131,10 @@ try {
         format,
       ]).toString();
       const session = Number(/([\d.]+) fps/.exec(line)[1]);
-      const r = await probe("timedRender", { ...roll, outDir, basename: `road-${format}`, formats: [format], window });
+      const sessionCpu = (Number(/processor ([\d.]+) s/.exec(line)[1]) * 1000) / frames;
+      const [r, roadCpu] = await cpuPerFrame(frames, appCpu, () =>
+        probe("timedRender", { ...roll, outDir, basename: `road-${format}`, formats: [format], window }),
+      );
       if (r.error) throw new Error(r.error);
       const disk = sequences.has(format) ? diskAgainstDd(r.outputs[0].path, r.ms, outDir) : "";
       for (const n of readdirSync(outDir)) rmSync(join(outDir, n), { recursive: true, force: true });
@@ -124,7 +143,9 @@ try {
       const n = r.spent.writes;
       console.log(
         `  ${format.padEnd(11)} whole road ${f1(road)} fps   session alone ${f1(session)} fps   slowest stage ${f1(slowest)} fps   ` +
-          `road/slowest ${(road / slowest).toFixed(2)}   load ${loadavg()[0].toFixed(1)}   (per frame: draw ${(r.spent.draw / n) | 0} ms, read ${(r.spent.pixels / n) | 0} ms, write ${(r.spent.write / n) | 0} ms; ${r.previews} previews)` +
+          `road/slowest ${(road / slowest).toFixed(2)}   load ${loadavg()[0].toFixed(1)}   (per frame: draw ${(r.spent.draw / n) | 0} ms, read ${(r.spent.pixels / n) | 0} ms, write ${(r.spent.write / n) | 0} ms; ${r.previews} previews)\n` +
+          `  ${"".padEnd(11)} processor a frame: road ${roadCpu.toFixed(0)} ms (${((roadCpu * road) / 1000).toFixed(1)} cores busy), ` +
+          `its stages ${(drawCpu + channelCpu + sessionCpu).toFixed(0)} ms (session alone ${sessionCpu.toFixed(0)} ms)` +
           disk,
       );
     }

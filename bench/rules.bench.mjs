@@ -8,7 +8,9 @@
 // edit, each with the heap it leaves held.
 // Run: node --expose-gc bench/rules.bench.mjs   (from the repository root, after scripts/deps)
 import { createServer } from "../web/node_modules/vite/dist/node/index.js";
+import { loadavg } from "node:os";
 import { fileURLToPath } from "node:url";
+import { heapMb as heldMb, yardstick } from "./pure.mjs";
 
 const webRoot = fileURLToPath(new URL("../web/", import.meta.url));
 const server = await createServer({
@@ -107,11 +109,17 @@ try {
             : `Cell ${i} ${entry.department}`;
     texts.push(text);
   }
+  // Beside the machine's pace in the same run: the same texts keyed, before and after the lookups.
+  const paceBefore = yardstick(texts);
+  const lexiconHeap = heldMb();
   const t2 = performance.now();
   let found = 0;
   for (const t of texts) if (lookupTitle(t)) found++;
+  const lookupMs = performance.now() - t2;
   console.log(
-    `${"lookupTitle over 10,000 distinct texts".padEnd(58)} ${(performance.now() - t2).toFixed(1)} ms (${found} titles)`,
+    `${"lookupTitle over 10,000 distinct texts".padEnd(58)} ${lookupMs.toFixed(1)} ms (${found} titles); goal < 200 ms; ` +
+      `yardstick: the texts keyed ${paceBefore.toFixed(1)} ms before and ${yardstick(texts).toFixed(1)} ms after; ` +
+      `the lexicon's memory holds ${Math.max(0, heldMb() - lexiconHeap).toFixed(1)} MB; load ${loadavg()[0].toFixed(1)}`,
   );
 
   // The heap held after a full collection (with --expose-gc; else as it stands).

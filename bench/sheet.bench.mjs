@@ -21,6 +21,8 @@ try {
   const sheet = await server.ssrLoadModule("/src/sheet/model.ts");
   const grid = await server.ssrLoadModule("/src/sheet/gridModel.ts");
   const book = await server.ssrLoadModule("/src/sheet/rollSheet.ts");
+  const { applyActions } = await server.ssrLoadModule("/src/edit/actions.ts");
+  const applyEdits = (roll, edits) => applyActions(roll, sheet.editActions(roll, edits));
 
   const rollOf = (blocks, perBlock) => {
     const out = [];
@@ -38,9 +40,7 @@ try {
   sheet.sheetCells(sheet.sheetRows(roll), true);
   const after = [];
   for (let i = 0; i < 30; i++) {
-    roll = sheet.applyEdits(roll, [
-      { blockId: `b${i * 7}`, rowId: `r${i * 7}_3`, field: "name", value: `Edited ${i}` },
-    ]);
+    roll = applyEdits(roll, [{ blockId: `b${i * 7}`, rowId: `r${i * 7}_3`, field: "name", value: `Edited ${i}` }]);
     const t0 = performance.now();
     const rows = sheet.sheetRows(roll);
     sheet.sheetCells(rows, true);
@@ -55,9 +55,7 @@ try {
   const keys = [];
   for (let i = 0; i < 30; i++) {
     const t0 = performance.now();
-    roll = sheet.applyEdits(roll, [
-      { blockId: `b${i * 11}`, rowId: `r${i * 11}_2`, field: "role", value: `Grip ${i}` },
-    ]);
+    roll = applyEdits(roll, [{ blockId: `b${i * 11}`, rowId: `r${i * 11}_2`, field: "role", value: `Grip ${i}` }]);
     rows = sheet.sheetRows(roll);
     sheet.sheetCells(rows, true);
     const table = grid.drawnTable(rows, true);

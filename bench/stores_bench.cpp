@@ -1,9 +1,12 @@
 // Figures of the production and revision stores as autosave and the home
-// screen use them: listing 1,000 productions of about 200 KB, and one revision
-// save with its thinning in a folder of 100 revisions of about 1 MB.
+// screen use them: listing 1,000 productions of about 200 KB (the first
+// listing of all, a new run's first listing from the listing index, and the
+// listings after that), and one revision save with its thinning in a folder of
+// 100 revisions of about 1 MB.
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -55,18 +58,30 @@ int main() {
     std::string id = "p" + std::to_string(i);
     std::string text = R"({"id":")" + id + R"(","name":"Production )" + std::to_string(i) + R"(","updatedAt":)" +
                        std::to_string(1'700'000'000'000 + i) + R"(,"version":3,"roll":)" + roll + "}";
-    fsutil::write_atomic(pdir / (id + ".orvane"), text, [](fsutil::WriteStep) { return std::error_code{}; });
+    fs::path file = pdir / (id + ".orvane");
+    fsutil::write_atomic(file, text, [](fsutil::WriteStep) { return std::error_code{}; });
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
+  // Left by another session: changed more than a second before anything lists them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   auto t0 = std::chrono::steady_clock::now();
   auto listed = projects::list_projects();
   double cold = ms_since(t0);
   constexpr int kRounds = 20;
+  double indexed = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    projects::forget_listing();
+    t0 = std::chrono::steady_clock::now();
+    listed = projects::list_projects();
+    indexed += ms_since(t0) / kRounds;
+  }
   t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kRounds; ++i) listed = projects::list_projects();
   double warm = ms_since(t0) / kRounds;
   std::printf(
-      "list_projects: %zu productions of %.0f KB: first listing %.1f ms, later listings %.2f ms (goal < 100 ms)\n",
-      listed ? listed->size() : 0, roll.size() / 1000.0, cold, warm);
+      "list_projects: %zu productions of %.0f KB: first listing %.1f ms, a new run's first listing from the index "
+      "%.1f ms, later listings %.2f ms (goal < 100 ms)\n",
+      listed ? listed->size() : 0, roll.size() / 1000.0, cold, indexed, warm);
 
   // Revisions: all under an hour old, so thinning keeps every one of them.
   std::string big = roll_of(1'000'000).dump();

@@ -22,28 +22,46 @@ function children() {
   return out;
 }
 
-/** Resident megabytes of the web processes descended from the app's driver. */
-export function webProcessMb(app) {
+/** The app's web processes: every WebKit web process descended from its driver. */
+function webProcesses(app) {
   const tree = children();
-  let kb = 0;
+  const out = [];
   const walk = (pid) => {
     for (const c of tree.get(pid) ?? []) {
-      if (c.comm.startsWith("WebKitWebProc")) {
-        try {
-          const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${c.pid}/status`, "utf8"));
-          kb += m ? Number(m[1]) : 0;
-        } catch {
-          // it ended meanwhile
-        }
-      }
+      if (c.comm.startsWith("WebKitWebProc")) out.push(c.pid);
       walk(c.pid);
     }
   };
   walk(app.driver.pid);
+  return out;
+}
+
+/** The sum over the app's web processes of a number read from one of its files; one that ended meanwhile counts 0. */
+function sumOver(app, read) {
+  let sum = 0;
+  for (const pid of webProcesses(app)) {
+    try {
+      sum += read(pid);
+    } catch {
+      // it ended meanwhile
+    }
+  }
+  return sum;
+}
+
+/** Resident megabytes of the web processes descended from the app's driver. */
+export function webProcessMb(app) {
+  const kb = sumOver(app, (pid) =>
+    Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0),
+  );
   return kb / 1024;
 }
 
-/** Processor seconds (user and system) used so far by every process descended from the app's driver. */
+/**
+ * Processor seconds (user and system) used so far by every process descended
+ * from the app's driver, with those of the children they have waited for (an
+ * encoder that ended), so that a difference over a span counts both.
+ */
 export function processCpuSeconds(app) {
   const tree = children();
   let ticks = 0;
@@ -52,7 +70,7 @@ export function processCpuSeconds(app) {
       try {
         const stat = readFileSync(`/proc/${c.pid}/stat`, "utf8");
         const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-        ticks += Number(fields[11]) + Number(fields[12]);
+        ticks += Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
       } catch {
         // it ended meanwhile
       }
@@ -68,4 +86,15 @@ export function processCpuSeconds(app) {
 export function beside(name, figure, baseline, goal) {
   const d = figure - baseline;
   return `${name}: ${figure.toFixed(1)} (baseline ${baseline.toFixed(1)}, ${d >= 0 ? "+" : ""}${d.toFixed(1)} over it; goal ${goal})`;
+}
+
+/**
+ * Milliseconds the main threads of the app's web processes have run on a
+ * processor so far (the scheduler's own count in nanoseconds). Unlike a wall
+ * clock it does not grow while a busy machine keeps the thread waiting, so the
+ * difference over an interaction is its cost on the page's thread.
+ */
+export function webMainThreadMs(app) {
+  const ns = sumOver(app, (pid) => Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, "utf8").split(" ")[0]));
+  return ns / 1e6;
 }

@@ -71,13 +71,18 @@ export const doubleClickAt = (app, { x, y }) =>
 // that moment: `down` true on it, false elsewhere; `click` "on" it, "split" when
 // the click went to an ancestor (the element moved between press and release),
 // "elsewhere" (something the press opened took it), or null when none came.
+// `done` is set in the task after the release: a click, when there is one, is
+// dispatched with the release, so by then the record is whole.
 const armPress = (body) => `const rest = [...arguments];
   const find = () => ((...a) => { ${body} })(...rest);
-  const seen = { down: null, click: null };
+  const seen = { down: null, click: null, done: false };
   window.__e2ePress = seen;
   window.addEventListener('pointerdown', (e) => {
     const el = find();
     seen.down = !!el && (el.contains(e.target) || e.target.contains(el));
+  }, { capture: true, once: true });
+  window.addEventListener('pointerup', () => {
+    setTimeout(() => { seen.done = true; }, 0);
   }, { capture: true, once: true });
   window.addEventListener('click', (e) => {
     const el = find();
@@ -85,13 +90,14 @@ const armPress = (body) => `const rest = [...arguments];
   }, { capture: true, once: true });
   return true;`;
 
-// The press's record once its click (or a press elsewhere) has come, else after a
-// bound of a few seconds, whatever it holds then.
+// The press's record once the release has been handled (or the press landed
+// elsewhere). A busy machine can take many seconds to deliver it; the bound is
+// only against a press that never arrives, and then the record is taken as it is.
 async function pressSeen(app) {
-  const end = Date.now() + 3000;
+  const end = Date.now() + 60000;
   for (;;) {
     const seen = await app.execute("return window.__e2ePress ?? null;");
-    if (!seen || seen.down === false || seen.click !== null || Date.now() > end) return seen;
+    if (!seen || seen.down === false || seen.click !== null || seen.done || Date.now() > end) return seen;
     await new Promise((r) => setTimeout(r, 50));
   }
 }

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "commands/dispatch.hpp"
 #include "export_support.hpp"
 #include "exports/export_state.hpp"
 #include "exports/names.hpp"
@@ -253,11 +254,9 @@ TEST(ExportSession, QueuedFrameFailureIsToldLaterWithItsIndex) {
     ASSERT_TRUE(f.state->write(begun->session, 1, frame(512)));
     if (!at_finish) {
       std::string error;
+      // A full queue holds the next write until the failure is known: a few writes at most.
       for (std::uint32_t i = 2; i < 10000 && error.empty(); ++i) {
-        if (auto r = f.state->write(begun->session, i, frame(512)); !r)
-          error = r.error();
-        else
-          std::this_thread::sleep_for(1ms);
+        if (auto r = f.state->write(begun->session, i, frame(512)); !r) error = r.error();
       }
       EXPECT_EQ(error, failure);
     }
@@ -385,13 +384,14 @@ TEST(ExportSession, EncoderFailureAtFinishRemovesEveryPartial) {
 
 TEST(ExportSession, EncoderThatStopsReadingCannotHoldOffAbort) {
   Fixture f;
-  f.encoder = write_script(f.home.path() / "stuck", "exec sleep 30");
+  // It never reads and never ends by itself: only the abort's kill frees the write.
+  f.encoder = write_script(f.home.path() / "stuck", "exec sleep infinity");
   auto begun = f.state->begin(f.request({"h264"}, 1024, 512));  // 2 MiB: more than the pipe holds
   ASSERT_TRUE(begun);
   pid_t pid = f.state->active->encoder->pid();
   exports::FrameFeeder& feeder = *f.state->active->feeder;
   auto data = frame(1024 * 512 * 4);
-  // One frame stuck in the pipe and the queue full: the next write waits.
+  // One frame stuck in the pipe and the queue full: the next write waits, holding the slot.
   ASSERT_TRUE(f.state->write(begun->session, 0, data));
   feeder.wait_taken(1);
   for (std::uint32_t i = 1; i <= exports::FrameFeeder::kDepth; ++i)
@@ -400,12 +400,8 @@ TEST(ExportSession, EncoderThatStopsReadingCannotHoldOffAbort) {
                             [&] { return f.state->write(begun->session, exports::FrameFeeder::kDepth + 1, data); });
   feeder.wait_push_blocked();
   EXPECT_EQ(writing.wait_for(0s), std::future_status::timeout);
-  // The encoder would hold the pipe for 30 s; the abort must not wait for it.
-  auto t0 = std::chrono::steady_clock::now();
+  // Were the abort to wait for the encoder or for the slot, this would never return.
   f.state->abort(begun->session);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
-  ASSERT_EQ(writing.wait_for(20s), std::future_status::ready);
-
   EXPECT_FALSE(writing.get());
   EXPECT_FALSE(alive(pid));
   EXPECT_TRUE(no_children());
@@ -541,4 +537,72 @@ TEST(ExportSession, FramesSentAsSlicesAreWholeAgainInOrder) {
   ASSERT_TRUE(f.state->finish(s));
   ASSERT_EQ(f.log.frames.size(), 3u);  // the half-sent frame 3 never reached a writer
   for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(*f.log.frames[i], frames[i]) << i;
+}
+
+namespace {
+
+// A body left in its request, handed out a few bytes at a time.
+commands::BodyStream stream_of(std::vector<std::uint8_t> bytes, std::optional<std::size_t> announced = {}) {
+  auto data = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  auto at = std::make_shared<std::size_t>(0);
+  return {announced, [data, at](std::span<std::uint8_t> into) -> Result<std::size_t> {
+            std::size_t done = 0;
+            while (done < into.size() && *at < data->size()) {
+              std::size_t n = std::min({into.size() - done, data->size() - *at, std::size_t{5}});
+              std::copy_n(data->begin() + static_cast<std::ptrdiff_t>(*at), n, into.begin() + done);
+              *at += n;
+              done += n;
+            }
+            return done;
+          }};
+}
+
+}  // namespace
+
+TEST(ExportSession, FrameBodiesLeftInTheirRequestsAreReadIntoPlace) {
+  Fixture f;
+  ManagedState managed;
+  exports::ExportOptions o;
+  o.writers = fake_slots(f.log);
+  o.watchdog = false;
+  o.holds = &f.holds;
+  auto& state = managed.manage<ExportState>(std::move(o));
+  commands::WorkerPool pool{2};
+  commands::CommandContext ctx{managed, pool, nullptr};
+  auto begun = state.begin(f.request({"dpx"}, 16, 9));  // 576 bytes: seven slices of 83, the last of 78
+  ASSERT_TRUE(begun);
+  auto send = [&](std::uint32_t index, std::optional<std::uint32_t> slice, commands::BodyStream body) {
+    commands::CommandCall call{"write_frame", std::move(body), {}, "main"};
+    call.headers = {{"index", std::to_string(index)}, {"session", std::to_string(begun->session)}};
+    if (slice) call.headers.insert({{"slice", std::to_string(*slice)}, {"slices", "7"}});
+    std::promise<Result<commands::Reply>> answered;
+    EXPECT_TRUE(commands::dispatch_command(std::move(call), ctx,
+                                           [&](Result<commands::Reply> r) { answered.set_value(std::move(r)); }));
+    auto r = answered.get_future().get();
+    return r ? std::string() : r.error();
+  };
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::uint8_t i = 0; i < 2; ++i) {
+    frames.emplace_back(16 * 9 * 4);
+    for (std::size_t b = 0; b < frames.back().size(); ++b) frames.back()[b] = static_cast<std::uint8_t>(b * 3 + i);
+  }
+  auto part = [&](std::uint32_t k) {
+    auto r = exports::slice_range(frames[0].size(), k, 7);
+    return std::vector<std::uint8_t>(frames[0].begin() + static_cast<std::ptrdiff_t>(r.offset),
+                                     frames[0].begin() + static_cast<std::ptrdiff_t>(r.offset + r.size));
+  };
+  // A wrong length is refused, announced before reading or found in reading
+  // (this web view announces none), and the slice may then be sent again.
+  auto longer = part(0);
+  longer.resize(90, 1);
+  EXPECT_EQ(send(0, 0, stream_of(longer, 90)), "write_frame 0: slice 0 of 7 is 83 bytes, got 90");
+  EXPECT_EQ(send(0, 0, stream_of(longer)), "write_frame 0: slice 0 of 7 is 83 bytes, got 90");
+  EXPECT_EQ(send(0, 0, stream_of(std::vector<std::uint8_t>(80))), "write_frame 0: slice 0 of 7 is 83 bytes, got 80");
+  for (std::uint32_t k = 7; k-- > 0;)
+    EXPECT_EQ(send(0, k, stream_of(part(k), k % 2 ? std::optional(part(k).size()) : std::nullopt)), "") << k;
+  // A whole frame in one body.
+  EXPECT_EQ(send(1, std::nullopt, stream_of(frames[1])), "");
+  ASSERT_TRUE(state.finish(begun->session));
+  ASSERT_EQ(f.log.frames.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(*f.log.frames[i], frames[i]) << i;
 }

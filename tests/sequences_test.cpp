@@ -524,14 +524,16 @@ TEST(DpxWriter, FramesAreWrittenSideBySideAndAFailureNamesTheLowestFrame) {
   ASSERT_EQ(::mkfifo((dir.path / "frame_00001.dpx").c_str(), 0600), 0);
   // Frame 3 cannot be made: a folder stands in its place.
   fs::create_directory(dir.path / "frame_00003.dpx");
-  auto w = dpx::DpxWriter::start(spec);
+  std::promise<void> second_written;
+  auto w = dpx::DpxWriter::start(spec, dpx::kWriteLanes, [&](std::uint32_t index) {
+    if (index == 1) second_written.set_value();
+  });
   ASSERT_TRUE(w);
   auto frame = share(test_frame());
   ASSERT_TRUE(w->write(frame));
   ASSERT_TRUE(w->write(frame));
-  ASSERT_TRUE(poll_until([&] {
-    return fs::exists(dir.path / "frame_00002.dpx") && fs::file_size(dir.path / "frame_00002.dpx") == 2048 + W * H * 4;
-  }));
+  second_written.get_future().wait();
+  EXPECT_EQ(fs::file_size(dir.path / "frame_00002.dpx"), 2048 + W * H * 4);
   ASSERT_TRUE(w->write(frame));
   {
     std::ifstream drain(dir.path / "frame_00001.dpx", std::ios::binary);

@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_support.hpp"
@@ -51,12 +54,30 @@ std::vector<std::string> run_without_keyring(const fs::path& home, const std::st
   return lines_of(r.out);
 }
 
+// One whole walk of `root`: whether a regular file holds `text`, or nothing when an entry vanished under the walk.
+std::optional<bool> walk_for(const fs::path& root, const std::string& text) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_regular_file(kind) && slurp_file(it->path()).find(text) != std::string::npos) return true;
+  }
+  if (ec) return std::nullopt;
+  return false;
+}
+
+// The keyring daemon outlives its bus for a moment and removes its own folders as it goes, so a walk can meet an
+// entry that is gone; such a walk is made again until one sees the whole tree.
 bool any_file_holds(const fs::path& root, const std::string& text) {
   if (!fs::exists(root)) return false;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (e.is_regular_file() && slurp_file(e.path()).find(text) != std::string::npos) return true;
+  // A guard against a tree that never settles, not a pace.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (auto found = walk_for(root, text)) return *found;
+    std::this_thread::yield();
   }
-  return false;
+  ADD_FAILURE() << "no walk of " << root << " saw the whole tree within a minute";
+  return true;
 }
 
 const std::string kSession = R"({"access_token":"eyJ.access","refresh_token":"r3fr3sh-9d1c","user":{"id":"u1"}})";

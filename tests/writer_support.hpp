@@ -1,7 +1,6 @@
 // Helpers of the frame writer tests: sharing a frame, reading a written file
-// back, finding a writer's thread by its name and waiting for a state.
+// back and finding a writer's thread by its name.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "frames/shared_frame.hpp"
@@ -38,17 +36,6 @@ inline bool thread_named(std::string_view name) {
     if (comm == name) return true;
   }
   return false;
-}
-
-// Polls until `ready` holds, at most `limit`; whether it came to hold.
-template <class Ready>
-bool poll_until(Ready ready, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 }  // namespace orvane

@@ -31,6 +31,7 @@ export default defineConfig({
     globalSetup: ["tools/backendCerts.mjs"],
     // Bounds, not speed checks: a busy machine runs a test many times slower than a quiet one.
     testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // A file's hook may start a PostgreSQL cluster of its own while others do the same.
+    hookTimeout: 300_000,
   },
 });

@@ -140,13 +140,17 @@ export const standalone = [
     },
   },
   {
-    name: "the findings worker gives the page's findings, counts and timeline on the starter rolls, a roll of wide names and a roll of 5,000 names; a newer roll drops a waiting one",
+    name: "the findings worker gives the page's findings, counts and timeline on the starter rolls, a roll of wide names and a roll of 5,000 names, and on that roll edited change after change; a newer roll cancels a stale run",
     async run() {
       const app = await App.launch();
       try {
         await app.setScriptTimeout(300000);
         await loadBundle(app, "compliance", "orvaneCompliance");
-        const { compared, stale } = await probe(app, "workerAgreement");
+        const { compared, edited, stale } = await probe(app, "workerAgreement");
+        for (const e of edited) {
+          assert.ok(e.sameTimeline, `large roll, ${e.what}: the worker's timeline differs from the page's`);
+          assert.ok(e.sameCounts, `large roll, ${e.what}: the worker's counts differ from the page's findings`);
+        }
         for (const c of compared) {
           assert.equal(c.worker, c.page, `${c.name}: the worker's findings differ from the page's`);
           assert.equal(c.workerCounts, c.pageCounts, `${c.name}: the worker's counts differ from the page's findings`);
@@ -161,8 +165,8 @@ export const standalone = [
           wide.safeArea > 0 && wide.safeArea < 40,
           `only the widest names run past title safe: ${wide.safeArea}`,
         );
-        assert.equal(stale[1], null, "the roll asked for behind a running one is dropped for the newest");
-        assert.ok(stale[0] > 0 && stale[2] > 0, `the running roll and the newest are answered: ${stale}`);
+        assert.deepEqual(stale.slice(0, 2), [null, null], "the rolls asked for before the newest are given up");
+        assert.ok(stale[2] > 0, `the newest roll is answered: ${stale}`);
       } finally {
         await app.close();
       }

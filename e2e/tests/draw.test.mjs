@@ -111,6 +111,22 @@ export const tests = [
     },
   },
   {
+    name: "scrolled at a scale that is not whole, loosely placed sprites are made a few times a line, not once a frame, and land well within a frame's step",
+    async run(app) {
+      await ready(app);
+      for (const [w, h] of [
+        [1920, 1080],
+        [3840, 2160],
+      ]) {
+        const d = await probe(app, "looseSprites", w, h, 1082 / w, 24);
+        const text = `${w}x${h}: ${JSON.stringify(d)}`;
+        assert.ok(d.exact < 0.01, `exact sprites give the direct pixels: ${text}`);
+        assert.ok(d.looseMade * 4 < d.exactMade, `loose sprites are reused: ${text}`);
+        assert.ok(d.loose * 5 < d.step, `loose places are far nearer than the next frame: ${text}`);
+      }
+    },
+  },
+  {
     name: "pictures under a fractional transform land on whole device pixels",
     async run(app) {
       await ready(app);

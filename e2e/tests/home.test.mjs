@@ -1,9 +1,11 @@
 // The home screen as a new user meets it: an empty data folder, the wizard
 // with the feature template, the editor and back, the band's frame drawn,
 // then rename, duplicate, delete to the trash and keep it; the shell told
-// once that the interface is ready.
+// once that the interface is ready. And the band's frame, drawn on its
+// worker, against the same frame drawn on the page.
 import assert from "node:assert/strict";
 import { App } from "../harness.mjs";
+import { loadBundle, probeOf } from "../drawBundle.mjs";
 import { atRest } from "../input.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -127,6 +129,27 @@ export const tests = [
       if (since < 4600) await sleep(4600 - since);
       assert.equal(await app.execute("return performance.getEntriesByName('app_ready').length"), 1);
       assert.equal(await app.execute("return window.__readyCalls"), 0);
+    },
+  },
+];
+
+export const standalone = [
+  {
+    name: "home: the band's frame drawn off the page's thread, and fitted again to a new size, has the pixels of the frame the page draws",
+    async run() {
+      const app = await App.launch();
+      try {
+        await app.setScriptTimeout(120000);
+        await loadBundle(app, "home", "orvaneHome");
+        const compared = await probeOf(app, "orvaneHome", "compareBand");
+        assert.equal(compared.length, 4);
+        for (const c of compared) {
+          assert.ok(c.pixels > 0 && c.lit > 1000, `${c.id}: a frame was drawn (${c.lit} of ${c.pixels} pixels lit)`);
+          assert.equal(c.differ, 0, `${c.id}: ${c.differ} channel values differ, by up to ${c.most}`);
+        }
+      } finally {
+        await app.close();
+      }
     },
   },
 ];

@@ -99,10 +99,26 @@ export const standalone = [
         const tc2 = (await readout(app)).tc;
         assert.ok(tcFrames(tc2) > tcFrames(tc1), `the timecode runs: ${tc1} → ${tc2}`);
         assert.ok(changed(first, second, box) > 0.0005, "two moments of playback differ on the frame");
+        // Playing, the canvas has the pixels it shows, not the still's.
+        const playing = await editor(app, "previewAgainstRender");
+        const [pw, ph] = playing.backing.split("x").map(Number);
+        const [sw, sh] = playing.shown.split("x").map(Number);
+        assert.ok(
+          Math.abs(pw - sw) <= 1 && Math.abs(ph - sh) <= 1,
+          `playing at the shown size: ${JSON.stringify(playing)}`,
+        );
 
-        // Pause, step to the next card: it rests mid-hold.
+        // Pause: the still is drawn again at its own backing, pixel for pixel as the render draws it.
         await keys(app, " ");
         await app.waitFor(async () => (await readout(app)).play === "Play (space)");
+        const still = await app.waitFor(async () => {
+          const r = await editor(app, "previewAgainstRender");
+          return r.differing !== null && r;
+        });
+        assert.equal(still.backing, still.frameSize);
+        assert.equal(still.differing, 0, `the paused frame ${still.frame} as rendered`);
+
+        // Step to the next card: it rests mid-hold.
         const paused = await readout(app);
         await keys(app, RIGHT);
         const rest = await app.waitFor(async () => {

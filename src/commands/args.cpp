@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <limits>
 
 namespace orvane::commands {
@@ -121,7 +123,43 @@ Result<std::vector<std::string>> read_text_list(const json& v) {
 
 }  // namespace
 
-bool is_raw(const CommandCall& call) { return std::holds_alternative<Bytes>(call.body); }
+bool is_raw(const CommandCall& call) { return !std::holds_alternative<json>(call.body); }
+
+Result<std::size_t> read_raw_into(const CommandCall& call, std::span<std::uint8_t> into) {
+  if (const auto* bytes = std::get_if<Bytes>(&call.body)) {
+    std::memcpy(into.data(), bytes->data(), std::min(into.size(), bytes->size()));
+    return bytes->size();
+  }
+  const auto& stream = std::get<BodyStream>(call.body);
+  auto got = stream.read(into);
+  if (!got) return got;
+  if (*got < into.size()) return got;
+  // Whatever follows is only counted.
+  std::size_t more = 0;
+  std::uint8_t rest[4096];
+  for (;;) {
+    auto n = stream.read(rest);
+    if (!n) return fail(n.error());
+    if (*n == 0) return *got + more;
+    more += *n;
+  }
+}
+
+Result<Bytes> take_raw(CommandCall& call) {
+  if (auto* bytes = std::get_if<Bytes>(&call.body)) return std::move(*bytes);
+  const auto& stream = std::get<BodyStream>(call.body);
+  Bytes out(std::max<std::size_t>(stream.length.value_or(64 << 10), 1));
+  std::size_t have = 0;
+  for (;;) {
+    auto n = stream.read(std::span(out).subspan(have));
+    if (!n) return fail(n.error());
+    have += *n;
+    if (have < out.size()) break;
+    out.resize(out.size() * 2);
+  }
+  out.resize(have);
+  return out;
+}
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view cause) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, cause);

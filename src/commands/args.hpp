@@ -37,7 +37,13 @@ Result<std::array<T, N>> arg_each(const CommandCall& call, const std::string_vie
 // A header value counts only when it is visible ASCII (tab, space to tilde).
 std::optional<std::string> header(const CommandCall& call, std::string_view name);
 
+// Raw bytes, whether read already or still in the request.
 bool is_raw(const CommandCall& call);
+// Fills `into` from the raw body and answers the body's whole length, which
+// is more than `into` holds when the body is longer.
+Result<std::size_t> read_raw_into(const CommandCall& call, std::span<std::uint8_t> into);
+// The raw body's bytes, read out of the request first when still there.
+Result<Bytes> take_raw(CommandCall& call);
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view cause);
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,9 +21,17 @@ using Bytes = std::vector<std::uint8_t>;
 // Header names are kept in lower case; HTTP treats them so.
 using Headers = std::map<std::string, std::string>;
 
+// A raw body still in its request, for a command that reads it straight to
+// where it belongs (a frame's slice into its frame) rather than into a buffer.
+struct BodyStream {
+  std::optional<std::size_t> length;  // as announced, where it was
+  // Fills `into` from the body, short only where the body ends; a failure is the cause.
+  std::function<Result<std::size_t>(std::span<std::uint8_t> into)> read;
+};
+
 struct CommandCall {
   std::string name;
-  std::variant<json, Bytes> body;  // named arguments, or raw bytes
+  std::variant<json, Bytes, BodyStream> body;  // named arguments, raw bytes, or raw bytes still to read
   Headers headers;
   std::string window;  // label of the calling window ("" when there is none)
 };

@@ -47,7 +47,7 @@ constexpr CommandSpec kCatalogue[] = {
     {"list_style_templates", Runs::main, cmd_list_style_templates},
     {"delete_style_template", Runs::main, cmd_delete_style_template},
     {"begin_export", Runs::task, cmd_begin_export},
-    {"write_frame", Runs::task, nullptr, nullptr, cmd_write_frame},
+    {"write_frame", Runs::task, nullptr, nullptr, cmd_write_frame, true},
     {"finish_export", Runs::task, cmd_finish_export},
     {"abort_export", Runs::task, cmd_abort_export},
     {"existing_exports", Runs::task, cmd_existing_exports},

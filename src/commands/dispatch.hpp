@@ -46,6 +46,8 @@ struct CommandSpec {
   Handler handler;
   Deferred deferred = nullptr;     // in place of `handler` for such tasks
   TakingHandler taking = nullptr;  // in place of `handler` when set
+  // A raw body reaches it still in its request (a BodyStream), read on its task.
+  bool streams_body = false;
 };
 
 std::span<const CommandSpec> catalogue();

@@ -97,14 +97,27 @@ Result<Reply> cmd_write_frame(CommandCall& call, CommandContext& ctx) {
   if (!is_raw(call)) return fail(fmt::format("write_frame {}: expected raw body", *index));
   auto state = exports(ctx);
   if (!state) return fail(state.error());
-  // A frame may come as several slices at once, each naming its place.
+  // A frame may come as several slices at once, each naming its place; each is
+  // read straight into it.
   if (header(call, "slices")) {
     auto slices = header_number<std::uint32_t>(call, "slices");
     auto slice = header_number<std::uint32_t>(call, "slice");
     if (!slices || !slice) return fail(fmt::format("write_frame {}: unreadable slice headers", *index));
-    return answer((*state)->write_slice(*session, *index, *slice, *slices, std::get<Bytes>(call.body)));
+    std::optional<std::uint64_t> length;
+    if (const auto* stream = std::get_if<BodyStream>(&call.body))
+      length = stream->length;
+    else
+      length = std::get<Bytes>(call.body).size();
+    return answer((*state)->write_slice(*session, *index, *slice, *slices, length,
+                                        [&call](std::span<std::uint8_t> into) -> Result<std::uint64_t> {
+                                          auto got = read_raw_into(call, into);
+                                          if (!got) return fail(got.error());
+                                          return std::uint64_t{*got};
+                                        }));
   }
-  auto frame = std::make_shared<const Bytes>(std::move(std::get<Bytes>(call.body)));
+  auto bytes = take_raw(call);
+  if (!bytes) return fail(fmt::format("write_frame {}: {}", *index, bytes.error()));
+  auto frame = std::make_shared<const Bytes>(std::move(*bytes));
   return answer((*state)->write(*session, *index, std::move(frame)));
 }
 

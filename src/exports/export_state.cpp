@@ -412,8 +412,21 @@ SliceRange slice_range(std::uint64_t frame_bytes, std::uint32_t slice, std::uint
 
 Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std::uint32_t slice, std::uint32_t slices,
                                 std::span<const std::uint8_t> bytes) {
+  return write_slice(session, index, slice, slices, bytes.size(),
+                     [bytes](std::span<std::uint8_t> into) -> Result<std::uint64_t> {
+                       std::copy_n(bytes.begin(), std::min(into.size(), bytes.size()), into.begin());
+                       return bytes.size();
+                     });
+}
+
+Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std::uint32_t slice, std::uint32_t slices,
+                                std::optional<std::uint64_t> length, const SliceSource& source) {
+  auto size_text = [&](std::uint64_t want, std::uint64_t got) {
+    return fmt::format("write_frame {}: slice {} of {} is {} bytes, got {}", index, slice, slices, want, got);
+  };
   std::shared_ptr<FrameAssembly> frame;
   SliceRange range;
+  const std::uint64_t bit = std::uint64_t{1} << (slice % kMaxSlices);
   {
     std::lock_guard lock(slot_lock);
     if (!active || active->session != session) return fail(kNotRunningWrite);
@@ -425,10 +438,7 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
       return fail(fmt::format("write_frame {}: there is no slice {} of {}", index, slice, slices));
     }
     range = slice_range(s.frame_bytes, slice, slices);
-    if (bytes.size() != range.size) {
-      return fail(fmt::format("write_frame {}: slice {} of {} is {} bytes, got {}", index, slice, slices, range.size,
-                              bytes.size()));
-    }
+    if (length && *length != range.size) return fail(size_text(range.size, *length));
     if (!s.assembly || s.assembly->index != index || s.assembly->slices != slices) {
       s.assembly = std::make_shared<FrameAssembly>();
       s.assembly->index = index;
@@ -436,13 +446,22 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
       s.assembly->bytes = s.buffers->take(s.frame_bytes);
     }
     frame = s.assembly;
-    std::uint64_t bit = std::uint64_t{1} << slice;
     if (frame->claimed & bit)
       return fail(fmt::format("write_frame {}: slice {} of {} was sent twice", index, slice, slices));
     frame->claimed |= bit;
   }
-  // The slices of one frame are copied side by side, outside the slot lock.
-  std::copy(bytes.begin(), bytes.end(), frame->bytes->begin() + static_cast<std::ptrdiff_t>(range.offset));
+  // The slices of one frame land side by side, outside the slot lock.
+  std::span<std::uint8_t> place(frame->bytes->data() + range.offset, range.size);
+  auto got = source(place);
+  if (!got || *got != range.size) {
+    // Not in place: the slice may be sent again.
+    std::lock_guard lock(slot_lock);
+    if (active && active->assembly == frame) frame->claimed &= ~bit;
+    if (!got)
+      return fail(
+          fmt::format("write_frame {}: slice {} of {} could not be read: {}", index, slice, slices, got.error()));
+    return fail(size_text(range.size, *got));
+  }
   {
     std::lock_guard lock(frame->copy_lock);
     if (++frame->copied < frame->slices) return {};

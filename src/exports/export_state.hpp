@@ -150,6 +150,12 @@ struct ExportState {
   // slice has arrived, and that slice's answer is the write's.
   Status write_slice(std::uint64_t session, std::uint32_t index, std::uint32_t slice, std::uint32_t slices,
                      std::span<const std::uint8_t> bytes);
+  // The same with the slice's bytes read by `source` straight into their
+  // place in the frame: it fills what it is given and answers the body's whole
+  // length. A `length` announced beforehand is checked before anything is read.
+  using SliceSource = std::function<Result<std::uint64_t>(std::span<std::uint8_t> into)>;
+  Status write_slice(std::uint64_t session, std::uint32_t index, std::uint32_t slice, std::uint32_t slices,
+                     std::optional<std::uint64_t> length, const SliceSource& source);
   Result<std::vector<std::string>> finish(std::uint64_t session);
   void abort(std::uint64_t session);
   // Takes any running session out (leaving none) and stops it outside the lock.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "host/permission_gate.hpp"
 #include "host/scheme_reply.hpp"
@@ -20,23 +22,16 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The body is read in place into one block of its announced length; only a
-// body longer than announced makes it grow.
+// The body is read in place into one block: a byte longer than announced, so
+// that a body of that length ends in it, or (this web view announces none) one
+// that doubles while more comes.
 Bytes read_stream(GInputStream* stream, std::size_t expected) {
   Bytes out;
   if (!stream) return out;
-  out.resize(std::max<std::size_t>(expected, 1));
+  out.resize(expected ? expected + 1 : std::size_t{64} << 10);
   std::size_t have = 0;
   for (;;) {
-    if (have == out.size()) {
-      // Full: a small read tells the end from more to come.
-      std::uint8_t probe[4096];
-      gssize n = g_input_stream_read(stream, probe, sizeof probe, nullptr, nullptr);
-      if (n <= 0) break;
-      out.insert(out.end(), probe, probe + n);
-      have = out.size();
-      continue;
-    }
+    if (have == out.size()) out.resize(out.size() * 2);
     gssize n = g_input_stream_read(stream, out.data() + have, out.size() - have, nullptr, nullptr);
     if (n <= 0) break;
     have += static_cast<std::size_t>(n);
@@ -53,6 +48,28 @@ bool is_local(std::string_view page, const commands::Headers& headers) {
   if (auto o = headers.find("origin"); o != headers.end() && o->second != origin) return false;
   if (auto r = headers.find("referer"); r != headers.end() && !r->second.starts_with(origin + "/")) return false;
   return true;
+}
+
+// The body left in its request, read by the command's task where it wants it.
+commands::BodyStream body_stream(GInputStream* stream, std::optional<std::size_t> announced) {
+  std::shared_ptr<GInputStream> held(stream, [](GInputStream* s) {
+    if (s) g_object_unref(s);
+  });
+  return {announced, [held](std::span<std::uint8_t> into) -> Result<std::size_t> {
+            std::size_t have = 0;
+            while (held && have < into.size()) {
+              GError* error = nullptr;
+              gssize n = g_input_stream_read(held.get(), into.data() + have, into.size() - have, nullptr, &error);
+              if (n < 0) {
+                std::string cause = error ? error->message : "the body could not be read";
+                g_clear_error(&error);
+                return fail(cause);
+              }
+              if (n == 0) break;
+              have += static_cast<std::size_t>(n);
+            }
+            return have;
+          }};
 }
 
 json parse_args(const Bytes& bytes) {
@@ -108,9 +125,10 @@ void CommandChannel::handle(WebKitURISchemeRequest* req, std::string name) {
     return;
   }
   bool raw = !headers.contains("content-type") || !headers["content-type"].starts_with("application/json");
-  std::size_t expected = 0;
+  std::optional<std::size_t> announced;
   if (auto cl = headers.find("content-length"); cl != headers.end())
-    expected = std::strtoull(cl->second.c_str(), nullptr, 10);
+    announced = std::strtoull(cl->second.c_str(), nullptr, 10);
+  const std::size_t expected = announced.value_or(0);
   GInputStream* body = webkit_uri_scheme_request_get_http_body(req);
 
   commands::CommandCall call;
@@ -137,6 +155,13 @@ void CommandChannel::handle(WebKitURISchemeRequest* req, std::string name) {
   if (!spec || !handler_) {
     if (body) g_object_unref(body);
     answer(fail(commands::not_found(name)));
+    return;
+  }
+  // Frames: the command's own task reads the body straight into place.
+  if (raw && spec->streams_body) {
+    call.body = body_stream(body, announced);
+    std::string called = call.name;
+    if (!handler_(std::move(call), commands_, answer)) answer(fail(commands::not_found(called)));
     return;
   }
   auto dispatch = [this, raw, expected, body, call = std::move(call), answer = std::move(answer)]() mutable {

@@ -1,6 +1,8 @@
 #include "projects/projects.hpp"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include "disk/paths.hpp"
 #include "disk/store_id.hpp"
 #include "projects/gio_trash.hpp"
+#include "projects/listing_index.hpp"
 #include "revisions/revisions.hpp"
 
 namespace orvane::projects {
@@ -22,15 +25,21 @@ using json = nlohmann::json;
 
 namespace {
 
-// What one file of the folder gave: its listing, or why it cannot be opened.
-struct FileRead {
-  std::optional<ProjectMeta> meta;
-  std::optional<DamagedProject> damage;
-};
-
 fsutil::ListingCache<FileRead>& cache() {
   static fsutil::ListingCache<FileRead> c;
   return c;
+}
+
+// Per folder: the fingerprint of the listing its index file holds, once the
+// index has been read in this run.
+struct IndexState {
+  std::mutex mu;
+  std::map<std::string, std::uint64_t> on_disk;
+};
+
+IndexState& index_state() {
+  static IndexState s;
+  return s;
 }
 
 // Empty when the skim is a production that can be listed.
@@ -40,13 +49,9 @@ std::string problem_of(const fsutil::Skim& s) {
   return {};
 }
 
-FileRead damaged(const fs::path& file, std::string problem, std::string name = {}) {
-  return {std::nullopt, DamagedProject{file.filename().string(), file.string(), file.stem().string(), std::move(name),
-                                       0, std::move(problem), 0}};
-}
-
 FileRead read_of(const fs::path& file, const fsutil::Skim& s) {
-  if (auto problem = problem_of(s); !problem.empty()) return damaged(file, std::move(problem), s.name.value_or(""));
+  if (auto problem = problem_of(s); !problem.empty())
+    return damaged_read(file, std::move(problem), s.name.value_or(""));
   return {
       ProjectMeta{*s.id, s.name.value_or("Untitled"), s.updated_at.value_or(0), s.blocks, s.credits, s.width, s.height},
       std::nullopt};
@@ -54,10 +59,10 @@ FileRead read_of(const fs::path& file, const fsutil::Skim& s) {
 
 std::optional<FileRead> read_file_entry(const fs::path& file) {
   auto text = fsutil::read_bytes(file);
-  if (!text) return damaged(file, "could not be read: " + text.error());
-  if (text->empty()) return damaged(file, "the file is empty");
+  if (!text) return damaged_read(file, "could not be read: " + text.error());
+  if (text->empty()) return damaged_read(file, "the file is empty");
   auto skim = fsutil::skim_text(*text);
-  if (!skim) return damaged(file, "not JSON: " + skim.error());
+  if (!skim) return damaged_read(file, "not JSON: " + skim.error());
   return read_of(file, *skim);
 }
 
@@ -66,12 +71,40 @@ std::uint64_t modified_ms(const fs::path& file) {
   return st && st->mtime_ns > 0 ? static_cast<std::uint64_t>(st->mtime_ns / 1'000'000) : 0;
 }
 
+// The first listing of a folder in a run starts from its index; what this run
+// has read itself stands over it.
+void seed_from_index(const fs::path& dir) {
+  auto& state = index_state();
+  std::lock_guard lock(state.mu);
+  if (state.on_disk.contains(dir.string())) return;
+  Listing indexed;
+  if (auto text = fsutil::read_bytes(index_path(dir))) indexed = index_entries(*text, dir);
+  state.on_disk[dir.string()] = fingerprint(indexed);
+  auto known = cache().take(dir);
+  for (auto& [name, entry] : indexed) known.try_emplace(name, std::move(entry));
+  cache().store(dir, std::move(known));
+}
+
+// Written when the listing differs from the index; a failed write (a full or
+// read-only disk) only means the next run reads more files.
+void keep_index(const fs::path& dir) {
+  auto& state = index_state();
+  std::lock_guard lock(state.mu);
+  auto listing = cache().take(dir);
+  std::uint64_t now = fingerprint(listing);
+  if (now != state.on_disk[dir.string()] && !fsutil::write_atomic(index_path(dir), index_text(listing)))
+    state.on_disk[dir.string()] = now;
+  cache().store(dir, std::move(listing));
+}
+
 Result<std::vector<fsutil::Listed<FileRead>>> list_files() {
   auto dir = projects_dir();
   if (!dir) return fail(dir.error());
+  seed_from_index(*dir);
   std::error_code ec;
   auto listed = fsutil::list_folder(cache(), *dir, ".orvane", read_file_entry, ec);
   if (ec) return fail("read projects dir: " + ec.message());
+  keep_index(*dir);
   return listed;
 }
 
@@ -153,6 +186,14 @@ Status trash_damaged_project(std::string_view file) {
   if (!read_file_entry(path)->damage) return fail("move to trash: " + std::string(file) + " is not damaged");
   if (auto moved = projects::move_to_trash(path); !moved) return fail("move to trash: " + moved.error());
   return {};
+}
+
+void forget_listing() {
+  auto dir = paths::projects_dir();
+  cache().forget(dir);
+  auto& state = index_state();
+  std::lock_guard lock(state.mu);
+  state.on_disk.erase(dir.string());
 }
 
 Status delete_project(std::string_view id) {

@@ -1,6 +1,7 @@
 // The production store: one pretty-printed JSON file per production in the
 // data root's `projects` folder, named by its id. Only the listing looks inside
-// the files, and only at what it shows.
+// the files, and only at what it shows; what it read is kept in an index beside
+// the folder, so a start reads only the files changed since.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,10 @@ Result<std::vector<DamagedProject>> list_damaged_projects();
 // Moves a damaged file (by its name in the folder) to the user's trash; its
 // revisions stay. A file that reads as a production is refused.
 Status trash_damaged_project(std::string_view file);
+
+// Drops what this run has read of the folder, so the next listing starts as a
+// new run does: from the index beside the folder, then the files it does not cover.
+void forget_listing();
 
 // Also removes the production's revisions and its cloud link.
 Status delete_project(std::string_view id);

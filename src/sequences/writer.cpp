@@ -32,13 +32,14 @@ Status check_depth(const SequenceSpec& spec) {
 // The lanes of one writer: frames are numbered in the order they leave the
 // channel, and the failure kept is that of the lowest frame.
 struct Lanes {
-  Lanes(const SequenceSpec& s, FrameFeed::Channel& c, WriteOne w, unsigned n)
-      : spec(s), channel(c), write_one(w), count(n) {}
+  Lanes(const SequenceSpec& s, FrameFeed::Channel& c, WriteOne w, unsigned n, const Written& d)
+      : spec(s), channel(c), write_one(w), count(n), written(d) {}
 
   const SequenceSpec& spec;
   FrameFeed::Channel& channel;
   WriteOne write_one;
   unsigned count;
+  const Written& written;
   std::mutex take;  // a receive and its number are one step
   std::uint32_t next = 0;
   bool cancelled = false;  // under take
@@ -77,6 +78,7 @@ struct Lanes {
       } catch (...) {
         return fail_frame(index, "the DPX writer panicked");
       }
+      if (written) written(index);
     }
   }
 
@@ -87,16 +89,17 @@ struct Lanes {
   }
 };
 
-Status run(const SequenceSpec& spec, unsigned count, FrameFeed::Channel& channel) {
+Status run(const SequenceSpec& spec, unsigned count, const Written& written, FrameFeed::Channel& channel) {
   WriteOne write_one = spec.kind == SequenceKind::exr    ? write_exr
                        : spec.kind == SequenceKind::tiff ? write_tiff
                                                          : write_frame;
-  Lanes lanes(spec, channel, write_one, count);
+  Lanes lanes(spec, channel, write_one, count, written);
   std::vector<std::jthread> others;
   for (unsigned i = 1; i < count; ++i) {
     try {
-      others.emplace_back([&lanes] {
-        ::pthread_setname_np(::pthread_self(), "dpx-writer");
+      // The first lane is the writer's own thread, "dpx-writer"; the others are numbered after it.
+      others.emplace_back([&lanes, name = fmt::format("dpx-writer-{}", i + 1)] {
+        ::pthread_setname_np(::pthread_self(), name.c_str());
         lanes.run();
       });
     } catch (const std::system_error&) {
@@ -110,7 +113,7 @@ Status run(const SequenceSpec& spec, unsigned count, FrameFeed::Channel& channel
 
 }  // namespace
 
-Result<DpxWriter> DpxWriter::start(SequenceSpec spec, unsigned lanes) {
+Result<DpxWriter> DpxWriter::start(SequenceSpec spec, unsigned lanes, Written written) {
   if (auto s = check_depth(spec); !s) return fail(s.error());
   std::error_code ec;
   std::filesystem::create_directories(spec.folder, ec);
@@ -118,9 +121,8 @@ Result<DpxWriter> DpxWriter::start(SequenceSpec spec, unsigned lanes) {
 
   DpxWriter w;
   auto feed = FrameFeed::start("dpx-writer", "DPX writer", kQueued,
-                               [spec = std::move(spec), lanes = std::max(1u, lanes)](FrameFeed::Channel& channel) {
-                                 return run(spec, lanes, channel);
-                               });
+                               [spec = std::move(spec), lanes = std::max(1u, lanes), written = std::move(written)](
+                                   FrameFeed::Channel& channel) { return run(spec, lanes, written, channel); });
   if (!feed) return fail(feed.error());
   w.feed_ = std::move(*feed);
   return w;

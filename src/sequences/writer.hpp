@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -78,10 +79,14 @@ Status write_tiff(const SequenceSpec& spec, std::uint32_t index, std::span<const
 Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const std::uint8_t> bytes,
                  Scratch* scratch = nullptr);
 
+// Told of each frame's index once its file is written, on the writing thread;
+// tests wait on it for a state instead of for a time.
+using Written = std::function<void(std::uint32_t index)>;
+
 class DpxWriter {
  public:
   // `lanes` threads write files side by side (benchmarks set 1 to compare).
-  static Result<DpxWriter> start(SequenceSpec spec, unsigned lanes = kWriteLanes);
+  static Result<DpxWriter> start(SequenceSpec spec, unsigned lanes = kWriteLanes, Written written = {});
 
   // Moving in, or going out of scope, aborts what was there.
   DpxWriter(DpxWriter&&) noexcept = default;

@@ -12,7 +12,9 @@ import { makeFindingsWorker } from "../src/rules/findingsWorkerFactory";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
 import { centre, mountEditor, useCanvasMeasuring } from "./editorMount";
 import { rollFindingsOf } from "../src/workspace/compliance/useOpenFindings";
-import { largeRoll } from "./largeRoll";
+import { largeRoll, withMadeUpNames } from "./largeRoll";
+import { reduceRoll } from "../src/edit/actions";
+import type { RollAction } from "../src/edit/actionTypes";
 import complianceSheet from "../src/workspace/compliance/compliance.css?inline";
 import checklistSheet from "../src/ui/checklist.css?inline";
 
@@ -105,30 +107,11 @@ function agreementRolls(): [string, Roll][] {
   return out;
 }
 
-// The large roll's numbered names are all a letter or two apart, a near spelling
-// for every pair of them; names of random syllables are as rare a near pair as on a real roll.
-function withMadeUpNames(roll: Roll): Roll {
-  let seed = 11;
-  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
-  const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick mar gen ius hal".split(" ");
-  const word = (parts: number) => {
-    let w = "";
-    for (let i = 0; i < parts; i++) w += syllables[Math.floor(random() * syllables.length)];
-    return w.charAt(0).toUpperCase() + w.slice(1);
-  };
-  const blocks = roll.blocks.map((b) =>
-    b.type === "pairs" || b.type === "names"
-      ? ({ ...b, rows: b.rows.map((r) => ({ ...r, name: `${word(2)} ${word(3)}` })) } as Block)
-      : b,
-  );
-  return { ...roll, blocks };
-}
-
 // The findings of each roll from the page and from the worker (of a copy, so
 // the page's own answer is not reused), as text; the large roll's many findings
 // by their fingerprint; the counts the top bar asks for, and the timeline the
 // layout worker lays out, each beside the page's. Then three rolls asked at
-// once, of which the middle one is dropped for the newest.
+// once, of which only the newest is worked out.
 async function workerAgreement() {
   useCanvasMeasuring();
   const rolls = agreementRolls();
@@ -156,9 +139,56 @@ async function workerAgreement() {
     }
     const [a, b, c] = rolls.slice(0, 3).map(([, r]) => structuredClone(r));
     const answers = await Promise.all([client.ask(a), client.ask(b), client.ask(c)]);
-    return { compared, stale: answers.map((x) => (x === null ? null : x.counts.total)) };
+    const edited = await editedAgreement(rolls.find(([name]) => name === "large")![1]);
+    return { compared, edited, stale: answers.map((x) => (x === null ? null : x.counts.total)) };
   } finally {
     client.close();
+  }
+}
+
+// The large roll edited as the editor sends it, change after change: the
+// workers keep what they laid out and checked before and take only what
+// changed; each timeline and count beside the page's for a copy of the roll
+// seen for the first time.
+async function editedAgreement(start: Roll) {
+  const layout = createFindingsClient(() => makeFindingsWorker("layout"));
+  const findings = createFindingsClient(makeFindingsWorker);
+  const pairs = (r: Roll) => r.blocks.filter((b) => b.type === "pairs" && b.rows.length > 4);
+  const row = (r: Roll, nth: number) => {
+    const b = pairs(r)[nth];
+    return { blockId: b.id, rowId: (b as { rows: { id: string }[] }).rows[2].id };
+  };
+  const edits: [string, (r: Roll) => RollAction | Roll][] = [
+    ["a name typed", (r) => ({ type: "updateRow", ...row(r, 40), patch: { name: "Ines Okaforx" } })],
+    [
+      "a name that wraps",
+      (r) => ({ type: "updateRow", ...row(r, 41), patch: { name: "Maximiliana Oyelaran-Whitcombe" } }),
+    ],
+    ["a row added", (r) => ({ type: "addRow", blockId: row(r, 3).blockId })],
+    ["a block removed", (r) => ({ type: "removeBlock", id: r.blocks[7].id })],
+  ];
+  const seen: Roll[] = [start];
+  try {
+    await layout.timeline(start);
+    await findings.ask(start, "counts");
+    const out = [];
+    for (const [what, edit] of [...edits, ["undone twice", () => seen[2]] as (typeof edits)[number]]) {
+      const last = seen[seen.length - 1];
+      const made = edit(last);
+      const roll = "type" in made ? reduceRoll(last, made as RollAction) : made;
+      seen.push(roll);
+      const [timeline, counted] = await Promise.all([layout.timeline(roll), findings.ask(roll, "counts")]);
+      const fresh = structuredClone(roll);
+      out.push({
+        what,
+        sameTimeline: JSON.stringify(timeline) === JSON.stringify(buildTimeline(fresh)),
+        sameCounts: JSON.stringify(counted?.counts) === JSON.stringify(findingCounts(rollFindingsOf(fresh))),
+      });
+    }
+    return out;
+  } finally {
+    layout.close();
+    findings.close();
   }
 }
 

@@ -9,7 +9,7 @@ import { largeRoll } from "./largeRoll";
 import type { LayoutDoc, LayoutResult } from "../src/layout/types";
 import { drawFrame, drawLayout, scrollOffset, type PictureMap } from "../src/render/draw";
 import { drawPicture, type Bitmap } from "../src/render/resample";
-import { setLineSprites } from "../src/render/lineSprites";
+import { setLineSprites, setLooseSprites, spriteCounter } from "../src/render/lineSprites";
 
 type Ctx2D = CanvasRenderingContext2D;
 
@@ -478,6 +478,51 @@ async function spriteDifference(width: number, height: number, scale = 1, frames
   return { max, differing, pixels: w * h * frames };
 }
 
+/**
+ * The busy shadowed frames scrolled at a scale that is not whole, drawn
+ * directly and through loosely placed sprites: the sprites made, exactly and
+ * loosely placed, and how far the loose frames are from the direct ones.
+ */
+async function looseSprites(width: number, height: number, scale: number, frames: number) {
+  useCanvasMeasuring();
+  const t = buildTimeline(busyRoll(width, height, true));
+  const w = Math.floor(width * scale);
+  const h = Math.floor(height * scale);
+  const frameData = (sprites: boolean, loose: boolean) => {
+    setLineSprites(sprites);
+    const { ctx } = canvas(w, h);
+    setLooseSprites(ctx, loose);
+    ctx.setTransform(w / width, 0, 0, h / height, 0, 0);
+    const made = spriteCounter.made;
+    const data = Array.from({ length: frames }, (_, f) => {
+      drawFrame(ctx, t, 40 + f);
+      return ctx.getImageData(0, 0, w, h).data;
+    });
+    return { data, made: spriteCounter.made - made };
+  };
+  const direct = frameData(false, false);
+  const exact = frameData(true, false);
+  const loose = frameData(true, true);
+  // Mean channel difference from the direct frames, each against the frame `by` later.
+  const apart = (xs: Uint8ClampedArray[], by = 0) => {
+    let sum = 0;
+    for (let f = 0; f + by < frames; f++) {
+      const a = direct.data[f + by];
+      const b = xs[f];
+      for (let i = 0; i < a.length; i++) sum += Math.abs(a[i] - b[i]);
+    }
+    return sum / (w * h * 4 * (frames - by));
+  };
+  setLineSprites(true);
+  return {
+    exactMade: exact.made,
+    looseMade: loose.made,
+    exact: apart(exact.data),
+    loose: apart(loose.data),
+    step: apart(direct.data, 1),
+  };
+}
+
 function layoutRun(roll: Roll) {
   const t0 = performance.now();
   const doc = rollLayoutDoc(roll);
@@ -601,6 +646,7 @@ async function layoutFirstFallback() {
   pictureSnapping,
   bench,
   spriteDifference,
+  looseSprites,
   layoutBench,
   layoutProfile,
   layoutFirstFallback,

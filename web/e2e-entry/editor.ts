@@ -7,14 +7,16 @@ import { buildNewRoll, newRollConfig } from "../src/model";
 import { newDocumentId, saveProduction, type Production } from "../src/store/productions";
 import { centre, mountEditor } from "./editorMount";
 import { frameCounter } from "../src/workspace/preview/PreviewPlayer";
-import { scrollOffset } from "../src/render/draw";
-import { storeImage } from "../src/render/pictures";
+import { drawFrame, scrollOffset } from "../src/render/draw";
+import { loadRollImages, storeImage } from "../src/render/pictures";
 import type { RollAction } from "../src/edit/actionTypes";
 import type { HistoryAction } from "../src/edit/history";
 import { rowRenderCount } from "../src/workspace/outline/rowsEditor";
 import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { findingsRuns } from "../src/workspace/compliance/useOpenFindings";
 import { largeRoll } from "./largeRoll";
+import { bareInput } from "./bareInput";
+import type { PairsBlock } from "../src/model/roll";
 import { registerWordListLoader } from "../src/lexicon/spell";
 import { searchOutline, timeOfHit } from "../src/lexicon/search";
 import { readSystemWordList } from "../src/store/wordList";
@@ -146,16 +148,57 @@ async function fieldFor(selector: string, nth: number): Promise<HTMLInputElement
   return input;
 }
 
+// Whether the editor's derived values and the top bar's findings are those of the roll now open.
+const derivedNow = () => centre !== null && centre.derived.roll === centre.liveRoll();
+const findingsNow = () => centre !== null && findingsRuns.roll === centre.liveRoll();
+
+// Waits (a frame at a time, up to `ms`) until the derived values and findings are the open roll's.
+async function caughtUp(ms = 600000): Promise<boolean> {
+  const end = performance.now() + ms;
+  while (!(derivedNow() && findingsNow()) && performance.now() < end) await nextFrame();
+  return derivedNow() && findingsNow();
+}
+
+// Bursts of `keys` characters typed `intervalMs` apart at the end of a name
+// field; after each burst's last key, how long until the derived layout (the
+// editor's derived values) and the findings (the top bar's counts) are the
+// typed roll's, to the frame that shows them, and the longest gap between
+// frames meanwhile, when the page has only the derived work to take in.
+async function catchUp(bursts: number, keys: number, intervalMs: number, selector: string) {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  const derived: number[] = [];
+  const findings: number[] = [];
+  const longest: number[] = [];
+  for (let b = 0; b < bursts; b++) {
+    await caughtUp();
+    const input = await fieldFor(selector, b % 3);
+    input.focus();
+    let due = performance.now();
+    for (let i = 0; i < keys; i++) {
+      if (i > 0) due += intervalMs;
+      await sleepUntil(due);
+      setter.call(input, input.value + "x");
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+    const last = due;
+    await nextFrame();
+    const { value, longest: gap } = await frameGaps(async () => {
+      let t = await nextFrame();
+      let shown = NaN;
+      for (; !(derivedNow() && findingsNow()) && t - last < 60000; t = await nextFrame())
+        if (derivedNow() && Number.isNaN(shown)) shown = t - last;
+      return { derived: Number.isNaN(shown) ? t - last : shown, findings: t - last };
+    });
+    longest.push(gap);
+    derived.push(value.derived);
+    findings.push(value.findings);
+  }
+  return { derived, findings, longest };
+}
+
 // A plain input outside the editor, on the same page: the yardstick for typing.
 function bareField(): string {
-  let el = document.getElementById("e2e-bare-input") as HTMLInputElement | null;
-  if (!el) {
-    el = document.createElement("input");
-    el.id = "e2e-bare-input";
-    el.style.cssText = "position:fixed;left:8px;bottom:8px;z-index:9999;width:200px";
-    document.body.append(el);
-  }
-  el.value = "";
+  bareInput().value = "";
   return "#e2e-bare-input";
 }
 
@@ -173,15 +216,24 @@ async function editFor(ms: number, selector: string): Promise<number> {
   return keys;
 }
 
+// One derivation of the large roll on the page: of a roll seen for the first
+// time (nothing kept applies), and of that roll with one name changed.
 function deriveMs(runs: number) {
-  const roll = largeRoll();
   const ms: number[] = [];
+  const edited: number[] = [];
   for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    deriveEditor({ ...roll });
+    const roll = largeRoll();
+    let t0 = performance.now();
+    deriveEditor(roll);
     ms.push(performance.now() - t0);
+    const at = roll.blocks.findIndex((b) => b.type === "pairs");
+    const block = roll.blocks[at] as PairsBlock;
+    const changed = { ...block, rows: block.rows.map((r, j) => (j === 0 ? { ...r, name: `${r.name}x` } : r)) };
+    t0 = performance.now();
+    deriveEditor({ ...roll, blocks: roll.blocks.map((b, j) => (j === at ? changed : b)) });
+    edited.push(performance.now() - t0);
   }
-  return ms;
+  return { ms, edited };
 }
 
 // Opens sections until at least `rows` credit rows are open (a long section
@@ -263,56 +315,28 @@ function pictureOnScreen(pictureId: string) {
 
 const framesDrawn = () => frameCounter.drawn;
 
-// Typing in sheet mode: a name cell opened for editing, one character typed
-// (until the next frame), then Enter (until the grid shows the committed text).
-async function sheetTyping(count: number) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  const down = (el: Element) =>
-    el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 }));
-  const typed: number[] = [];
-  const committed: number[] = [];
-  const idle: number[] = [];
-  for (let i = 0; i < 20; i++) {
-    const t = performance.now();
-    idle.push((await nextFrame()) - t);
-  }
-  for (let i = 0; i < count; i++) {
-    const cells = [...document.querySelectorAll(".sg-cell.sg-name.editable")];
-    const cell = cells[4 + (i % 6)];
-    const r = (cell as HTMLElement).dataset.r;
-    down(cell);
-    await nextFrame();
-    // A second press edits (the first may already have been one, after Enter moved here).
-    const again = document.querySelector(`.sg-cell.sg-name[data-r="${r}"]`);
-    if (again) down(again);
-    await nextFrame();
-    const input = document.querySelector<HTMLInputElement>(".sg-edit");
-    if (!input)
-      throw new Error(
-        `no cell editor at ${i}: ${r} ${document.querySelector(".sg-cell.active")?.getAttribute("data-r")} ${document.querySelector(".sg-cell.active")?.getAttribute("data-c")}`,
-      );
-    const text = `${input.value} k${i}`;
-    const t0 = performance.now();
-    setter.call(input, text);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-    typed.push((await nextFrame()) - t0);
-    const t1 = performance.now();
-    input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-    let shown = performance.now();
-    while (document.querySelector(`.sg-cell.sg-name[data-r="${r}"]`)?.textContent !== text && shown - t1 < 5000)
-      shown = await nextFrame();
-    committed.push(shown - t1);
-    // The editor's layout follows a pause in the changes; let it finish before the next key.
-    await new Promise((res) => setTimeout(res, 1200));
-  }
-  return {
-    idle,
-    typed,
-    committed,
-    rows: document.querySelectorAll(".sg-num").length,
-    lines: document.querySelectorAll(".sg-line").length,
-    last: Number([...document.querySelectorAll(".sg-num")].at(-1)?.textContent),
+// The preview canvas's backing and shown size, and how many of its pixels
+// differ from the frame it shows as a render draws that frame.
+async function previewAgainstRender() {
+  const tl = centre!.derived.timeline;
+  const canvas = document.querySelector<HTMLCanvasElement>(".pv-canvas")!;
+  const box = canvas.getBoundingClientRect();
+  const frame = Number(document.querySelector(".pv-frame")!.textContent!.replace(/^f/, ""));
+  const size = {
+    backing: `${canvas.width}x${canvas.height}`,
+    shown: `${Math.round(box.width)}x${Math.round(box.height)}`,
+    frameSize: `${tl.width}x${tl.height}`,
   };
+  if (canvas.width !== tl.width || canvas.height !== tl.height) return { ...size, frame, differing: null };
+  const render = new OffscreenCanvas(tl.width, tl.height).getContext("2d", { willReadFrequently: true })!;
+  drawFrame(render, tl, frame, await loadRollImages(centre!.roll));
+  const a = render.getImageData(0, 0, tl.width, tl.height).data;
+  const b = canvas.getContext("2d")!.getImageData(0, 0, tl.width, tl.height).data;
+  let differing = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) differing++;
+  }
+  return { ...size, frame, differing };
 }
 
 // The times the search's hits are on screen, from the editor's own timeline.
@@ -326,6 +350,8 @@ Object.assign(globalThis, {
     create,
     open,
     typing,
+    caughtUp,
+    catchUp,
     bareField,
     editFor,
     deriveMs,
@@ -337,7 +363,7 @@ Object.assign(globalThis, {
     pinPicture,
     pictureOnScreen,
     framesDrawn,
+    previewAgainstRender,
     hitTimes,
-    sheetTyping,
   },
 });

@@ -6,7 +6,6 @@ import { recognizeText } from "../src/reading/recognize";
 import { testPdf, type TestPage } from "../src/reading/pdf/testPdf";
 import { deflatedSpaces, zipOfOne } from "../src/reading/workbook/testZip";
 import type { FileRead } from "../src/reading/intakeTypes";
-import { readCrewGrid } from "../src/reading/crew/grid";
 import { utils, write } from "@e965/xlsx";
 
 /** A file from the test: base64 bytes, or pages made here (optionally with a script, or cut short). */
@@ -92,8 +91,8 @@ async function textPdfs(count: number, salt: string) {
   };
 }
 
-/** A crew workbook of `rows` rows: parsed on the worker alone, and read whole (grid reader included). */
-async function workbook(rows: number) {
+/** A crew workbook of `rows` rows, its names new on every call so that no read of it is cached. */
+function crewWorkbook(rows: number): Uint8Array {
   const titles = [
     "Gaffer",
     "Key Grip",
@@ -116,23 +115,64 @@ async function workbook(rows: number) {
   }
   const wb = utils.book_new();
   utils.book_append_sheet(wb, utils.aoa_to_sheet(grid), "Crew");
-  const bytes = new Uint8Array(write(wb, { type: "array", bookType: "xlsx" }));
-  const libs = await loadDocumentLibraries();
-  const books = libs.workbooks();
-  await books.tabs(bytes); // the worker's start-up, once
+  return new Uint8Array(write(wb, { type: "array", bookType: "xlsx" }));
+}
+
+// Fixed work for a bare worker: 20,000 cell texts keyed, as the readers key cells.
+const bareWork = `onmessage = () => {
+  let n = 0;
+  for (let i = 0; i < 20000; i++) n += ("Cell " + i + " Key Grip").trim().toLowerCase().split(/\\s+/).join(" ").length;
+  postMessage(n);
+};`;
+
+/** A bare worker started, doing fixed work and answering: what a fresh worker costs this machine now. */
+async function bareWorkerMs(): Promise<number> {
+  const url = URL.createObjectURL(new Blob([bareWork], { type: "text/javascript" }));
   const t0 = performance.now();
+  const worker = new Worker(url);
+  await new Promise((resolve) => {
+    worker.onmessage = resolve;
+    worker.postMessage(1);
+  });
+  const ms = performance.now() - t0;
+  worker.terminate();
+  URL.revokeObjectURL(url);
+  return ms;
+}
+
+/** Every cell of the grid keyed ten times over on the page: the page's pace now. */
+function keyedMs(rows: readonly (readonly string[])[]): number {
+  const t0 = performance.now();
+  for (let i = 0; i < 10; i++) rows.map((row) => row.map((c) => c.trim().toLowerCase().split(/\s+/).join(" ")));
+  return performance.now() - t0;
+}
+
+/**
+ * A crew workbook of `rows` rows read whole as a drop reads it (fresh workers, nothing cached), then its
+ * stages each on a fresh worker of its own, and the machine's pace in the same page.
+ */
+async function workbook(rows: number) {
+  const bytes = crewWorkbook(rows);
+  const libs = await loadDocumentLibraries();
+  let t0 = performance.now();
+  const [r] = await reader.read([{ name: "crew.xlsx", bytes }]);
+  const readMs = performance.now() - t0;
+  const books = libs.workbooks();
+  t0 = performance.now();
   const tabs = await books.tabs(bytes);
   const parseMs = performance.now() - t0;
   books.close();
-  const t2 = performance.now();
-  readCrewGrid(tabs[0].rows);
-  const gridMs = performance.now() - t2;
-  const t1 = performance.now();
-  const [r] = await reader.read([{ name: "crew.xlsx", bytes }]);
+  const grids = libs.grids!();
+  t0 = performance.now();
+  await grids.ask({ source: { grid: [], tabs }, kind: "xlsx" });
+  const cellsMs = performance.now() - t0;
+  grids.close();
   return {
+    readMs,
     parseMs,
-    gridMs,
-    readMs: performance.now() - t1,
+    cellsMs,
+    bareWorkerMs: await bareWorkerMs(),
+    keyedMs: keyedMs(tabs[0].rows),
     rows: tabs[0].rows.length,
     credits: r.read.credits.length,
     error: r.error ?? null,

@@ -34,3 +34,22 @@ export function largeRoll(): Roll {
   });
   return { ...base, blocks };
 }
+
+// The large roll's numbered names are all a letter or two apart, a near spelling
+// for every pair of them; names of random syllables are as rare a near pair as on a real roll.
+export function withMadeUpNames(roll: Roll): Roll {
+  let seed = 11;
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick mar gen ius hal".split(" ");
+  const word = (parts: number) => {
+    let w = "";
+    for (let i = 0; i < parts; i++) w += syllables[Math.floor(random() * syllables.length)];
+    return w.charAt(0).toUpperCase() + w.slice(1);
+  };
+  const blocks = roll.blocks.map((b) =>
+    b.type === "pairs" || b.type === "names"
+      ? ({ ...b, rows: b.rows.map((r) => ({ ...r, name: `${word(2)} ${word(3)}` })) } as Block)
+      : b,
+  );
+  return { ...roll, blocks };
+}

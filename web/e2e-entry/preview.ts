@@ -17,8 +17,6 @@ import base from "../src/ui/styles/base.css?inline";
 import controls from "../src/ui/styles/controls.css?inline";
 import previewSheet from "../src/workspace/preview/preview.css?inline";
 
-let root: Root | null = null;
-
 function rollAt(width: number, height: number, fps: number, shadows: boolean): Roll {
   const roll = largeRoll();
   const styles = Object.fromEntries(
@@ -34,8 +32,15 @@ function rollAt(width: number, height: number, fps: number, shadows: boolean): R
 
 const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(r));
 
-/** Animation frames over `seconds`, and those missed at 60 a second; `each` runs before every one. */
-async function countFrames(seconds: number, each?: () => void) {
+/** What is on the page now: `each` runs before every animation frame counted, `end` takes it away. */
+let scene: { each?: () => void; end: () => void } | null = null;
+
+/** Animation frames over `seconds` of the scene on the page, those missed at 60 a second, and the player's frames drawn meanwhile. */
+async function count(seconds: number) {
+  const each = scene?.each;
+  const drawn0 = frameCounter.drawn;
+  const ms0 = frameCounter.drawMs;
+  const tick0 = frameCounter.tickMs;
   const start = await nextFrame();
   let last = start;
   let frames = 0;
@@ -48,11 +53,31 @@ async function countFrames(seconds: number, each?: () => void) {
     missed += Math.max(0, Math.round((now - last) / period) - 1);
     last = now;
   }
-  return { frames, missed, elapsed: (last - start) / 1000 };
+  const drawn = frameCounter.drawn - drawn0;
+  const elapsed = (last - start) / 1000;
+  return {
+    frames,
+    missed,
+    elapsed,
+    expected: Math.round(elapsed * 60),
+    drawn,
+    drawMs: (frameCounter.drawMs - ms0) / Math.max(1, drawn),
+    tickMs: (frameCounter.tickMs - tick0) / Math.max(1, drawn),
+  };
 }
 
-/** Plays `seconds` of the roll's long scroll and counts what the window did. */
-async function play(width: number, height: number, fps: number, shadows: boolean, seconds: number, sprites = true) {
+function end() {
+  scene?.end();
+  scene = null;
+}
+
+/**
+ * Mounts the player on the roll's long scroll and starts it playing; `count`
+ * then measures it and `end` pauses and unmounts it. Answers the canvas's
+ * backing and shown size and the animation frames a second while paused.
+ */
+async function playStart(width: number, height: number, fps: number, shadows: boolean, sprites = true) {
+  end();
   setLineSprites(sprites);
   if (!measureContext()) setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d") as unknown as MeasureContext);
   installAssetReader();
@@ -70,49 +95,35 @@ async function play(width: number, height: number, fps: number, shadows: boolean
     host.style.cssText = "position:fixed;inset:0;display:flex;";
     document.body.appendChild(host);
   }
-  root?.unmount();
   const roll = rollAt(width, height, fps, shadows);
   const t0 = performance.now();
   const timeline = buildTimeline(roll);
   const buildMs = performance.now() - t0;
   const scroll = timeline.segments.find((s) => s.kind === "scroll")!;
-  root = createRoot(host);
+  const root: Root = createRoot(host);
   root.render(
     createElement(PreviewPlayer, { roll, timeline, dispatch: () => {}, seekTo: { time: scroll.start + 5, n: 1 } }),
   );
+  scene = { end: () => root.unmount() };
   for (let i = 0; i < 30; i++) await nextFrame();
   const canvas = document.querySelector<HTMLCanvasElement>(".pv-canvas")!;
+  const box = canvas.getBoundingClientRect();
+  const paused = `${canvas.width}x${canvas.height}`;
   const idle0 = await nextFrame();
   let idleFrames = 0;
   while ((await nextFrame()) - idle0 < 1000) idleFrames++;
   window.dispatchEvent(new KeyboardEvent("keydown", { key: " " }));
-  await nextFrame();
-  await nextFrame();
-  const drawn0 = frameCounter.drawn;
-  const ms0 = frameCounter.drawMs;
-  const tick0 = frameCounter.tickMs;
-  const { frames, missed, elapsed } = await countFrames(seconds);
-  const drawn = frameCounter.drawn - drawn0;
-  const drawMs = (frameCounter.drawMs - ms0) / Math.max(1, drawn);
-  const tickMs = (frameCounter.tickMs - tick0) / Math.max(1, drawn);
-  window.dispatchEvent(new KeyboardEvent("keydown", { key: "k" }));
-  const tc = document.querySelector(".pv-tc")?.textContent;
-  const box = canvas.getBoundingClientRect();
-  root.unmount();
-  root = null;
+  for (let i = 0; i < 10; i++) await nextFrame();
+  scene.end = () => {
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "k" }));
+    root.unmount();
+  };
   return {
-    canvas: `${canvas.width}x${canvas.height}`,
+    canvas: paused,
+    playing: `${canvas.width}x${canvas.height}`,
     shown: `${Math.round(box.width)}x${Math.round(box.height)}`,
     buildMs,
-    drawMs,
-    tickMs,
     idleFrames,
-    frames,
-    drawn,
-    elapsed,
-    missed,
-    expected: Math.round(elapsed * 60),
-    tc,
   };
 }
 
@@ -140,9 +151,10 @@ interface BareOptions {
 /**
  * The limit playback is held to: a bare canvas of the given backing and shown
  * size, alone on the page, whose every pixel changes on every animation frame
- * at almost no drawing cost. Animation frames a second and the share missed.
+ * at almost no drawing cost; `count` measures it, `end` takes it away.
  */
-async function bare(bw: number, bh: number, sw: number, sh: number, seconds: number, options: BareOptions = {}) {
+async function bareStart(bw: number, bh: number, sw: number, sh: number, options: BareOptions = {}) {
+  end();
   document.getElementById("root")!.style.display = "none";
   const host = document.createElement("div");
   host.style.cssText = "position:fixed;inset:0;display:flex;align-items:center;justify-content:center;background:#111;";
@@ -161,13 +173,19 @@ async function bare(bw: number, bh: number, sw: number, sh: number, seconds: num
     ctx.fillStyle = "#ffffff";
     ctx.fillRect(bw / 4, (n * 7) % bh, bw / 2, bh / 40);
   };
+  scene = {
+    each: paint,
+    end: () => {
+      host.remove();
+      // Its pixels go now, not when the collector finds it.
+      canvas.width = canvas.height = 0;
+    },
+  };
   for (let i = 0; i < 30; i++) {
     paint();
     await nextFrame();
   }
-  const { frames, missed, elapsed } = await countFrames(seconds, paint);
-  host.remove();
-  return { frames, elapsed, missed, expected: Math.round(elapsed * 60), fps: frames / elapsed };
+  return { canvas: `${bw}x${bh}` };
 }
 
-Object.assign(globalThis, { orvanePreview: { play, drawOnly, bare } });
+Object.assign(globalThis, { orvanePreview: { playStart, bareStart, count, end, drawOnly } });

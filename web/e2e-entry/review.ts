@@ -1,7 +1,9 @@
 // Test-only entry: the intake review of a large reading mounted in the real
-// web view, timed from mount to the frame after it is painted (and its script work
-// alone), and an untick and an answer timed the same way, beside the same wait
-// with nothing changed.
+// web view as the editor mounts it (the kept state sorted in the same way),
+// into a starter roll or the large benchmark roll, timed from mount to the
+// frame after it is painted (and its script work alone); then one step at a
+// time, so that the benchmark can read the page thread's processor time
+// around each: an untick, an answer, and the same wait with nothing changed.
 import { createElement, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
@@ -11,7 +13,10 @@ import { buildNewRoll } from "../src/model/templates";
 import type { CreditRead } from "../src/reading/crew/read";
 import type { FileRead } from "../src/reading/intakeTypes";
 import { mergeReads } from "../src/reading/mergeReads";
-import { keptFor, type KeptReview } from "../src/reading/reviewModel";
+import type { KeptReview } from "../src/reading/reviewModel";
+import { useKeptReview } from "../src/intake/useKeptReview";
+import type { Roll } from "../src/model/roll";
+import { largeRoll } from "./largeRoll";
 
 const titles: [string, string][] = [
   ["Gaffer", "ELECTRIC"],
@@ -67,23 +72,27 @@ function reads(people: number): FileRead[] {
 const nextFrame = () =>
   new Promise<number>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now()))));
 
-async function review(people: number) {
+let mounted: { host: HTMLElement; unmount: () => void } | null = null;
+
+/** Mounts the review of `people` read from call sheets, into a starter roll or the large roll. */
+async function open(people: number, into: "starter" | "large" = "starter") {
+  close();
   const results = reads(people);
   const merged = mergeReads(results);
-  const roll = buildNewRoll({ config: newRollConfig("film"), kind: "simple" });
+  const roll: Roll = into === "large" ? largeRoll() : buildNewRoll({ config: newRollConfig("film"), kind: "simple" });
+  const state = { phase: "ready" as const, results, merged };
   const host = document.createElement("div");
   document.body.append(host);
   const root = createRoot(host);
-  let setKept: (k: KeptReview) => void = () => {};
   function Host() {
-    const [kept, set] = useState<KeptReview>(() => keptFor(null, merged, undefined, [], false));
-    setKept = set;
+    const [kept, setKept] = useState<KeptReview | null>(null);
+    const current = useKeptReview(state, kept, roll, false);
     return createElement(IntakeOverlay, {
-      state: { phase: "ready", results, merged },
+      state,
       roll,
       mode: "add",
-      kept,
-      onKeep: set,
+      kept: current!,
+      onKeep: setKept,
       onCancelRead() {},
       onChooseMore() {},
       onApply() {},
@@ -94,36 +103,36 @@ async function review(people: number) {
   flushSync(() => root.render(createElement(Host)));
   const openJs = performance.now() - t0;
   const openMs = (await nextFrame()) - t0;
-  const rows = host.querySelectorAll(".intake-person").length;
-
-  // The same wait with nothing changed: the yardstick of this machine.
-  const idle: number[] = [];
-  for (let i = 0; i < 5; i++) {
-    const t = performance.now();
-    idle.push((await nextFrame()) - t);
-  }
-  const toggles: number[] = [];
-  const js: number[] = [];
-  for (let i = 0; i < 5; i++) {
-    const box = host.querySelectorAll<HTMLInputElement>(".intake-person input")[i * 3];
-    const t = performance.now();
-    flushSync(() => box.click());
-    js.push(performance.now() - t);
-    toggles.push((await nextFrame()) - t);
-  }
-  const answers: number[] = [];
-  const answerJs: number[] = [];
-  for (let i = 0; i < 3; i++) {
-    const buttons = [...host.querySelectorAll<HTMLButtonElement>(".intake-question .seg-b:not(.on)")];
-    const t = performance.now();
-    flushSync(() => buttons[0]?.click());
-    answerJs.push(performance.now() - t);
-    answers.push((await nextFrame()) - t);
-  }
-  void setKept;
-  root.unmount();
-  host.remove();
-  return { openJs, toggleJs: js, answerJs, openMs, rows, questions: merged.questions.length, toggles, answers, idle };
+  mounted = { host, unmount: () => root.unmount() };
+  return { openJs, openMs, rows: host.querySelectorAll(".intake-person").length, questions: merged.questions.length };
 }
 
-(globalThis as Record<string, unknown>).orvaneReview = { review };
+function close() {
+  mounted?.unmount();
+  mounted?.host.remove();
+  mounted = null;
+}
+
+/** The wait for a painted frame with nothing changed. */
+async function idle(): Promise<number> {
+  const t = performance.now();
+  return (await nextFrame()) - t;
+}
+
+async function timed(click: () => void) {
+  const t = performance.now();
+  flushSync(click);
+  const js = performance.now() - t;
+  const ms = (await nextFrame()) - t;
+  return { ms, js, rows: mounted!.host.querySelectorAll(".intake-person").length };
+}
+
+/** Unticks (or ticks again) the i-th person in view: ms to the painted frame and its script. */
+const untick = (i: number) =>
+  timed(() => mounted!.host.querySelectorAll<HTMLInputElement>(".intake-person input")[(i * 3) % 12].click());
+
+/** Changes the first question's answer to one it does not have: ms to the painted frame and its script. */
+const answer = () =>
+  timed(() => mounted!.host.querySelector<HTMLButtonElement>(".intake-question .seg-b:not(.on)")!.click());
+
+(globalThis as Record<string, unknown>).orvaneReview = { open, idle, untick, answer, close };

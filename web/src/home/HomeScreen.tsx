@@ -1,7 +1,7 @@
 // The home screen: the rail, the mast with its count, the featured band with a
 // frame of the production, the rows of the rest, the trash of this computer,
 // and the new-production wizard. Tells the shell once the home is ready.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { signalAppReady } from "../shell/appReady";
 import { appWindow, opener } from "../shell/services";
 import { wording } from "../shell/wording";
@@ -9,6 +9,7 @@ import { cloudConfigured, lastSeasonEpisode, rememberSeasonEpisode, siteBase } f
 import { hostedHomeDeps } from "./hostedHome";
 import { gridIcon, plusIcon, trashIcon } from "../ui/icons";
 import { BandPicture } from "./BandPicture";
+import { bandFrames } from "./bandClient";
 import { DamagedFiles } from "./DamagedFiles";
 import type { PreviewTiming } from "./bandPreview";
 import { useHomeCloudState } from "./homeCloud";
@@ -55,7 +56,15 @@ function mark(name: string): void {
 }
 
 export function HomeScreen(props: HomeScreenProps) {
-  const { projects, projectsRead = true, onOpen, onCreate, onDelete, onRename, onDuplicate, onRefresh } = props;
+  const { onOpen, onCreate, onDelete, onRename, onDuplicate, onRefresh } = props;
+  // A new list is drawn in slices React may pause between frames, so a long list never holds one frame.
+  const listed = useDeferredValue(
+    useMemo(
+      () => ({ projects: props.projects, projectsRead: props.projectsRead ?? true }),
+      [props.projects, props.projectsRead],
+    ),
+  );
+  const { projects, projectsRead } = listed;
   const [trash, setTrash] = useState(() => readTrash(pageStorage()));
   // A production deleted online waits in this computer's trash, as any deleted here does.
   const trashHere = useCallback(
@@ -75,6 +84,19 @@ export function HomeScreen(props: HomeScreenProps) {
   const [timing, setTiming] = useState<{ key: string; t: PreviewTiming } | null>(null);
   const [previewDone, setPreviewDone] = useState<string | null>(null);
   const [blurIn] = useState(() => !titleShown);
+
+  // The band's worker starts while the list is read.
+  useEffect(() => {
+    let release: (() => void) | null = null;
+    let gone = false;
+    void bandFrames().then((frames) => {
+      if (!gone) release = frames.hold();
+    });
+    return () => {
+      gone = true;
+      release?.();
+    };
+  }, []);
 
   const updateTrash = useCallback((next: Map<string, number>) => {
     saveTrash(next);

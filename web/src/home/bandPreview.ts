@@ -66,13 +66,20 @@ export class PreviewCancelled extends Error {
   }
 }
 
-/** Draws the production's preview frame at full size; throws PreviewCancelled once the band moved on. */
-export async function drawPreviewFrame(
+/** What the frame is drawn from: the laid-out roll, its pictures and the frame's number. */
+export interface PreparedFrame {
+  timeline: Timeline;
+  pictures: PictureMap;
+  frame: number;
+}
+
+/** Reads and lays out the production for its preview frame; throws PreviewCancelled once the band moved on. */
+export async function preparePreviewFrame(
   deps: BandPreviewDeps,
   id: string,
   cancelled: () => boolean,
   onTiming?: (t: PreviewTiming) => void,
-): Promise<Bitmap> {
+): Promise<PreparedFrame> {
   const check = () => {
     if (cancelled()) throw new PreviewCancelled();
   };
@@ -88,9 +95,47 @@ export async function drawPreviewFrame(
   onTiming?.({ duration: timeline.totalDuration, fps: timeline.fps });
   const pictures = await deps.pictures(roll);
   check();
-  const { canvas, context } = deps.surface(timeline.width, timeline.height);
-  drawFrame(context, timeline, previewFrame(timeline, roll), pictures);
+  return { timeline, pictures, frame: previewFrame(timeline, roll) };
+}
+
+/** The prepared frame drawn at the roll's full output size. */
+export function drawPrepared(deps: Pick<BandPreviewDeps, "surface">, p: PreparedFrame): Bitmap {
+  const { canvas, context } = deps.surface(p.timeline.width, p.timeline.height);
+  drawFrame(context, p.timeline, p.frame, p.pictures);
   return canvas;
+}
+
+/** Draws the production's preview frame at full size; throws PreviewCancelled once the band moved on. */
+export async function drawPreviewFrame(
+  deps: BandPreviewDeps,
+  id: string,
+  cancelled: () => boolean,
+  onTiming?: (t: PreviewTiming) => void,
+): Promise<Bitmap> {
+  return drawPrepared(deps, await preparePreviewFrame(deps, id, cancelled, onTiming));
+}
+
+/** The frame fitted into a canvas of that size: the copy to draw and where. */
+export function fitFrame(frame: Bitmap, width: number, height: number): { image: CanvasImageSource; box: Box } {
+  const box = fitInside(frame.width, frame.height, width, height);
+  return { image: resampled(frame, box.width, box.height) ?? frame, box };
+}
+
+/** Sizes the band's canvas and draws a fitted copy at its box. */
+export function paintFitted(
+  target: HTMLCanvasElement,
+  size: { width: number; height: number },
+  image: CanvasImageSource,
+  box: Box,
+): void {
+  if (target.width !== size.width) target.width = size.width;
+  if (target.height !== size.height) target.height = size.height;
+  const ctx = target.getContext("2d");
+  if (!ctx) return;
+  ctx.clearRect(0, 0, size.width, size.height);
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "high";
+  ctx.drawImage(image, box.x, box.y, box.width, box.height);
 }
 
 /** Shows a full-size frame in the band's canvas, sized for its element. */
@@ -102,19 +147,12 @@ export function showPreviewFrame(
   dpr: number,
 ): void {
   const size = canvasSize(cssW, cssH, dpr);
-  if (target.width !== size.width) target.width = size.width;
-  if (target.height !== size.height) target.height = size.height;
-  const ctx = target.getContext("2d");
-  if (!ctx) return;
-  const box = fitInside(frame.width, frame.height, size.width, size.height);
-  ctx.clearRect(0, 0, size.width, size.height);
-  ctx.imageSmoothingEnabled = true;
-  ctx.imageSmoothingQuality = "high";
-  const copy = resampled(frame, box.width, box.height) ?? frame;
-  ctx.drawImage(copy, box.x, box.y, box.width, box.height);
+  const { image, box } = fitFrame(frame, size.width, size.height);
+  paintFitted(target, size, image, box);
 }
 
-function pageSurface(width: number, height: number) {
+/** An off-screen canvas of the frame's size, on the page or on a worker. */
+export function offscreenSurface(width: number, height: number) {
   const canvas = new OffscreenCanvas(width, height);
   const context = canvas.getContext("2d");
   if (!context) throw new Error("band preview: no 2D canvas");
@@ -126,5 +164,5 @@ export const pagePreviewDeps: BandPreviewDeps = {
   loadFonts: loadRollFonts,
   timeline: (roll) => buildTimeline(roll),
   pictures: loadRollImages,
-  surface: pageSurface,
+  surface: offscreenSurface,
 };

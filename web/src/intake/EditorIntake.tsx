@@ -1,17 +1,14 @@
 // The editor's way of taking in files: its toolbar button and panel, the veil
 // while files are dragged over the window, the reading and its review, and
 // the review applied to the roll as one replacement.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { RollAction } from "../edit/actionTypes";
 import type { Roll } from "../model/roll";
-import type { IntakeRecord } from "../model/sources";
 import { chooseIntakeFiles, intakeFileFromFile } from "../reading/fileSources";
 import { intakeReader, type IntakeReader } from "../reading/intakeReader";
 import type { IntakeFile } from "../reading/intakeTypes";
 import { mergeReads, type MergedReads } from "../reading/mergeReads";
-import { asksAboutSongs, keptFor, type KeptReview } from "../reading/reviewModel";
-import { goodResults } from "../reading/rollFromReads";
-import { songsFromMusic } from "../reading/music/songs";
+import type { KeptReview } from "../reading/reviewModel";
 import { appliedNotice } from "./intakeTexts";
 import { IntakeOverlay } from "./IntakeOverlay";
 import { IntakePanel, IntakeVeil } from "./IntakePanel";
@@ -19,6 +16,7 @@ import { personVerified, type VerifyHandle } from "../ui/verify/verifyHandle";
 import { CreditSourcesPanel } from "./SourcesView";
 import { useFileDrop } from "./useFileDrop";
 import { useIntakeReading } from "./useIntakeReading";
+import { useKeptReview } from "./useKeptReview";
 
 export const netteryTitle =
   "The Nettery. Call sheets, crew lists, Wrapbook exports, cue sheets and library tracks. Files can also be dropped anywhere on this window.";
@@ -86,11 +84,7 @@ export function EditorIntake({
   }, []);
 
   // The kept answers and unticks follow the reading; people and songs seen for the first time are sorted in.
-  const current = useMemo(() => {
-    if (state.phase !== "ready") return null;
-    const songs = songsFromMusic(goodResults(state.results));
-    return keptFor(kept, state.merged, roll.intake as IntakeRecord | undefined, songs, asksAboutSongs(roll, tv, songs));
-  }, [state, kept, tv, roll]);
+  const current = useKeptReview(state, kept, roll, tv);
 
   const close = () => {
     reading.reset();

@@ -12,6 +12,7 @@ import { songsFromMusic } from "../reading/music/songs";
 import { readMusicTabs } from "../reading/music/log";
 import { click, mount, press } from "../ui/testRender";
 import { IntakeOverlay } from "./IntakeOverlay";
+import { useKeptReview } from "./useKeptReview";
 
 const crew = (role: string, name: string, department: string): CreditRead => ({
   row: 1,
@@ -209,6 +210,60 @@ describe("IntakeOverlay review", () => {
       ([...m.container.querySelectorAll(".intake-song input")] as HTMLInputElement[]).map((s) => s.checked),
     ).toEqual([true]);
     expect(applyButton(m.container).textContent).toBe("Add 1 person and 1 song");
+    m.unmount();
+  });
+
+  it("a long reading draws only the rows in view, and an untick keeps the answers the people were compared under", () => {
+    const depts = ["ELECTRIC", "GRIP", "CAMERA", "SOUND"];
+    const titles = ["Electrician", "Grip", "Camera Loader", "Sound Utility"];
+    const firsts = "Ada Bo Cy Di Ed Flo Gus Hal Ivy Jo Kai Lu Mo Ned Oz Pia Quin Rae Sol Tig".split(" ");
+    const lasts =
+      "Abe Bly Cole Dorn Eve Fisk Gale Hume Ives Jett Kerr Lowe Mace Nash Orr Pike Quay Rusk Sand Tate".split(" ");
+    const people = Array.from({ length: 400 }, (_, i) =>
+      crew(titles[i % 4], `${firsts[i % 20]} ${lasts[Math.floor(i / 20)]}`, depts[i % 4]),
+    );
+    const missed = Array.from({ length: 320 }, (_, i) => {
+      const name = `${firsts[i % 20]} ${lasts[Math.floor(i / 20)]}son`;
+      return { name, line: `Medic ${name}` };
+    });
+    const results = [read("d1", people)];
+    results[0].read = { ...results[0].read, missed };
+    const merged = mergeReads(goodResults(results));
+    const state = { phase: "ready" as const, results, merged };
+    const seen: KeptReview[] = [];
+    function Editor() {
+      const [kept, setKept] = useState<KeptReview | null>(null);
+      const current = useKeptReview(state, kept, filmRoll(), false)!;
+      seen.push(current);
+      return (
+        <IntakeOverlay
+          state={state}
+          roll={filmRoll()}
+          mode="add"
+          kept={current}
+          onKeep={setKept}
+          onCancelRead={() => {}}
+          onChooseMore={() => {}}
+          onApply={() => {}}
+          onClose={() => {}}
+        />
+      );
+    }
+    const m = mount(<Editor />);
+    const drawn = m.container.querySelectorAll(".intake-person").length;
+    expect(drawn).toBeGreaterThan(0);
+    expect(drawn).toBeLessThan(100);
+    expect(applyButton(m.container).textContent).toBe("Add 400 people");
+    const before = seen.at(-1)!;
+    click(m.container.querySelector(".intake-person input"));
+    expect(applyButton(m.container).textContent).toBe("Add 399 people");
+    expect(m.container.querySelector(".intake-dept-count")?.textContent).toBe("99 of 100");
+    expect(seen.at(-1)!.answers).toBe(before.answers);
+    // The missed people's review is as long, and drawn the same way.
+    click(m.container.querySelector(".mp-band button"));
+    const rows = document.querySelectorAll(".mp-review .mp-row:not(.mp-headrow)").length;
+    expect(rows).toBeGreaterThan(0);
+    expect(rows).toBeLessThan(100);
     m.unmount();
   });
 });

@@ -2,15 +2,13 @@
 // files add (questions, new people by section, songs, music files, standard
 // titles, differently written credits, what is already on the sheet and the
 // files that failed) with the button that applies it.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import type { Roll } from "../model/roll";
 import type { IntakeRecord } from "../model/sources";
 import type { FileRead } from "../reading/intakeTypes";
 import { missingDepartments, type MergedReads } from "../reading/mergeReads";
 import { notPeopleKeys, type MissedDecision } from "../reading/crew/missedPeople";
 import type { IntakeAnswer } from "../model/nameKeys";
-import { standardTitle } from "../lexicon/titles";
-import type { PersonToPlace } from "../reading/placementCompare";
 import {
   applyReview,
   asksAboutSongs,
@@ -26,7 +24,7 @@ import {
   type ReviewMode,
 } from "../reading/reviewModel";
 import { goodResults, type BuiltRoll } from "../reading/rollFromReads";
-import { musicVerdicts, type SongPlan } from "../reading/music/songs";
+import { musicVerdicts, songsFromMusic, type SongPlan } from "../reading/music/songs";
 import { countRecordedReads } from "../reading/intakeRecords";
 import { CollapsibleSection } from "../ui/CollapsibleSection";
 import { useFocusTrap } from "../ui/useFocusTrap";
@@ -35,6 +33,8 @@ import { applyLabel, count, notInFilesLine, num, reviewEyebrow, reviewHeading } 
 import { innerDialogOpen } from "./innerDialogs";
 import { MissedBand, MissedDialog } from "./MissedPeople";
 import { QuestionList } from "./QuestionsDialog";
+import { Checkbox, SectionList, type RowMarks } from "./ReviewPeople";
+import { WindowedList } from "./windowed";
 import type { ReadingState } from "./useIntakeReading";
 
 export interface IntakeOverlayProps {
@@ -53,239 +53,6 @@ export interface IntakeOverlayProps {
 }
 
 const groupDelay = (i: number) => ({ animationDelay: `${i * 40}ms` });
-const deptDelay = (i: number) => ({ animationDelay: `${Math.min(i, 12) * 30}ms` });
-
-function Checkbox({
-  checked,
-  indeterminate = false,
-  label,
-  onChange,
-}: {
-  checked: boolean;
-  indeterminate?: boolean;
-  label: string;
-  onChange: (on: boolean) => void;
-}) {
-  const ref = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (ref.current) ref.current.indeterminate = indeterminate;
-  }, [indeterminate]);
-  return (
-    <input
-      ref={ref}
-      type="checkbox"
-      aria-label={label}
-      checked={checked}
-      onChange={(e) => onChange(e.target.checked)}
-    />
-  );
-}
-
-export interface RowMarks {
-  days: boolean;
-  standard: boolean;
-  pictures: ReadonlySet<string>;
-  leftBefore: ReadonlySet<string>;
-}
-
-const PersonRow = memo(function PersonRow({
-  p,
-  on,
-  marks,
-  onToggle,
-}: {
-  p: PersonToPlace;
-  on: boolean;
-  marks: RowMarks;
-  onToggle: (id: string, on: boolean) => void;
-}) {
-  const others = p.spellings.filter((s) => s.name !== p.name).map((s) => `"${s.name}"`);
-  const shown = marks.standard && !p.titleLearned ? (standardTitle(p.role) ?? p.role) : p.role;
-  const written = shown !== p.role ? `Written "${p.role}" in the files` : undefined;
-  const fromPicture = p.seen.length > 0 && p.seen.every((s) => marks.pictures.has(s.file));
-  return (
-    <div className={`intake-person${on ? "" : " off"}`}>
-      <Checkbox checked={on} label={p.name} onChange={(v) => onToggle(p.id, v)} />
-      <span className="intake-role" title={written}>
-        {shown}
-      </span>
-      <span className="intake-name" title={others.length ? `Also written ${others.join(", ")}` : undefined}>
-        {p.name}
-      </span>
-      <span className="intake-chips">
-        {fromPicture && (
-          <span className="intake-chip" title="Read from a picture. Check the spelling.">
-            From a picture
-          </span>
-        )}
-        {marks.leftBefore.has(p.id) && <span className="intake-chip">Left out before</span>}
-        {p.uncredited && <span className="intake-chip">Uncredited</span>}
-        {p.dayPlayer && <span className="intake-chip">Day player</span>}
-        {marks.days && p.days > 0 && <span className="intake-chip">{count(p.days, "day")}</span>}
-      </span>
-    </div>
-  );
-});
-
-type ListItem = { kind: "head"; heading: string; ids: string[]; index: number } | { kind: "person"; p: PersonToPlace };
-
-export const windowedFrom = 300;
-const headHeight = 34;
-const personHeight = 26;
-
-/** The rows in view of a list that starts `listTop` into a view of `height` scrolled to `top`. */
-export function itemsInView(
-  offsets: readonly number[],
-  top: number,
-  height: number,
-  listTop: number,
-  overscan = 8,
-): [number, number] {
-  const from = top - listTop;
-  let lo = 0;
-  let hi = offsets.length - 1;
-  while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    if (offsets[mid] <= from) lo = mid;
-    else hi = mid - 1;
-  }
-  let end = lo;
-  while (end < offsets.length - 1 && offsets[end] < from + height) end++;
-  return [Math.max(0, lo - overscan), Math.min(offsets.length - 1, end + overscan)];
-}
-
-function SectionHead({
-  heading,
-  ids,
-  index,
-  left,
-  onToggleMany,
-}: {
-  heading: string;
-  ids: string[];
-  index: number;
-  left: Set<string>;
-  onToggleMany: (ids: string[], on: boolean) => void;
-}) {
-  const onCount = ids.filter((id) => !left.has(id)).length;
-  return (
-    <div className="intake-dept-head" style={deptDelay(index)}>
-      <Checkbox
-        checked={onCount === ids.length}
-        indeterminate={onCount > 0 && onCount < ids.length}
-        label={heading}
-        onChange={(v) => onToggleMany(ids, v)}
-      />
-      <span>{heading}</span>
-      <span className="intake-dept-count">
-        {num(onCount)} of {num(ids.length)}
-      </span>
-    </div>
-  );
-}
-
-/** People by section; a long list draws only the rows in view. */
-function SectionList({
-  sections,
-  left,
-  marks,
-  onToggle,
-  onToggleMany,
-}: {
-  sections: { heading: string; people: PersonToPlace[] }[];
-  left: Set<string>;
-  marks: RowMarks;
-  onToggle: (id: string, on: boolean) => void;
-  onToggleMany: (ids: string[], on: boolean) => void;
-}) {
-  const items = useMemo(() => {
-    const out: ListItem[] = [];
-    sections.forEach((s, index) => {
-      out.push({ kind: "head", heading: s.heading, ids: s.people.map((p) => p.id), index });
-      for (const p of s.people) out.push({ kind: "person", p });
-    });
-    return out;
-  }, [sections]);
-  const windowed = items.length >= windowedFrom;
-  const offsets = useMemo(() => {
-    const out: number[] = [];
-    let y = 0;
-    for (const it of items) {
-      out.push(y);
-      y += it.kind === "head" ? headHeight : personHeight;
-    }
-    out.push(y);
-    return out;
-  }, [items]);
-  const box = useRef<HTMLDivElement>(null);
-  const [range, setRange] = useState<[number, number]>([0, 40]);
-  useEffect(() => {
-    if (!windowed) return;
-    const list = box.current;
-    const view = list?.closest(".intake-body") as HTMLElement | null;
-    if (!list || !view) return;
-    const update = () => {
-      const listTop = list.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop;
-      setRange(itemsInView(offsets, view.scrollTop, view.clientHeight || 800, listTop));
-    };
-    update();
-    view.addEventListener("scroll", update, { passive: true });
-    window.addEventListener("resize", update);
-    return () => {
-      view.removeEventListener("scroll", update);
-      window.removeEventListener("resize", update);
-    };
-  }, [windowed, offsets]);
-
-  const render = (it: ListItem) =>
-    it.kind === "head" ? (
-      <SectionHead
-        key={`h:${it.heading}`}
-        heading={it.heading}
-        ids={it.ids}
-        index={it.index}
-        left={left}
-        onToggleMany={onToggleMany}
-      />
-    ) : (
-      <PersonRow key={it.p.id} p={it.p} on={!left.has(it.p.id)} marks={marks} onToggle={onToggle} />
-    );
-
-  if (!windowed) {
-    return (
-      <>
-        {sections.map((s, i) => (
-          <div key={s.heading} className="intake-dept" style={deptDelay(i)}>
-            <SectionHead
-              heading={s.heading}
-              ids={s.people.map((p) => p.id)}
-              index={i}
-              left={left}
-              onToggleMany={onToggleMany}
-            />
-            {s.people.map((p) => (
-              <PersonRow key={p.id} p={p} on={!left.has(p.id)} marks={marks} onToggle={onToggle} />
-            ))}
-          </div>
-        ))}
-      </>
-    );
-  }
-  const [start, end] = range;
-  return (
-    <div ref={box} className="intake-long" style={{ height: offsets[offsets.length - 1] }}>
-      {items.slice(start, end + 1).map((it, k) => (
-        <div
-          key={it.kind === "head" ? `h:${it.heading}` : it.p.id}
-          className="intake-slot"
-          style={{ top: offsets[start + k] }}
-        >
-          {render(it)}
-        </div>
-      ))}
-    </div>
-  );
-}
 
 function Group({
   title,
@@ -414,19 +181,22 @@ function Review({
   const base = useMemo(() => reviewPeople(roll, merged, answers), [roll, merged, answers]);
   // Questions are chosen once per reading, with the likely answers: answering one never hides another.
   const questions = useMemo(() => shownQuestions(mode, merged, roll), [mode, merged, roll]);
-  const lists = useMemo(() => reviewLists(results, base), [results, base]);
+  // Each part is worked out again only when what it reads changes: an answer the people, an untick the counts.
+  const good = useMemo(() => goodResults(results), [results]);
+  const songs = useMemo(() => songsFromMusic(good), [good]);
+  const lists = useMemo(() => reviewLists(results, base, songs), [results, base, songs]);
+  const { left: leftIds, taken: takenIds, songsOff } = kept;
   const view = useMemo(
-    () => reviewView(mode, roll, kept, base, lists, questions, tv),
-    [mode, roll, kept, base, lists, questions, tv],
+    () => reviewView(mode, roll, { left: leftIds, taken: takenIds, songsOff }, base, lists, questions, tv),
+    [mode, roll, leftIds, takenIds, songsOff, base, lists, questions, tv],
   );
-  const left = useMemo(() => new Set(kept.left), [kept.left]);
-  const taken = useMemo(() => new Set(kept.taken), [kept.taken]);
-  const off = useMemo(() => new Set(kept.songsOff), [kept.songsOff]);
+  const left = useMemo(() => new Set(leftIds), [leftIds]);
+  const taken = useMemo(() => new Set(takenIds), [takenIds]);
+  const off = useMemo(() => new Set(songsOff), [songsOff]);
 
-  const good = goodResults(results);
   const intake = roll.intake as IntakeRecord | undefined;
   const before = intake ? countRecordedReads(intake, good) : good.filter((r) => r.cached).length;
-  const verdicts = musicVerdicts(good);
+  const verdicts = useMemo(() => musicVerdicts(good), [good]);
   const musicOnly = good.length > 0 && good.every((r) => r.music?.length);
   const counts = {
     files: results.length,
@@ -444,25 +214,23 @@ function Review({
   const nothing = view.added === 0 && view.updated === 0 && songsAdded === 0;
   const askSongs = asksAboutSongs(roll, tv, view.songs);
 
-  // One stable handler, so that unticking one person re-renders only that row.
+  // Stable handlers, so that unticking one person or answering one question draws again only its row.
   const latest = useRef({ kept, onKeep });
   latest.current = { kept, onKeep };
-  const toggle = useCallback((id: string, on: boolean) => {
+  const toggleMany = useCallback((ids: readonly string[], on: boolean) => {
     const { kept: k, onKeep: keep } = latest.current;
     const next = new Set(k.left);
-    if (on) next.delete(id);
-    else next.add(id);
-    keep({ ...k, left: [...next] });
-  }, []);
-  const toggleMany = (ids: string[], on: boolean) => {
-    const next = new Set(left);
     for (const id of ids) {
       if (on) next.delete(id);
       else next.add(id);
     }
-    onKeep({ ...kept, left: [...next] });
-  };
-  const answer = (key: string, a: IntakeAnswer) => onKeep({ ...kept, answers: { ...kept.answers, [key]: a } });
+    keep({ ...k, left: [...next] });
+  }, []);
+  const toggle = useCallback((id: string, on: boolean) => toggleMany([id], on), [toggleMany]);
+  const answer = useCallback((key: string, a: IntakeAnswer) => {
+    const { kept: k, onKeep: keep } = latest.current;
+    keep({ ...k, answers: { ...k.answers, [key]: a } });
+  }, []);
   const songOn = (s: SongPlan, on: boolean) => {
     const next = new Set(off);
     if (on) next.delete(songKey(s));
@@ -651,37 +419,47 @@ function Review({
             note="On the sheet, written another way in the files. Tick to use the files' version."
             index={gi++}
           >
-            {view.comparison.different.map((d) => (
-              <div key={d.person.id} className="intake-diff">
-                <Checkbox
-                  checked={taken.has(d.person.id)}
-                  label={d.person.name}
-                  onChange={(v) => {
-                    const next = new Set(taken);
-                    if (v) next.add(d.person.id);
-                    else next.delete(d.person.id);
-                    onKeep({ ...kept, taken: [...next] });
-                  }}
-                />
-                <span>
-                  Sheet: {d.what !== "spelling" ? <mark>{d.credit.role}</mark> : d.credit.role}{" "}
-                  {d.what !== "title" ? <mark>{d.credit.name}</mark> : d.credit.name}
-                </span>
-                <span>
-                  Files: {d.what !== "spelling" ? <mark>{d.person.role}</mark> : d.person.role}{" "}
-                  {d.what !== "title" ? <mark>{d.person.name}</mark> : d.person.name}
-                </span>
-              </div>
-            ))}
+            <WindowedList
+              items={view.comparison.different}
+              rowHeight={26}
+              keyOf={(d) => d.person.id}
+              render={(d) => (
+                <div key={d.person.id} className="intake-diff">
+                  <Checkbox
+                    checked={taken.has(d.person.id)}
+                    label={d.person.name}
+                    onChange={(v) => {
+                      const next = new Set(taken);
+                      if (v) next.add(d.person.id);
+                      else next.delete(d.person.id);
+                      onKeep({ ...kept, taken: [...next] });
+                    }}
+                  />
+                  <span>
+                    Sheet: {d.what !== "spelling" ? <mark>{d.credit.role}</mark> : d.credit.role}{" "}
+                    {d.what !== "title" ? <mark>{d.credit.name}</mark> : d.credit.name}
+                  </span>
+                  <span>
+                    Files: {d.what !== "spelling" ? <mark>{d.person.role}</mark> : d.person.role}{" "}
+                    {d.what !== "title" ? <mark>{d.person.name}</mark> : d.person.name}
+                  </span>
+                </div>
+              )}
+            />
           </Group>
         )}
         {mode === "add" && view.comparison.already.length > 0 && (
           <Group title="Already on the sheet" open={false} index={gi++}>
-            {view.comparison.already.map((a) => (
-              <div key={a.person.id} className="intake-file">
-                {a.credit.role} {a.credit.name}
-              </div>
-            ))}
+            <WindowedList
+              items={view.comparison.already}
+              rowHeight={24}
+              keyOf={(a) => a.person.id}
+              render={(a) => (
+                <div key={a.person.id} className="intake-file">
+                  {a.credit.role} {a.credit.name}
+                </div>
+              )}
+            />
           </Group>
         )}
         {(failed.length > 0 || replaced.length > 0) && (

@@ -2,12 +2,13 @@
 // how many are not in the credits, and the review in which each is added,
 // kept, merged with a near spelling or dismissed. A masked sample of the
 // layout goes with a problem report only when the user sends it.
-import { useEffect, useState } from "react";
+import { memo, useCallback, useEffect, useRef, useState } from "react";
 import { standardDepartments } from "../model/departments";
 import type { MissedDecision, MissedEntry } from "../reading/crew/missedPeople";
 import { problemDraft, problemEvent } from "../ui/problemEntry";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { count, num, people } from "./intakeTexts";
+import { WindowedList } from "./windowed";
 
 export const missedLede = "Each one was on a sheet, on a line the reader could not lay out.";
 export const layoutMessage = "The Nettery could not read the people on this layout.";
@@ -64,6 +65,106 @@ function outcome(d: MissedDecision, e: MissedEntry): string {
   return "Not a person";
 }
 
+function decisionOf(kind: MissedDecision["kind"], title: string, section: string): MissedDecision {
+  return { kind, ...(title ? { title } : {}), ...(section ? { department: section } : {}) };
+}
+
+// A long list's rows keep one height: the name and its note, the fields and the buttons.
+const missedRowHeight = 48;
+
+/** One person's row, drawn again only when its own entry, decision or fields change. */
+const MissedRow = memo(function MissedRow({
+  entry: e,
+  decision: d,
+  title,
+  section,
+  onTitle,
+  onSection,
+  onDecide,
+  onUndo,
+}: {
+  entry: MissedEntry;
+  decision: MissedDecision | undefined;
+  title: string;
+  section: string;
+  onTitle: (key: string, title: string) => void;
+  onSection: (key: string, section: string) => void;
+  onDecide: (key: string, decision: MissedDecision) => void;
+  onUndo: (key: string) => void;
+}) {
+  const off = d && (d.kind === "not" || d.kind === "same");
+  const decide = (kind: MissedDecision["kind"]) => onDecide(e.key, decisionOf(kind, title, section));
+  return (
+    <div className={`mp-row${off ? " off" : ""}`} role="row">
+      <span>
+        <b>{e.name}</b>
+        {e.missed.spelling && <span className="mp-sub">Credited as {e.missed.spelling}</span>}
+        {e.added && !d && <span className="mp-sub">Added from this line</span>}
+      </span>
+      <input
+        className="ti"
+        placeholder="Title"
+        aria-label={`Title for ${e.name}`}
+        disabled={!!d}
+        value={title}
+        onChange={(ev) => onTitle(e.key, ev.target.value)}
+      />
+      <select
+        className="ti"
+        aria-label={`Section for ${e.name}`}
+        disabled={!!d}
+        value={section}
+        onChange={(ev) => onSection(e.key, ev.target.value)}
+      >
+        <option value="">Not sorted</option>
+        {standardDepartments.map((dep) => (
+          <option key={dep} value={dep}>
+            {dep}
+          </option>
+        ))}
+      </select>
+      <span className="mp-where" title={e.missed.line}>
+        {e.file}
+        {e.missed.page ? ` · page ${e.missed.page}` : ""}
+        {e.files > 1 ? ` · ${count(e.files - 1, "other file")}` : ""}
+      </span>
+      <span className="mp-actions">
+        {d ? (
+          <>
+            <span className="mp-outcome">{outcome(d, e)}</span>
+            <button type="button" className="btn-quiet" onClick={() => onUndo(e.key)}>
+              Undo
+            </button>
+          </>
+        ) : e.missed.spelling ? (
+          <>
+            <button type="button" className="btn-quiet" onClick={() => decide("two")}>
+              Two people
+            </button>
+            <button type="button" className="btn-ghost" onClick={() => decide("same")}>
+              Same person
+            </button>
+          </>
+        ) : (
+          <>
+            <button type="button" className="btn-quiet" onClick={() => decide("not")}>
+              Not a person
+            </button>
+            <button
+              type="button"
+              className="btn-ghost"
+              disabled={!e.added && !title.trim()}
+              onClick={() => decide("add")}
+            >
+              {e.added ? "Keep" : "Add"}
+            </button>
+          </>
+        )}
+      </span>
+    </div>
+  );
+});
+
 export function MissedDialog({
   entries,
   decisions,
@@ -92,11 +193,13 @@ export function MissedDialog({
     setTitles((t) => ({ ...Object.fromEntries(entries.map((e) => [e.key, e.missed.title ?? ""])), ...t }));
   }, [entries]);
   const decided = entries.filter((e) => decisions[e.key]).length;
-  const decision = (e: MissedEntry, kind: MissedDecision["kind"]): MissedDecision => ({
-    kind,
-    ...(titles[e.key] ? { title: titles[e.key] } : {}),
-    ...(sections[e.key] ? { department: sections[e.key] } : {}),
-  });
+  // Stable for the rows, whatever the caller hands in.
+  const calls = useRef({ onDecide, onUndo });
+  calls.current = { onDecide, onUndo };
+  const setTitle = useCallback((key: string, v: string) => setTitles((t) => ({ ...t, [key]: v })), []);
+  const setSection = useCallback((key: string, v: string) => setSections((s) => ({ ...s, [key]: v })), []);
+  const decideOne = useCallback((key: string, d: MissedDecision) => calls.current.onDecide({ [key]: d }), []);
+  const undo = useCallback((key: string) => calls.current.onUndo(key), []);
   const addable = entries.filter((e) => !decisions[e.key] && !e.missed.spelling);
   const withTitle = addable.filter((e) => titles[e.key]?.trim());
   const sample = entries.find((e) => !decisions[e.key] && samples[e.fileId]);
@@ -132,91 +235,24 @@ export function MissedDialog({
               <span role="columnheader">On the sheet</span>
               <span />
             </div>
-            {entries.map((e) => {
-              const d = decisions[e.key];
-              const off = d && (d.kind === "not" || d.kind === "same");
-              return (
-                <div key={e.key} className={`mp-row${off ? " off" : ""}`} role="row">
-                  <span>
-                    <b>{e.name}</b>
-                    {e.missed.spelling && <span className="mp-sub">Credited as {e.missed.spelling}</span>}
-                    {e.added && !d && <span className="mp-sub">Added from this line</span>}
-                  </span>
-                  <input
-                    className="ti"
-                    placeholder="Title"
-                    aria-label={`Title for ${e.name}`}
-                    disabled={!!d}
-                    value={titles[e.key] ?? ""}
-                    onChange={(ev) => setTitles((t) => ({ ...t, [e.key]: ev.target.value }))}
-                  />
-                  <select
-                    className="ti"
-                    aria-label={`Section for ${e.name}`}
-                    disabled={!!d}
-                    value={sections[e.key] ?? ""}
-                    onChange={(ev) => setSections((s) => ({ ...s, [e.key]: ev.target.value }))}
-                  >
-                    <option value="">Not sorted</option>
-                    {standardDepartments.map((dep) => (
-                      <option key={dep} value={dep}>
-                        {dep}
-                      </option>
-                    ))}
-                  </select>
-                  <span className="mp-where" title={e.missed.line}>
-                    {e.file}
-                    {e.missed.page ? ` · page ${e.missed.page}` : ""}
-                    {e.files > 1 ? ` · ${count(e.files - 1, "other file")}` : ""}
-                  </span>
-                  <span className="mp-actions">
-                    {d ? (
-                      <>
-                        <span className="mp-outcome">{outcome(d, e)}</span>
-                        <button type="button" className="btn-quiet" onClick={() => onUndo(e.key)}>
-                          Undo
-                        </button>
-                      </>
-                    ) : e.missed.spelling ? (
-                      <>
-                        <button
-                          type="button"
-                          className="btn-quiet"
-                          onClick={() => onDecide({ [e.key]: decision(e, "two") })}
-                        >
-                          Two people
-                        </button>
-                        <button
-                          type="button"
-                          className="btn-ghost"
-                          onClick={() => onDecide({ [e.key]: decision(e, "same") })}
-                        >
-                          Same person
-                        </button>
-                      </>
-                    ) : (
-                      <>
-                        <button
-                          type="button"
-                          className="btn-quiet"
-                          onClick={() => onDecide({ [e.key]: decision(e, "not") })}
-                        >
-                          Not a person
-                        </button>
-                        <button
-                          type="button"
-                          className="btn-ghost"
-                          disabled={!e.added && !titles[e.key]?.trim()}
-                          onClick={() => onDecide({ [e.key]: decision(e, "add") })}
-                        >
-                          {e.added ? "Keep" : "Add"}
-                        </button>
-                      </>
-                    )}
-                  </span>
-                </div>
-              );
-            })}
+            <WindowedList
+              items={entries}
+              rowHeight={missedRowHeight}
+              keyOf={(e) => e.key}
+              render={(e) => (
+                <MissedRow
+                  key={e.key}
+                  entry={e}
+                  decision={decisions[e.key]}
+                  title={titles[e.key] ?? ""}
+                  section={sections[e.key] ?? ""}
+                  onTitle={setTitle}
+                  onSection={setSection}
+                  onDecide={decideOne}
+                  onUndo={undo}
+                />
+              )}
+            />
           </div>
         </div>
         <footer className="intake-foot">
@@ -233,7 +269,13 @@ export function MissedDialog({
             type="button"
             className="btn-primary"
             disabled={withTitle.length === 0}
-            onClick={() => onDecide(Object.fromEntries(withTitle.map((e) => [e.key, decision(e, "add")])))}
+            onClick={() =>
+              onDecide(
+                Object.fromEntries(
+                  withTitle.map((e) => [e.key, decisionOf("add", titles[e.key] ?? "", sections[e.key] ?? "")]),
+                ),
+              )
+            }
           >
             {addable.length ? `Add ${num(withTitle.length)}` : "Add"}
           </button>

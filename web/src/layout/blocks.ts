@@ -36,6 +36,7 @@ import {
 import { splitLanes } from "./geometry";
 import { evenSizeFactors, logoTreatment, treatedImageKey } from "../model";
 import { lineHeightOf, scaleStyle } from "./measure";
+import { markRun, notePieces } from "./reuse";
 import { songLines } from "./songs";
 import type {
   GutterPairItem,
@@ -62,6 +63,9 @@ export const songLineGap = 148;
 
 const headWords =
   /(?<![\p{L}\p{Nd}])(heads?|hod|key|supervis\p{L}*|chief|lead|foreman|forewoman|forepersons?|coordinators?|managers?|designers?|directors?|producers?|gaffer|best boy|department head|captain)(?![\p{L}\p{Nd}])/iu;
+
+/** Role runs a document needs before department heads are set apart. */
+const splitHeadsRuns = 30;
 
 export function isDepartmentHeadRole(role: string): boolean {
   return headWords.test(role);
@@ -192,7 +196,7 @@ function byCreditItems(ctx: Ctx, block: PairsBlock, s: PairStyles, out: LayoutIt
   const spacer = (): LayoutItem => ({ type: "spacer", height: D });
   let heads = 0;
   while (heads < runs.length && isDepartmentHeadRole(runRole(runs[heads]))) heads++;
-  const splitHeads = ctx.docRuns >= 30 && heads >= 2 && runs.length - heads > 4;
+  const splitHeads = ctx.docRuns >= splitHeadsRuns && heads >= 2 && runs.length - heads > 4;
   const gridLists = onCard ? block.lists !== "paragraph" : block.lists === "grid";
   runs.forEach((run, i) => {
     if (splitHeads && i === heads && !list[i - 1] && !list[i]) out.push(spacer());
@@ -509,10 +513,77 @@ function dropLeadingSpacer(items: LayoutItem[]): number {
   return (items.shift() as { height: number }).height;
 }
 
+const runCounts = new WeakMap<Block, number>();
+
 function countRuns(blocks: readonly Block[]): number {
   let n = 0;
-  for (const b of blocks) if (b.type === "pairs") n += filledRuns(b.rows).length;
+  for (const b of blocks) {
+    if (b.type !== "pairs") continue;
+    let own = runCounts.get(b);
+    if (own === undefined) runCounts.set(b, (own = filledRuns(b.rows).length));
+    n += own;
+  }
   return n;
+}
+
+// A block's items outside splits, kept while the block object lives and the
+// roll's styles, layout and scale stay the same: editing one block builds only
+// its own, and the others keep their item and style objects, which the
+// engine's reuse of laid-out blocks goes by. Kept items are never changed. A
+// by-credit block sets department heads apart by the document's run count, so
+// it keeps its items for the roll's document and for itself alone.
+interface KeptItems {
+  styles: StyleSheet;
+  layout: RollLayout;
+  k: number;
+  u: number;
+  width: number;
+  heads: boolean;
+  items: readonly LayoutItem[];
+}
+
+const keptItems = new WeakMap<Block, KeptItems[]>();
+const keptPerBlock = 2;
+
+function keptBlockItems(ctx: Ctx, block: Block): readonly LayoutItem[] {
+  const heads = block.type === "pairs" && block.byCredit === true && ctx.docRuns >= splitHeadsRuns;
+  const mine = keptItems.get(block) ?? [];
+  const had = mine.find(
+    (h) =>
+      h.styles === ctx.styles &&
+      h.layout === ctx.layout &&
+      h.k === ctx.k &&
+      h.u === ctx.u &&
+      h.width === ctx.config.width &&
+      h.heads === heads,
+  );
+  if (had) return had.items;
+  const items = blockItems(ctx, block, false);
+  markRun(items);
+  const kept = { styles: ctx.styles, layout: ctx.layout, k: ctx.k, u: ctx.u, width: ctx.config.width, heads, items };
+  keptItems.set(block, [kept, ...mine].slice(0, keptPerBlock));
+  return items;
+}
+
+// The scaled spacing of a document, one object per roll layout and scale, so
+// that documents of the same roll share it.
+const scaledLayouts = new WeakMap<RollLayout, { k: number; g: number; scaled: RollLayout }[]>();
+
+function scaledLayout(layout: RollLayout, k: number, g: number): RollLayout {
+  let mine = scaledLayouts.get(layout);
+  if (!mine) scaledLayouts.set(layout, (mine = []));
+  const had = mine.find((s) => s.k === k && s.g === g);
+  if (had) return had.scaled;
+  const scaled = {
+    ...layout,
+    gutterGap: layout.gutterGap * k,
+    blockGap: layout.blockGap * k * g,
+    sectionGap: layout.sectionGap * k,
+    headingGap: layout.headingGap * k * g,
+  };
+  mine.unshift({ k, g, scaled });
+  mine.length = Math.min(mine.length, 3);
+  return scaled;
 }
 
 export function buildLayoutDoc(
@@ -526,15 +597,23 @@ export function buildLayoutDoc(
   const g = typeof options.gapScale === "number" && Number.isFinite(options.gapScale) ? options.gapScale : 1;
   const ctx: Ctx = { config, styles, layout, k, u: k * g, docRuns: countRuns(blocks) };
   const items: LayoutItem[] = [];
+  // Where each block's kept items stand, so a copy elsewhere can be sent the blocks it lacks.
+  const keptAt: [number, readonly LayoutItem[]][] = [];
   if (options.pad) items.push({ type: "spacer", height: config.height });
   blockGroups(blocks).forEach((group, gi) => {
     const strip = gi === 0 && options.stripLeadingSpace === true;
     const splitId = group[0].split?.id;
     if (splitId === undefined) {
       for (const [bi, block] of group.entries()) {
-        const own = blockItems(ctx, block, false);
-        if (strip && bi === 0) dropLeadingSpacer(own);
-        items.push(...own);
+        const kept = keptBlockItems(ctx, block);
+        if (strip && bi === 0) {
+          const own = [...kept];
+          dropLeadingSpacer(own);
+          for (const item of own) items.push(item);
+        } else {
+          keptAt.push([items.length, kept]);
+          for (const item of kept) items.push(item);
+        }
       }
       return;
     }
@@ -568,17 +647,8 @@ export function buildLayoutDoc(
     items.push({ type: "split", phase: "end", id: splitId });
   });
   if (options.pad) items.push({ type: "spacer", height: config.height });
-  return {
-    config,
-    layout: {
-      ...layout,
-      gutterGap: layout.gutterGap * k,
-      blockGap: layout.blockGap * k * g,
-      sectionGap: layout.sectionGap * k,
-      headingGap: layout.headingGap * k * g,
-    },
-    blocks: items,
-  };
+  notePieces(items, keptAt);
+  return { config, layout: scaledLayout(layout, k, g), blocks: items };
 }
 
 export function rollLayoutDoc(roll: Roll): LayoutDoc {

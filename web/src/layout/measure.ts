@@ -26,6 +26,7 @@ let shared: MeasureContext | null = null;
 
 export function setMeasureContext(context: MeasureContext | null): void {
   shared = context;
+  forgetStyleMeasures();
 }
 
 export function measureContext(): MeasureContext | null {
@@ -39,11 +40,25 @@ export function measureContext(): MeasureContext | null {
 let widthCache = new WeakMap<MeasureContext, Map<string, number>>();
 let caching = true;
 // A bound on memory for long sessions; past it the cache starts again.
-const WIDTH_CACHE_LIMIT = 200_000;
+const WIDTH_CACHE_LIMIT = 50_000;
+
+// Widths and ascents on the shared context by the style object itself: layout
+// hands back the same style objects while their blocks stay the same, so most
+// lookups need neither the font description nor the long key. A style's texts
+// are those of its block, bounded below for a style that lives long.
+let byStyle = new WeakMap<object, Map<string, number>>();
+let ascentByStyle = new WeakMap<object, number>();
+const STYLE_TEXTS_LIMIT = 20_000;
+
+function forgetStyleMeasures(): void {
+  byStyle = new WeakMap();
+  ascentByStyle = new WeakMap();
+}
 
 /** Empties the width cache; called whenever a font face finishes loading or the installed families change. */
 export function forgetMeasuredWidths(): void {
   widthCache = new WeakMap();
+  forgetStyleMeasures();
   fontGeneration++;
 }
 
@@ -52,6 +67,11 @@ let fontGeneration = 0;
 /** Counts the times the faces may have changed, for caches of drawn text. */
 export function fontsGeneration(): number {
   return fontGeneration;
+}
+
+/** Whether measurements are kept; when off, nothing built from them is kept either. */
+export function measuresKept(): boolean {
+  return caching;
 }
 
 /** Benchmarks and tests: measure afresh every time when off. */
@@ -126,6 +146,18 @@ function prepare(ctx: MeasureContext, style: MeasureStyle): number {
 }
 
 export function measureText(text: string, style: MeasureStyle, ctx: MeasureContext | null = shared): number {
+  if (ctx === null || ctx !== shared || !caching) return measureFresh(text, style, ctx);
+  let mine = byStyle.get(style);
+  if (!mine || mine.size >= STYLE_TEXTS_LIMIT) byStyle.set(style, (mine = new Map()));
+  let width = mine.get(text);
+  if (width === undefined) {
+    width = measureFresh(text, style, ctx);
+    mine.set(text, width);
+  }
+  return width;
+}
+
+function measureFresh(text: string, style: MeasureStyle, ctx: MeasureContext | null): number {
   const cased = casedText(text, style);
   if (!ctx) return chars(cased) * style.fontSize * FALLBACK_ADVANCE;
   const spaced = supportsSpacing(ctx);
@@ -175,6 +207,13 @@ export function inkExtents(
 /** From the top of the em box to the baseline. */
 export function styleAscent(style: MeasureStyle, ctx: MeasureContext | null = shared): number {
   if (!ctx) return style.fontSize * FALLBACK_ASCENT;
+  if (ctx !== shared || !caching) return freshAscent(style, ctx);
+  let a = ascentByStyle.get(style);
+  if (a === undefined) ascentByStyle.set(style, (a = freshAscent(style, ctx)));
+  return a;
+}
+
+function freshAscent(style: MeasureStyle, ctx: MeasureContext): number {
   prepare(ctx, style);
   const m = ctx.measureText("Hxg");
   if (typeof m.fontBoundingBoxAscent === "number" && Number.isFinite(m.fontBoundingBoxAscent))

@@ -14,7 +14,8 @@ import {
 } from "../model";
 import { buildLayoutDoc } from "./blocks";
 import { clamp, contentBottom } from "./geometry";
-import { layoutDoc } from "./engine";
+import { docHeight, layoutDoc } from "./engine";
+import { fontsGeneration, measuresKept } from "./measure";
 import { textMeasurer } from "./measurer";
 import { cardUnits, paginateCard, type CardPage } from "./pagination";
 import { attachSlideWindows, type SlideSpec, type SlideSpecFor } from "./slides";
@@ -242,6 +243,49 @@ function planCard(roll: Roll, entry: Extract<PlanEntry, { kind: "card" }>): Card
   return { cardBlock: entry.cardBlock, blocks, doc, pages, settings, hold, flexible, frames };
 }
 
+// What a timeline keeps of a run of blocks (a card's plan, a group's height)
+// while the blocks, the roll's look and the faces stay the same, by the run's first block.
+type Look = Pick<Roll, "config" | "styles" | "layout" | "splits" | "cardDefaults">;
+
+function keeper<T>() {
+  const kept = new WeakMap<Block, { blocks: readonly Block[]; look: Look; fonts: number; extra: number; value: T }>();
+  return (roll: Roll, blocks: readonly Block[], extra: number, make: () => T): T => {
+    const had = measuresKept() ? kept.get(blocks[0]) : undefined;
+    if (
+      had &&
+      had.extra === extra &&
+      had.fonts === fontsGeneration() &&
+      had.look.config === roll.config &&
+      had.look.styles === roll.styles &&
+      had.look.layout === roll.layout &&
+      had.look.splits === roll.splits &&
+      had.look.cardDefaults === roll.cardDefaults &&
+      had.blocks.length === blocks.length &&
+      had.blocks.every((b, i) => b === blocks[i])
+    )
+      return had.value;
+    const value = make();
+    const { config, styles, layout, splits, cardDefaults } = roll;
+    const look = { config, styles, layout, splits, cardDefaults };
+    kept.set(blocks[0], { blocks: [...blocks], look, fonts: fontsGeneration(), extra, value });
+    return value;
+  };
+}
+
+// Slideshow windows are later written into a timeline's images, and fitting
+// into its plan, so each timeline gets its own copy of a kept plan with fresh images.
+const withFreshImages = (page: CardPage): CardPage => ({
+  ...page,
+  layout: { ...page.layout, images: page.layout.images.map((img) => ({ ...img })) },
+});
+
+const keptCards = keeper<CardPlan>();
+
+function keptCard(roll: Roll, entry: Extract<PlanEntry, { kind: "card" }>): CardPlan {
+  const plan = keptCards(roll, entry.groups.flat(), 0, () => planCard(roll, entry));
+  return { ...plan, pages: plan.pages.map(withFreshImages) };
+}
+
 function wholePage(layout: LayoutResult, frameHeight: number, fill: number): CardPage {
   const contentHeight = contentBottom(layout);
   return {
@@ -295,6 +339,13 @@ function scrollDoc(roll: Roll, blocks: readonly Block[], gapScale: number, pad: 
   return buildLayoutDoc(blocks, roll.config, roll.styles, roll.layout, { pad, gapScale, splits: roll.splits });
 }
 
+// The height of each block group on its own, which places its stop and block time.
+const groupHeights = keeper<number>();
+
+function groupHeight(roll: Roll, group: readonly Block[], gapScale: number): number {
+  return groupHeights(roll, group, gapScale, () => docHeight(scrollDoc(roll, group, gapScale, false), textMeasurer));
+}
+
 function scrollBottoms(roll: Roll, scrolls: Block[][][], gapScale: number): number[] {
   return scrolls.map((groups) =>
     contentBottom(layoutDoc(scrollDoc(roll, groups.flat(), gapScale, true), textMeasurer)),
@@ -341,7 +392,7 @@ export function buildTimeline(roll: Roll, _unused?: unknown): Timeline {
   const H = config.height;
   const plan = segmentPlan(roll);
   const cards = new Map<PlanEntry, CardPlan>();
-  for (const entry of plan) if (entry.kind === "card") cards.set(entry, planCard(roll, entry));
+  for (const entry of plan) if (entry.kind === "card") cards.set(entry, keptCard(roll, entry));
   const scrolls = plan.filter((e) => e.kind === "scroll").map((e) => e.groups);
   const hasScroll = scrolls.length > 0;
 
@@ -439,7 +490,7 @@ export function buildTimeline(roll: Roll, _unused?: unknown): Timeline {
     segments.push({ kind: "scroll", doc, layout, totalHeight: layout.totalHeight, pps: scrollPps, duration, start });
     let y = H;
     for (const group of entry.groups) {
-      const h = layoutDoc(scrollDoc(roll, group, gapScale, false), textMeasurer).totalHeight;
+      const h = groupHeight(roll, group, gapScale);
       const middle = y + h / 2;
       const time = Math.min(start + duration, start + Math.max(0, (middle - H / 2) / scrollPps));
       for (const b of group) blockTimes[b.id] = time;

@@ -38,14 +38,19 @@ const particles = new Set(nameParticles);
 const suffix = /^(?:jr|sr|ii|iii|iv|v)\.?$/i;
 const capitalised = (word: string) => /^[^\p{L}]*\p{Lu}/u.test(word);
 
+// Only a slash, a bar or a dash can part a cell into titles.
+const mayHoldParts = /[/|\-\u2013]/;
+
 /** The scores over a given title lexicon. */
 export function createCellScores(isTitle: (text: string) => boolean): CellScores {
   const titleScore = memoize((cell: string): number => {
     const t = cell.trim();
     if (!t || t.length > 60) return 0;
     if (isTitle(t)) return 1;
-    const parts = t.split(/\s*[/|]\s*|\s[-\u2013]\s/);
-    if (parts.length >= 2 && parts.some((p) => p.trim() !== "" && isTitle(p.trim()))) return 0.9;
+    if (mayHoldParts.test(t)) {
+      const parts = t.split(/\s*[/|]\s*|\s[-\u2013]\s/);
+      if (parts.length >= 2 && parts.some((p) => p.trim() !== "" && isTitle(p.trim()))) return 0.9;
+    }
     if (t.includes("@") || /\d{3}/.test(t)) return 0;
     return hasTitleWord(matchKey(t)) ? 0.6 : 0;
   });
@@ -103,9 +108,7 @@ export function createCellScores(isTitle: (text: string) => boolean): CellScores
     return headingDepartment(name) !== null || (kind !== null && kind !== "ignore") || isCrewListWord(name);
   }
 
-  function isCompanyCell(text: string): boolean {
-    return hasCompanyWord(matchKey(text)) && personScore(text) < 0.5;
-  }
+  const isCompanyCell = memoize((text: string): boolean => hasCompanyWord(matchKey(text)) && personScore(text) < 0.5);
 
   function splitNames(cell: string, lastFirst = false): string[] {
     const lines = cellLines(cell);

@@ -13,6 +13,12 @@ const oddSpaces = /[\u00a0\u202a-\u202e\u200b]/g;
 // A cell that is one tidy line already (most cells of a large sheet) is its own line.
 const untidy = /[\r\n\u2028\u2029\u00a0\u202a-\u202e\u200b\t\f\v]| {2}|^\s|\s$/;
 
+/** The cell's text when it is one tidy line, else null (its lines then come from `cellLines`). */
+export function tidyLine(cell: unknown): string | null {
+  const text = cell === null || cell === undefined ? "" : String(cell);
+  return text !== "" && !untidy.test(text) ? text : null;
+}
+
 export function cellLines(cell: unknown): string[] {
   const text = cell === null || cell === undefined ? "" : String(cell);
   if (text === "") return [];
@@ -30,7 +36,7 @@ export function cellLines(cell: unknown): string[] {
 
 /** The cell's lines joined with single spaces. */
 export function cellText(cell: unknown): string {
-  return cellLines(cell).join(" ");
+  return tidyLine(cell) ?? cellLines(cell).join(" ");
 }
 
 /** Empty, or nothing but dashes, underscores, dots, bullets and spaces. */
@@ -46,10 +52,11 @@ const shortTime = new RegExp(String.raw`^\d{1,4}${clockSuffix}$`, "i");
 const callCodes = new Set(["o/c", "n/c", "oc", "nc", "rts", "on call", "w/n"]);
 
 /** A call time: 7:00, 7:00 am, 730p, 6a, or a call code such as o/c or rts. */
-export function isTimeCell(text: string): boolean {
+// Asked of most cells of a sheet, several times over: each text is answered once.
+export const isTimeCell: (text: string) => boolean = memoize((text: string): boolean => {
   const t = text.trim();
   return clockTime.test(t) || shortTime.test(t) || callCodes.has(t.toLowerCase());
-}
+});
 
 /** Only phone characters, with at least seven digits. */
 export function isPhoneCell(text: string): boolean {
@@ -103,11 +110,59 @@ export function holdsAddress(text: string): boolean {
 
 /** The comparison key of a cell: lower case, "&" as "and", punctuation as spaces. */
 export function matchKey(text: string): string {
-  return text
-    .toLowerCase()
+  const lower = text.toLowerCase();
+  if (isAscii(lower)) return asciiMatchKey(lower);
+  return lower
     .replace(/&/g, " and ")
     .replace(/[^\p{L}\p{M}\p{N}#]+/gu, " ")
     .trim();
+}
+
+const beyondAscii = /[\u0080-\uffff]/;
+
+/** Only ASCII characters: such texts take the readers' one-pass keys. */
+export function isAscii(text: string): boolean {
+  return !beyondAscii.test(text);
+}
+
+const keptInKey = (c: number) => (c >= 0x61 && c <= 0x7a) || (c >= 0x30 && c <= 0x39) || c === 0x23;
+
+/** The key of lower-cased ASCII text in one pass: its runs of letters, digits and "#", each "&" as "and". */
+function asciiMatchKey(lower: string): string {
+  return asciiRuns(lower.includes("&") ? lower.replaceAll("&", " and ") : lower, keptInKey).join(" ");
+}
+
+/**
+ * The runs of kept characters in ASCII text, in one pass where a chain of
+ * patterns would copy the text at every step; a character for which `joins`
+ * holds (given the text and its place) joins the runs either side of it.
+ */
+export function asciiRuns(
+  s: string,
+  kept: (c: number) => boolean,
+  joins?: (s: string, at: number) => boolean,
+): string[] {
+  const out: string[] = [];
+  let run = "";
+  let from = -1;
+  for (let i = 0; i <= s.length; i++) {
+    const c = i < s.length ? s.charCodeAt(i) : 0x20;
+    if (kept(c)) {
+      if (from < 0) from = i;
+      continue;
+    }
+    if (from >= 0 && joins?.(s, i)) {
+      run += s.slice(from, i);
+      from = i + 1;
+      continue;
+    }
+    if (from >= 0) {
+      out.push(run + s.slice(from, i));
+      run = "";
+      from = -1;
+    }
+  }
+  return out;
 }
 
 /** At most one typo apart: a missing or extra character, a swap of two
@@ -120,9 +175,16 @@ export function oneEditApart(a: string, b: string): boolean {
   if (short.length < 6 || long.length - short.length > 1) return false;
   let i = 0;
   while (i < short.length && short[i] === long[i]) i++;
-  if (short.length !== long.length) return short.slice(i) === long.slice(i + 1);
-  if (short.slice(i + 1) === long.slice(i + 1)) return true;
-  return short[i] === long[i + 1] && short[i + 1] === long[i] && short.slice(i + 2) === long.slice(i + 2);
+  if (short.length !== long.length) return sameFrom(short, i, long, i + 1);
+  if (sameFrom(short, i + 1, long, i + 1)) return true;
+  return short[i] === long[i + 1] && short[i + 1] === long[i] && sameFrom(short, i + 2, long, i + 2);
+}
+
+/** `x.slice(xi) === y.slice(yi)`, compared in place: the typo search tries many labels per text. */
+function sameFrom(x: string, xi: number, y: string, yi: number): boolean {
+  if (Math.max(0, x.length - xi) !== Math.max(0, y.length - yi)) return false;
+  for (; xi < x.length; xi++, yi++) if (x.charCodeAt(xi) !== y.charCodeAt(yi)) return false;
+  return true;
 }
 
 /** Remembers a pure function's results per argument, undefined results too; the

@@ -38,7 +38,8 @@ export function phraseTest(phrases: readonly string[], plurals = false): (key: s
   return (key) => re.test(key);
 }
 
-const keyOf = (text: string) => matchKey(text.slice(0, cellCap));
+// Every lookup below keys its text, and one cell is asked several of them: each text is keyed once.
+const keyOf = memoize((text: string) => matchKey(text.slice(0, cellCap)));
 
 // ---------------------------------------------------------------- columns
 
@@ -80,7 +81,7 @@ const sectionKinds: ReadonlyMap<string, SectionKind> = new Map(
     labels.map((l) => [l, kind] as const),
   ),
 );
-const ignoreLabels = sectionLabels.ignore;
+const ignoreLabels = new Set(sectionLabels.ignore);
 
 /** The section kind a label names exactly, without the title test for ignore labels. */
 export function exactSectionKind(label: string): SectionKind | null {
@@ -90,7 +91,10 @@ export function exactSectionKind(label: string): SectionKind | null {
 /** A label that begins with an ignore label and a space. */
 export function startsWithIgnoreLabel(label: string): boolean {
   const key = keyOf(label);
-  return ignoreLabels.some((l) => key.startsWith(l + " "));
+  // A label and a space begin the key: the words before one of its spaces are a label.
+  for (let i = key.indexOf(" "); i >= 0; i = key.indexOf(" ", i + 1))
+    if (ignoreLabels.has(key.slice(0, i))) return true;
+  return false;
 }
 
 const crewListSet = new Set(crewListWords);
@@ -148,8 +152,18 @@ export function departmentLabel(text: string): string | null {
 const channelWords = /(?:^| )(?:channels?|chan|ch) ?\d+(?: (?:and )?\d+)*(?= |$)/g;
 const departmentWords = /(?:^| )(?:dept|department|cont d|contd|cont|continued)(?= |$)/g;
 
+// Most labels hold neither channel numbers nor department words: they are keys already.
+const mayHoldChannel = /ch/;
+const mayHoldDepartmentWord = /dep|cont/;
+
+function withoutDepartmentWords(key: string): string {
+  return mayHoldDepartmentWord.test(key) ? key.replace(departmentWords, " ").replace(/ +/g, " ").trim() : key;
+}
+
 function departmentKey(label: string): string {
-  return keyOf(label).replace(channelWords, " ").replace(departmentWords, " ").replace(/ +/g, " ").trim();
+  const key = keyOf(label);
+  if (!mayHoldChannel.test(key)) return withoutDepartmentWords(key);
+  return key.replace(channelWords, " ").replace(departmentWords, " ").replace(/ +/g, " ").trim();
 }
 
 /** The department heading a label names, allowing one typo. */
@@ -167,7 +181,7 @@ const jobWordMap: ReadonlyMap<string, string> = new Map(jobWords);
 export function headingDepartment(heading: string): string | null {
   const found = departmentOf(heading);
   if (found) return found;
-  const key = keyOf(heading).replace(departmentWords, " ").replace(/ +/g, " ").trim();
+  const key = withoutDepartmentWords(keyOf(heading));
   const job = jobWordMap.get(key);
   if (job) return job;
   if (heading.trim().length < 31 || !key) return null;

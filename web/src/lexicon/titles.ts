@@ -3,6 +3,7 @@
 // a title, suggestions while typing and the change of a roll's roles to it.
 
 import type { Block, PairRow } from "../model/roll";
+import { asciiRuns, isAscii } from "./cells";
 import { lexiconDepartments, otherSpellings, pluralExceptions, regionalForms, titleAbbreviations } from "./titlesData";
 import { pluralTitle } from "./titlesPlural";
 
@@ -53,40 +54,47 @@ export { pluralTitle } from "./titlesPlural";
 
 const abbreviationMap = new Map(Object.entries(titleAbbreviations));
 
-// A lookup keys the same text again and again (the exact hit, then each derived
-// form), so keys are remembered; the bound keeps a long session's memory flat.
-const keys = new Map<string, string>();
-const keyLimit = 20_000;
 const plainText = /^[a-z0-9]+(?: [a-z0-9]+)*$/;
 
 export function titleKey(text: string): string {
-  const source = text ?? "";
-  const known = keys.get(source);
-  if (known !== undefined) return known;
-  if (keys.size >= keyLimit) keys.clear();
-  const key = keyOf(source);
-  keys.set(source, key);
-  return key;
+  return keyOf(text ?? "");
 }
 
 function keyOf(text: string): string {
   const lower = text.toLowerCase();
-  // Plain words need none of the rewriting below but the abbreviations.
   const words = plainText.test(lower)
-    ? lower.split(" ").map((w) => abbreviationMap.get(w) ?? w)
-    : lower
-        .replace(/add['’]l/g, "addl")
-        .replace(/&/g, " and ")
-        .replace(/\./g, "")
-        .replace(/(?<=\p{L})-(?=\p{L})/gu, "")
-        .replace(/[^\p{L}\p{N}]+/gu, " ")
-        .trim()
-        .split(" ")
-        .filter((w) => w !== "")
-        .map((w) => abbreviationMap.get(w) ?? w);
-  const key = words.join(" ").replace(/\bmake up\b/g, "makeup");
+    ? lower.split(" ")
+    : isAscii(lower)
+      ? asciiWords(lower)
+      : lower
+          .replace(/add['’]l/g, "addl")
+          .replace(/&/g, " and ")
+          .replace(/\./g, "")
+          .replace(/(?<=\p{L})-(?=\p{L})/gu, "")
+          .replace(/[^\p{L}\p{N}]+/gu, " ")
+          .trim()
+          .split(" ")
+          .filter((w) => w !== "");
+  let key = "";
+  for (const w of words) key = key === "" ? (abbreviationMap.get(w) ?? w) : `${key} ${abbreviationMap.get(w) ?? w}`;
+  if (key.includes("make up")) key = key.replace(/\bmake up\b/g, "makeup");
   if (key === "executive production" || key === "coexecutive production") return key.replace(/production$/, "producer");
   return key;
+}
+
+const isLetter = (c: number) => c >= 0x61 && c <= 0x7a;
+const isWordChar = (c: number) => isLetter(c) || (c >= 0x30 && c <= 0x39);
+// A hyphen between two letters joins them.
+const joiningHyphen = (s: string, at: number) =>
+  s.charCodeAt(at) === 0x2d && isLetter(s.charCodeAt(at - 1)) && isLetter(s.charCodeAt(at + 1));
+
+/** The words of lower-cased ASCII text as the general rewriting gives them, in one pass. */
+function asciiWords(lower: string): string[] {
+  let s = lower;
+  if (s.includes("add'l")) s = s.replaceAll("add'l", "addl");
+  if (s.includes("&")) s = s.replaceAll("&", " and ");
+  if (s.includes(".")) s = s.replaceAll(".", "");
+  return asciiRuns(s, isWordChar, joiningHyphen);
 }
 
 // ---------------------------------------------------------------- the index
@@ -135,11 +143,6 @@ function hitOf(hit: IndexHit): TitleMatch {
     : { entry: hit.entry, plural: hit.plural };
 }
 
-function exact(text: string): TitleMatch | null {
-  const hit = titleIndex.get(titleKey(text));
-  return hit ? hitOf(hit) : null;
-}
-
 // ---------------------------------------------------------------- derived forms
 
 const memo = new Map<string, TitleMatch | null>();
@@ -150,14 +153,16 @@ export function lookupTitle(text: string): TitleMatch | null {
   const known = memo.get(text);
   if (known !== undefined) return known;
   if (memo.size >= memoLimit) memo.clear();
-  const hit = exact(text);
+  const key = titleKey(text);
+  const hit = titleIndex.get(key);
   if (hit) {
-    memo.set(text, hit);
-    return hit;
+    const found = hitOf(hit);
+    memo.set(text, found);
+    return found;
   }
   // Mark the text before deriving so that a rule that comes back to the same text ends.
   memo.set(text, null);
-  const found = derived(text);
+  const found = derived(text, key);
   memo.set(text, found);
   return found;
 }
@@ -182,8 +187,11 @@ const slashSkip = new RegExp(
 const placeOfWork =
   /^(locations|stage|stages|utility|plaster|mill|paint|labor|labour|greens|lumber|scaffold|metal|shop|backlot) (foreman|foremen|gang boss|gang bosses)$/;
 
+// Most texts are already collapsed; testing is cheaper than rewriting.
+const untidySpace = /\s\s|[^\S ]|^ | $/;
+
 function collapse(text: string): string {
-  return text.replace(/\s+/g, " ").trim();
+  return untidySpace.test(text) ? text.replace(/\s+/g, " ").trim() : text;
 }
 
 function capitalise(word: string): string {
@@ -194,28 +202,50 @@ function driver(): TitleMatch {
   return { entry: byTitle.get("Driver")!, plural: false };
 }
 
-function derived(text: string): TitleMatch | null {
-  const key = titleKey(text);
+const spacedDash = /^(.*?\S)(?:\s+[-–—]\s*|\s*[-–—]\s+)(\S.*)$/;
+const anyDash = /[-–—]/;
+
+function derived(text: string, key: string): TitleMatch | null {
   if (key === "") return null;
   if (text.includes("(")) return fromParenthesis(text);
-  const dash = /^(.*?\S)(?:\s+[-–—]\s*|\s*[-–—]\s+)(\S.*)$/.exec(text);
+  const dash = anyDash.test(text) ? spacedDash.exec(text) : null;
   if (dash) return fromDash(dash[1], dash[2]);
-  if (comboDriver.test(key)) return driver();
+  if (key.includes("driver") && comboDriver.test(key)) return driver();
   if (text.includes("/")) return fromSlashes(text);
-  if (endsInVehicle.test(key)) return driver();
-  const place = placeOfWork.exec(key);
+  // The rules below look at the key's first and last words: most keys are told apart by those alone.
+  const lastDigit = isDigit(key.charCodeAt(key.length - 1));
+  if ((lastDigit || vehicleEnds.has(lastWordOf(key))) && endsInVehicle.test(key)) return driver();
+  const place = endsInBoss(key) ? placeOfWork.exec(key) : null;
   if (place) return fromPlaceOfWork(text, place[2]);
-  const vehicle = startsWithVehicle.exec(key);
+  const head = firstWordOf(key);
+  const vehicle = vehicleStarts.has(head) ? startsWithVehicle.exec(key) : null;
   if (vehicle) return (vehicle[2] ? lookupTitle(vehicle[2]) : null) ?? driver();
-  if (key.startsWith("additional ")) return additional(key.slice("additional ".length));
+  if (head === "additional" && key.startsWith("additional ")) return additional(key.slice("additional ".length));
   const letter = cameraLetter(key);
   if (letter) return letter;
-  const ordinal = /^(?:first|second|third|[4-9]th) (.+)$/.exec(key);
+  const ordinal = ordinalWord.test(head) ? /^(?:first|second|third|[4-9]th) (.+)$/.exec(key) : null;
   if (ordinal && !/^unit\b/.test(ordinal[1])) return lookupTitle(ordinal[1]);
-  const numbered = /^(.+?) (\d{1,2})$/.exec(key);
+  const numbered = lastDigit ? /^(.+?) (\d{1,2})$/.exec(key) : null;
   if (numbered) return lookupTitle(numbered[1]);
   return null;
 }
+
+const isDigit = (c: number) => c >= 0x30 && c <= 0x39;
+const firstWordOf = (key: string) => {
+  const space = key.indexOf(" ");
+  return space < 0 ? key : key.slice(0, space);
+};
+const lastWordOf = (key: string) => key.slice(key.lastIndexOf(" ") + 1);
+// The last words of the vehicle words, the first words of the vehicles a text may begin with.
+const vehicleEnds = new Set(vehicleWord.split("|").map((w) => w.split(" ").pop()!));
+const vehicleStarts = new Set(
+  "passenger van truck cube sprinter stakebed stake shorty trailer tractor honey motorhome combo convertible bus cargo".split(
+    " ",
+  ),
+);
+const endsInBoss = (key: string) =>
+  key.endsWith("foreman") || key.endsWith("foremen") || key.endsWith("gang boss") || key.endsWith("gang bosses");
+const ordinalWord = /^(?:first|second|third|[4-9]th)$/;
 
 function fromParenthesis(text: string): TitleMatch | null {
   const m = /^(.*?)\(([^)]*)\)?(.*)$/.exec(text);
@@ -322,6 +352,7 @@ for (const entry of titleLexicon) {
 }
 
 function cameraLetter(key: string): TitleMatch | null {
+  if (!key.includes(" camera")) return null;
   const m = /^([abcd]) camera (.+)$/.exec(key) ?? /^(.+) ([abcd]) camera$/.exec(key);
   if (!m) return null;
   const [letter, rest] = /^[abcd]$/.test(m[1]) ? [m[1], m[2]] : [m[2], m[1]];

@@ -15,7 +15,17 @@ import { pdfTextLines } from "./pdf/grid";
 export const workbookKinds: readonly FileKind[] = ["xlsx", "xls", "numbers"];
 
 function splitLines(rows: readonly (readonly string[])[]): string[][] {
-  return rows.map((row) => row.flatMap((cell) => cell.split(/\r\n|\r|\n/)));
+  return rows.map((row) => {
+    const out: string[] = [];
+    for (let c = 0; c < row.length; c++) {
+      if (!(c in row)) continue;
+      const cell = row[c];
+      // Most cells are one line: only those with a break are split.
+      if (cell.includes("\n") || cell.includes("\r")) for (const line of cell.split(/\r\n|\r|\n/)) out.push(line);
+      else out.push(cell);
+    }
+    return out;
+  });
 }
 
 function addMissedPeople(read: IntakeRead, source: Source, finder: MissedPeopleFinder): void {

@@ -143,6 +143,7 @@ export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
         cache: options.cache ?? readCache(),
         missed: options.missed,
         entry: grids && ((source, kind) => grids.ask({ source, kind })),
+        prepareEntry: grids && (() => grids.prestart()),
       };
       try {
         return await readFilesPooled(files, context, (r) => progress(r.done, r.total, r.name), parallelism, signal);

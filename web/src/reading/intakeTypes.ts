@@ -99,6 +99,8 @@ export interface ReadContext {
   missed?: MissedPeopleFinder;
   /** Runs the reading of a source elsewhere (on a worker with a time budget); in place when absent. */
   entry?(source: Source, kind: FileKind): Promise<CacheEntry>;
+  /** Gets `entry` ready while the source is still being read (its worker starting meanwhile). */
+  prepareEntry?(): void;
   /** Reads under way in this batch by cache key, so the same bytes are read once. */
   shared?: Map<string, Promise<unknown>>;
 }

@@ -193,6 +193,31 @@ describe("mergeReads", () => {
     expect(people.map((p) => [p.days, p.firstDay, p.lastDay, p.seen.length])).toEqual([[3, 0, 2, 4]]);
   });
 
+  it("answers change copies of the people they touch and leave the others and the reading as they are", () => {
+    const m = mergeReads([
+      sheet("a", "Day 1", [
+        crew("Grip", "Katherine Hale", "GRIP"),
+        crew("Grip", "Katharine Hale", "GRIP", 2),
+        crew("Gaffer", "Tom Reed", "ELECTRIC"),
+      ]),
+    ]);
+    const named = (n: string) => m.people.find((p) => p.name === n)!;
+    const [kath, katha, tom] = [named("Katherine Hale"), named("Katharine Hale"), named("Tom Reed")];
+    const before = JSON.stringify(m.people);
+    const q = {
+      kind: "same-person" as const,
+      people: [kath.id, katha.id] as [string, string],
+      names: ["", ""] as [string, string],
+      message: "",
+      likely: "yes" as const,
+    };
+    const people = applyAnswers({ ...m, questions: [q] }, { [questionKey(q)]: "second" });
+    expect(people.map((p) => p.name).sort()).toEqual(["Katharine Hale", "Tom Reed"]);
+    expect(people.find((p) => p.id === kath.id)).not.toBe(kath);
+    expect(people.find((p) => p.id === tom.id)).toBe(tom);
+    expect(JSON.stringify(m.people)).toBe(before);
+  });
+
   it("lays people out as blocks in department order, titles carried down", () => {
     const m = mergeReads([
       sheet("a", "Day 1", [

@@ -560,15 +560,33 @@ function nearLikely(main: MergedPerson, other: MergedPerson): IntakeAnswer {
   return main.lastDay < other.firstDay || other.lastDay < main.firstDay ? "yes" : "no";
 }
 
+// Where each merged person stands, kept per list of people: answers change often, the reading not.
+const places = new WeakMap<readonly MergedPerson[], Map<string, number>>();
+function placesOf(people: readonly MergedPerson[]): Map<string, number> {
+  let at = places.get(people);
+  if (!at) places.set(people, (at = new Map(people.map((p, i) => [p.id, i]))));
+  return at;
+}
+
 /** The people with the answers applied: retitled, removed, merged. */
 export function applyAnswers(merged: MergedReads, answers: Readonly<Record<string, IntakeAnswer>>): MergedPerson[] {
-  const people = merged.people.map((p) => ({
-    ...p,
-    dayIndexes: [...p.dayIndexes],
-    spellings: [...p.spellings],
-    seen: [...p.seen],
-  }));
-  const byId = new Map(people.map((p) => [p.id, p]));
+  // Only the people an answer changes are copied: the others stay the merged objects, so a
+  // review that draws a row per person draws again only the rows an answer touched.
+  const people = [...merged.people];
+  const at = placesOf(merged.people);
+  const copied = new Set<string>();
+  const byId = {
+    get(id: string): MergedPerson | undefined {
+      const i = at.get(id);
+      if (i === undefined) return undefined;
+      if (!copied.has(id)) {
+        const p = people[i];
+        people[i] = { ...p, dayIndexes: [...p.dayIndexes], spellings: [...p.spellings], seen: [...p.seen] };
+        copied.add(id);
+      }
+      return people[i];
+    },
+  };
   const removed = new Set<string>();
   const mergedInto = new Map<string, string>();
   const follow = (id: string) => {

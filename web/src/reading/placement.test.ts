@@ -296,6 +296,35 @@ describe("comparing people with the roll", () => {
     expect(got.notInFiles.map((c) => c.name)).toEqual(["Ed Elm", "Al Yew"]);
   });
 
+  it("finds spellings up to the edits a name's length allows, and a credit written with an initial", () => {
+    const r = roll([
+      pairs("el", "ELECTRIC", [
+        ["Gaffer", "Dana Kowalski"],
+        ["Best Boy Electric", "J. Marsh"],
+        ["Electrician", "Lu Pei"],
+      ]),
+    ]);
+    const people = [
+      // Two letters swapped for two others: the most two edits can change.
+      person("Dana Kovalsky", "Gaffer", "ELECTRIC"),
+      person("Jonah Marsh", "Best Boy Electric", "ELECTRIC"),
+      // Three edits from Lu Pei is more than a short name allows.
+      person("Li Paa", "Electrician", "ELECTRIC"),
+    ];
+    const first = compareWithRoll(people, r);
+    expect(first.different.map((d) => [d.person.name, d.credit.name, d.what])).toEqual([
+      ["Dana Kovalsky", "Dana Kowalski", "spelling"],
+      ["Jonah Marsh", "J. Marsh", "spelling"],
+    ]);
+    expect(first.new.map((p) => p.name)).toEqual(["Li Paa"]);
+    // Compared again, as when an answer changes, with one person read another way.
+    const again = compareWithRoll([people[0], { ...people[1], role: "Rigging Gaffer" }, people[2]], r);
+    expect(again.different.map((d) => [d.person.name, d.what])).toEqual([
+      ["Dana Kovalsky", "spelling"],
+      ["Jonah Marsh", "both"],
+    ]);
+  });
+
   it("roll credits carry titles down and skip placeholders", () => {
     const credits = rollCredits(
       roll([

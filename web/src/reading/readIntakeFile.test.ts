@@ -276,7 +276,7 @@ function utf16(text: string, little: boolean): Uint8Array {
 describe("the cache", () => {
   it("reads the same bytes under two names once, in one batch and the next", async () => {
     const cache = memoryCache();
-    const ctx = context({ cache });
+    const ctx = context({ cache, prepareEntry: vi.fn() });
     const bytes = zipBytes("same");
     const files = [
       { name: "Crew list.xlsx", bytes },
@@ -284,6 +284,8 @@ describe("the cache", () => {
     ];
     const first = await readFilesPooled(files, ctx);
     expect(ctx.workbookTabs).toHaveBeenCalledTimes(1);
+    // Only a read that is not in the cache gets its reader ready.
+    expect(ctx.prepareEntry).toHaveBeenCalledTimes(1);
     // Which of the two is read depends on whose hash comes back first; the other waits for it.
     expect(first.map((r) => r.name)).toEqual(["Crew list.xlsx", "Copy of crew list.xlsx"]);
     expect(first.map((r) => r.cached).sort()).toEqual([false, true]);
@@ -294,6 +296,7 @@ describe("the cache", () => {
 
     const again = await readFilesPooled([{ name: "Paris unit.xlsx", bytes }], ctx);
     expect(ctx.workbookTabs).toHaveBeenCalledTimes(1);
+    expect(ctx.prepareEntry).toHaveBeenCalledTimes(1);
     expect(again[0].cached).toBe(true);
     // What depends on the name is done again.
     expect(again[0].read.credits.every((c) => c.place === "France")).toBe(true);

@@ -120,6 +120,7 @@ async function outcomeOf(
   try {
     const hit = await quietly(() => ctx.cache?.get(key));
     if (hit) return { entry: hit, cached: true };
+    ctx.prepareEntry?.();
     const entry = await readEntry(bytes, kind, name, ctx);
     await quietly(() => ctx.cache?.set(key, entry));
     return { entry, cached: false };

@@ -60,7 +60,16 @@ export function asksAboutSongs(
   return tv && mode === "add" && !hasSongBlock(roll) && songs.length > 0;
 }
 
-/** The kept state a new reading starts from, or the one kept, with people and songs seen for the first time sorted in. */
+// The reading and the songs an offered list was last made for: the same list again has nobody new.
+const peopleCovered = new WeakMap<readonly string[], MergedReads>();
+const songsCovered = new WeakMap<readonly string[], readonly SongPlan[]>();
+
+/**
+ * The kept state a new reading starts from, or the one kept, with people and
+ * songs seen for the first time sorted in. With nothing new, the kept state
+ * itself: its answers stay the same object, so an untick does not compare the
+ * people with the roll again.
+ */
 export function keptFor(
   kept: KeptReview | null,
   merged: MergedReads,
@@ -77,15 +86,21 @@ export function keptFor(
     songsOff: [],
     songsOffered: [],
   };
+  const given = { ...likelyAnswers(merged.questions), ...(intake?.answers ?? {}) };
+  const answered = Object.keys(given).every((k) => k in base.answers);
+  if (kept && answered && peopleCovered.get(kept.offered) === merged && songsCovered.get(kept.songsOffered) === songs)
+    return kept;
   const offered = new Set(base.offered);
   const recordedLeft = new Set(intake?.leftOut ?? []);
   const left = new Set(base.left);
+  let fresh = kept === null;
   for (const p of merged.people) {
     if (offered.has(p.id)) continue;
     if (p.uncredited || recordedLeft.has(p.id)) left.add(p.id);
     offered.add(p.id);
+    fresh = true;
   }
-  const answers = { ...likelyAnswers(merged.questions), ...(intake?.answers ?? {}), ...base.answers };
+  const answers = answered ? base.answers : { ...given, ...base.answers };
   const songsOffered = new Set(base.songsOffered);
   const songsOff = new Set(base.songsOff);
   const allOff = askSongs && base.songsAnswer !== "add";
@@ -94,15 +109,22 @@ export function keptFor(
     if (songsOffered.has(k)) continue;
     songsOffered.add(k);
     if (allOff || s.optional) songsOff.add(k);
+    fresh = true;
   }
-  return {
-    ...base,
-    answers,
-    left: [...left],
-    offered: [...offered],
-    songsOff: [...songsOff],
-    songsOffered: [...songsOffered],
-  };
+  const out: KeptReview =
+    !fresh && answered
+      ? base
+      : {
+          ...base,
+          answers,
+          left: [...left],
+          offered: [...offered],
+          songsOff: [...songsOff],
+          songsOffered: [...songsOffered],
+        };
+  peopleCovered.set(out.offered, merged);
+  songsCovered.set(out.songsOffered, songs);
+  return out;
 }
 
 export interface StandardChange {
@@ -174,19 +196,23 @@ export function groupBySection(people: readonly PersonToPlace[]): { heading: str
 }
 
 /** The lists of a review that only the answers change: sections of new people, standard titles and songs. */
-export function reviewLists(results: readonly FileRead[], base: ReturnType<typeof reviewPeople>) {
+export function reviewLists(
+  results: readonly FileRead[],
+  base: ReturnType<typeof reviewPeople>,
+  songs: SongPlan[] = songsFromMusic(goodResults(results)),
+) {
   const newPeople = base.comparison.new;
   return {
     sections: groupBySection(newPeople),
     standard: standardChanges(newPeople),
-    songs: songsFromMusic(goodResults(results)),
+    songs,
   };
 }
 
 export function reviewView(
   mode: ReviewMode,
   roll: Roll,
-  kept: KeptReview,
+  kept: Pick<KeptReview, "left" | "taken" | "songsOff">,
   base: ReturnType<typeof reviewPeople>,
   lists: ReturnType<typeof reviewLists>,
   questions: IntakeQuestion[],

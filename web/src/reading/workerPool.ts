@@ -11,6 +11,8 @@ export type WorkerReply<T> = { ok: T } | { error: string; refused: boolean; deta
 
 export interface WorkerPool<Q, T> {
   ask(request: Q, transfer?: Transferable[]): Promise<T>;
+  /** Starts a worker ahead of the next ask when none is free, so its start-up overlaps other work. */
+  prestart(): void;
   /** Ends every worker. */
   close(): void;
 }
@@ -62,14 +64,18 @@ export function createWorkerPool<Q, T>(
     });
   }
 
+  function start(): Worker {
+    const worker = make(`${prefix}-${made++}`);
+    all.add(worker);
+    return worker;
+  }
+
   return {
     ask(request, transfer = []) {
-      let worker = free.pop();
-      if (!worker) {
-        worker = make(`${prefix}-${made++}`);
-        all.add(worker);
-      }
-      return ask(worker, request, transfer);
+      return ask(free.pop() ?? start(), request, transfer);
+    },
+    prestart() {
+      if (free.length === 0) free.push(start());
     },
     close() {
       for (const w of [...all]) end(w);

@@ -29,6 +29,8 @@ const maxSide = 8192;
 const maxArea = 16 * 1024 * 1024;
 
 const sprites = new Map<string, Sprite>();
+/** Sprites made since the page started, for tests and benchmarks. */
+export const spriteCounter = { made: 0 };
 let heldBytes = 0;
 let generation = -1;
 let enabled = true;
@@ -38,6 +40,21 @@ const styleKeys = new WeakMap<TextStyle, string>();
 export function setLineSprites(on: boolean): void {
   enabled = on;
   forgetLineSprites();
+}
+
+/** Contexts whose lines may land within an eighth of a device pixel of their place. */
+const loose = new WeakSet<object>();
+/** Sprites a line has at most on a loose context, at its quarters of a pixel. */
+const looseSteps = 4;
+
+/**
+ * Playback: a scroll at a scale that is not whole puts a line at a new
+ * fraction of a pixel on every frame, so exact places would make a sprite a
+ * line a frame; loose places reuse four.
+ */
+export function setLooseSprites(ctx: DrawContext, on: boolean): void {
+  if (on) loose.add(ctx);
+  else loose.delete(ctx);
 }
 
 export function forgetLineSprites(): void {
@@ -54,8 +71,17 @@ function styleKey(ts: TextStyle): string {
   return key;
 }
 
-// Float noise in the fraction must not split one place into two sprites.
-const frac = (v: number) => Math.round((v - Math.floor(v)) * 1e6) / 1e6;
+/**
+ * A device coordinate as its whole pixel and the fraction within it: exact
+ * but for float noise, which must not split one place into two sprites; or
+ * loose, to the nearest quarter.
+ */
+function place(v: number, isLoose: boolean): [number, number] {
+  const whole = Math.floor(v);
+  const steps = isLoose ? looseSteps : 1e6;
+  const f = Math.round((v - whole) * steps) / steps;
+  return f >= 1 ? [whole + 1, 0] : [whole, f];
+}
 
 /**
  * Draws a shadowed line through its sprite; false when it cannot (no
@@ -77,20 +103,19 @@ export function drawLineSprite(
     forgetLineSprites();
     generation = fontsGeneration();
   }
-  const bx = m.a * line.anchorX + m.e;
-  const by = m.d * y + m.f;
-  const ix = Math.floor(bx);
-  const iy = Math.floor(by);
-  const key = `${readBack(ctx) ? "c" : "g"}\u0000${styleKey(ts)}\u0000${line.text}\u0000${line.align}\u0000${line.lineHeight}\u0000${m.a}\u0000${m.d}\u0000${frac(bx)}\u0000${frac(by)}`;
+  const [ix, fx] = place(m.a * line.anchorX + m.e, loose.has(ctx));
+  const [iy, fy] = place(m.d * y + m.f, loose.has(ctx));
+  const key = `${readBack(ctx) ? "c" : "g"}\u0000${styleKey(ts)}\u0000${line.text}\u0000${line.align}\u0000${line.lineHeight}\u0000${m.a}\u0000${m.d}\u0000${fx}\u0000${fy}`;
   let sprite = sprites.get(key);
   if (sprite) {
     // Most recently drawn last, so the oldest go first.
     sprites.delete(key);
     sprites.set(key, sprite);
   } else {
-    const made = makeSprite(line, y, ts, m.a, m.d, bx - ix, by - iy, readBack(ctx), draw);
+    const made = makeSprite(line, y, ts, m.a, m.d, fx, fy, readBack(ctx), draw);
     if (!made) return false;
     sprite = made;
+    spriteCounter.made++;
     sprites.set(key, sprite);
     heldBytes += sprite.bytes;
     for (const [k, s] of sprites) {

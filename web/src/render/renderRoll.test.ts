@@ -255,6 +255,42 @@ describe("renderRoll", () => {
     expect(progress.some((p) => p.phase === "encoder")).toBe(false);
   });
 
+  it("takes no new picture while the previous one still converts, but always the last frame's", async () => {
+    // The first picture converts until frame 6's write starts; the next one never ends.
+    const first = deferred<void>();
+    const f = fake(12, { msPerFrame: 90, write: async (i) => void (i === 6 && first.resolve()) });
+    const progress: RenderProgress[] = [];
+    const taken: number[] = [];
+    const surface = f.deps.previewSurface;
+    f.deps.previewSurface = (w, h) => {
+      const s = surface(w, h);
+      let conversions = 0;
+      return {
+        ...s,
+        show: (image) => {
+          // Taken while drawing the frame after the last one reported.
+          taken.push(progress.filter((p) => p.phase === "render").length);
+          s.show(image);
+        },
+        png: () => {
+          const picture = s.png();
+          const k = conversions++;
+          if (k === 0) return first.promise.then(() => picture);
+          if (k === 1) return new Promise<Blob>(() => {});
+          return picture;
+        },
+      };
+    };
+    await createRenderRoll(f.deps)(roll(), "/out", "a", ["h264"], (p) => progress.push(p));
+    // 90 ms apart, pictures would be taken at frames 0, 3, 6 and 9 (and the last): frame
+    // 0's holds the next back until it has arrived, after frame 6 went out.
+    expect(taken).toHaveLength(3);
+    expect([taken[0], taken[2]]).toEqual([0, 11]);
+    expect(taken[1]).toBeGreaterThan(6);
+    expect(taken[1]).toBeLessThan(11);
+    expect(progress.filter((p) => p.phase === "render" && p.preview).map(previewFrame)).toEqual([0, 11]);
+  });
+
   it("a last picture that is slow to convert is still in the closing record", async () => {
     const f = fake(5);
     const surface = f.deps.previewSurface;

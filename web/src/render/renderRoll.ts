@@ -184,6 +184,11 @@ async function renderWith(
     };
     let pending: Blob | undefined;
     let lastConversion: Promise<void> | null = null;
+    // A picture still converting holds the next one back (the last frame's
+    // excepted), so that on a busy machine conversions never pile up beside
+    // the frames and take their processor.
+    let converting = false;
+    let taken = 0;
     const takePending = () => {
       const p = pending;
       pending = undefined;
@@ -196,15 +201,22 @@ async function renderWith(
         if (isCancelled()) throw new RenderCancelled();
         const bytes = frame.pixels();
         const last = i === total - 1;
-        if (onProgress && (last || deps.now() - lastPreview > previewEvery)) {
+        if (onProgress && (last || (!converting && deps.now() - lastPreview > previewEvery))) {
           lastPreview = deps.now();
           preview.show(frame.image);
-          lastConversion = preview.png().then(
-            (png) => {
-              pending = png;
-            },
-            () => {},
-          );
+          const id = ++taken;
+          converting = true;
+          lastConversion = preview
+            .png()
+            .then(
+              (png) => {
+                pending = png;
+              },
+              () => {},
+            )
+            .finally(() => {
+              if (id === taken) converting = false;
+            });
         }
         const previous = await settleWrite();
         if (previous.failed) throw previous.error;

@@ -1,12 +1,14 @@
-// The page's side of the findings worker: one roll at a time on the worker,
-// the newest roll waiting behind it (a newer one drops an older that had not
-// started). Where no worker can be made, or one fails, the page runs the rules.
+// The page's side of the findings worker: every roll goes to the worker as it
+// comes, and a newer roll of the same kind of request stops the stale run (its
+// ask answers null at once). Where no worker can be made, or one fails, the
+// page runs the rules.
 import { buildTimeline, type Timeline } from "../layout/timeline";
 import type { Roll } from "../model/roll";
 import { pageFaceSources, type FaceSource } from "../render/fonts";
 import type { Finding } from "./finding";
-import type { FindingsReply, FindingsRequest, FindingsWant } from "./findingsWorker";
+import { requestKind, type FindingsReply, type FindingsRequest, type FindingsWant } from "./findingsProtocol";
 import { rollSender } from "./rollWire";
+import { timelineReceiver } from "./timelineWire";
 import {
   findingCounts,
   findingsDigest,
@@ -28,19 +30,23 @@ export interface WorkedFindings {
 }
 
 export interface FindingsClient {
-  /** The roll's counts (and findings or fingerprint when wanted); null when a newer roll took its place before it started. */
+  /** The roll's counts (and findings or fingerprint when wanted); null when a newer roll took its place first. */
   ask(roll: Roll, want?: FindingsWant): Promise<WorkedFindings | null>;
-  /** The roll's timeline, laid out off the page; null when a newer roll took its place before it started. */
+  /** The roll's timeline, laid out off the page; null when a newer roll took its place first. */
   timeline(roll: Roll): Promise<Timeline | null>;
   close(): void;
 }
 
 type Want = FindingsWant | "timeline";
+type Worked = WorkedFindings | Timeline | null;
 
 interface Ask {
   roll: Roll;
   want: Want;
-  resolve: (found: WorkedFindings | Timeline | null) => void;
+  answer: Promise<Worked>;
+  resolve: (found: Worked) => void;
+  /** A newer ask of its kind came: it was answered null and its reply is ignored. */
+  over: boolean;
 }
 
 const faceKey = (f: FaceSource) =>
@@ -61,12 +67,14 @@ export function createFindingsClient(
   faces: () => FaceSource[] = pageFaceSources,
 ): FindingsClient {
   let worker: Worker | null = null;
-  let running: (Ask & { id: number }) | null = null;
-  let waiting: Ask | null = null;
+  const asked = new Map<number, Ask>();
   let next = 0;
   const sentKeys = new Set<string>();
   const sentBytes = new WeakSet<Uint8Array>();
   const rolls = rollSender();
+  const timelines = timelineReceiver();
+  // The timeline answered last, for its roll asked again (first early, then once drawn).
+  let last: { roll: Roll; timeline: Timeline } | null = null;
 
   const newFaces = () =>
     faces().filter((f) => {
@@ -85,14 +93,53 @@ export function createFindingsClient(
   const onPage = (ask: Ask) =>
     ask.resolve(ask.want === "timeline" ? buildTimeline(ask.roll) : worked(ask.roll, ask.want)!);
 
-  const fail = () => {
+  const forget = () => {
     worker?.terminate();
     worker = null;
     sentKeys.clear();
     rolls.reset();
-    const stranded = [running, waiting].filter((a): a is Ask & { id?: number } => a !== null);
-    running = waiting = null;
-    for (const a of stranded) onPage(a);
+    timelines.reset();
+    const open = [...asked.values()].filter((a) => !a.over);
+    asked.clear();
+    return open;
+  };
+
+  const fail = () => {
+    for (const a of forget()) onPage(a);
+  };
+
+  const answer = (id: number, reply: FindingsReply) => {
+    // Every timeline is read, stale or not, so the page's copy follows the worker's.
+    let timeline: Timeline | undefined;
+    if ("timeline" in reply) {
+      try {
+        timeline = timelines.decode(reply.timeline);
+      } catch {
+        fail();
+        return;
+      }
+    }
+    const ask = asked.get(id);
+    asked.delete(id);
+    if (!ask || ask.over) return;
+    if (timeline) {
+      last = { roll: ask.roll, timeline };
+      ask.resolve(timeline);
+    } else if ("counts" in reply) {
+      if (reply.findings) keepFindings(ask.roll, reply.findings);
+      if (reply.titledRows) keepCounts(ask.roll, { counts: reply.counts, titledRows: reply.titledRows });
+      ask.resolve({
+        counts: reply.counts,
+        titledRows: reply.titledRows,
+        findings: reply.findings,
+        digest: reply.digest,
+      });
+    } else if ("dropped" in reply) ask.resolve(null);
+    else {
+      // The worker may hold other blocks than the page thinks: the next roll goes whole.
+      rolls.reset();
+      onPage(ask);
+    }
   };
 
   const start = (ask: Ask) => {
@@ -103,53 +150,32 @@ export function createFindingsClient(
         onPage(ask);
         return;
       }
-      worker.onmessage = (e: MessageEvent<FindingsReply>) => answer(e.data);
+      worker.onmessage = (e: MessageEvent<FindingsReply>) => answer(e.data.id, e.data);
       worker.onerror = (e: ErrorEvent) => {
         e.preventDefault?.();
         fail();
       };
     }
-    running = { ...ask, id: next++ };
-    const request: FindingsRequest = {
-      id: running.id,
-      roll: rolls.encode(ask.roll),
-      want: ask.want,
-      faces: newFaces(),
-    };
+    for (const other of asked.values()) {
+      if (other.over || requestKind(other.want) !== requestKind(ask.want)) continue;
+      other.over = true;
+      other.resolve(null);
+    }
+    const id = next++;
+    asked.set(id, ask);
+    const request: FindingsRequest = { id, roll: rolls.encode(ask.roll), want: ask.want, faces: newFaces() };
     worker.postMessage(request);
   };
 
-  const answer = (reply: FindingsReply) => {
-    const done = running;
-    if (!done || done.id !== reply.id) return;
-    running = null;
-    if ("timeline" in reply) done.resolve(reply.timeline);
-    else if ("counts" in reply) {
-      if (reply.findings) keepFindings(done.roll, reply.findings);
-      if (reply.titledRows) keepCounts(done.roll, { counts: reply.counts, titledRows: reply.titledRows });
-      done.resolve({
-        counts: reply.counts,
-        titledRows: reply.titledRows,
-        findings: reply.findings,
-        digest: reply.digest,
-      });
-    } else {
-      // The worker may hold other blocks than the page thinks: the next roll goes whole.
-      rolls.reset();
-      onPage(done);
-    }
-    const queued = waiting;
-    waiting = null;
-    if (queued) start(queued);
+  const queue = <T>(roll: Roll, want: Want): Promise<T | null> => {
+    // The same roll asked again while it runs shares the run.
+    for (const a of asked.values())
+      if (!a.over && a.roll === roll && a.want === want) return a.answer as Promise<T | null>;
+    let resolve!: (found: Worked) => void;
+    const answer = new Promise<Worked>((r) => (resolve = r));
+    start({ roll, want, answer, resolve, over: false });
+    return answer as Promise<T | null>;
   };
-
-  const queue = <T>(roll: Roll, want: Want) =>
-    new Promise<T | null>((resolve) => {
-      const ask: Ask = { roll, want, resolve: resolve as Ask["resolve"] };
-      if (!running) return start(ask);
-      waiting?.resolve(null);
-      waiting = ask;
-    });
 
   return {
     ask(roll, want = "counts") {
@@ -157,20 +183,23 @@ export function createFindingsClient(
       if (known) return Promise.resolve(known);
       return queue<WorkedFindings>(roll, want);
     },
-    timeline: (roll) => queue<Timeline>(roll, "timeline"),
+    timeline: (roll) => (last?.roll === roll ? Promise.resolve(last.timeline) : queue<Timeline>(roll, "timeline")),
     close() {
-      worker?.terminate();
-      worker = null;
-      rolls.reset();
-      running?.resolve(null);
-      waiting?.resolve(null);
-      running = waiting = null;
+      last = null;
+      for (const a of forget()) a.resolve(null);
     },
   };
 }
 
 let shared: Promise<FindingsClient | null> | null = null;
 let layouts: Promise<FindingsClient | null> | null = null;
+let sharedNow: FindingsClient | null = null;
+let layoutsNow: FindingsClient | null = null;
+
+/** The page's layout and findings clients once they are loaded (none before, or without workers). */
+export function loadedClients(): { layout: FindingsClient | null; findings: FindingsClient | null } {
+  return { layout: layoutsNow, findings: sharedNow };
+}
 
 /**
  * The page's layout client: a worker of its own running the same module, so
@@ -180,7 +209,7 @@ let layouts: Promise<FindingsClient | null> | null = null;
 export function pageLayoutClient(): Promise<FindingsClient | null> {
   if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return Promise.resolve(null);
   layouts ??= import("./findingsWorkerFactory").then(
-    (m) => createFindingsClient(() => m.makeFindingsWorker("layout")),
+    (m) => (layoutsNow = createFindingsClient(() => m.makeFindingsWorker("layout"))),
     () => null,
   );
   return layouts;
@@ -190,7 +219,7 @@ export function pageLayoutClient(): Promise<FindingsClient | null> {
 export function pageFindingsClient(): Promise<FindingsClient | null> {
   if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return Promise.resolve(null);
   shared ??= import("./findingsWorkerFactory").then(
-    (m) => createFindingsClient(m.makeFindingsWorker),
+    (m) => (sharedNow = createFindingsClient(m.makeFindingsWorker)),
     () => null,
   );
   return shared;

@@ -3,6 +3,7 @@
 
 import { buildLayoutDoc } from "../layout/blocks";
 import { layoutDoc } from "../layout/engine";
+import { piecesOf } from "../layout/reuse";
 import type { LayoutLine, LayoutResult, TextMeasurer } from "../layout/types";
 import { referenceHeight, type Block, type LogoBlock, type Roll } from "../model/roll";
 import { citations, type Finding } from "./finding";
@@ -52,15 +53,45 @@ function largestPer<T>(items: readonly T[], key: (t: T) => string, value: (t: T)
   return [...best.values()];
 }
 
+// What a rule finds in each piece of a result's lines (a block laid out as before
+// hands back the same array of lines), kept while the piece lives: a keystroke
+// judges the lines of the block it changed, not the roll's. `key` holds what
+// else the rule reads.
+function piecewise<T>(work: (lines: readonly LayoutLine[], key: number, measure: MeasureFn) => T[]) {
+  const kept = new WeakMap<readonly LayoutLine[], { key: number; measure: MeasureFn; found: T[] }>();
+  return (layout: LayoutResult, key: number, measure: MeasureFn): T[] => {
+    const out: T[] = [];
+    for (const piece of piecesOf(layout.lines) ?? [layout.lines]) {
+      let had = kept.get(piece);
+      if (!had || had.key !== key || had.measure !== measure)
+        kept.set(piece, (had = { key, measure, found: work(piece, key, measure) }));
+      for (const f of had.found) out.push(f);
+    }
+    return out;
+  };
+}
+
+interface Overrun {
+  e: Extent;
+  overrun: number;
+}
+
+/** Lines past title-safe of a frame `width` wide, in line order. */
+const overruns = piecewise<Overrun>((lines, width, measure) => {
+  const margin = (width * (1 - titleSafe)) / 2;
+  const out: Overrun[] = [];
+  for (const line of lines) {
+    if (isBlank(line.text)) continue;
+    const e = lineExtent(line, measure);
+    const overrun = Math.max(margin - e.left, e.right - (width - margin));
+    if (overrun > tolerance) out.push({ e, overrun });
+  }
+  return out;
+});
+
 export function safeAreaFindings(roll: Roll, layout: LayoutResult, measure: MeasureFn): Finding[] {
   const width = roll.config.width;
-  const margin = (width * (1 - titleSafe)) / 2;
-  const over = textLines(layout)
-    .map((line) => {
-      const e = lineExtent(line, measure);
-      return { e, overrun: Math.max(margin - e.left, e.right - (width - margin)) };
-    })
-    .filter((o) => o.overrun > tolerance);
+  const over = overruns(layout, width, measure);
   const worst = largestPer(
     over,
     (o) => (o.e.line.blockId !== undefined ? `b:${o.e.line.blockId}` : `t:${o.e.line.text}`),
@@ -193,11 +224,18 @@ export function pairOverlapFindings(roll: Roll, layout: LayoutResult, measure: M
   }));
 }
 
-export function gridOverlapFindings(roll: Roll, layout: LayoutResult, measure: MeasureFn): Finding[] {
-  const justified = roll.layout.pairAlign === "justified";
+interface GridHit {
+  block: string;
+  a: string;
+  b: string;
+  n: number;
+}
+
+/** Names running into each other among `lines`, with the blocks whose rows it looked at. */
+function gridHits(lines: readonly LayoutLine[], justified: boolean, measure: MeasureFn) {
   // Lines by block, then by height (and lane).
   const byBlock = new Map<string, Map<string, LayoutLine[]>>();
-  for (const l of layout.lines) {
+  for (const l of lines) {
     if (l.ref?.row === undefined || l.blockId === undefined || isBlank(l.text)) continue;
     let rows = byBlock.get(l.blockId);
     if (!rows) byBlock.set(l.blockId, (rows = new Map()));
@@ -206,7 +244,7 @@ export function gridOverlapFindings(roll: Roll, layout: LayoutResult, measure: M
     if (group) group.push(l);
     else rows.set(k, [l]);
   }
-  const hits: { block: string; a: string; b: string; n: number }[] = [];
+  const hits: GridHit[] = [];
   for (const rows of byBlock.values()) {
     for (const group of rows.values()) {
       if (group.length < 2) continue;
@@ -218,6 +256,18 @@ export function gridOverlapFindings(roll: Roll, layout: LayoutResult, measure: M
       }
     }
   }
+  return { hits, blocks: [...byBlock.keys()] };
+}
+
+const gridPieces = piecewise((lines, justified, measure) => [gridHits(lines, justified === 1, measure)]);
+
+export function gridOverlapFindings(roll: Roll, layout: LayoutResult, measure: MeasureFn): Finding[] {
+  const justified = roll.layout.pairAlign === "justified";
+  const pieces = gridPieces(layout, justified ? 1 : 0, measure);
+  // A block whose rows stand in two pieces is grouped across them, as the whole list would be.
+  const seen = new Set<string>();
+  const apart = pieces.some((p) => p.blocks.some((b) => seen.size === seen.add(b).size));
+  const hits = apart ? gridHits(layout.lines, justified, measure).hits : pieces.flatMap((p) => p.hits);
   return largestPer(
     hits,
     (h) => h.block,
@@ -233,6 +283,7 @@ export function gridOverlapFindings(roll: Roll, layout: LayoutResult, measure: M
 
 export function pictureOverlapFindings(layout: LayoutResult, measure: MeasureFn): Finding[] {
   const out: Finding[] = [];
+  if (!layout.images.some((img) => img.pictureId !== undefined && img.logoId === undefined)) return out;
   const lines = textLines(layout);
   for (const img of layout.images) {
     if (img.pictureId === undefined || img.logoId !== undefined) continue;

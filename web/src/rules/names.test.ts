@@ -151,6 +151,41 @@ describe("name consistency", () => {
     expect(nearNamePairs(current)).toEqual([]);
   });
 
+  // A roll opened whole remembers thousands of names at once and finds their pairs through an index of
+  // name parts; it must find exactly the pairs that comparing every two names finds.
+  test("many names remembered at once give the pairs of comparing every two", () => {
+    let seed = 23;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)];
+    const syllables = "ka lo mi ra ve to su ne di ba po ler an es ton wick".split(" ");
+    const word = (parts: number) => Array.from({ length: parts }, () => pick(syllables)).join("");
+    const edit = (name: string) => {
+      const i = Math.floor(random() * (name.length + 1));
+      return pick([
+        name.slice(0, i) + pick("aeiouxz".split("")) + name.slice(i),
+        name.slice(0, i) + name.slice(i + 1),
+        name.slice(0, i) + pick("aeiouxz".split("")) + name.slice(i + 1),
+        name.toUpperCase(),
+      ]);
+    };
+    const names = new Set<string>();
+    while (names.size < 700) {
+      const kind = random();
+      if (kind < 0.5) names.add(`${word(1)} ${word(2)}`);
+      else if (kind < 0.8 && names.size > 0) names.add(edit(pick([...names])));
+      else if (kind < 0.9) names.add(`Person ${Math.floor(random() * 300)}`);
+      else names.add(word(1));
+    }
+    const distinct = [...names];
+    const brute = new Set<string>();
+    for (let a = 0; a < distinct.length; a++)
+      for (let b = a + 1; b < distinct.length; b++)
+        if (near(distinct[a], distinct[b])) brute.add(namesKeptKey(distinct[a], distinct[b]));
+    expect(brute.size).toBeGreaterThan(100);
+    const memo = new Set(nearNamePairs(distinct).map(([a, b]) => namesKeptKey(a, b)));
+    expect(memo).toEqual(brute);
+  });
+
   // The rule looks only at blocks that changed since its last run; whatever the edits, its findings must
   // be those of a run from nothing (in a second copy of the module, so that this one's memo lives on).
   test("after any sequence of block edits the rule's findings equal a run from nothing", async () => {

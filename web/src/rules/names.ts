@@ -67,7 +67,8 @@ const over = cutoff + 1;
  */
 export function editDistance(a: string, b: string): number {
   if (Math.abs(a.length - b.length) > cutoff) return over;
-  // A shared start and end change nothing: only what lies between is compared.
+  // A shared start and end change nothing: only what lies between is compared,
+  // read in place (the names compared number in the millions on a large roll).
   let start = 0;
   while (start < a.length && start < b.length && a.charCodeAt(start) === b.charCodeAt(start)) start++;
   let end = 0;
@@ -77,12 +78,8 @@ export function editDistance(a: string, b: string): number {
     a.charCodeAt(a.length - 1 - end) === b.charCodeAt(b.length - 1 - end)
   )
     end++;
-  if (start > 0 || end > 0) {
-    a = a.slice(start, a.length - end);
-    b = b.slice(start, b.length - end);
-  }
-  const la = a.length;
-  const lb = b.length;
+  const la = a.length - start - end;
+  const lb = b.length - start - end;
   if (prevRow.length <= lb + 1) {
     prevRow = new Int32Array(lb * 2 + 2);
     nextRow = new Int32Array(lb * 2 + 2);
@@ -95,9 +92,9 @@ export function editDistance(a: string, b: string): number {
     const hi = Math.min(lb, i + cutoff);
     row[lo - 1] = lo === 1 ? Math.min(i, over) : over;
     let least = row[lo - 1];
-    const ca = a.charCodeAt(i - 1);
+    const ca = a.charCodeAt(start + i - 1);
     for (let j = lo; j <= hi; j++) {
-      const v = Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (ca === b.charCodeAt(j - 1) ? 0 : 1), over);
+      const v = Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (ca === b.charCodeAt(start + j - 1) ? 0 : 1), over);
       row[j] = v;
       if (v < least) least = v;
     }
@@ -169,6 +166,8 @@ interface MemoName extends Keyed {
   partners: number[];
   /** Its words, once it is near another name. */
   words?: string[];
+  /** The last name that found it among its candidates, while many names are remembered at once. */
+  seenBy?: number;
 }
 
 interface NameMemo {
@@ -262,13 +261,87 @@ function updateMemo(current: ReadonlySet<string>): void {
   addToMemo(fresh);
 }
 
+// Past this many names remembered at once, their pairs are found through an index.
+const indexedNames = 200;
+
+/**
+ * The start and length of each of the three parts of a text of length `n`. Two
+ * texts at most two edits apart share one of the shorter text's three parts
+ * untouched, at most two places from where it stands: so only names sharing a
+ * part near its place need the full test.
+ */
+function parts(n: number): [number, number][] {
+  const base = Math.floor(n / 3);
+  const longer = n % 3;
+  const out: [number, number][] = [];
+  let at = 0;
+  for (let i = 0; i < 3; i++) {
+    const len = base + (i >= 3 - longer ? 1 : 0);
+    out.push([at, len]);
+    at += len;
+  }
+  return out;
+}
+
+/**
+ * Remembers the near pairs among `fresh` (sorted by length) as comparing every
+ * two of them would, testing only the names that share a part. Where the parts
+ * tell little (names alike but for a number), a name is tested against every
+ * shorter one within two letters, as the full comparison does.
+ */
+function pairsByIndex(fresh: readonly MemoName[]): void {
+  // By length and part, then by the part's text.
+  const index = new Map<number, Map<string, MemoName[]>>();
+  const listOf = (n: number, i: number, text: string) => index.get(n * 3 + i)?.get(text);
+  let lo = 0;
+  fresh.forEach((k, probe) => {
+    const n = k.lower.length;
+    while (fresh[lo].lower.length < n - 2) lo++;
+    const found: MemoName[][] = [];
+    let candidates = 0;
+    for (let len = Math.max(0, n - 2); len <= n; len++) {
+      parts(len).forEach(([start, size], i) => {
+        for (let p = Math.max(0, start - 2); p <= Math.min(n - size, start + 2); p++) {
+          const list = listOf(len, i, k.lower.substr(p, size));
+          if (list) {
+            found.push(list);
+            candidates += list.length;
+          }
+        }
+      });
+    }
+    if (candidates >= probe - lo) {
+      for (let j = lo; j < probe; j++) remember(fresh[j], k);
+    } else {
+      for (const list of found) {
+        for (const other of list) {
+          if (other.seenBy === probe) continue;
+          other.seenBy = probe;
+          remember(other, k);
+        }
+      }
+    }
+    parts(n).forEach(([start, size], i) => {
+      let byText = index.get(n * 3 + i);
+      if (!byText) index.set(n * 3 + i, (byText = new Map()));
+      const text = k.lower.substr(start, size);
+      const list = byText.get(text);
+      if (list) list.push(k);
+      else byText.set(text, [k]);
+    });
+  });
+  for (const k of fresh) delete k.seenBy;
+}
+
 function addToMemo(names: readonly string[]): void {
   if (names.length === 0) return;
   const fresh: MemoName[] = names.map((name) => ({ ...keyed(name), id: memo.nextId++, partners: [] }));
   fresh.sort((x, y) => x.lower.length - y.lower.length);
+  if (fresh.length >= indexedNames) pairsByIndex(fresh);
   for (let i = 0; i < fresh.length; i++) {
-    for (let j = i + 1; j < fresh.length && fresh[j].lower.length - fresh[i].lower.length <= 2; j++)
-      remember(fresh[i], fresh[j]);
+    if (fresh.length < indexedNames)
+      for (let j = i + 1; j < fresh.length && fresh[j].lower.length - fresh[i].lower.length <= 2; j++)
+        remember(fresh[i], fresh[j]);
     const k = fresh[i];
     const n = k.lower.length;
     for (let len = n - 2; len <= n + 2; len++) {

@@ -5,11 +5,17 @@
 import { layoutDoc } from "../layout/engine";
 import { rollLayoutDoc } from "../layout/blocks";
 import { buildTimeline, type Timeline } from "../layout/timeline";
+import type { LayoutResult } from "../layout/types";
 import type { WordSet } from "../lexicon/spell";
 import type { Roll } from "../model/roll";
 import type { Finding } from "./finding";
 import { lintRoll, lintRollCounted, locateFindings } from "./lint";
 import { spellingFindings } from "./spelling";
+
+/** The whole roll laid out as the rules judge it: padded at both ends, with its splits. */
+export function rollLayout(roll: Roll): LayoutResult {
+  return layoutDoc(rollLayoutDoc(roll));
+}
 
 // Only the latest rolls' findings are kept: the undo history holds a hundred
 // rolls, and the list of a large roll's findings alone is megabytes.
@@ -25,12 +31,12 @@ const results = {
   },
 };
 
-/** The findings of a roll; a timeline already built for this very roll saves building another. */
-export function rollFindingsOf(roll: Roll, timeline?: Timeline): Finding[] {
+/** The findings of a roll; a timeline or layout already built for this very roll saves building another. */
+export function rollFindingsOf(roll: Roll, timeline?: Timeline, layout?: LayoutResult): Finding[] {
   const had = results.get(roll);
   if (had) return had;
   // Only the findings are kept: the layout and timeline built for them go with the call.
-  const found = lintRoll(roll, layoutDoc(rollLayoutDoc(roll)), timeline ?? buildTimeline(roll));
+  const found = lintRoll(roll, layout ?? rollLayout(roll), timeline ?? buildTimeline(roll));
   results.set(roll, found);
   return found;
 }
@@ -65,10 +71,10 @@ function counted(found: readonly Finding[], spellings = 0): CountedFindings {
 const countedRuns = new WeakMap<Roll, CountedFindings>();
 
 /** The counts of `rollFindingsOf`, worked out without making the findings of near spellings. */
-export function rollCountsOf(roll: Roll, timeline?: Timeline): CountedFindings {
+export function rollCountsOf(roll: Roll, timeline?: Timeline, layout?: LayoutResult): CountedFindings {
   const had = knownCounts(roll);
   if (had) return had;
-  const { found, spellings } = lintRollCounted(roll, layoutDoc(rollLayoutDoc(roll)), timeline ?? buildTimeline(roll));
+  const { found, spellings } = lintRollCounted(roll, layout ?? rollLayout(roll), timeline ?? buildTimeline(roll));
   const out = counted(found, spellings);
   countedRuns.set(roll, out);
   return out;

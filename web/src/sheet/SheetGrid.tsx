@@ -44,6 +44,7 @@ import {
   roleWidthKey,
   rowHeight,
   rowNumberWidth,
+  sameShape,
   visibleLines,
 } from "./gridModel";
 import { compatible, rowDrop, sheetMenu, type MenuAct, type MenuEntry, type RowRef } from "./sheetMenu";
@@ -97,6 +98,13 @@ const typed = (values: string) =>
 
 // ------------------------------------------------------------ the grid
 
+/** The first of a run of row lists with the same shape. */
+function useRowShape(rows: SheetGridRow[]): SheetGridRow[] {
+  const kept = useRef(rows);
+  if (!sameShape(kept.current, rows)) kept.current = rows;
+  return kept.current;
+}
+
 type Drag = { mode: "select" | "rows" | "fill" | "width" | "move"; y: number } | null;
 
 export function SheetGrid({
@@ -115,8 +123,10 @@ export function SheetGrid({
   onReply,
 }: SheetGridProps) {
   const cells = useMemo(() => sheetCells(rows, canEdit), [rows, canEdit]);
-  const table = useMemo(() => drawnTable(rows, canEdit), [rows, canEdit]);
-  const keyIndex = useMemo(() => new Map(rows.map((row, r) => [row.key, r])), [rows]);
+  // A cell's text changing leaves the lines where they are: the table and the index stay.
+  const shape = useRowShape(rows);
+  const table = useMemo(() => drawnTable(shape, canEdit), [shape, canEdit]);
+  const keyIndex = useMemo(() => new Map(shape.map((row, r) => [row.key, r])), [shape]);
   const [sel, setSel] = useState<Sel | null>(null);
   const [editing, setEditing] = useState<Editing | null>(null);
   const [menu, setMenu] = useState<{ x: number; y: number; entries: MenuEntry[] } | null>(null);
@@ -124,6 +134,7 @@ export function SheetGrid({
   const [roleWidth, setRoleWidth] = useState(() => readRoleWidth(localStorage));
   const [fillTo, setFillTo] = useState<number | null>(null);
   const [view, setView] = useState({ top: 0, height: 800 });
+  const seenView = useRef(view);
   const scroller = useRef<HTMLDivElement>(null);
   const tableRef = useRef<HTMLDivElement>(null);
   const typer = useRef<HTMLInputElement>(null);
@@ -176,16 +187,21 @@ export function SheetGrid({
     setEditing({ key: want.key, r, c: want.c, seed: null });
   }, [keyIndex, select]);
 
-  // The active cell stays in view (nearest edge) whenever it moves.
+  // The active cell stays in view (nearest edge) whenever it moves. The scroller's place
+  // is the one last seen, so that a move inside the view asks nothing of the layout.
   const scrollToRow = useCallback(
     (r: number) => {
       const el = scroller.current;
       const top = table.rowTops[r];
       if (!el || top === undefined) return;
+      const seen = seenView.current;
       // Row tops count from under the sticky column heads.
-      if (top < el.scrollTop) el.scrollTop = top;
-      else if (headHeight + top + rowHeight > el.scrollTop + el.clientHeight)
-        el.scrollTop = headHeight + top + rowHeight - el.clientHeight;
+      let to: number | null = null;
+      if (top < seen.top) to = top;
+      else if (headHeight + top + rowHeight > seen.top + seen.height) to = headHeight + top + rowHeight - seen.height;
+      if (to === null) return;
+      el.scrollTop = to;
+      seenView.current = { top: el.scrollTop, height: el.clientHeight };
     },
     [table],
   );
@@ -198,7 +214,7 @@ export function SheetGrid({
   // Keys go to the hidden field over the active cell, which also takes typing and composition.
   const focusTyper = useCallback(() => {
     const el = typer.current;
-    if (!el) return;
+    if (!el || document.activeElement === el) return;
     el.value = " ";
     el.focus({ preventScroll: true });
     el.select();
@@ -212,7 +228,9 @@ export function SheetGrid({
 
   const onScroll = () => {
     const el = scroller.current;
-    if (el) setView({ top: el.scrollTop, height: el.clientHeight });
+    if (!el) return;
+    seenView.current = { top: el.scrollTop, height: el.clientHeight };
+    setView(seenView.current);
   };
   useLayoutEffect(() => {
     onScroll();
@@ -270,7 +288,9 @@ export function SheetGrid({
     // Leaving the field gives the focus back only when it goes nowhere or stays in the sheet.
     if (move === null && leftTo instanceof HTMLElement && !leftTo.closest(".sheet-mode")) return;
     if (move === null && leftTo instanceof HTMLElement && leftTo !== typer.current) return;
-    setTimeout(focusTyper, 0);
+    // After a move the keys go back to the grid at once, while the page has nothing to lay out.
+    if (move !== null) focusTyper();
+    else setTimeout(focusTyper, 0);
   };
 
   const deleteSelection = useCallback(() => {

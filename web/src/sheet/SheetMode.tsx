@@ -2,9 +2,7 @@
 // its top bar (the view switch, the paper toggle, find, import and export),
 // the error line, the Escape chain and the grid. Every change of one gesture
 // is gathered into one batch of actions and lands as one undo step.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { applyActions } from "../edit/actions";
-import type { RollAction } from "../edit/actionTypes";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import type { HistoryAction } from "../edit/history";
 import type { Roll } from "../model";
 import { useWordSet } from "../ui/useWordSet";
@@ -12,6 +10,7 @@ import { pickCreditsSheet } from "../reading/pickCreditsSheet";
 import { shortcut } from "../shell/wording";
 import { moonIcon, sunIcon } from "../ui/icons";
 import { exportCreditsSheet } from "./exportSheet";
+import { useGatheredChanges, useSteadyBlocks } from "./gathered";
 import { escapeStep, paperKey, readPaper } from "./gridModel";
 import { ImportSpreadsheetSheet } from "./ImportSpreadsheetSheet";
 import { sheetRows } from "./model";
@@ -37,41 +36,18 @@ type Anchor = { left: number; top: number; right: number; bottom: number };
 
 const findKeys = shortcut("⌘F");
 
-/** Gathers the actions of one turn of the event loop into one batch, one undo step. */
-export function useGatheredChanges(
-  roll: Roll,
-  dispatch: (a: HistoryAction) => void,
-): (make: (roll: Roll) => RollAction[]) => void {
-  const pending = useRef<{ roll: Roll; actions: RollAction[] } | null>(null);
-  const sent = useRef<{ roll: Roll; over: Roll } | null>(null);
-  const current = useRef(roll);
-  current.current = roll;
-  return useCallback(
-    (make) => {
-      // The last roll sent counts only until the editor hands back a newer one (an undo, say).
-      const lastSent = sent.current && sent.current.over === current.current ? sent.current.roll : null;
-      const base = pending.current?.roll ?? lastSent ?? current.current;
-      const actions = make(base);
-      const made = applyActions(base, actions);
-      if (made === base) return;
-      const first = pending.current === null;
-      pending.current = { roll: made, actions: [...(pending.current?.actions ?? []), ...actions] };
-      if (!first) return;
-      queueMicrotask(() => {
-        const gathered = pending.current;
-        pending.current = null;
-        if (!gathered) return;
-        sent.current = { roll: gathered.roll, over: current.current };
-        dispatch({ type: "batch", actions: gathered.actions });
-      });
-    },
-    [dispatch],
-  );
-}
-
-export function SheetMode({ roll, name, dispatch, onClose, verify = null, account }: SheetModeProps) {
-  const rows = useMemo(() => sheetRows(roll), [roll]);
-  const change = useGatheredChanges(roll, dispatch);
+/** Drawn again only when its own inputs change, not whenever the editor under it does (its save status, say). */
+export const SheetMode = memo(function SheetMode({
+  roll: given,
+  name,
+  dispatch,
+  onClose,
+  verify = null,
+  account,
+}: SheetModeProps) {
+  const { change, shown: roll } = useGatheredChanges(given, dispatch);
+  const blocks = useSteadyBlocks(roll.blocks);
+  const rows = useMemo(() => sheetRows({ blocks }), [blocks]);
   const words = useWordSet();
   const [paper, setPaper] = useState(() => readPaper(localStorage));
   const [findOpen, setFindOpen] = useState(false);
@@ -84,8 +60,8 @@ export function SheetMode({ roll, name, dispatch, onClose, verify = null, accoun
   const replyView = reply && verify ? verify.found(reply.rowId) : null;
   const sourcesVerification = sourcesOf && verify ? verify.found(sourcesOf) : null;
   const sections = useMemo(
-    () => roll.blocks.filter((b) => "rows" in b).map((b) => ({ id: b.id, type: b.type, heading: b.heading })),
-    [roll],
+    () => blocks.filter((b) => "rows" in b).map((b) => ({ id: b.id, type: b.type, heading: b.heading })),
+    [blocks],
   );
 
   useEffect(() => localStorage.setItem(paperKey, paper ? "1" : "0"), [paper]);
@@ -240,4 +216,4 @@ export function SheetMode({ roll, name, dispatch, onClose, verify = null, accoun
       )}
     </div>
   );
-}
+});

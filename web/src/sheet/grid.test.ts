@@ -1,7 +1,9 @@
 // The grid's own rules: the menu's labels for each kind of row, the Role
 // width limits, PageDown, the drawn window of a long sheet and the Escape order.
 import { blankRoll, newDefaultRollConfig, type Block, type Roll } from "../model";
-import { sheetCells, sheetRows } from "./model";
+import { applyActions } from "../edit/actions";
+import { sameBlocks } from "./gathered";
+import { addRows, deleteBlocks, editActions, sheetCells, sheetRows } from "./model";
 import {
   autoScrollStep,
   draggedRoleWidth,
@@ -9,6 +11,7 @@ import {
   escapeStep,
   pageRows,
   readRoleWidth,
+  sameShape,
   visibleLines,
 } from "./gridModel";
 import { kindWord, rowDrop, sheetMenu, type MenuContext } from "./sheetMenu";
@@ -175,6 +178,31 @@ describe("grid arithmetic", () => {
     expect(last - first).toBeLessThan(40);
     expect(table.tops[first]).toBeLessThanOrEqual(100000);
     expect(table.tops[last - 1]).toBeGreaterThanOrEqual(100800);
+  });
+
+  it("keeps the drawn lines of an edit that changes only text, and the shown blocks of a copy that reads the same", () => {
+    const before = roll();
+    const rows = sheetRows(before);
+    const after = (actions: ReturnType<typeof editActions>) => applyActions(before, actions);
+    const renamed = after(editActions(before, [{ blockId: "bc", rowId: "r1", field: "name", value: "Jo" }]));
+    const headed = after(editActions(before, [{ blockId: "bl", field: "heading", value: "LAMPS" }]));
+    const added = after(addRows(before, "bc", "r1", [{ role: "Loader", name: "Ed" }]).actions);
+    const removed = after(deleteBlocks(["bn"]));
+    expect(
+      [renamed, headed, added, removed].map((r) => [
+        sameShape(rows, sheetRows(r)),
+        sameBlocks(before.blocks, r.blocks),
+      ]),
+    ).toEqual([
+      [true, false],
+      [true, false],
+      [false, false],
+      [false, false],
+    ]);
+    // The editor's own copy of the sheet's change: new objects that say the same.
+    const copy = after(editActions(before, [{ blockId: "bc", rowId: "r1", field: "name", value: "Jo" }]));
+    expect(copy.blocks[0]).not.toBe(renamed.blocks[0]);
+    expect(sameBlocks(renamed.blocks, copy.blocks)).toBe(true);
   });
 
   it("closes layers in order with Escape", () => {

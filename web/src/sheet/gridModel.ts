@@ -76,6 +76,22 @@ export function drawnTable(rows: readonly SheetGridRow[], canEdit: boolean): Dra
   return { lines, tops, rowTops, height: y };
 }
 
+/**
+ * Whether two lists of grid rows have the same lines: the same keys, of the same
+ * kinds of block, in the same order. An edit of a cell's text keeps the shape,
+ * so the drawn table and the row index made for the one stand for the other.
+ */
+export function sameShape(a: readonly SheetGridRow[], b: readonly SheetGridRow[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i];
+    const y = b[i];
+    if (x !== y && (x.key !== y.key || x.blockType !== y.blockType)) return false;
+  }
+  return true;
+}
+
 /** Lines that meet the scroller's view, with a few more either side. */
 export function visibleLines(table: DrawnTable, scrollTop: number, viewHeight: number, extra = 6): [number, number] {
   const { tops } = table;

@@ -2,7 +2,7 @@
 // columns between draggable gutters, the editor's keys, the version history and
 // the production settings. The open roll lives in the undo history; autosave
 // watches it, and leaving the editor, closing the window or quitting saves first.
-import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { removeBlockAction } from "../edit/pictures";
 import type { Block, LogoItem, Roll } from "../model/roll";
 import { newPictureBlock } from "../model/roll";
@@ -25,7 +25,7 @@ import { restoredNote } from "./history/historyModel";
 import { useWordSet } from "./outline/spelling";
 import type { RevisionSummary } from "../store/revisions";
 import type { PanelSection } from "../rules/compliance";
-import { useDerived } from "./derived";
+import { useDerived, useEarlyRolls } from "./derived";
 import {
   deleteKeyApplies,
   deletedNotice,
@@ -77,7 +77,6 @@ export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "land
 }
 
 const undoKeys = shortcut("⌘Z");
-const derivePauseMs = 150;
 
 function overlayOpen(): boolean {
   return document.querySelector(keyboardOverlays) !== null;
@@ -94,21 +93,6 @@ function useToast(): [string | null, (text: string) => void] {
   }, []);
   useEffect(() => () => clearTimeout(timer.current), []);
   return [text, show];
-}
-
-/**
- * The roll once it has held still for a moment: laying out a large roll takes
- * longer than a keystroke, so the layout and timeline follow a burst of typing
- * instead of holding up each key.
- */
-function useSettled(roll: Roll, paused: boolean): Roll {
-  const [settled, setSettled] = useState(roll);
-  useEffect(() => {
-    if (roll === settled || paused) return;
-    const timer = setTimeout(() => startTransition(() => setSettled(roll)), derivePauseMs);
-    return () => clearTimeout(timer);
-  }, [roll, settled, paused]);
-  return settled;
 }
 
 /** Its children as last drawn while `held`: the editor under the sheet mode stays as it was until the sheet closes. */
@@ -343,13 +327,14 @@ export function EditorScreen({
   renderCentre,
   renderDesign,
 }: EditorProps) {
-  const { roll, dispatch } = useRollHistory(project.roll);
+  const early = useEarlyRolls();
+  const { roll, dispatch } = useRollHistory(project.roll, early);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const closeSheet = useCallback(() => setSheetOpen(false), []);
   // Under the sheet mode nothing of the editor shows, so its layout waits for the sheet to close.
-  const settled = useSettled(roll, sheetOpen);
-  const derived = useDerived(settled);
+  const derived = useDerived(roll, sheetOpen, early);
 
   const [selected, setSelected] = useState<string | null>(null);
   const [seek, setSeek] = useState<{ time: number; n: number } | null>(null);
@@ -365,7 +350,7 @@ export function EditorScreen({
   const [compliance, setCompliance] = useState<{ section?: PanelSection } | null>(null);
   const [lint, setLint] = useState<LintFocus | null>(null);
   const words = useWordSet();
-  const findingCounts = useIdleCounts(derived.roll, derived.timeline, words);
+  const findingCounts = useIdleCounts(roll, derived, words, sheetOpen);
   const openComplianceFromExport = useCallback((section: PanelSection) => {
     setExportOpen(false);
     setCompliance({ section });
@@ -687,7 +672,7 @@ export function EditorScreen({
           name={name}
           productionId={project.id}
           dispatch={dispatch}
-          onClose={() => setSheetOpen(false)}
+          onClose={closeSheet}
           verify={verify.handle}
           account={account}
         />

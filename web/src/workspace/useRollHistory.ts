@@ -1,8 +1,8 @@
 // The editor's hold on the open roll: every panel dispatches through this.
 
-import { useCallback, useReducer } from "react";
+import { useCallback, useRef, useState } from "react";
 import type { Roll } from "../model/roll";
-import { historyStep, newHistory, type HistoryAction } from "../edit/history";
+import { historyStep, newHistory, type EditHistory, type HistoryAction } from "../edit/history";
 
 export interface RollHistory {
   roll: Roll;
@@ -11,8 +11,25 @@ export interface RollHistory {
   canRedo: boolean;
 }
 
-export function useRollHistory(initial: Roll): RollHistory {
-  const [state, send] = useReducer(historyStep, initial, newHistory);
-  const dispatch = useCallback((action: HistoryAction) => send(action), []);
+/** Told of each new roll as it is dispatched, before the page draws it. */
+export interface RollListener {
+  current: ((roll: Roll) => void) | null;
+}
+
+export function useRollHistory(initial: Roll, onRoll?: RollListener): RollHistory {
+  const [state, setState] = useState(() => newHistory(initial));
+  // The step is taken as the action comes, so the new roll is known at once.
+  const latest = useRef<EditHistory>(state);
+  const dispatch = useCallback(
+    (action: HistoryAction) => {
+      const before = latest.current;
+      const next = historyStep(before, action);
+      if (next === before) return;
+      latest.current = next;
+      setState(next);
+      if (next.present !== before.present) onRoll?.current?.(next.present);
+    },
+    [onRoll],
+  );
   return { roll: state.present, dispatch, canUndo: state.past.length > 0, canRedo: state.future.length > 0 };
 }

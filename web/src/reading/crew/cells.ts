@@ -1,7 +1,7 @@
 // Questions the crew readers ask of one cell, built on the crew vocabulary and
 // the title lexicon: is it a title, a head-credit label, a person, a company,
 // a department or section label, contact data.
-import { isEmailCell, isPhoneCell, isTimeCell, matchKey } from "../../lexicon/cells";
+import { isEmailCell, isPhoneCell, isTimeCell, matchKey, memoize } from "../../lexicon/cells";
 import { isCompanyCell, personScore, sectionKind, titleScore } from "../../lexicon/cellScores";
 import {
   departmentOf,
@@ -14,17 +14,20 @@ import {
 import { expandTitleAbbreviations, headCreditTable, lookupTitle } from "../../lexicon/titles";
 import { certainPerson, titleLike } from "./thresholds";
 
-export function isLexiconTitle(text: string): boolean {
+// The title questions are asked of every cell, often many times over: each text is answered once.
+export const isLexiconTitle: (text: string) => boolean = memoize((text: string): boolean => {
   const t = text.trim();
   return t !== "" && t.length <= 80 && !t.includes("@") && !/\d{3}/.test(t) && lookupTitle(t) !== null;
-}
+});
+
+const headLabels = new Set(headCreditTable.map((row) => row.label.toLowerCase()));
 
 /** Directed by, Produced by, Director and the other texts that earn a head credit. */
-export function isHeadCreditLabel(text: string): boolean {
+export const isHeadCreditLabel: (text: string) => boolean = memoize((text: string): boolean => {
   const t = text.trim().replace(/[:,]\s*$/, "");
   if (!t || t.length > 60) return false;
-  return headCreditTable.some((row) => row.match.test(t) || row.label.toLowerCase() === t.toLowerCase());
-}
+  return headLabels.has(t.toLowerCase()) || headCreditTable.some((row) => row.match.test(t));
+});
 
 const agencyTitles = new RegExp(
   "^(?:creative director|account (?:director|manager|executive|producer|supervisor)|accounts director|" +
@@ -37,9 +40,9 @@ export function isAgencyTitle(text: string): boolean {
 }
 
 /** A lexicon title or a head-credit label. */
-export function isKnownTitle(text: string): boolean {
-  return isLexiconTitle(text) || isHeadCreditLabel(text);
-}
+export const isKnownTitle: (text: string) => boolean = memoize(
+  (text: string): boolean => isLexiconTitle(text) || isHeadCreditLabel(text),
+);
 
 /** A known title's department: the lexicon's, else for Director, Writers and the other head titles their heading's. */
 export function knownTitleDepartment(title: string): string {
@@ -65,9 +68,9 @@ export function isTitleish(text: string): boolean {
   return titleScore(text) >= titleLike;
 }
 
-export function isContactCell(text: string): boolean {
-  return isEmailCell(text) || isPhoneCell(text) || isTimeCell(text);
-}
+export const isContactCell: (text: string) => boolean = memoize(
+  (text: string): boolean => isEmailCell(text) || isPhoneCell(text) || isTimeCell(text),
+);
 
 export function isCompany(text: string): boolean {
   return isCompanyCell(text);

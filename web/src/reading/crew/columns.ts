@@ -4,7 +4,7 @@
 // the sentence that explains it.
 import type { ColumnKind } from "../../lexicon/crewTables";
 import { headerKind, isTailKind } from "../../lexicon/crewVocabulary";
-import { matchKey } from "../../lexicon/cells";
+import { matchKey, memoize } from "../../lexicon/cells";
 import { characterScore, personScore, titleScore } from "../../lexicon/cellScores";
 import { isContactCell, isDepartmentLabel } from "./cells";
 import { characterOrActorMessage, type ColumnChoice, type ColumnUse, type CrewQuestion } from "./read";
@@ -47,6 +47,41 @@ export interface Assignment {
 
 const castNumber = /^#?\d{1,3}[A-Z]?[.)\-\u2013:]?\s+\p{L}/u;
 
+interface CellFacts {
+  tail: boolean;
+  title: number;
+  person: number;
+  character: number;
+  department: boolean;
+  fullName: boolean;
+  lastFirst: boolean;
+}
+
+const tailFacts: CellFacts = Object.freeze({
+  tail: true,
+  title: 0,
+  person: 0,
+  character: 0,
+  department: false,
+  fullName: false,
+  lastFirst: false,
+});
+
+// A large sheet repeats its texts down every column: each text is weighed once.
+const cellFacts = memoize((t: string): CellFacts => {
+  if (isContactCell(t) || isTailKind(headerKind(t))) return tailFacts;
+  const person = personScore(t);
+  return {
+    tail: false,
+    title: titleScore(t),
+    person,
+    character: characterScore(t),
+    department: isDepartmentLabel(t),
+    fullName: person >= likelyPerson && t.trim().includes(" "),
+    lastFirst: /^[\p{L}'’.-]+(?: [\p{L}'’.-]+)?, ?[\p{L}'’.-]+/u.test(t.trim()),
+  };
+});
+
 export function columnStats(
   rows: readonly (readonly string[])[],
   rowList: readonly number[],
@@ -71,18 +106,18 @@ export function columnStats(
       const t = rows[r]?.[c] ?? "";
       if (!t) continue;
       s.filled++;
-      if (isContactCell(t) || isTailKind(headerKind(t))) {
+      const f = cellFacts(t);
+      if (f.tail) {
         s.tail++;
         continue;
       }
       s.count++;
-      s.title += titleScore(t);
-      const p = personScore(t);
-      s.person += p;
-      s.character += characterScore(t);
-      if (isDepartmentLabel(t)) s.department++;
-      if (p >= likelyPerson && t.trim().includes(" ")) s.fullNames++;
-      if (/^[\p{L}'’.-]+(?: [\p{L}'’.-]+)?, ?[\p{L}'’.-]+/u.test(t.trim())) s.lastFirst++;
+      s.title += f.title;
+      s.person += f.person;
+      s.character += f.character;
+      if (f.department) s.department++;
+      if (f.fullName) s.fullNames++;
+      if (f.lastFirst) s.lastFirst++;
     }
     if (s.count > 0) {
       s.title /= s.count;
@@ -391,7 +426,10 @@ function pickNames(
 }
 
 /** A cell holding a title and a name: "Gaffer - Jo Bloggs", "Gaffer: Jo Bloggs", "Gaffer (Jo Bloggs)". */
-export function splitCombined(text: string): { role: string; name: string } | null {
+export const splitCombined: (text: string) => Readonly<{ role: string; name: string }> | null =
+  memoize(splitTitleAndName);
+
+function splitTitleAndName(text: string): Readonly<{ role: string; name: string }> | null {
   const t = text.trim();
   const tries: [string, string][] = [];
   const dash = /^(.+?)\s[-\u2013\u2014]\s(.+)$/.exec(t);

@@ -35,6 +35,7 @@ const agencyWord =
 const months =
   "jan|feb|mar|apr|may|jun|jul|aug|sep|sept|oct|nov|dec|january|february|march|april|june|july|august|september|october|november|december";
 const weekdays = "mon|tue|tues|wed|thu|thur|thurs|fri|sat|sun|monday|tuesday|wednesday|thursday|friday|saturday|sunday";
+const dayOrDate = new RegExp(`\\b(?:${weekdays})\\b.*\\d|\\b(?:${months})\\.?\\s+\\d{1,2}\\b`);
 
 function text(c: CreditRead): string {
   return [c.role, c.name].filter(Boolean).join(" · ");
@@ -48,7 +49,7 @@ export function looksLikeNoName(name: string): boolean {
   if (/\d{1,2}:\d{2}|\bh:mm\b/.test(k) || /\d{3}[\s.-]?\d{4}/.test(k)) return true;
   if (n.split(/\s+/).length >= 7 || /[!?$]/.test(n) || /\p{Extended_Pictographic}/u.test(n)) return true;
   if (/\s\p{L}{4,}\.$/u.test(n) || !/\p{Lu}/u.test(n)) return true;
-  if (new RegExp(`\\b(?:${weekdays})\\b.*\\d|\\b(?:${months})\\.?\\s+\\d{1,2}\\b`).test(k)) return true;
+  if (dayOrDate.test(k)) return true;
   if (/^\d+\s+\p{L}+.*\b(?:st|street|ave|avenue|blvd|dr|drive|rd|road|pl|way|lane|ln)\b\.?$/iu.test(n)) return true;
   if (/\b(?:station|hotel|motel|inn|church|school|hospital|barn|lodge)\b/.test(k)) return true;
   if (/\b(?:meal count|meals?|breakfast|lunch|dinner|first shot|camera wrap)\b/.test(k)) return true;
@@ -101,14 +102,16 @@ export function finishRead(read: CrewRead, rows: readonly (readonly string[])[],
   }
 
   // A vendor that is also someone's name was a person.
-  const names = new Map<string, number>();
-  for (const c of read.credits) names.set(nameKey(c.name), (names.get(nameKey(c.name)) ?? 0) + 1);
-  const vendors = new Set(state.vendorCredits);
-  read.credits = read.credits.filter((c) => {
-    if (!vendors.has(c) || (names.get(nameKey(c.name)) ?? 0) < 2) return true;
-    read.skipped.push({ row: c.row, why: "vendor", text: text(c) });
-    return false;
-  });
+  if (state.vendorCredits.length > 0) {
+    const names = new Map<string, number>();
+    for (const c of read.credits) names.set(nameKey(c.name), (names.get(nameKey(c.name)) ?? 0) + 1);
+    const vendors = new Set(state.vendorCredits);
+    read.credits = read.credits.filter((c) => {
+      if (!vendors.has(c) || (names.get(nameKey(c.name)) ?? 0) < 2) return true;
+      read.skipped.push({ row: c.row, why: "vendor", text: text(c) });
+      return false;
+    });
+  }
 
   for (const c of read.credits) {
     if (c.department !== "EQUIPMENT & SERVICES" && !isCompany(c.name)) c.name = tidyName(c.name);
@@ -146,6 +149,13 @@ export function finishRead(read: CrewRead, rows: readonly (readonly string[])[],
 
   // Groups under free-text headings that read as a client's people.
   const groups = new Map<string, CreditRead[]>(state.groups);
+  // Membership by set: a large sheet's groups and credits run to thousands.
+  const members = new Map<string, Set<CreditRead>>();
+  const membersOf = (heading: string) => {
+    let set = members.get(heading);
+    if (!set) members.set(heading, (set = new Set(groups.get(heading))));
+    return set;
+  };
   for (const c of read.credits) {
     if (
       c.kind !== "crew" ||
@@ -155,14 +165,16 @@ export function finishRead(read: CrewRead, rows: readonly (readonly string[])[],
       placeOf(c.department)
     )
       continue;
-    if (groups.has(c.department) && groups.get(c.department)!.includes(c)) continue;
+    if (groups.has(c.department) && membersOf(c.department).has(c)) continue;
     const list = groups.get(c.department) ?? [];
     list.push(c);
+    membersOf(c.department).add(c);
     groups.set(c.department, list);
   }
   const removed = new Set<CreditRead>();
+  const credited = new Set(read.credits);
   for (const [heading, list] of groups) {
-    const live = list.filter((c) => read.credits.includes(c));
+    const live = list.filter((c) => credited.has(c));
     if (live.length === 0 || live.some((c) => c.role && isKnownTitle(c.role))) continue;
     const hk = matchKey(heading);
     if (live.some((c) => matchKey(c.role) === hk || agencyWord.test(matchKey(c.role)))) {

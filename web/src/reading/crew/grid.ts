@@ -2,7 +2,7 @@
 // the rows of a PDF page) into the people it credits. It finds the tables,
 // their columns and sections, reads each row and never fails: a row it cannot
 // read becomes a skipped row with its reason.
-import { cellLines, isBlankCell, memoize } from "../../lexicon/cells";
+import { cellLines, isBlankCell, memoize, tidyLine } from "../../lexicon/cells";
 import { personScore } from "../../lexicon/cellScores";
 import { departmentOf, headingDepartment, titleCase } from "../../lexicon/crewVocabulary";
 import { splitNames } from "../../lexicon/cellScores";
@@ -26,7 +26,7 @@ import { assignColumns } from "./columns";
 import { findHeaderRows, singleColumnHeader, type HeaderRow } from "./headers";
 import { emptyCrewRead, type CrewRead } from "./read";
 import { findRegions, rightEdge, type Region } from "./regions";
-import { readRow, type RowState } from "./rows";
+import { readRow, type CellLines, type RowState } from "./rows";
 import { applyCapsLine, applyHeading, rowLabel, startSection, type Label, type Section } from "./sections";
 import { finishRead } from "./final";
 import { certainPerson, departmentsAcrossShare, likelyPerson, peopleBelowShare, personLike } from "./thresholds";
@@ -35,19 +35,27 @@ export type { CrewRead, CreditRead } from "./read";
 
 interface Grid {
   rows: string[][];
-  lines: string[][][];
+  /** The lines of the cells that hold two or more, by row and column. */
+  lines: CellLines;
   width: number;
 }
 
 function toGrid(input: readonly (readonly unknown[])[]): Grid {
-  const lines = input.map((row) => (row ?? []).map((c) => cellLines(c)));
-  const rows = lines.map((row) =>
-    row.map((l) => {
+  const lines: (string[][] | undefined)[] = [];
+  // Most cells are one tidy line: they need no list of lines of their own.
+  const rows = input.map((row, r) =>
+    (row ?? []).map((cell, c) => {
+      const tidy = tidyLine(cell);
+      if (tidy !== null) return isBlankCell(tidy) ? "" : tidy;
+      const l = cellLines(cell);
+      if (l.length >= 2) (lines[r] ??= [])[c] = l;
       const t = l.length === 1 ? l[0] : l.join(" ");
       return isBlankCell(t) ? "" : t;
     }),
   );
-  return { rows, lines, width: Math.max(0, ...rows.map((r) => r.length)) };
+  let width = 0;
+  for (const row of rows) if (row.length > width) width = row.length;
+  return { rows, lines, width };
 }
 
 // ---------------------------------------------------------------- departments across the top
@@ -58,11 +66,11 @@ const isHeadingCell = memoize(
   (t: string): boolean => headingDepartment(t) !== null || sectionKind(t) === "cast" || isCrewListWord(t),
 );
 
-/** At least the share of the cells are department headings; stops counting once it cannot be. */
-function mostlyHeadings(cells: readonly { t: string }[]): boolean {
-  const allowed = cells.length * (1 - departmentsAcrossShare);
+/** At least the share of the row's `filled` cells are department headings; stops counting once it cannot be. */
+function mostlyHeadings(row: readonly string[], filled: number): boolean {
+  const allowed = filled * (1 - departmentsAcrossShare);
   let misses = 0;
-  for (const x of cells) if (!isHeadingCell(x.t) && ++misses > allowed) return false;
+  for (const t of row) if (t && !isHeadingCell(t) && ++misses > allowed) return false;
   return true;
 }
 
@@ -70,9 +78,9 @@ function mostlyHeadings(cells: readonly { t: string }[]): boolean {
 function sideways(grid: Grid): { rows: string[][]; map: number[] } | null {
   const { rows } = grid;
   for (let r = 0; r < rows.length; r++) {
+    const filled = filledCount(rows[r]);
+    if (filled < 4 || !mostlyHeadings(rows[r], filled)) continue;
     const cells = nonBlank(rows[r]);
-    if (cells.length < 4) continue;
-    if (!mostlyHeadings(cells)) continue;
     let end = r + 1;
     while (end < rows.length && rows[end].some(Boolean)) end++;
     const below: string[] = [];
@@ -132,6 +140,19 @@ function filledCount(row: readonly string[]): number {
   return n;
 }
 
+/** The filled cells of the row in [from, to), counted up to `most`. */
+function filledUpTo(row: readonly string[], from: number, to: number, most: number): number {
+  let n = 0;
+  for (let c = from; c < to && c < row.length && n < most; c++) if (row[c]) n++;
+  return n;
+}
+
+/** The first filled cell of the row in [from, to), or "". */
+function firstFilled(row: readonly string[], from: number, to: number): string {
+  for (let c = from; c < to && c < row.length; c++) if (row[c]) return row[c];
+  return "";
+}
+
 const phoneTail = /\s*\+?[\d(][\d\s().-]{6,}\d$/;
 
 /** Two rows: titles over names, one credit per pair. */
@@ -140,9 +161,10 @@ function titleOverName(rows: readonly string[][], r: number): { role: string; na
   const upRow = rows[r] ?? [];
   const filled = filledCount(upRow);
   if (filled < 2 || filled !== filledCount(rows[r + 1] ?? [])) return null;
-  let titles = 0;
-  for (const t of upRow) if (t && isKnownTitle(t)) titles++;
-  if (titles < filled * 0.75) return null;
+  // Three quarters must be titles: stop at the first miss too many.
+  const misses = filled - filled * 0.75;
+  let missed = 0;
+  for (const t of upRow) if (t && !isKnownTitle(t) && ++missed > misses) return null;
   const up = nonBlank(upRow);
   const down = nonBlank(rows[r + 1] ?? []);
   const out: { role: string; name: string }[] = [];
@@ -192,9 +214,9 @@ function readPreamble(grid: Grid, r: number, read: CrewRead, usedPairs: Readonly
   // Titles on lines of one cell, names on the lines of the next.
   if (!usedPairs.has(r)) {
     for (let i = 0; i + 1 < cells.length; i++) {
-      const tl = grid.lines[r][cells[i].c];
-      const nl = grid.lines[r][cells[i + 1].c];
-      if (tl.length < 2 || tl.length !== nl.length) continue;
+      const tl = grid.lines[r]?.[cells[i].c];
+      const nl = grid.lines[r]?.[cells[i + 1].c];
+      if (!tl || !nl || tl.length !== nl.length) continue;
       if (!tl.every((t) => isKnownTitle(t.replace(/:\s*$/, "")))) continue;
       if (!nl.every((n) => personScore(n) >= personLike && !isCompany(n))) continue;
       tl.forEach((t, k) => creditFromTitle(read, r, t, [nl[k]]));
@@ -258,9 +280,9 @@ function planRegion(grid: Grid, region: Region, skip: ReadonlySet<number>): Plan
     const l = rowLabel(grid.rows, region, r, tails);
     if (l) labels.set(r, { ...l, heading: l.sort === "section" });
   }
-  const isCreditRow = (r: number) => nonBlank(grid.rows[r], region.start, rightEdge(region, r)).length >= 2;
+  const isCreditRow = (r: number) => filledUpTo(grid.rows[r], region.start, rightEdge(region, r), 2) >= 2;
   const roleTitles = rowsOf
-    .map((r) => nonBlank(grid.rows[r], region.start, rightEdge(region, r))[0]?.t ?? "")
+    .map((r) => firstFilled(grid.rows[r], region.start, rightEdge(region, r)))
     .filter((t) => isKnownTitle(t));
   const capsRoles = roleTitles.filter((t) => isAllCaps(t)).length;
   let inDepartment = region.department !== undefined;
@@ -333,12 +355,11 @@ function readRegion(
   const labelAbove = region.labelRow !== undefined ? (grid.rows[region.labelRow].find(Boolean) ?? "") : "";
   for (let r = region.first; r <= region.last; r++) {
     if (skip.has(r) || !grid.rows[r]?.some(Boolean)) continue;
-    const cells = nonBlank(grid.rows[r], region.start, rightEdge(region, r));
-    if (cells.length === 0) continue;
-    if (
-      cells.length === 1 &&
-      ((labelAbove && cells[0].t === labelAbove && isAllCaps(labelAbove)) || structureLabels.has(cells[0].t))
-    ) {
+    const edge = rightEdge(region, r);
+    const filled = filledUpTo(grid.rows[r], region.start, edge, 2);
+    if (filled === 0) continue;
+    const only = filled === 1 ? firstFilled(grid.rows[r], region.start, edge) : "";
+    if (filled === 1 && ((labelAbove && only === labelAbove && isAllCaps(labelAbove)) || structureLabels.has(only))) {
       read.structure.push(r);
       continue;
     }
@@ -390,18 +411,20 @@ function readGrid(grid: Grid, turned = false): CrewRead {
   // Titles with a colon before a name lose the colon.
   for (const r of inRegion) {
     const row = grid.rows[r];
-    const cells = nonBlank(row);
-    if (cells.length < 2) continue;
-    const [a, b] = cells;
-    if (!a.t.endsWith(":") || b.t.endsWith(":")) continue;
-    const head = a.t.slice(0, -1).trim();
+    let a = 0;
+    while (a < row.length && !row[a]) a++;
+    let b = a + 1;
+    while (b < row.length && !row[b]) b++;
+    if (b >= row.length) continue;
+    if (!row[a].endsWith(":") || row[b].endsWith(":")) continue;
+    const head = row[a].slice(0, -1).trim();
     if (
       (isKnownTitle(head) || isHeadCreditLabel(head)) &&
-      personScore(b.t) >= personLike &&
-      !isCompany(b.t) &&
-      !isPlaceholder(b.t)
+      personScore(row[b]) >= personLike &&
+      !isCompany(row[b]) &&
+      !isPlaceholder(row[b])
     ) {
-      row[a.c] = head;
+      row[a] = head;
     }
   }
 

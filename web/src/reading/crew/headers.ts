@@ -141,20 +141,24 @@ function rowSegments(row: readonly string[]): Segment[] {
   return segments;
 }
 
+// Every row is asked these; the counts refuse most rows before the header kinds are listed.
 function isHeaderSegment(s: Segment): boolean {
-  const kinds = [...s.kinds.values()];
   return (
     s.words >= 2 &&
     s.anchors >= 1 &&
     s.data <= s.words / 2 &&
     (s.people === 0 || (s.anchors >= 2 && s.certain === 0)) &&
-    kinds.some((k) => k !== "index")
+    [...s.kinds.values()].some((k) => k !== "index")
   );
 }
 
 function isLabelsOnly(s: Segment): boolean {
-  const kinds = [...s.kinds.values()];
-  return s.data === 0 && s.others === 0 && s.departments >= 1 && kinds.every((k) => isTailKind(k) || k === "index");
+  return (
+    s.data === 0 &&
+    s.others === 0 &&
+    s.departments >= 1 &&
+    [...s.kinds.values()].every((k) => isTailKind(k) || k === "index")
+  );
 }
 
 /** Under the segment, a known title followed further right by a certain person, on two of the rows below. */

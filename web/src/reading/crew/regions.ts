@@ -36,7 +36,10 @@ export interface Region {
 
 export function rightEdge(region: Region, row: number): number {
   let edge = region.end;
-  for (const [r, e] of region.narrow) if (r <= row && e < edge) edge = e;
+  for (let i = 0; i < region.narrow.length; i++) {
+    const [r, e] = region.narrow[i];
+    if (r <= row && e < edge) edge = e;
+  }
   return edge;
 }
 

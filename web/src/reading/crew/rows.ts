@@ -58,9 +58,12 @@ export interface RowState {
   groups: Map<string, CreditRead[]>;
 }
 
+/** The lines of the cells that hold two or more, by row and column; other cells have none here. */
+export type CellLines = readonly (readonly (readonly string[] | undefined)[] | undefined)[];
+
 export interface RowInput {
   rows: readonly (readonly string[])[];
-  lines: readonly (readonly (readonly string[])[])[];
+  lines: CellLines;
   r: number;
   region: Region;
   columns: Assignment;
@@ -102,6 +105,38 @@ const contactHeaders = new Set([
   "point of contact",
 ]);
 const vendorHeaders = new Set(["vendor", "vendors", "company", "supplier", "vendor name", "company name"]);
+
+/** Columns of an assignment's headers that rows ask about, found once per assignment. */
+interface HeaderColumns {
+  credited?: number;
+  billing?: number;
+  standIn: boolean;
+  /** Columns whose header names an agent, parent or office. */
+  agents: ReadonlySet<number>;
+}
+
+const headerColumnsOf = new WeakMap<Assignment, HeaderColumns>();
+
+function headerColumns(a: Assignment): HeaderColumns {
+  const known = headerColumnsOf.get(a);
+  if (known) return known;
+  const entries = [...a.headed];
+  const found: HeaderColumns = {
+    credited: entries.find(([, h]) => matchKey(h.text) === "credited")?.[0],
+    billing: entries.find(([, h]) => isBillingHeader(h.text))?.[0],
+    standIn: entries.some(([, h]) => /^stand ?ins?$/.test(matchKey(h.text))),
+    agents: new Set(entries.filter(([, h]) => h.text && isAgentContactHeader(h.text)).map(([c]) => c)),
+  };
+  headerColumnsOf.set(a, found);
+  return found;
+}
+
+const uncreditedWord = /\buncredited\b/i;
+
+/** A cell saying uncredited; shorter texts cannot. */
+function saysUncredited(t: string): boolean {
+  return t.length >= 10 && uncreditedWord.test(t);
+}
 
 function cellAt(input: RowInput, c: number | undefined): string {
   if (c === undefined) return "";
@@ -277,19 +312,27 @@ const voiceMarks = /\s*\((?:OS|O\.S\.|VO|V\.O\.|OC|O\.C\.)\)\s*$|\s+(?:O\.S\.|V\
 /** Reads one row of a region. */
 export function readRow(input: RowInput): void {
   const { section, columns: a, state } = input;
-  const cells = regionCells(input);
-  if (cells.length === 0) return;
-  const first = cells[0].t;
-  if (section.ignoring || (first.endsWith(":") && cells.length === 1) || isIgnoreLabel(first)) return structure(input);
+  // Most rows never need their cells as a list: the first one and whether there is a second decide.
+  const cells = input.rows[input.r] ?? [];
+  const edge = Math.min(rightEdge(input.region, input.r), cells.length);
+  let firstAt = input.region.start;
+  while (firstAt < edge && !cells[firstAt]) firstAt++;
+  if (firstAt >= edge) return;
+  const first = cells[firstAt];
+  let second = firstAt + 1;
+  while (second < edge && !cells[second]) second++;
+  const alone = second >= edge;
+  if (section.ignoring || (first.endsWith(":") && alone) || isIgnoreLabel(first)) return structure(input);
+  let listed: { c: number; t: string }[] | undefined;
+  const cellList = () => (listed ??= regionCells(input));
 
   if (section.kind === "vendor" && !section.locationReps) {
     if (vendorRow(input)) return;
   }
   if (section.kind === "extras") {
-    const standIn = [...a.headed].find(([, h]) => /^stand ?ins?$/.test(matchKey(h.text)));
-    if (standIn) {
+    if (headerColumns(a).standIn) {
       let found = false;
-      for (const { t } of cells) {
+      for (const { t } of cellList()) {
         const m = /\s[-\u2013]\s((?:\p{Lu}[\p{L}'’.-]*\s?){2,4})$/u.exec(t);
         if (m) {
           pushCredit(input, {
@@ -336,7 +379,7 @@ export function readRow(input: RowInput): void {
 
   // A department label alone left of the names sets the section's department.
   if (!input.cast && a.name !== undefined && a.role === undefined && a.department === undefined) {
-    const left = cells.filter((x) => x.c < a.name!);
+    const left = cellList().filter((x) => x.c < a.name!);
     if (left.length === 1 && isDepartmentLabel(left[0].t) && personScore(name) >= likelyPerson) {
       section.department = headingDepartment(left[0].t) ?? undefined;
       section.standard = true;
@@ -372,7 +415,7 @@ export function readRow(input: RowInput): void {
 
   // Fall-backs for rows that do not line up.
   if (!role && !name) {
-    for (const { t } of cells) {
+    for (const { t } of cellList()) {
       const m = /^(.+?)\s+(\p{Lu}[\p{L}'’-]+\s+\p{Lu}[\p{L}'’-]+)$/u.exec(t);
       if (m && isTitleish(m[1]) && isCertain(m[2])) {
         role = m[1];
@@ -448,8 +491,8 @@ export function readRow(input: RowInput): void {
 
   // Uncredited marks and credited-as names.
   const row = input.rows[input.r] ?? [];
-  let uncredited = row.some((t) => /\buncredited\b/i.test(t));
-  const creditedCol = [...a.headed].find(([, h]) => matchKey(h.text) === "credited")?.[0];
+  let uncredited = row.some(saysUncredited);
+  const creditedCol = headerColumns(a).credited;
   if (creditedCol !== undefined && /^(?:no|n|false)$/i.test(cellAt(input, creditedCol))) uncredited = true;
   const marks = creditedAs(name);
   name = nicknames(marks.as ?? marks.name);
@@ -558,13 +601,19 @@ function isStandardSection(section: Section): boolean {
 
 /** The row's one e-mail address outside agents' and parents' columns. */
 function personalEmail(input: RowInput): string | undefined {
-  const found: string[] = [];
-  for (const { c, t } of regionCells(input)) {
-    const h = input.columns.headed.get(c)?.text;
-    if (h && isAgentContactHeader(h)) continue;
-    for (const address of emailAddresses(t)) found.push(address.toLowerCase());
+  const row = input.rows[input.r] ?? [];
+  const edge = rightEdge(input.region, input.r);
+  const agents = headerColumns(input.columns).agents;
+  let found: string | undefined;
+  for (let c = input.region.start; c < edge && c < row.length; c++) {
+    const t = row[c];
+    if (!t || !t.includes("@") || agents.has(c)) continue;
+    for (const address of emailAddresses(t)) {
+      if (found !== undefined) return undefined;
+      found = address.toLowerCase();
+    }
   }
-  return found.length === 1 ? found[0] : undefined;
+  return found;
 }
 
 function castCredit(
@@ -586,7 +635,7 @@ function castCredit(
   }
   if (usingRole) role = source;
   else name = source;
-  const billingCol = [...a.headed].find(([, h]) => isBillingHeader(h.text))?.[0];
+  const billingCol = headerColumns(a).billing;
   if (billingCol !== undefined) {
     const b = cellAt(input, billingCol).trim();
     const m = /^(\d{1,4})(X)?\s*(?:\((?:OS|O\.S\.|VO|V\.O\.|OC|O\.C\.)\))?$/i.exec(b);
@@ -620,7 +669,7 @@ function castCredit(
   character = character.replace(voiceMarks, "").trim();
   const marks = creditedAs(personName);
   personName = nicknames(marks.as ?? marks.name);
-  const uncredited = marks.uncredited || (input.rows[input.r] ?? []).some((t) => /\buncredited\b/i.test(t));
+  const uncredited = marks.uncredited || (input.rows[input.r] ?? []).some(saysUncredited);
   if (stunt) {
     const dbl = /\b(?:double|dbl)\b/i.test(character) && !isKnownTitle(character);
     const r = dbl ? "Stunt Double" : character || "Stunt Performer";

@@ -149,8 +149,17 @@ interface Columns {
   publisherSociety?: number;
 }
 
-function keysOf(row: readonly unknown[] | undefined): string[] {
-  return row ? Array.from(row, (_, c) => musicKey(cellAt(row, c))) : [];
+/** The keys of a row's cells, column by column. */
+export function keysOf(row: readonly unknown[] | undefined): string[] {
+  const out: string[] = [];
+  if (row) for (let c = 0; c < row.length; c++) out.push(musicKey(cellAt(row, c)));
+  return out;
+}
+
+/** Some cell of the row holds text that is no placeholder. */
+export function rowHasText(row: readonly unknown[]): boolean {
+  for (let c = 0; c < row.length; c++) if (cellAt(row, c)) return true;
+  return false;
 }
 
 function isHeaderRow(keys: string[]): boolean {
@@ -436,7 +445,7 @@ export function readCueSheet(rows: Grid): MusicRead | null {
 
   for (let r = headerAt + (hasSub ? 2 : 1); r < rows.length; r++) {
     const row = rows[r] ?? [];
-    if (!Array.from(row, (_, c) => cellAt(row, c)).some(Boolean)) continue;
+    if (!rowHasText(row)) continue;
     const title = cellAt(row, cols.title);
     const key = musicKey(title);
     if (title && key === headerTitle) continue;

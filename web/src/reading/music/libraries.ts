@@ -1,5 +1,6 @@
 // Production-music libraries, recognised by name, file prefix or web domain in
 // any text; and the comparison key and placeholder test of music-document cells.
+import { memoize } from "../../lexicon/cells";
 
 export interface MusicLibrary {
   name: string;
@@ -31,8 +32,7 @@ export function librariesIn(text: string): string[] {
   return musicLibraries.filter((l) => l.pattern.test(text)).map((l) => l.name);
 }
 
-/** The comparison key of a music-document cell. */
-export function musicKey(text: string): string {
+function keyOfText(text: string): string {
   return text
     .replace(/\s+/g, " ")
     .toLowerCase()
@@ -41,9 +41,20 @@ export function musicKey(text: string): string {
     .trim();
 }
 
+// Every tab is searched for music headers row by row, often over the same texts: short ones are keyed once.
+const shortKey = memoize(keyOfText);
+
+/** The comparison key of a music-document cell. */
+export function musicKey(text: string): string {
+  return text.length <= 200 ? shortKey(text) : keyOfText(text);
+}
+
 /** Square brackets, a zero percentage or only hyphens: a cell left to be filled in. */
 export function isMusicPlaceholder(text: string): boolean {
   const t = text.trim();
+  // Each form begins with its own character; most cells begin with none of them.
+  const first = t.charAt(0);
+  if (first !== "[" && first !== "0" && first !== "-") return false;
   return /^\[.*\]$/s.test(t) || /^0+(?:\.0+)?\s*%$/.test(t) || /^-+$/.test(t);
 }
 

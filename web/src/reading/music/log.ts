@@ -2,7 +2,7 @@
 // score, library, stock or a temporary reference; with the legend of type codes
 // that such sheets carry, and the tabs of a file read as music documents.
 import { personScore } from "../../lexicon/cellScores";
-import { cellAt, clearanceTodos, isClearStatus, musicSeconds, readCueSheet } from "./cueSheet";
+import { cellAt, clearanceTodos, isClearStatus, keysOf, musicSeconds, readCueSheet, rowHasText } from "./cueSheet";
 import { findMusicLibrary, musicKey } from "./libraries";
 import type { Grid, MusicLog, MusicLogEntry, MusicLogKind, MusicTab, MusicVerdict } from "./types";
 
@@ -70,7 +70,7 @@ export function readMusicLog(rows: Grid, legend: ReadonlyMap<string, string>): M
   let headerAt = -1;
   let keys: string[] = [];
   for (let r = 0; r < rows.length && headerAt < 0; r++) {
-    const k = Array.from(rows[r] ?? [], (_, c) => musicKey(cellAt(rows[r], c)));
+    const k = keysOf(rows[r]);
     const timeIn = k.some((x) => timeInWords.has(x));
     const song = k.some((x) => songLike.has(x)) || (k.includes("title") && timeIn);
     if (song && (timeIn || k.some((x) => typeWords.has(x)) || k.includes("clearance status"))) {
@@ -185,7 +185,7 @@ export function readMusicTabs(tabs: readonly MusicTab[]): MusicVerdict[] {
   for (const t of tabs) musicLegend(t.rows, legend);
   const verdicts: MusicVerdict[] = [];
   for (const tab of tabs) {
-    if (!tab.rows.some((row) => Array.from(row, (_, c) => cellAt(row, c)).some(Boolean))) continue;
+    if (!tab.rows.some(rowHasText)) continue;
     const v = verdictOf(tab, legend);
     if (v) verdicts.push(tagMusicVerdict(v, tab.name));
   }

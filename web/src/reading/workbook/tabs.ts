@@ -116,7 +116,11 @@ function sheetRows(sheet: WorkSheet, name: string): string[][] {
     range: shown,
   });
   if (rows.length > workbookLimits.rows) throw new ReadRefusal(workbookTexts.tooManyRows(name));
-  return rows.map((row) => Array.from(row, cellText));
+  return rows.map((row) => {
+    const out = new Array<string>(row.length);
+    for (let c = 0; c < row.length; c++) out[c] = cellText(row[c]);
+    return out;
+  });
 }
 
 /** Every sheet of the workbook in its order; a sheet the book does not hold as its own reads as empty. */

@@ -27,7 +27,7 @@ import { importProductionFile } from "../../store/productions";
 import { sectionIcon } from "../../ui/ChecklistCard";
 import { ChunkedList } from "../../ui/ChunkedList";
 import { SelectField } from "../../ui/fields";
-import { useRollFindings } from "./useOpenFindings";
+import { useRollFindingsState } from "./useOpenFindings";
 import "./compliance.css";
 
 export interface FocusAt {
@@ -67,7 +67,7 @@ export function CompliancePanel({
   section,
   pickProduction = importProductionFile,
 }: CompliancePanelProps) {
-  const own = useRollFindings(roll);
+  const { findings: own, ready } = useRollFindingsState(roll);
   const [compare, setCompare] = useState<Comparison | null>(null);
   const [compareError, setCompareError] = useState<string | null>(null);
   const findings = useMemo(
@@ -75,7 +75,9 @@ export function CompliancePanel({
     [own, compare, roll],
   );
   const crew = useMemo(() => additionalCrew(roll), [roll]);
-  const [open, setOpen] = useState<PanelSection>(() => openSection(findings, section));
+  // The panel opens on a section once its findings are in, which may be after it is drawn.
+  const [open, setOpen] = useState<PanelSection | null>(() => (ready ? openSection(findings, section) : null));
+  if (open === null && ready) setOpen(openSection(findings, section));
 
   const bySection = useMemo(() => {
     const map = new Map<PanelSection, Finding[]>();
@@ -89,7 +91,7 @@ export function CompliancePanel({
   }, [findings]);
 
   const sections = complianceSections.filter((s) => s.id !== "crew" || crew !== null);
-  const shown = sections.some((s) => s.id === open) ? open : "questions";
+  const shown = open !== null && sections.some((s) => s.id === open) ? open : "questions";
   const label = sections.find((s) => s.id === shown)?.label ?? "";
 
   const compareWith = async () => {

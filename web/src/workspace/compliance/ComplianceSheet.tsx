@@ -9,7 +9,7 @@ import { ChecklistCard } from "../../ui/ChecklistCard";
 import { shieldCheckIcon } from "../../ui/icons";
 import { SheetFrame } from "../../ui/SheetFrame";
 import { CompliancePanel, type FocusAt } from "./CompliancePanel";
-import { pageFindingsOf, pageWordSet, type FindingCounts } from "./useOpenFindings";
+import { useRollFindings, type FindingCounts } from "./useOpenFindings";
 
 const plural = (n: number, one: string) => `${n} ${one}${n === 1 ? "" : "s"}`;
 
@@ -94,9 +94,7 @@ export interface Checklist {
  * opens the sheet on its section. No roll (the dialog is closed) costs nothing.
  */
 export function useChecklist(roll: Roll | null, verb: string, onOpen: (section: FindingSection) => void): Checklist {
-  // Read here so that the word set arriving works the list out again.
-  const words = pageWordSet();
-  const findings = useMemo(() => (roll ? pageFindingsOf(roll, undefined, words) : []), [roll, words]);
+  const findings = useRollFindings(roll);
   return useMemo(() => {
     const groups = groupFindings(findings);
     return {

@@ -8,12 +8,15 @@ import type { Timeline } from "../../layout/timeline";
 import type { WordSet } from "../../lexicon/spell";
 import type { Roll } from "../../model/roll";
 import { groupFindings, type FindingGroup } from "../../rules/compliance";
+import { offPage } from "../derived";
 import type { Finding } from "../../rules/finding";
 import { pageFindingsClient } from "../../rules/findingsClient";
 import {
   countsWithSpelling,
   findingCounts,
   knownCounts,
+  knownFindings,
+  withSpelling,
   pageFindingsOf,
   pageWordSet,
   rollCountsOf,
@@ -24,10 +27,39 @@ import {
 
 export { rollFindingsOf, pageFindingsOf, pageWordSet };
 
-/** Every finding of the roll, misspelt roles included. */
-export function useRollFindings(roll: Roll, timeline?: Timeline): Finding[] {
+/**
+ * Every finding of the roll, misspelt roles included; none without a roll.
+ * With the findings worker the rules run there, and the findings of the roll
+ * before stand until the roll's own come (none at first); `ready` says they have.
+ */
+export function useRollFindings(roll: Roll | null, timeline?: Timeline): Finding[] {
+  return useRollFindingsState(roll, timeline).findings;
+}
+
+export function useRollFindingsState(roll: Roll | null, timeline?: Timeline): { findings: Finding[]; ready: boolean } {
   const words = pageWordSet();
-  return useMemo(() => pageFindingsOf(roll, timeline, words), [roll, timeline, words]);
+  const [got, setGot] = useState<{ roll: Roll; found: Finding[] } | null>(null);
+  useEffect(() => {
+    if (!offPage || !roll) return;
+    let live = true;
+    void pageFindingsClient()
+      .then(async (client): Promise<Finding[] | undefined> =>
+        client ? (await client.ask(roll, "findings"))?.findings : rollFindingsOf(roll, timeline),
+      )
+      .then((found) => {
+        if (live && found) setGot({ roll, found });
+      });
+    return () => {
+      live = false;
+    };
+  }, [roll, timeline]);
+  return useMemo(() => {
+    if (!roll) return { findings: [], ready: true };
+    if (!offPage) return { findings: pageFindingsOf(roll, timeline, words), ready: true };
+    const had = knownFindings(roll);
+    if (had) return { findings: withSpelling(roll, had, words), ready: true };
+    return { findings: got ? withSpelling(got.roll, got.found, words) : [], ready: false };
+  }, [roll, timeline, words, got]);
 }
 
 function whenIdle(run: () => void, afterMs: number): () => void {
@@ -47,8 +79,8 @@ function whenIdle(run: () => void, afterMs: number): () => void {
   };
 }
 
-/** Findings shown for a newer roll, for the editor benchmark. */
-export const findingsRuns = { value: 0 };
+/** Findings shown for a newer roll, and the roll they were shown for last, for the editor benchmark. */
+export const findingsRuns: { value: number; roll: Roll | null } = { value: 0, roll: null };
 
 /** How long to wait after a change before running the rules again, from how long the last run took. */
 export function lintPauseMs(lastRunMs: number): number {
@@ -65,19 +97,31 @@ const countsOf = (roll: Roll, words: WordSet | null) => {
  * The counts of a roll's findings worked out on the findings worker (or,
  * without one, when the page is next idle), so that laying a large roll out for
  * the rules never holds up a keystroke; until then, those of the roll before
- * (none at first). A newer roll cancels the pending run; on the page, a roll
- * whose check is slow waits for a longer pause in the editing. The worker has
- * no word set: it hands over the rows its title findings cover and the page
- * adds the misspelt roles they leave, so that the badge counts what the sheet lists.
+ * (none at first). With the worker the counts follow every roll, a newer roll
+ * stopping the stale run; without it the page checks the laid-out roll over its
+ * timeline, and a roll whose check is slow waits for a longer pause in the
+ * editing. While `paused` no roll is checked. The worker has no word set: it
+ * hands over the rows its title findings cover and the page adds the misspelt
+ * roles they leave, so that the badge counts what the sheet lists.
  */
-export function useIdleCounts(roll: Roll, timeline: Timeline | undefined, words: WordSet | null): FindingCounts {
+export function useIdleCounts(
+  live: Roll,
+  derived: { roll: Roll; timeline: Timeline } | undefined,
+  words: WordSet | null,
+  paused = false,
+): FindingCounts {
   // The sheet and a dialog's checklist read the same word set.
   setPageWords(words);
+  const [unpaused, setUnpaused] = useState(live);
+  if (!paused && unpaused !== live) setUnpaused(live);
+  const roll = !offPage ? (derived?.roll ?? live) : paused ? unpaused : live;
+  const timeline = offPage ? undefined : derived?.timeline;
   const [shown, setShown] = useState<FindingCounts>(() => countsOf(roll, words) ?? noCounts);
   const lastRun = useRef(0);
   useEffect(() => {
     const had = countsOf(roll, words);
     if (had) {
+      findingsRuns.roll = roll;
       setShown(had);
       return;
     }
@@ -90,6 +134,7 @@ export function useIdleCounts(roll: Roll, timeline: Timeline | undefined, words:
         const found = rollCountsOf(roll, timeline);
         lastRun.current = performance.now() - t0;
         findingsRuns.value++;
+        findingsRuns.roll = roll;
         setShown(countsWithSpelling(roll, found, words));
       }, lintPauseMs(lastRun.current));
     void pageFindingsClient().then((client) => {
@@ -101,6 +146,7 @@ export function useIdleCounts(roll: Roll, timeline: Timeline | undefined, words:
       void client.ask(roll, "counts").then((got) => {
         if (!live || !got) return;
         findingsRuns.value++;
+        findingsRuns.roll = roll;
         setShown(countsWithSpelling(roll, { counts: got.counts, titledRows: got.titledRows ?? [] }, words));
       });
     });

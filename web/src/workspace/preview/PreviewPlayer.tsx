@@ -15,6 +15,8 @@ import "./preview.css";
 export { frameCounter } from "./usePlaybackLoop";
 export type { PreviewPlayerProps } from "./playerCore";
 
+const shadeSides = ["top", "right", "bottom", "left"] as const;
+
 export function PreviewPlayer(props: PreviewPlayerProps) {
   const core = usePlayerCore(props);
   const loop = usePlaybackLoop(core);
@@ -84,6 +86,9 @@ export function PreviewPlayer(props: PreviewPlayerProps) {
             onDragLeave={() => setDropHint(null)}
             onDrop={(e) => void onDrop(e)}
           >
+            {shadeSides.map((side) => (
+              <span key={side} className={`pv-shade ${side}`} aria-hidden="true" />
+            ))}
             <canvas
               className={`pv-canvas${playing ? " playing" : ""}`}
               ref={canvasRef}

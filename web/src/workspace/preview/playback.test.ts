@@ -12,6 +12,7 @@ import { buildTimeline, type TimelineStop } from "../../layout/timeline";
 import {
   backingFactor,
   backingSize,
+  playingBackingSize,
   buildOnScreenIndex,
   carryTime,
   endingBuilt,
@@ -99,6 +100,24 @@ describe("canvas size", () => {
     expect(backingFactor(2, 1, { w: 1920, h: 1080 })).toBe(2);
     const s = backingSize(2, 4, cinema);
     expect(s.w * s.h).toBeLessThanOrEqual(16e6);
+  });
+
+  it("plays at the pixels the canvas shows, and keeps the still's backing when zoomed in", () => {
+    const hd = { w: 1920, h: 1080 };
+    const uhd = { w: 3840, h: 2160 };
+    const scale = 1083 / 1920;
+    for (const [dpr, s, frame, still, playing] of [
+      [1, scale, hd, "1920x1080", "1083x609"],
+      [1, 1083 / 3840, uhd, "3840x2160", "1083x609"],
+      [2, scale, hd, "2166x1218", "2166x1218"],
+      [1, 2, hd, "3840x2160", "3840x2160"],
+      [2, 4, { w: 4096, h: 2160 }, "5508x2904", "5508x2904"],
+      [1, 0.0001, hd, "1920x1080", "1x1"],
+    ] as const) {
+      const text = (z: { w: number; h: number }) => `${z.w}x${z.h}`;
+      expect(text(backingSize(dpr, s, frame))).toBe(still);
+      expect(text(playingBackingSize(dpr, s, frame))).toBe(playing);
+    }
   });
 });
 

@@ -70,9 +70,22 @@ export function backingFactor(dpr: number, scale: number, frame: Size): number {
 }
 
 export function backingSize(dpr: number, scale: number, frame: Size): Size {
-  const k = backingFactor(dpr, scale, frame);
-  return { w: Math.max(1, Math.floor(frame.w * k)), h: Math.max(1, Math.floor(frame.h * k)) };
+  return sized(frame, backingFactor(dpr, scale, frame));
 }
+
+/**
+ * The backing while playing: never more pixels than the canvas shows. Every
+ * pixel past those is drawn, handed to the compositor and scaled away again
+ * on every frame; the sharper still is drawn again on pausing.
+ */
+export function playingBackingSize(dpr: number, scale: number, frame: Size): Size {
+  return sized(frame, Math.min(backingFactor(dpr, scale, frame), dpr * scale));
+}
+
+const sized = (frame: Size, k: number): Size => ({
+  w: Math.max(1, Math.floor(frame.w * k)),
+  h: Math.max(1, Math.floor(frame.h * k)),
+});
 
 // ---------------------------------------------------------------- stops
 

@@ -11,7 +11,7 @@ import type { PictureMap } from "../../render/draw";
 import { useRollFonts } from "../../render/useFonts";
 import type { Zoom } from "../editorModel";
 import type { DropHint, Editing, Gesture, Ghost } from "./frameOverlays";
-import { backingSize, buildOnScreenIndex, fitScale, type OnScreen } from "./playback";
+import { backingSize, buildOnScreenIndex, fitScale, playingBackingSize, type OnScreen } from "./playback";
 
 export interface PreviewPlayerProps {
   roll: Roll;
@@ -119,7 +119,7 @@ export function usePlayerCore(props: PreviewPlayerProps) {
       : 0.25;
   const scale = zoom ?? fit;
   const panning = scale > fit + 1e-6;
-  const backing = backingSize(dpr, scale, { w: W, h: H });
+  const backing = (rate !== 0 ? playingBackingSize : backingSize)(dpr, scale, { w: W, h: H });
   scaleRef.current = scale;
 
   const focusBlock = focus ?? props.focusId ?? null;

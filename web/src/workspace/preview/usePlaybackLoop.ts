@@ -9,6 +9,7 @@ import type { Timeline } from "../../layout/timeline";
 import { blockLabel } from "../../model/labels";
 import { isPictureBlock } from "../../model/roll";
 import { drawFrame } from "../../render/draw";
+import { setLooseSprites } from "../../render/lineSprites";
 import { loadRollImages, rollImageKeys } from "../../render/pictures";
 import { samePicture } from "./frameOverlays";
 import {
@@ -114,6 +115,10 @@ export function usePlaybackLoop(core: PlayerCore) {
     const p = propsRef.current;
     const st = stateRef.current;
     const paused = rateRef.current === 0;
+    // A still is drawn exactly as the render draws it; while playing, the
+    // canvas's scale is seldom whole and exact places would need new sprites
+    // on every frame.
+    setLooseSprites(ctx, !paused);
     const s = scaleRef.current;
     const f = Math.round(tRef.current * tl.fps);
     ctx.setTransform(canvas.width / tl.width, 0, 0, canvas.height / tl.height, 0, 0);
@@ -158,6 +163,15 @@ export function usePlaybackLoop(core: PlayerCore) {
       );
       if (pic) drawSelection(ctx, pic.rect, s);
     }
+  };
+
+  const drawCounted = (f: number) => {
+    dirtyRef.current = false;
+    lastFrameRef.current = f;
+    const t0 = performance.now();
+    draw();
+    frameCounter.drawn++;
+    frameCounter.drawMs += performance.now() - t0;
   };
 
   const writeReadouts = (tl: Timeline) => {
@@ -230,13 +244,8 @@ export function usePlaybackLoop(core: PlayerCore) {
     const f = Number.isFinite(exact) ? exact : 0;
     let drew = false;
     if (dirtyRef.current || f !== lastFrameRef.current) {
-      dirtyRef.current = false;
-      lastFrameRef.current = f;
-      const t0 = performance.now();
-      draw();
+      drawCounted(f);
       drew = true;
-      frameCounter.drawn++;
-      frameCounter.drawMs += performance.now() - t0;
     }
     writeReadouts(tl);
     if (rateRef.current !== 0 || drew) kick();
@@ -365,7 +374,12 @@ export function usePlaybackLoop(core: PlayerCore) {
     if (canvas.width !== backing.w || canvas.height !== backing.h) {
       canvas.width = backing.w;
       canvas.height = backing.h;
-      dirty();
+      // Drawn before the page is shown again: a resized canvas is blank, and
+      // the backing changes on every play and pause.
+      const tl = tlRef.current;
+      const f = tl ? Math.round(tRef.current * tl.fps) : NaN;
+      if (Number.isFinite(f)) drawCounted(f);
+      else dirty();
     }
   }, [backing.w, backing.h, dirty]);
 
