@@ -34,7 +34,7 @@ import { innerDialogOpen } from "./innerDialogs";
 import { MissedBand, MissedDialog } from "./MissedPeople";
 import { QuestionList } from "./QuestionsDialog";
 import { Checkbox, SectionList, type RowMarks } from "./ReviewPeople";
-import { WindowedList } from "./windowed";
+import { WindowedList } from "../ui/windowed";
 import type { ReadingState } from "./useIntakeReading";
 
 export interface IntakeOverlayProps {

@@ -8,7 +8,7 @@ import type { MissedDecision, MissedEntry } from "../reading/crew/missedPeople";
 import { problemDraft, problemEvent } from "../ui/problemEntry";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { count, num, people } from "./intakeTexts";
-import { WindowedList } from "./windowed";
+import { WindowedList } from "../ui/windowed";
 
 export const missedLede = "Each one was on a sheet, on a line the reader could not lay out.";
 export const layoutMessage = "The Nettery could not read the people on this layout.";

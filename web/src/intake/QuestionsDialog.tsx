@@ -5,7 +5,7 @@ import { memo, useCallback, useState } from "react";
 import { questionKey, questionOptions, type IntakeAnswer, type IntakeQuestion } from "../model/nameKeys";
 import { SheetFrame } from "../ui/SheetFrame";
 import { count } from "./intakeTexts";
-import { WindowedList, windowedFrom } from "./windowed";
+import { WindowedList, windowedFrom } from "../ui/windowed";
 
 const QuestionRow = memo(function QuestionRow({
   q,

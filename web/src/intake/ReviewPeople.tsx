@@ -6,7 +6,7 @@ import { memo, useEffect, useMemo, useRef } from "react";
 import { standardTitle } from "../lexicon/titles";
 import type { PersonToPlace } from "../reading/placementCompare";
 import { count, num } from "./intakeTexts";
-import { Slots, useRowsInView, windowedFrom } from "./windowed";
+import { Slots, useRowsInView, windowedFrom } from "../ui/windowed";
 
 const deptDelay = (i: number) => ({ animationDelay: `${Math.min(i, 12) * 30}ms` });
 

@@ -8,7 +8,7 @@ import type { Roll } from "../model/roll";
 import { shortcut } from "../shell/wording";
 import { searchIcon } from "../ui/icons";
 import { hitMarks, type HitMarks } from "./outline/hitMarks";
-import { revealItem } from "../ui/ChunkedList";
+import { revealItem } from "../ui/windowed";
 
 export const hitSettleMs = 160;
 

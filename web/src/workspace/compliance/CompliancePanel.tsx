@@ -25,7 +25,7 @@ import { revisionSpellingFindings } from "../../rules/names";
 import { creditOrderTemplate, creditOrderTemplates } from "../../rules/order";
 import { importProductionFile } from "../../store/productions";
 import { sectionIcon } from "../../ui/ChecklistCard";
-import { ChunkedList } from "../../ui/ChunkedList";
+import { ChunkedList } from "../../ui/windowed";
 import { SelectField } from "../../ui/fields";
 import { useRollFindingsState } from "./useOpenFindings";
 import "./compliance.css";

@@ -82,7 +82,7 @@ import { FinishTheRoll, type EpisodeOf } from "./finishRow";
 import { HitMarksContext, noMarks, type HitMarks } from "./hitMarks";
 import { onlyRowsChanged } from "../rollChanges";
 import { useWordSet, WordSetContext } from "./spelling";
-import { chunksOf, revealItem } from "../../ui/ChunkedList";
+import { chunksOf, revealItem } from "../../ui/windowed";
 import { reapplyPlayingMarks } from "../preview/playingMarks";
 
 export interface OutlineProps {

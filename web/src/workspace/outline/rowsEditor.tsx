@@ -39,7 +39,7 @@ import { fieldPasteAction, pastedCredits, type PasteField } from "./fieldPaste";
 import { replaceWord, SpellMark, spellFixKey, useMisspelling } from "./spelling";
 import { cutCreditStore, useHeldCut } from "./cutCredit";
 import { keyboardOptions, pointerOptions, useStableIds, viewStore, type ViewStore } from "./dragSetup";
-import { ChunkedList } from "../../ui/ChunkedList";
+import { ChunkedList } from "../../ui/windowed";
 import { reapplyPlayingMarks } from "../preview/playingMarks";
 import {
   creditText,

@@ -1,7 +1,7 @@
 // Marks the outline's blocks and rows that are on screen while the preview
 // plays or rests, and keeps the playing row in view unless the user is busy
 // in the list.
-import { revealItem } from "../../ui/ChunkedList";
+import { revealItem } from "../../ui/windowed";
 
 export interface PlayingSet {
   blocks: string[];

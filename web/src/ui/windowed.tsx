@@ -1,20 +1,161 @@
-// A long list drawn in chunks, of which only those near the view of the
-// scrolling box are mounted; the others keep their place with their last
-// measured height (or an estimate), so the scroll bar stays honest. A chunk
-// stays mounted while it holds the focus, while the list is held (a drag is on)
-// and while it holds the item last asked to be shown (`revealItem`), so that a
-// search hit or a finding far down can be scrolled to and focused.
+// Long lists drawn only where they are in view, in two ways. Rows whose
+// heights are known before they are drawn (the intake screens' lists) are put
+// in slots at their places, and only the slice that meets the scrolling box is
+// drawn. Rows whose heights are only known once drawn (an outline section's
+// credits, the findings) go in chunks, of which those near the view are
+// mounted and the others keep their last measured height.
 import {
   createContext,
   memo,
   useContext,
   useEffect,
   useLayoutEffect,
+  useMemo,
   useRef,
   useState,
   useSyncExternalStore,
   type ReactNode,
+  type RefObject,
 } from "react";
+
+/** Lists of this many rows or more draw only the rows in view. */
+export const windowedFrom = 300;
+
+/** The rows in view of a list that starts `listTop` into a view of `height` scrolled to `top`. */
+export function itemsInView(
+  offsets: readonly number[],
+  top: number,
+  height: number,
+  listTop: number,
+  overscan = 8,
+): [number, number] {
+  const from = top - listTop;
+  let lo = 0;
+  let hi = offsets.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (offsets[mid] <= from) lo = mid;
+    else hi = mid - 1;
+  }
+  let end = lo;
+  while (end < offsets.length - 1 && offsets[end] < from + height) end++;
+  return [Math.max(0, lo - overscan), Math.min(offsets.length - 1, end + overscan)];
+}
+
+/** The nearest box around `el` that scrolls. */
+function scrollerOf(el: Element): HTMLElement | null {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const y = getComputedStyle(p).overflowY;
+    if (y === "auto" || y === "scroll") return p;
+  }
+  return null;
+}
+
+/**
+ * The first and last row in view of a list whose rows start at `offsets` (with
+ * one more for its end), and the box to put them in. The view is measured when
+ * it scrolls or the list's length changes, not on every change of a row.
+ */
+export function useRowsInView(
+  offsets: readonly number[],
+  on: boolean,
+): { box: RefObject<HTMLDivElement | null>; range: [number, number] } {
+  const box = useRef<HTMLDivElement>(null);
+  const [range, setRange] = useState<[number, number]>([0, 40]);
+  const latest = useRef(offsets);
+  latest.current = offsets;
+  const measure = useRef(() => {});
+  useEffect(() => {
+    const list = box.current;
+    const view = on && list ? scrollerOf(list) : null;
+    if (!list || !view) return;
+    const run = () => {
+      const listTop = list.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop;
+      const [a, b] = itemsInView(latest.current, view.scrollTop, view.clientHeight || 800, listTop);
+      setRange((r) => (r[0] === a && r[1] === b ? r : [a, b]));
+    };
+    measure.current = run;
+    run();
+    view.addEventListener("scroll", run, { passive: true });
+    window.addEventListener("resize", run);
+    return () => {
+      measure.current = () => {};
+      view.removeEventListener("scroll", run);
+      window.removeEventListener("resize", run);
+    };
+  }, [on]);
+  const extent = `${offsets.length}:${offsets[offsets.length - 1] ?? 0}`;
+  useEffect(() => measure.current(), [extent]);
+  return { box, range };
+}
+
+/** The drawn slice of a windowed list, each row in a slot at its top. */
+export function Slots<T>({
+  items,
+  offsets,
+  range,
+  keyOf,
+  render,
+}: {
+  items: readonly T[];
+  offsets: readonly number[];
+  range: [number, number];
+  keyOf: (item: T) => string;
+  render: (item: T) => ReactNode;
+}) {
+  const [start, end] = range;
+  return (
+    <>
+      {items.slice(start, Math.min(end, items.length - 1) + 1).map((item, k) => (
+        <div key={keyOf(item)} className="intake-slot" style={{ top: offsets[start + k] }}>
+          {render(item)}
+        </div>
+      ))}
+    </>
+  );
+}
+
+/** A list of rows of one height; a long one draws only the rows in view. */
+export function WindowedList<T>({
+  items,
+  rowHeight,
+  keyOf,
+  render,
+  className,
+  role,
+}: {
+  items: readonly T[];
+  rowHeight: number;
+  keyOf: (item: T) => string;
+  render: (item: T) => ReactNode;
+  className?: string;
+  role?: string;
+}) {
+  const on = items.length >= windowedFrom;
+  const offsets = useMemo(
+    () => (on ? Array.from({ length: items.length + 1 }, (_, i) => i * rowHeight) : []),
+    [on, items.length, rowHeight],
+  );
+  const { box, range } = useRowsInView(offsets, on);
+  if (!on) return <>{items.map(render)}</>;
+  return (
+    <div
+      ref={box}
+      className={`intake-long${className ? ` ${className}` : ""}`}
+      role={role}
+      style={{ height: items.length * rowHeight }}
+    >
+      <Slots items={items} offsets={offsets} range={range} keyOf={keyOf} render={render} />
+    </div>
+  );
+}
+
+// ---------------------------------------------------------------- chunks measured once drawn
+//
+// A chunk stays mounted while it holds the focus, while the list is held (a
+// drag is on) and while it holds the item last asked to be shown
+// (`revealItem`), so that a search hit or a finding far down can be scrolled
+// to and focused.
 
 /** How far past the view, in pixels, chunks are mounted ahead of the scrolling. */
 export const overscanPx = 800;
@@ -60,15 +201,6 @@ const currentReveal = () => revealed;
 // remounts so that a list opened again keeps the scroll height it had.
 const measured = new Map<string, number>();
 
-/** The scrolling box the list lies in, for the observer's margin to apply to it. */
-function scrollRootOf(el: Element): Element | null {
-  for (let p = el.parentElement; p; p = p.parentElement) {
-    const o = getComputedStyle(p).overflowY;
-    if (o === "auto" || o === "scroll") return p;
-  }
-  return null;
-}
-
 type Watch = (el: Element, onSeen: (near: boolean) => void) => () => void;
 
 const WatchContext = createContext<Watch | null>(null);
@@ -85,7 +217,7 @@ function listWatcher(): { watch: Watch; stop: () => void } {
       return () => {};
     }
     if (!io) {
-      root = scrollRootOf(el);
+      root = scrollerOf(el);
       io = new IntersectionObserver(
         (entries) => {
           for (const e of entries) calls.get(e.target)?.(e.isIntersecting);

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
-import { ChunkedList, revealItem } from "./ChunkedList";
+import { ChunkedList, revealItem } from "./windowed";
 import { fakeIntersections, mount, settleUntil, type Mounted } from "./testRender";
 
 let view: ReturnType<typeof fakeIntersections>;
