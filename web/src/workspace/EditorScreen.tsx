@@ -2,7 +2,7 @@
 // columns between draggable gutters, the editor's keys, the version history and
 // the production settings. The open roll lives in the undo history; autosave
 // watches it, and leaving the editor, closing the window or quitting saves first.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { removeBlockAction } from "../edit/pictures";
 import type { Block, LogoItem, Roll } from "../model/roll";
 import { newPictureBlock } from "../model/roll";
@@ -15,10 +15,9 @@ import { inDesktopShell } from "../shell/desktop";
 import { shortcut, wording } from "../shell/wording";
 import type { CentreView, DesignView, EditorScreenProps as RootEditorProps } from "./editorProps";
 import { ProductionSettings } from "../ui/ProductionSettings";
-import { historyIcon, gearIcon } from "../ui/icons";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
 import { CreditsOutline, type LintFocus } from "./outline/creditsOutline";
-import { ComplianceButton, ComplianceSheet, useChecklist } from "./compliance/ComplianceSheet";
+import { ComplianceSheet, useChecklist } from "./compliance/ComplianceSheet";
 import { openFinishRoll } from "./outline/finishRow";
 import { useIdleCounts } from "./compliance/useOpenFindings";
 import { restoredNote } from "./history/historyModel";
@@ -29,7 +28,6 @@ import { useDerived, useEarlyRolls } from "./derived";
 import {
   deleteKeyApplies,
   deletedNotice,
-  draggedWidth,
   editorKeyAction,
   fullscreenFailed,
   fullscreenGuardMs,
@@ -51,15 +49,12 @@ import { useEditorSeason } from "./useEditorSeason";
 import { useEditorReview } from "./useEditorReview";
 import { useEditorVerify } from "./useEditorVerify";
 import { saveFailureNotice } from "../store/saveFailure";
-import { onlyRowsChanged } from "./rollChanges";
-import type { FindingCounts } from "../rules/rollFindings";
+import { CentreColumn, DesignColumn, Gutter, Held, Rail, TopBarEnd, TopBarStart } from "./editorFrame";
 
 import { useRollHistory } from "./useRollHistory";
 import { VersionHistoryDialog } from "./history/VersionHistoryDialog";
 import { ExportSheet } from "./export/ExportDialog";
-import { DesignPanel } from "./panels/designPanel";
 import { OutputPanel } from "./panels/outputPanel";
-import { PreviewCentre } from "./preview/PreviewCentre";
 import { SearchRow, useEditorSearch } from "./editorSearch";
 import { SheetMode } from "../sheet/SheetMode";
 import { useAccount } from "../cloud";
@@ -95,14 +90,6 @@ function useToast(): [string | null, (text: string) => void] {
   return [text, show];
 }
 
-/** Its children as last drawn while `held`: the editor under the sheet mode stays as it was until the sheet closes. */
-const Held = memo(
-  function Held({ children }: { held: boolean; children: ReactNode }) {
-    return <>{children}</>;
-  },
-  (_, next) => next.held,
-);
-
 const imageExtensions = ["png", "jpg", "jpeg", "gif", "webp"];
 
 async function choosePictureBlocks(): Promise<Block[] | null> {
@@ -132,190 +119,6 @@ async function choosePictureBlocks(): Promise<Block[] | null> {
   block.logos = logos;
   return [block];
 }
-
-const Gutter = memo(function Gutter({
-  side,
-  width,
-  onWidth,
-  onClose,
-}: {
-  side: "left" | "right";
-  width: number;
-  onWidth: (w: number) => void;
-  onClose: () => void;
-}) {
-  const start = useRef<{ x: number; w: number } | null>(null);
-  return (
-    <div
-      className="gutter"
-      role="separator"
-      aria-orientation="vertical"
-      aria-label={side === "left" ? "Resize the credits column" : "Resize the design column"}
-      title="Drag to resize. Double-click to close."
-      onPointerDown={(e) => {
-        start.current = { x: e.clientX, w: width };
-        e.currentTarget.setPointerCapture(e.pointerId);
-      }}
-      onPointerMove={(e) => {
-        if (start.current) onWidth(draggedWidth(side, start.current.w, e.clientX - start.current.x));
-      }}
-      onPointerUp={() => (start.current = null)}
-      onPointerCancel={() => (start.current = null)}
-      onDoubleClick={onClose}
-    />
-  );
-});
-
-function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => void }) {
-  const left = side === "left";
-  return (
-    <button
-      type="button"
-      className="col-rail"
-      title={left ? "Show credits" : "Show design"}
-      aria-label={left ? "Show credits" : "Show design"}
-      onClick={onOpen}
-    >
-      <span className="rail-arrow">{left ? "›" : "‹"}</span>
-      <span className="rail-label">{left ? "Credits" : "Design"}</span>
-    </button>
-  );
-}
-
-interface TopBarStartProps {
-  switcher: ReactNode;
-  name: string;
-  saveStatus: string;
-  onHome: () => void;
-  onName: (name: string) => void;
-  onNameBlur: (name: string) => void;
-  onSheet: () => void;
-}
-
-/** The top bar up to the view switch: it follows the name and the save status, not the roll. */
-const TopBarStart = memo(function TopBarStart({
-  switcher,
-  name,
-  saveStatus,
-  onHome,
-  onName,
-  onNameBlur,
-  onSheet,
-}: TopBarStartProps) {
-  const saveText = saveStatus === "saving" ? "Saving" : saveStatus === "error" ? "Not saved" : "Saved";
-  return (
-    <>
-      <button type="button" className="tb-home" title="All productions" onClick={onHome}>
-        <span className="tb-chev">‹</span> Productions
-      </button>
-      <span className="tb-sep" />
-      {switcher}
-      <input
-        className="proj-name"
-        aria-label="Production name"
-        placeholder="Untitled"
-        spellCheck={false}
-        value={name}
-        onChange={(e) => onName(e.target.value)}
-        onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
-        onBlur={(e) => onNameBlur(e.currentTarget.value)}
-      />
-      <span className={`save-status s-${saveStatus}`} role="status">
-        {saveText}
-      </span>
-      <span className="tb-spacer" />
-      <div className="segbar" role="group" aria-label="View">
-        <button type="button" className="seg-b on" aria-pressed={true}>
-          Preview
-        </button>
-        <button
-          type="button"
-          className="seg-b"
-          aria-pressed={false}
-          title="Spreadsheet mode. Edit all your credits in a grid"
-          onClick={onSheet}
-        >
-          Sheet
-        </button>
-      </div>
-      <span className="tb-sep" />
-    </>
-  );
-});
-
-interface TopBarEndProps {
-  counts: FindingCounts;
-  chip: ReactNode;
-  reviewButton: ReactNode;
-  onCompliance: () => void;
-  onHistory: () => void;
-  onSettings: () => void;
-  onExport: () => void;
-}
-
-/** The top bar from the compliance button on: it follows the finding counts, not the roll. */
-const TopBarEnd = memo(function TopBarEnd({
-  counts,
-  chip,
-  reviewButton,
-  onCompliance,
-  onHistory,
-  onSettings,
-  onExport,
-}: TopBarEndProps) {
-  return (
-    <>
-      <ComplianceButton counts={counts} onOpen={onCompliance} />
-      <button type="button" className="tb-btn" onClick={onHistory}>
-        {historyIcon(15)} Version history
-      </button>
-      <button type="button" className="tb-btn" onClick={onSettings}>
-        {gearIcon(15)} Production settings
-      </button>
-      <span className="tb-sep" />
-      {chip}
-      {reviewButton}
-      <button type="button" className="tb-btn tb-export" onClick={onExport}>
-        Export
-      </button>
-    </>
-  );
-});
-
-/** Props equal but for a roll that changed only in its sections' rows. */
-function sameBesidesRows<P extends { roll: Roll }>(prev: P, next: P): boolean {
-  for (const k of Object.keys(next) as (keyof P)[]) {
-    if (k !== "roll" && prev[k] !== next[k]) return false;
-  }
-  return onlyRowsChanged(prev.roll, next.roll);
-}
-
-interface CentreColumnProps extends CentreView {
-  render?: (view: CentreView) => ReactNode;
-}
-
-/**
- * The preview and its runtime bar. They draw from the settled roll's layout,
- * so a keystroke in a credit leaves them alone until that layout comes; what
- * they read of the roll at the moment of a gesture comes from `liveRoll`.
- */
-const CentreColumn = memo(function CentreColumn({ render, ...view }: CentreColumnProps) {
-  return render ? render(view) : <PreviewCentre {...view} />;
-}, sameBesidesRows);
-
-interface DesignColumnProps extends DesignView {
-  onSelectBlock: (id: string) => void;
-  render?: (view: DesignView) => ReactNode;
-}
-
-/** The design column: the roll's styles and layout, which typing a credit does not change. */
-const DesignColumn = memo(function DesignColumn({ render, onSelectBlock, ...view }: DesignColumnProps) {
-  return render ? (
-    render(view)
-  ) : (
-    <DesignPanel roll={view.roll} onSelectBlock={onSelectBlock} dispatch={view.dispatch} />
-  );
-}, sameBesidesRows);
 
 export function EditorScreen({
   project,
