@@ -140,10 +140,13 @@ try {
       for (const n of readdirSync(outDir)) rmSync(join(outDir, n), { recursive: true, force: true });
       const road = (frames * 1000) / r.ms;
       const slowest = Math.min(draw.fps, channel.fps, session);
-      const n = r.spent.writes;
+      const n = frames;
+      const drawn = r.spent.worker
+        ? `drawn on workers, the page waiting ${(r.spent.waited / n).toFixed(1)} ms`
+        : `draw ${(r.spent.draw / n) | 0} ms, read ${(r.spent.pixels / n) | 0} ms`;
       console.log(
         `  ${format.padEnd(11)} whole road ${f1(road)} fps   session alone ${f1(session)} fps   slowest stage ${f1(slowest)} fps   ` +
-          `road/slowest ${(road / slowest).toFixed(2)}   load ${loadavg()[0].toFixed(1)}   (per frame: draw ${(r.spent.draw / n) | 0} ms, read ${(r.spent.pixels / n) | 0} ms, write ${(r.spent.write / n) | 0} ms; ${r.previews} previews)\n` +
+          `road/slowest ${(road / slowest).toFixed(2)}   load ${loadavg()[0].toFixed(1)}   (per frame: ${drawn}, write ${(r.spent.write / n) | 0} ms; ${r.previews} previews)\n` +
           `  ${"".padEnd(11)} processor a frame: road ${roadCpu.toFixed(0)} ms (${((roadCpu * road) / 1000).toFixed(1)} cores busy), ` +
           `its stages ${(drawCpu + channelCpu + sessionCpu).toFixed(0)} ms (session alone ${sessionCpu.toFixed(0)} ms)` +
           disk,

@@ -191,11 +191,14 @@ TEST(ExportSession, WriteTable) {
   };
   const Step steps[] = {
       {s, 0, bytes - 1, "write_frame 0: a frame is 512 bytes, got 511"},
-      {s, 1, bytes, "write_frame: frames must stream in order (expected 0, got 1)"},
-      {s, 0, bytes, ""},
-      {s, 0, bytes, "write_frame: frames must stream in order (expected 1, got 0)"},
-      {s + 1, 1, bytes, "write_frame: this render's encoder is no longer running"},
+      {s, exports::kFramesAhead, bytes,
+       "write_frame: frames must stream in order (expected 0, got " + std::to_string(exports::kFramesAhead) + ")"},
+      // The frame after the next may come first: it waits for the one before it.
       {s, 1, bytes, ""},
+      {s, 1, bytes, "write_frame 1: the frame was sent twice"},
+      {s, 0, bytes, ""},
+      {s, 0, bytes, "write_frame: frames must stream in order (expected 2, got 0)"},
+      {s + 1, 2, bytes, "write_frame: this render's encoder is no longer running"},
       {s, 2, bytes + 1, "write_frame 2: a frame is 512 bytes, got 513"},
       {s, 2, bytes, ""},
   };
@@ -508,12 +511,17 @@ TEST(ExportSession, FramesSentAsSlicesAreWholeAgainInOrder) {
     std::vector<std::uint8_t> bytes(16 * 9 * 4);
     for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(b * 7 + i);
     frames.push_back(bytes);
-    // Every slice from its own thread, last slice first.
+  }
+  // Every slice from its own thread, last slice first; frames 0 and 1 travel at once, then frame 2.
+  for (const auto& batch : {std::vector<std::uint32_t>{1, 0}, std::vector<std::uint32_t>{2}}) {
     std::vector<std::future<Status>> sent;
-    for (std::uint32_t k = n; k-- > 0;) {
-      auto r = exports::slice_range(bytes.size(), k, n);
-      std::span<const std::uint8_t> part(frames.back().data() + r.offset, r.size);
-      sent.push_back(std::async(std::launch::async, [&, k, part] { return f.state->write_slice(s, i, k, n, part); }));
+    for (std::uint32_t i : batch) {
+      for (std::uint32_t k = n; k-- > 0;) {
+        auto r = exports::slice_range(frames[i].size(), k, n);
+        std::span<const std::uint8_t> part(frames[i].data() + r.offset, r.size);
+        sent.push_back(
+            std::async(std::launch::async, [&, i, k, part] { return f.state->write_slice(s, i, k, n, part); }));
+      }
     }
     for (auto& r : sent) ASSERT_TRUE(r.get());
   }
@@ -524,6 +532,8 @@ TEST(ExportSession, FramesSentAsSlicesAreWholeAgainInOrder) {
     std::string error;
   } refused[] = {
       {2, 0, n, 83, "write_frame: frames must stream in order (expected 3, got 2)"},
+      {3 + exports::kFramesAhead, 0, n, 83,
+       "write_frame: frames must stream in order (expected 3, got " + std::to_string(3 + exports::kFramesAhead) + ")"},
       {3, 6, n, 83, "write_frame 3: slice 6 of 7 is 78 bytes, got 83"},
       {3, 7, n, 83, "write_frame 3: there is no slice 7 of 7"},
       {3, 0, 65, 83, "write_frame 3: there is no slice 0 of 65"},

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { decodePng } from "../png.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 
-const roll = { kind: "simple", width: 1920, height: 1080, fps: 24, seconds: 10 };
+const roll = { kind: "simple", width: 1920, height: 1080, fps: 24, seconds: 10, picture: true };
 const total = 240;
 const formats = ["h264", "prores4444", "dpx"];
 

@@ -384,24 +384,48 @@ Status ExportState::write(std::uint64_t session, std::uint32_t index, std::span<
   return write(session, index, std::make_shared<const std::vector<std::uint8_t>>(frame.begin(), frame.end()));
 }
 
+namespace {
+
+// Why frame `index` is not taken now: it was handed on already, or lies beyond
+// the frames a session takes ahead of the next one.
+std::optional<std::string> out_of_order(const ActiveExport& s, std::uint32_t index) {
+  if (index >= s.next_index && index - s.next_index < kFramesAhead) {
+    if (!s.parked.contains(index)) return std::nullopt;
+    return fmt::format("write_frame {}: the frame was sent twice", index);
+  }
+  return fmt::format("write_frame: frames must stream in order (expected {}, got {})", s.next_index, index);
+}
+
+}  // namespace
+
 Status ExportState::write(std::uint64_t session, std::uint32_t index, FrameBytes frame) {
   std::lock_guard lock(slot_lock);
   if (!active || active->session != session) return fail(kNotRunningWrite);
   ActiveExport& s = *active;
-  if (index != s.next_index) {
-    return fail(fmt::format("write_frame: frames must stream in order (expected {}, got {})", s.next_index, index));
-  }
+  if (auto why = out_of_order(s, index)) return fail(*why);
   std::size_t size = frame ? frame->size() : 0;
   if (size != s.frame_bytes) {
     return fail(fmt::format("write_frame {}: a frame is {} bytes, got {}", index, s.frame_bytes, size));
   }
-  // Waits while the queue is full: the stream's back-pressure.
-  if (auto ok = s.feeder->push(index, std::move(frame)); !ok) return ok;
-  ++s.next_index;
   s.last_activity = now();
-  std::lock_guard live(live_lock_);
-  if (live_.session == session) live_.last = s.last_activity;
-  return {};
+  {
+    std::lock_guard live(live_lock_);
+    if (live_.session == session) live_.last = s.last_activity;
+  }
+  if (index != s.next_index) {
+    s.parked.emplace(index, std::move(frame));
+    return {};
+  }
+  // This frame, then those parked behind it; each push waits while the queue is full (the stream's back-pressure).
+  for (;;) {
+    if (auto ok = s.feeder->push(index, std::move(frame)); !ok) return ok;
+    ++s.next_index;
+    auto behind = s.parked.find(s.next_index);
+    if (behind == s.parked.end()) return {};
+    index = behind->first;
+    frame = std::move(behind->second);
+    s.parked.erase(behind);
+  }
 }
 
 SliceRange slice_range(std::uint64_t frame_bytes, std::uint32_t slice, std::uint32_t slices) {
@@ -425,27 +449,31 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
     return fmt::format("write_frame {}: slice {} of {} is {} bytes, got {}", index, slice, slices, want, got);
   };
   std::shared_ptr<FrameAssembly> frame;
+  // Under the slot lock: whether `frame` is still the one the session assembles at its index.
+  auto assembling = [&](const std::shared_ptr<FrameAssembly>& f) {
+    if (!active || active->session != session) return false;
+    auto at = active->assemblies.find(index);
+    return at != active->assemblies.end() && at->second == f;
+  };
   SliceRange range;
   const std::uint64_t bit = std::uint64_t{1} << (slice % kMaxSlices);
   {
     std::lock_guard lock(slot_lock);
     if (!active || active->session != session) return fail(kNotRunningWrite);
     ActiveExport& s = *active;
-    if (index != s.next_index) {
-      return fail(fmt::format("write_frame: frames must stream in order (expected {}, got {})", s.next_index, index));
-    }
+    if (auto why = out_of_order(s, index)) return fail(*why);
     if (slices == 0 || slices > kMaxSlices || slice >= slices) {
       return fail(fmt::format("write_frame {}: there is no slice {} of {}", index, slice, slices));
     }
     range = slice_range(s.frame_bytes, slice, slices);
     if (length && *length != range.size) return fail(size_text(range.size, *length));
-    if (!s.assembly || s.assembly->index != index || s.assembly->slices != slices) {
-      s.assembly = std::make_shared<FrameAssembly>();
-      s.assembly->index = index;
-      s.assembly->slices = slices;
-      s.assembly->bytes = s.buffers->take(s.frame_bytes);
+    auto& assembly = s.assemblies[index];
+    if (!assembly || assembly->slices != slices) {
+      assembly = std::make_shared<FrameAssembly>();
+      assembly->slices = slices;
+      assembly->bytes = s.buffers->take(s.frame_bytes);
     }
-    frame = s.assembly;
+    frame = assembly;
     if (frame->claimed & bit)
       return fail(fmt::format("write_frame {}: slice {} of {} was sent twice", index, slice, slices));
     frame->claimed |= bit;
@@ -456,7 +484,7 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
   if (!got || *got != range.size) {
     // Not in place: the slice may be sent again.
     std::lock_guard lock(slot_lock);
-    if (active && active->assembly == frame) frame->claimed &= ~bit;
+    if (assembling(frame)) frame->claimed &= ~bit;
     if (!got)
       return fail(
           fmt::format("write_frame {}: slice {} of {} could not be read: {}", index, slice, slices, got.error()));
@@ -468,7 +496,7 @@ Status ExportState::write_slice(std::uint64_t session, std::uint32_t index, std:
   }
   {
     std::lock_guard lock(slot_lock);
-    if (active && active->assembly == frame) active->assembly.reset();
+    if (assembling(frame)) active->assemblies.erase(index);
   }
   return write(session, index, FrameBytes(std::move(frame->bytes)));
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,7 +80,6 @@ inline constexpr std::uint32_t kMaxSide = 16384;
 // A frame sent as several slices at once: each is copied to its place in the
 // frame, and the frame goes to the session when the last copy is done.
 struct FrameAssembly {
-  std::uint32_t index = 0;
   std::uint32_t slices = 0;
   std::uint64_t claimed = 0;  // a bit per slice received; under the slot lock
   std::shared_ptr<std::vector<std::uint8_t>> bytes;
@@ -89,6 +89,11 @@ struct FrameAssembly {
 
 // The most slices one frame may be sent in.
 inline constexpr std::uint32_t kMaxSlices = 64;
+
+// Frames a session takes from the next one it hands on: the next frame may
+// travel while the one before it still does, and still reaches the writers
+// after it.
+inline constexpr std::uint32_t kFramesAhead = 3;
 
 // Where slice `slice` of `slices` lies in a frame of `frame_bytes`: equal
 // slices of the frame's bytes divided rounding up, the last one shorter.
@@ -105,11 +110,12 @@ struct ActiveExport {
   std::vector<std::filesystem::path> deliveries;
   std::optional<Encoder> encoder;
   std::uint64_t session = 0;
-  std::uint32_t next_index = 0;
+  std::uint32_t next_index = 0;  // the next frame handed on to the writers
   std::uint64_t frame_bytes = 0;
   std::chrono::steady_clock::time_point last_activity;
   std::optional<power::Awake> awake;
-  std::shared_ptr<FrameAssembly> assembly;                 // the frame whose slices are arriving
+  std::map<std::uint32_t, std::shared_ptr<FrameAssembly>> assemblies;  // frames whose slices are arriving
+  std::map<std::uint32_t, FrameBytes> parked;              // whole frames that came before the one ahead of them
   std::shared_ptr<FramePool> buffers = FramePool::make();  // what assemblies are copied into
   // Last, so that it stops before the writers it feeds go.
   std::unique_ptr<FrameFeeder> feeder;

@@ -23,6 +23,8 @@ interface RollSpec {
   height: number;
   fps: number;
   seconds: number;
+  /** A soft-edged picture pinned to the last card, so that pictures are compared too. */
+  picture?: boolean;
 }
 
 let current: { roll: Roll; timeline: Timeline; pictures: PictureMap } | null = null;
@@ -47,9 +49,29 @@ function templateRoll(spec: RollSpec): Roll {
   return roll;
 }
 
+/** A picture whose alpha runs from clear to solid across it, as a data URL. */
+async function softPicture(): Promise<string> {
+  const canvas = new OffscreenCanvas(96, 48);
+  const ctx = canvas.getContext("2d")!;
+  const fade = ctx.createLinearGradient(0, 0, 96, 0);
+  fade.addColorStop(0, "rgba(255, 160, 40, 0)");
+  fade.addColorStop(1, "rgba(40, 200, 255, 1)");
+  ctx.fillStyle = fade;
+  ctx.fillRect(0, 0, 96, 48);
+  const bytes = new Uint8Array(await (await canvas.convertToBlob({ type: "image/png" })).arrayBuffer());
+  return `data:image/png;base64,${btoa(String.fromCharCode(...bytes))}`;
+}
+
+async function pinPicture(roll: Roll): Promise<void> {
+  const card = roll.blocks.filter((b) => b.type === "card").at(-1);
+  if (!card) return;
+  card.pictures = [{ id: "soft", src: await softPicture(), imgWidth: 96, imgHeight: 48, height: 160, x: 0.5, y: 0 }];
+}
+
 async function prepare(spec: RollSpec) {
   useCanvasMeasuring();
   const roll = templateRoll(spec);
+  if (spec.picture) await pinPicture(roll);
   const timeline = buildTimeline(roll);
   current = { roll, timeline, pictures: await loadRollImages(roll) };
   return { roll, timeline };
@@ -108,6 +130,10 @@ function windowed(base: RenderDeps, window: RenderSpec["window"]): RenderDeps {
     ...base,
     timeline: (roll) => ({ ...base.timeline(roll), totalDuration: window.frames / roll.config.fps }),
     draw: (ctx, t, f, p) => base.draw(ctx, t, f + window.from, p),
+    frames: async (t, p, small) => {
+      const source = await base.frames?.(t, p, small);
+      return source ? { ...source, frame: (i, want) => source.frame(i, want, i + window.from) } : null;
+    },
   };
 }
 
@@ -268,10 +294,27 @@ function pageStages(width: number, height: number, frames: number) {
 
 /** The whole road with each stage timed: milliseconds summed over the frames. */
 async function timedRender(spec: RenderSpec) {
-  const spent = { draw: 0, pixels: 0, write: 0, writes: 0 };
+  const spent = { draw: 0, pixels: 0, write: 0, writes: 0, waited: 0, worker: false };
   const base = pageRenderDeps;
   const deps: RenderDeps = {
     ...base,
+    // Drawn on workers: the page's share is the wait for each frame to come.
+    async frames(t, p, small) {
+      const source = await base.frames?.(t, p, small);
+      if (!source) return null;
+      spent.worker = true;
+      return {
+        ...source,
+        async frame(i, want, drawn) {
+          const t0 = performance.now();
+          try {
+            return await source.frame(i, want, drawn);
+          } finally {
+            spent.waited += performance.now() - t0;
+          }
+        },
+      };
+    },
     draw(ctx, t, f, p) {
       const t0 = performance.now();
       base.draw(ctx, t, f, p);

@@ -186,6 +186,19 @@ const pageEnvironment: FontEnvironment = {
   },
 };
 
+/** Makes the faces in a worker's own font set (a face that fails to load is left out). */
+export async function addFaceSources(faces: readonly FaceSource[]): Promise<void> {
+  const fonts = documentFonts();
+  if (faces.length === 0 || !fonts || typeof FontFace === "undefined") return;
+  await Promise.allSettled(
+    faces.map(async (f) => {
+      const face = new FontFace(f.family, f.source as string | Uint8Array<ArrayBuffer>, f.descriptors);
+      await face.load();
+      fonts.add(face);
+    }),
+  );
+}
+
 const unquote = (v: string) => v.trim().replace(/^["']|["']$/g, "");
 
 /**
@@ -194,33 +207,45 @@ const unquote = (v: string) => v.trim().replace(/^["']|["']$/g, "");
  * from the host's bytes, so that a worker can measure exactly as the page does.
  */
 export function pageFaceSources(): FaceSource[] {
-  const out: FaceSource[] = [];
   if (typeof document === "undefined") return [...addedFaces];
-  for (const sheet of Array.from(document.styleSheets)) {
-    let rules: CSSRuleList;
-    try {
-      rules = sheet.cssRules;
-    } catch {
-      continue;
-    }
-    const base = sheet.href ?? document.baseURI;
-    for (const rule of Array.from(rules)) {
-      if (!(rule instanceof CSSFontFaceRule)) continue;
-      const st = rule.style;
-      const src = st
-        .getPropertyValue("src")
-        .replace(/url\((["']?)([^"')]+)\1\)/g, (_, _q, u: string) => `url("${new URL(u, base).href}")`);
-      const descriptors: FontFaceDescriptors = {};
-      const weight = st.getPropertyValue("font-weight");
-      const style = st.getPropertyValue("font-style");
-      const range = st.getPropertyValue("unicode-range");
-      if (weight) descriptors.weight = weight;
-      if (style) descriptors.style = style;
-      if (range) descriptors.unicodeRange = range;
-      out.push({ family: unquote(st.getPropertyValue("font-family")), source: src, descriptors });
-    }
-  }
+  const out: FaceSource[] = [];
+  for (const sheet of Array.from(document.styleSheets)) out.push(...sheetFaceSources(sheet));
   return [...out, ...addedFaces];
+}
+
+// A sheet's faces, read again only when its rules change: workers are sent the
+// page's faces with every roll, and walking every rule of the page's style
+// sheets took a keystroke milliseconds.
+const sheetFaces = new WeakMap<CSSStyleSheet, { rules: number; faces: FaceSource[] }>();
+
+function sheetFaceSources(sheet: CSSStyleSheet): FaceSource[] {
+  let rules: CSSRuleList;
+  try {
+    rules = sheet.cssRules;
+  } catch {
+    return [];
+  }
+  const seen = sheetFaces.get(sheet);
+  if (seen && seen.rules === rules.length) return seen.faces;
+  const base = sheet.href ?? document.baseURI;
+  const faces: FaceSource[] = [];
+  for (const rule of Array.from(rules)) {
+    if (!(rule instanceof CSSFontFaceRule)) continue;
+    const st = rule.style;
+    const src = st
+      .getPropertyValue("src")
+      .replace(/url\((["']?)([^"')]+)\1\)/g, (_, _q, u: string) => `url("${new URL(u, base).href}")`);
+    const descriptors: FontFaceDescriptors = {};
+    const weight = st.getPropertyValue("font-weight");
+    const style = st.getPropertyValue("font-style");
+    const range = st.getPropertyValue("unicode-range");
+    if (weight) descriptors.weight = weight;
+    if (style) descriptors.style = style;
+    if (range) descriptors.unicodeRange = range;
+    faces.push({ family: unquote(st.getPropertyValue("font-family")), source: src, descriptors });
+  }
+  sheetFaces.set(sheet, { rules: rules.length, faces });
+  return faces;
 }
 
 const pageLoader = createFontLoader(pageEnvironment);

@@ -10,6 +10,7 @@ import {
   type RenderDeps,
   type RenderProgress,
 } from "./renderRoll";
+import type { DrawnFrame } from "./frameWire";
 
 describe("fpsToRational", () => {
   it.each([
@@ -168,7 +169,7 @@ const previewFrame = (p: RenderProgress) => (p.preview as unknown as { frame: nu
 // ------------------------------------------------------------------ driver
 
 describe("renderRoll", () => {
-  it("streams every frame in order with one write in flight while the next frame is drawn", async () => {
+  it("streams every frame in order with three writes in flight while the next frame is drawn", async () => {
     const gates = Array.from({ length: 6 }, () => deferred());
     const f = fake(6, { write: (i) => gates[i].promise });
     const run = createRenderRoll(f.deps)(
@@ -180,10 +181,11 @@ describe("renderRoll", () => {
       undefined,
       "01:00:00:00",
     );
-    // Frame 1 is drawn while frame 0's write is still out.
-    await vi.waitFor(() => expect(f.log).toContain("draw 1"));
+    // Frames 1 and 2 go while frame 0's write is still out, and frame 3 is drawn; it waits for frame 0.
+    await vi.waitFor(() => expect(f.log).toContain("draw 3"));
+    expect(f.log).toContain("write 2");
     expect(f.log).not.toContain("wrote 0");
-    expect(f.log).not.toContain("write 1");
+    expect(f.log).not.toContain("write 3");
     for (const g of gates) {
       g.resolve(null);
       await new Promise((r) => setTimeout(r, 0));
@@ -193,7 +195,7 @@ describe("renderRoll", () => {
       { format: "prores4444", path: "/out/a.mov" },
       { format: "dpx", path: "/out/a_dpx" },
     ]);
-    expect(f.writesInFlight.max).toBe(1);
+    expect(f.writesInFlight.max).toBe(3);
     const writes = f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1]);
     expect(writes).toEqual([0, 1, 2, 3, 4, 5]);
     expect(f.calls.find((c) => c.name === "begin_export")!.args).toEqual([
@@ -349,7 +351,7 @@ describe("renderRoll", () => {
     );
   });
 
-  it("a write that fails at frame 50 is thrown before frame 51 goes, then the session is aborted", async () => {
+  it("a write that fails at frame 50 is thrown before frame 53 goes, then the session is aborted", async () => {
     const f = fake(80, {
       write: async (i) => (i === 50 ? Promise.reject("ffmpeg stopped during frame 50:\nbroken pipe") : null),
     });
@@ -357,11 +359,64 @@ describe("renderRoll", () => {
       "ffmpeg stopped during frame 50:\nbroken pipe",
     );
     const writes = f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1]);
-    expect(writes[writes.length - 1]).toBe(50);
-    expect(f.log).toContain("draw 51");
+    expect(writes[writes.length - 1]).toBe(52);
+    expect(f.log).toContain("draw 53");
     expect(names(f).slice(-1)).toEqual(["abort_export"]);
     expect(f.calls[f.calls.length - 1].args).toEqual([7]);
     expect(f.closed.previews).toBe(1);
+  });
+
+  it("frames drawn off the page are asked for ahead and sent in order; their pictures are shown", async () => {
+    const f = fake(8);
+    const asked: number[] = [];
+    const sent = () => f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1]);
+    const frames = Array.from({ length: 8 }, () => deferred<DrawnFrame>());
+    let closedSource = 0;
+    const shown: unknown[] = [];
+    f.deps.previewSurface = () => ({ show: (p) => shown.push(p), png: async () => new Blob() });
+    f.deps.frames = async () => ({
+      ahead: 3,
+      frame: (index, wantPicture) => {
+        asked.push(index);
+        wantPicture();
+        return frames[index].promise;
+      },
+      close: () => closedSource++,
+    });
+    const progress: RenderProgress[] = [];
+    const run = createRenderRoll(f.deps)(roll(), "/out", "a", ["dpx"], (p) => progress.push(p));
+    await vi.waitFor(() => expect(asked).toEqual([0, 1, 2, 3]));
+    // Frame 1 came first: nothing goes before frame 0.
+    frames[1].resolve({ bytes: new Uint8ClampedArray(4) });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(sent()).toEqual([]);
+    const picture = { width: 1, height: 1, data: new Uint8ClampedArray(4) } as unknown as ImageData;
+    frames[0].resolve({ bytes: new Uint8ClampedArray(4), picture });
+    await vi.waitFor(() => expect(sent()).toEqual([0, 1]));
+    expect(asked).toEqual([0, 1, 2, 3, 4, 5]);
+    for (const d of frames.slice(2)) d.resolve({ bytes: new Uint8ClampedArray(4) });
+    await run;
+    expect(sent()).toEqual([0, 1, 2, 3, 4, 5, 6, 7]);
+    expect(closedSource).toBe(1);
+    expect(shown).toEqual([picture]);
+    expect(progress.filter((p) => p.phase === "render" && p.preview).length).toBeGreaterThan(0);
+  });
+
+  it("a frame that fails to draw off the page ends the render with its text and aborts the session", async () => {
+    const f = fake(6);
+    f.deps.frames = async () => ({
+      ahead: 2,
+      frame: async (index) =>
+        index === 3
+          ? Promise.reject(new Error("render: a drawing worker stopped"))
+          : { bytes: new Uint8ClampedArray(4) },
+      close: () => {},
+    });
+    await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["dpx"])).rejects.toThrow(
+      "render: a drawing worker stopped",
+    );
+    expect(f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1])).toEqual([0, 1, 2]);
+    expect(names(f).slice(-1)).toEqual(["abort_export"]);
   });
 
   it("a cancel during the frames ends at the next frame, waits for the write out and aborts", async () => {

@@ -1,20 +1,24 @@
 // The interface's half of an export: make sure the encoder is there, lay the
 // roll out once, draw every frame off screen exactly as the preview does and
-// stream its pixels to the native session, one write in flight while the next
-// frame is drawn, with progress and a small preview picture.
+// stream its pixels to the native session, three writes in flight while the
+// next frames are drawn (on workers where there are any), with progress and a
+// small preview picture.
 import type { Roll } from "../model";
 import { buildTimeline, roundHalfUp, timelineFrameCount, type Timeline } from "../layout/timeline";
 import { nativeBridge, type Begun, type ScaledCopy } from "../shell/nativeBridge";
 import { renderCounter, runBusy } from "../shell/busy";
 import type { DrawContext } from "./context";
 import { drawFrame, type PictureMap } from "./draw";
-import { ensureFonts, rollFontFamilies } from "./fonts";
+import { ensureFonts, pageFaceSources, rollFontFamilies } from "./fonts";
+import type { DrawnFrame, FrameSource } from "./frameWire";
 import { loadRollImages } from "./pictures";
 
 export const encoderDownloadText = "Downloading the encoder · first export only";
 export const previewEvery = 200;
 export const previewMaxWidth = 1280;
 export const cancelPollEvery = 200;
+/** Frames sent at once: the next travel while the one before still does; the session takes as many and keeps their order. */
+export const writesInFlight = 3;
 
 export type RenderPhase = "encoder" | "render" | "finalize";
 
@@ -90,8 +94,8 @@ export interface FrameSurface {
 
 /** The small canvas progress pictures are made on. */
 export interface PreviewSurface {
-  /** Clears it and draws the frame surface scaled into it. */
-  show(frame: CanvasImageSource): void;
+  /** Clears it and draws the frame surface scaled into it, or puts pixels already at its size. */
+  show(frame: CanvasImageSource | ImageData): void;
   png(): Promise<Blob>;
   /** Lets go of what the surface holds once the render ends. */
   close?(): void;
@@ -107,6 +111,26 @@ export interface RenderDeps {
   draw(ctx: DrawContext, timeline: Timeline, frame: number, pictures: PictureMap): void;
   frameSurface(width: number, height: number): FrameSurface;
   previewSurface(width: number, height: number): PreviewSurface;
+  /** Frames drawn off the page's thread, or null where they cannot be (the page then draws them). */
+  frames?(
+    timeline: Timeline,
+    pictures: PictureMap,
+    small: { width: number; height: number },
+  ): Promise<FrameSource | null>;
+}
+
+/** Frames drawn on the page, each as it is asked for. */
+function pageFrames(deps: RenderDeps, timeline: Timeline, pictures: PictureMap, roll: Roll): FrameSource {
+  const surface = deps.frameSurface(roll.config.width, roll.config.height);
+  return {
+    ahead: 0,
+    async frame(index, wantPicture, drawn = index): Promise<DrawnFrame> {
+      deps.draw(surface.context, timeline, drawn, pictures);
+      const picture = wantPicture() ? surface.image : undefined;
+      return { bytes: surface.pixels(), picture };
+    },
+    close() {},
+  };
 }
 
 export type IsCancelled = () => boolean;
@@ -153,15 +177,17 @@ async function renderWith(
 
   const { width, height } = roll.config;
   await deps.loadFonts(roll);
-  const frame = deps.frameSurface(width, height);
   const timeline = deps.timeline(roll);
   const total = timelineFrameCount(timeline);
   const pictures = await deps.loadPictures(roll);
   const small = previewSize(width, height);
   const preview = deps.previewSurface(small.width, small.height);
   const { fpsNum, fpsDen } = fpsToRational(roll.config.fps);
+  let source: FrameSource | null = null;
 
   try {
+    const frames = (source =
+      (await deps.frames?.(timeline, pictures, small)) ?? pageFrames(deps, timeline, pictures, roll));
     const begun = await deps.bridge.beginExport(
       outDir,
       basename,
@@ -176,11 +202,14 @@ async function renderWith(
     );
     const session = begun.session;
 
-    let inFlight: Promise<WriteOutcome> | null = null;
-    const settleWrite = async () => {
-      const w = inFlight;
-      inFlight = null;
-      return w ? await w : ({ failed: false } as WriteOutcome);
+    // Writes under way, oldest first; each settles, failed or not, before the render ends.
+    const writing: Promise<WriteOutcome>[] = [];
+    const settleWrites = async (keep: number): Promise<WriteOutcome> => {
+      while (writing.length > keep) {
+        const w = await writing.shift()!;
+        if (w.failed) return w;
+      }
+      return { failed: false };
     };
     let pending: Blob | undefined;
     let lastConversion: Promise<void> | null = null;
@@ -194,16 +223,26 @@ async function renderWith(
       pending = undefined;
       return p;
     };
+    // Frames asked for and not yet sent: the drawing runs ahead of the sending where it can.
+    const asked: Promise<DrawnFrame>[] = [];
+    let lastPreview = -Infinity;
+    const wantPicture = (index: number) => () => {
+      const last = index === total - 1;
+      if (!onProgress || (!last && (converting || deps.now() - lastPreview <= previewEvery))) return false;
+      lastPreview = deps.now();
+      return true;
+    };
     try {
-      let lastPreview = -Infinity;
-      for (let i = 0; i < total; i++) {
-        deps.draw(frame.context, timeline, i, pictures);
+      for (let i = 0, next = 0; i < total; i++) {
+        for (; next < total && next <= i + frames.ahead; next++) {
+          const drawn = frames.frame(next, wantPicture(next));
+          drawn.catch(() => {});
+          asked.push(drawn);
+        }
+        const { bytes, picture } = await asked.shift()!;
         if (isCancelled()) throw new RenderCancelled();
-        const bytes = frame.pixels();
-        const last = i === total - 1;
-        if (onProgress && (last || (!converting && deps.now() - lastPreview > previewEvery))) {
-          lastPreview = deps.now();
-          preview.show(frame.image);
+        if (picture) {
+          preview.show(picture);
           const id = ++taken;
           converting = true;
           lastConversion = preview
@@ -218,15 +257,17 @@ async function renderWith(
               if (id === taken) converting = false;
             });
         }
-        const previous = await settleWrite();
+        const previous = await settleWrites(writesInFlight - 1);
         if (previous.failed) throw previous.error;
-        inFlight = deps.bridge.writeFrame(session, i, bytes).then(
-          () => ({ failed: false }) as WriteOutcome,
-          (error: unknown) => ({ failed: true, error }) as WriteOutcome,
+        writing.push(
+          deps.bridge.writeFrame(session, i, bytes).then(
+            () => ({ failed: false }) as WriteOutcome,
+            (error: unknown) => ({ failed: true, error }) as WriteOutcome,
+          ),
         );
         report({ frame: i, total, phase: "render", preview: takePending() });
       }
-      const lastWrite = await settleWrite();
+      const lastWrite = await settleWrites(0);
       if (lastWrite.failed) throw lastWrite.error;
       // The last frame's picture is always asked for; the closing record carries it.
       if (lastConversion) await lastConversion;
@@ -238,11 +279,13 @@ async function renderWith(
         ...scaled.map((_, k) => ({ format: "h264", path: paths[formats.length + k] })),
       ];
     } catch (e) {
-      await settleWrite();
+      // Nothing is left in flight when the session is aborted.
+      await Promise.all(writing.splice(0));
       await deps.bridge.abortExport(session).catch(() => {});
       throw e;
     }
   } finally {
+    source?.close();
     preview.close?.();
   }
 }
@@ -272,13 +315,14 @@ function pageFrameSurface(width: number, height: number): FrameSurface {
 
 // PNG encoding of a preview takes tens of milliseconds; a small worker does it
 // so that the frames keep coming. Where no worker can be made, the page does it.
+// It is handed the picture's pixels, never a bitmap: one drawn on the page's
+// thread and used on another can take this web view's page down.
 const previewWorkerSource = `
 onmessage = async (e) => {
-  const { id, bitmap } = e.data;
+  const { id, width, height, bytes } = e.data;
   try {
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    canvas.getContext("2d").drawImage(bitmap, 0, 0);
-    bitmap.close();
+    const canvas = new OffscreenCanvas(width, height);
+    canvas.getContext("2d", { willReadFrequently: true }).putImageData(new ImageData(bytes, width, height), 0, 0);
     postMessage({ id, png: await canvas.convertToBlob({ type: "image/png" }) });
   } catch (err) {
     postMessage({ id, error: String(err) });
@@ -311,9 +355,10 @@ function canvasPng(canvas: Canvas2D): Promise<Blob> {
 
 function pagePreviewSurface(width: number, height: number): PreviewSurface {
   const canvas = offscreen(width, height);
-  const ctx = context2d(canvas);
+  // Its pixels are read for every picture taken, so they stay on the processor.
+  const ctx = context2d(canvas, { willReadFrequently: true });
   ctx.imageSmoothingQuality = "medium";
-  const worker = "transferToImageBitmap" in canvas ? previewWorker() : null;
+  const worker = typeof OffscreenCanvas !== "undefined" && canvas instanceof OffscreenCanvas ? previewWorker() : null;
   const waiting = new Map<number, { resolve: (b: Blob) => void; reject: (e: unknown) => void }>();
   let next = 0;
   if (worker) {
@@ -326,16 +371,20 @@ function pagePreviewSurface(width: number, height: number): PreviewSurface {
   }
   return {
     show(frame) {
+      if (typeof ImageData !== "undefined" && frame instanceof ImageData) {
+        ctx.putImageData(frame, 0, 0);
+        return;
+      }
       ctx.clearRect(0, 0, width, height);
-      ctx.drawImage(frame, 0, 0, width, height);
+      ctx.drawImage(frame as CanvasImageSource, 0, 0, width, height);
     },
     png() {
       if (!worker) return canvasPng(canvas);
-      const bitmap = (canvas as OffscreenCanvas).transferToImageBitmap();
+      const bytes = ctx.getImageData(0, 0, width, height).data;
       const id = next++;
       return new Promise<Blob>((resolve, reject) => {
         waiting.set(id, { resolve, reject });
-        worker.postMessage({ id, bitmap }, [bitmap]);
+        worker.postMessage({ id, width, height, bytes }, [bytes.buffer]);
       });
     },
     close() {
@@ -344,6 +393,22 @@ function pagePreviewSurface(width: number, height: number): PreviewSurface {
       waiting.clear();
     },
   };
+}
+
+// Drawing and reading back a frame take the page's thread longer than sending
+// it: workers draw, so that the page only sends. Where no worker can be made
+// (the tests' Node and jsdom) the page draws too.
+async function workerFramesHere(
+  timeline: Timeline,
+  pictures: PictureMap,
+  small: { width: number; height: number },
+): Promise<FrameSource | null> {
+  if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return null;
+  const [{ makeFrameWorker }, { workerFrames }] = await Promise.all([
+    import("./frameWorkerFactory"),
+    import("./frameClient"),
+  ]);
+  return workerFrames(makeFrameWorker, timeline, pictures, small, pageFaceSources());
 }
 
 /** Loads the roll's families and waits for the page's fonts to settle. */
@@ -365,6 +430,7 @@ export const pageRenderDeps: RenderDeps = {
   draw: (ctx, timeline, frame, pictures) => drawFrame(ctx, timeline, frame, pictures),
   frameSurface: pageFrameSurface,
   previewSurface: pagePreviewSurface,
+  frames: workerFramesHere,
 };
 
 /**

@@ -4,14 +4,13 @@
 // layout worker is the same module, asked for timelines.
 import { forgetMeasuredWidths, setMeasureContext, type MeasureContext } from "../layout/measure";
 import { buildTimeline } from "../layout/timeline";
-import type { FaceSource } from "../render/fonts";
+import { addFaceSources, type FaceSource } from "../render/fonts";
 import { requestKind, type FindingsReply, type FindingsRequest } from "./findingsProtocol";
 import { findingCounts, findingsDigest, rollCountsOf, rollFindingsOf, rollLayout } from "./rollFindings";
 import { rollReceiver } from "./rollWire";
 import { timelineSender } from "./timelineWire";
 
 interface WorkerScope {
-  fonts?: FontFaceSet;
   postMessage(reply: FindingsReply): void;
   onmessage: ((e: MessageEvent<FindingsRequest>) => void) | null;
 }
@@ -23,14 +22,8 @@ if (typeof OffscreenCanvas !== "undefined") {
 }
 
 async function addFaces(faces: readonly FaceSource[]): Promise<void> {
-  if (faces.length === 0 || !scope.fonts || typeof FontFace === "undefined") return;
-  await Promise.allSettled(
-    faces.map(async (f) => {
-      const face = new FontFace(f.family, f.source as string | Uint8Array<ArrayBuffer>, f.descriptors);
-      await face.load();
-      scope.fonts!.add(face);
-    }),
-  );
+  if (faces.length === 0) return;
+  await addFaceSources(faces);
   forgetMeasuredWidths();
 }
 
