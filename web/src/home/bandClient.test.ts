@@ -25,7 +25,30 @@ class FakeWorker {
 }
 
 const box = { x: 1, y: 2, width: 30, height: 20 };
-const bitmap = () => ({ close: vi.fn() }) as unknown as ImageBitmap;
+const pixels = () => ({ width: 30, height: 20, bytes: new Uint8ClampedArray(30 * 20 * 4) });
+
+// The page puts a frame's pixels on a canvas of its own; Node has neither.
+class FakeCanvas {
+  put: unknown[] = [];
+  constructor(
+    public width: number,
+    public height: number,
+  ) {}
+  getContext() {
+    return { putImageData: (d: unknown) => this.put.push(d) };
+  }
+}
+vi.stubGlobal("OffscreenCanvas", FakeCanvas);
+vi.stubGlobal(
+  "ImageData",
+  class {
+    constructor(
+      public data: Uint8ClampedArray,
+      public width: number,
+      public height: number,
+    ) {}
+  },
+);
 const face = (family: string): FaceSource => ({
   family,
   source: `url("app://localhost/${family}.woff2")`,
@@ -55,12 +78,14 @@ describe("the band's worker", () => {
     expect(ask).toMatchObject({ id: "p1", width: 300, height: 200 });
     w.reply({ seq: ask.seq, timing: { duration: 90, fps: 24 } });
     expect(onTiming).toHaveBeenCalledWith({ duration: 90, fps: 24 });
-    const frame = bitmap();
+    const frame = pixels();
     w.reply({ seq: ask.seq, frame, box });
     const first = await d.first;
     expect(first.box).toEqual(box);
+    const shown = first.image as unknown as FakeCanvas;
+    expect(shown.put).toEqual([{ data: frame.bytes, width: 30, height: 20 }]);
     first.done();
-    expect(frame.close).toHaveBeenCalled();
+    expect(shown.width).toBe(0);
 
     const again = d.refit({ width: 600, height: 400 });
     const fit = w.sent.at(-1) as Extract<BandRequest, { kind: "fit" }>;
@@ -85,7 +110,7 @@ describe("the band's worker", () => {
     expect(last().draws()[0].faces).toHaveLength(1);
   });
 
-  it("lets the worker go once no drawing or hold needs it; a frame that comes late is closed", async () => {
+  it("lets the worker go once no drawing or hold needs it; a frame that comes late is dropped", async () => {
     const { frames, workers, last } = setup();
     const release = frames.hold();
     const w = last();
@@ -95,9 +120,7 @@ describe("the band's worker", () => {
     d.close();
     await expect(d.first).rejects.toBeInstanceOf(PreviewCancelled);
     expect(w.terminated).toBe(false);
-    const late = bitmap();
-    w.reply({ seq: w.draws()[0].seq, frame: late, box });
-    expect(late.close).toHaveBeenCalled();
+    expect(() => w.reply({ seq: w.draws()[0].seq, frame: pixels(), box })).not.toThrow();
     release();
     release();
     expect(w.terminated).toBe(true);

@@ -2,6 +2,7 @@
 // drawing per production the band shows, and its frame fitted again when the
 // band resizes. Where no worker can be made the page draws the frame itself.
 import { pageFaceSources, type FaceSource } from "../render/fonts";
+import { canvasOf, type Pixels } from "../render/pixels";
 import type { Bitmap } from "../render/resample";
 import {
   drawPreviewFrame,
@@ -44,7 +45,11 @@ interface Waiting {
   onTiming?: (t: PreviewTiming) => void;
 }
 
-const bitmapFrame = (frame: ImageBitmap, box: Box): FittedFrame => ({ image: frame, box, done: () => frame.close() });
+function pixelFrame(frame: Pixels, box: Box): FittedFrame {
+  const image = canvasOf(frame);
+  // An off-screen canvas of no size holds no pixels, whenever it is collected.
+  return { image, box, done: () => void (image.width = 0) };
+}
 
 function faceKey(f: FaceSource): string | null {
   if (typeof f.source !== "string") return null;
@@ -114,7 +119,6 @@ export function createBandFrames(makeWorker: () => Worker, faces: () => FaceSour
       }
       const asked = waiting.get(reply.seq);
       if (!asked) {
-        if ("frame" in reply) reply.frame.close();
         return;
       }
       if ("timing" in reply) {
@@ -123,7 +127,7 @@ export function createBandFrames(makeWorker: () => Worker, faces: () => FaceSour
       }
       waiting.delete(reply.seq);
       if ("error" in reply) asked.reject(new Error(reply.error));
-      else asked.resolve(bitmapFrame(reply.frame, reply.box));
+      else asked.resolve(pixelFrame(reply.frame, reply.box));
     };
     w.onerror = (e: ErrorEvent) => {
       e.preventDefault?.();

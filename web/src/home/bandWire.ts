@@ -3,6 +3,7 @@
 // host takes commands from the page only, so the page sends the worker's
 // command requests on for it and hands back the answers' bytes.
 import type { FaceSource } from "../render/fonts";
+import type { Pixels } from "../render/pixels";
 import type { Box, PreviewTiming } from "./bandPreview";
 
 /** One command request of the worker, as it would have fetched it. */
@@ -28,6 +29,7 @@ export type BandRequest =
 
 export type BandReply =
   | { seq: number; timing: PreviewTiming }
-  | { seq: number; frame: ImageBitmap; box: Box }
+  /** The fitted frame as pixels: a bitmap made on the worker's thread is not shown on the page's. */
+  | { seq: number; frame: Pixels; box: Box }
   | { seq: number; error: string }
   | RelayAsk;

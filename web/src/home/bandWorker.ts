@@ -8,6 +8,8 @@ import { buildTimeline } from "../layout/timeline";
 import { rollFallbackFamily } from "../model/styles";
 import { ensureFonts, rollFontFamilies, type FaceSource } from "../render/fonts";
 import { installAssetReader, loadRollImages } from "../render/pictures";
+import { pixelsOf } from "../render/pixels";
+import type { Bitmap } from "../render/resample";
 import { defaultProductionDeps, productionStore } from "../store/productions";
 import type { Roll } from "../model/roll";
 import {
@@ -118,8 +120,8 @@ let shown: { seq: number; prepared: PreparedFrame } | null = null;
 async function fitted(seq: number, prepared: PreparedFrame, width: number, height: number): Promise<void> {
   const frame = drawPrepared(deps, prepared);
   const { image, box } = fitFrame(frame, width, height);
-  const copy = await createImageBitmap(image);
-  scope.postMessage({ seq, frame: copy, box }, [copy]);
+  const pixels = pixelsOf(image as Bitmap);
+  scope.postMessage({ seq, frame: pixels, box }, [pixels.bytes.buffer]);
   // An off-screen canvas of no size holds no pixels, whenever it is collected.
   (frame as OffscreenCanvas).width = 0;
 }
