@@ -6,7 +6,8 @@
 // Beside it, bare pages in the same web view that only repaint a canvas every
 // animation frame: at the backing and shown size the player gives a still of
 // that frame (the limit of the window's compositing, and the baseline of the
-// goal), at the shown size, and kept on the processor. Player and bare pages
+// goal), at the shown size, and kept on the processor at both sizes (at the
+// shown size, the player's own kind of canvas while it plays). Player and bare pages
 // take turns, round after round, so that each ratio compares runs made under
 // the same load. Each run also says where a frame's processor time went, by
 // process and thread: the page's drawing and the rest of its main thread, the
@@ -108,6 +109,8 @@ try {
       for (const step of i % 2 ? turn.reverse() : turn) await step();
     }
     const cpuBare = await run(() => call("bareStart", bw, bh, sw, sh, { willReadFrequently: true }));
+    // The player's own kind of canvas while it plays: the shown size, kept on the processor.
+    const cpuShown = await run(() => call("bareStart", sw, sh, sw, sh, { willReadFrequently: true }));
     const limit = median(bare.map((r) => r.fps));
     const reachesSixty = limit >= 59;
     console.log(`  bare canvas page, backing ${bw}x${bh}: ${fpsOf(bare)}; ${where(middle(bare))}`);
@@ -116,6 +119,9 @@ try {
     );
     console.log(
       `  bare canvas page, backing ${bw}x${bh} kept on the processor: ${fpsOf([cpuBare])}; ${where(cpuBare)}`,
+    );
+    console.log(
+      `  bare canvas page, backing at the shown size ${sw}x${sh} kept on the processor: ${fpsOf([cpuShown])}; ${where(cpuShown)}`,
     );
     for (const m of modes) {
       const rs = played.get(m);
@@ -131,7 +137,8 @@ try {
         : "";
       console.log(
         `  ${m.label}: ${fpsOf(rs)} drawn, missed ${pct(mid)} % of animation frames; ` +
-          `player/bare ${ratio.toFixed(2)}${goal}; player/bare at the shown size ${shownRatio.toFixed(2)}\n` +
+          `player/bare ${ratio.toFixed(2)}${goal}; player/bare at the shown size ${shownRatio.toFixed(2)}, ` +
+          `kept on the processor ${(median(rs.map((r) => r.fps)) / cpuShown.fps).toFixed(2)}\n` +
           `    drawing ${mid.drawMs.toFixed(1)} ms a frame (whole tick ${mid.tickMs.toFixed(1)} ms); ${where(mid)}; load ${mid.load.toFixed(1)}`,
       );
     }

@@ -2,7 +2,7 @@
 // test file, a session that launches the app binary with --automation, and
 // small helpers over the WebDriver HTTP protocol.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -41,6 +41,21 @@ const catchPageErrors = `if (!window.__e2eErrors) {
 return true;`;
 
 let failures = 0;
+
+/** The processes whose parent is `pid`, from /proc. */
+function childrenOf(pid) {
+  const out = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      // The command may hold spaces and brackets: the fields after its last ")" are fixed.
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === pid) out.push(Number(name));
+    } catch {}
+  }
+  return out;
+}
 
 export class App {
   constructor(base, session, driver, home) {
@@ -195,10 +210,6 @@ export class App {
     return this.cmd("GET", `/element/${await this.find(css)}/text`);
   }
 
-  async click(css) {
-    return this.cmd("POST", `/element/${await this.find(css)}/click`, {});
-  }
-
   // Real key presses: each chord is a list of keys held together, in order
   // (WebDriver key codes such as "\uE009" for Control).
   async pressKeys(...chords) {
@@ -208,20 +219,6 @@ export class App {
       for (const k of [...chord].reverse()) actions.push({ type: "keyUp", value: k });
     }
     await this.cmd("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
-  }
-
-  // The element whose visible text is exactly `text`, among those matching `css`.
-  async findByText(css, text) {
-    const els = await this.cmd("POST", "/elements", { using: "css selector", value: css });
-    for (const el of els) {
-      const id = Object.values(el)[0];
-      if ((await this.cmd("GET", `/element/${id}/text`)).trim() === text) return id;
-    }
-    throw new Error(`no ${css} reading "${text}"`);
-  }
-
-  async clickText(css, text) {
-    return this.cmd("POST", `/element/${await this.findByText(css, text)}/click`, {});
   }
 
   async screenshot(name) {
@@ -239,6 +236,13 @@ export class App {
     try {
       await fetch(`${this.base}/session/${this.session}`, { method: "DELETE" });
     } catch {}
+    // A session whose page died leaves the application running, its window on
+    // the display for the next test to find: what the driver started goes too.
+    for (const pid of childrenOf(this.driver.pid)) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {}
+    }
     this.driver.kill();
     if (this.ownsHome !== false && !keepHome) rmSync(this.home, { recursive: true, force: true });
   }

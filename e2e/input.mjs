@@ -44,6 +44,20 @@ export function centreOf(app, selector, text = "", { enabled = false, timeout } 
   );
 }
 
+// Waits for the first element the XPath finds to settle, then presses it with
+// the pointer, as clickOn does for a selector.
+export async function pressXPath(app, xpath, { timeout = 20000 } = {}) {
+  const at = await settledCentre(
+    app,
+    "return document.evaluate(a[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;",
+    [xpath],
+    { timeout, scroll: "center" },
+  ).catch((e) => {
+    throw new Error(`no ${xpath} to press: ${e.message}`);
+  });
+  await clickAt(app, at);
+}
+
 // Waits for the first enabled element matching the selector whose text includes `text` to settle, then clicks it with the pointer.
 export async function clickOn(app, selector, text = "") {
   await clickAt(app, await centreOf(app, selector, text, { enabled: true }));

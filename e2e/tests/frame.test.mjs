@@ -9,7 +9,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { App, artifacts } from "../harness.mjs";
 import { settledScreenPng, shownWindow, windows } from "../x11.mjs";
-import { atRest } from "../input.mjs";
+import { atRest, clickOn } from "../input.mjs";
 
 const CTRL = "\uE009";
 const ESC = "\uE00C";
@@ -92,7 +92,7 @@ export const tests = [
   {
     name: "Production settings: the sheet takes the focus, its chips change the stored roll, Escape gives the focus back",
     async run(app) {
-      await app.clickText("button", "Production settings");
+      await clickOn(app, "button", "Production settings");
       await app.waitFor(() => app.execute("return !!document.querySelector('.lib-overlay .sheet')"));
       const focus = await app.execute("return document.activeElement.textContent");
       assert.equal(focus, "✕");
@@ -104,7 +104,7 @@ export const tests = [
       assert.equal(await app.execute("return document.activeElement.textContent"), "✕");
       await atRest(app);
       await app.screenshot("frame-production-settings-sheet");
-      await app.clickText(".sheet button", "Play every section as a card");
+      await clickOn(app, ".sheet button", "Play every section as a card");
       const cards = await app.waitFor(async () => {
         const r = await app.evaluate(`
           const list = await (await fetch('/ipc/list_projects', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' })).json();
@@ -121,7 +121,7 @@ export const tests = [
   {
     name: "back home the window returns to the home size and the list counts the import",
     async run(app) {
-      await app.clickText("button", "‹ Productions");
+      await clickOn(app, "button", "‹ Productions");
       await waitText(app, "One in flight");
       await app.waitFor(() => shownWindow(1200, 730), { timeout: 4000 });
     },

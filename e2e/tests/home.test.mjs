@@ -6,18 +6,13 @@
 import assert from "node:assert/strict";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
-import { atRest } from "../input.mjs";
+import { atRest, pressXPath } from "../input.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const text = (t) => `normalize-space(.)=${JSON.stringify(t)}`;
 
 async function el(app, xpath) {
   return Object.values(await app.cmd("POST", "/element", { using: "xpath", value: xpath }))[0];
-}
-
-async function click(app, xpath) {
-  const id = await app.waitFor(() => el(app, xpath), { timeout: 8000 });
-  await app.cmd("POST", `/element/${id}/click`, {});
 }
 
 async function type(app, xpath, keys) {
@@ -59,69 +54,69 @@ export const tests = [
       await atRest(app);
       await app.screenshot("home-empty");
 
-      await click(app, `//main//button[${text("New production")}]`);
+      await pressXPath(app, `//main//button[${text("New production")}]`);
       await app.waitFor(() => el(app, `//h2[${text("Where do the credits come from?")}]`));
       await atRest(app);
       await app.screenshot("wizard-step-0");
-      await click(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
+      await pressXPath(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
       await app.waitFor(() => el(app, `//h2[${text("What are you making?")}]`));
       await atRest(app);
       await app.screenshot("wizard-step-1");
       const season = await el(app, "//button[.//span[text()='TV season']]");
       assert.equal(await app.cmd("GET", `/element/${season}/enabled`), false);
-      await click(app, "//button[.//span[text()='Feature film']]");
+      await pressXPath(app, "//button[.//span[text()='Feature film']]");
       await app.waitFor(() => el(app, `//figcaption[${text("4096 × 1716 · 2.39:1")}]`));
       await app.screenshot("wizard-step-2");
-      await click(app, `//button[${text("Next")}]`);
+      await pressXPath(app, `//button[${text("Next")}]`);
       const create = `//button[${text("Create production")}]`;
       assert.equal(
         await app.cmd("GET", `/element/${await el(app, create)}/enabled`),
         false,
         "create before a template",
       );
-      await click(app, "//button[.//span[text()='Every department']]");
+      await pressXPath(app, "//button[.//span[text()='Every department']]");
       await type(app, "//input[@aria-label='What is it called?']", "Night Ferry");
       await atRest(app);
       await app.screenshot("wizard-step-3");
-      await click(app, create);
+      await pressXPath(app, create);
 
-      await click(app, `//button[${text("‹ Productions")}]`);
+      await pressXPath(app, `//button[${text("‹ Productions")}]`);
       await waitTitle(app, "One in flight");
       await app.waitFor(async () => (await litBand(app)) > 50, { timeout: 10000 });
       assert.equal(await app.text(".band-name"), "Night Ferry");
 
-      await click(app, bandMenu);
-      await click(app, menuItem("Rename"));
+      await pressXPath(app, bandMenu);
+      await pressXPath(app, menuItem("Rename"));
       const field = "//section[contains(@class,'band')]//input[@aria-label='Name']";
       // The field opens with its text selected, so typing replaces it.
       await type(app, field, "Night Ferry Recut\uE007");
       await app.waitFor(async () => (await app.text(".band-name")) === "Night Ferry Recut");
 
       // A copy is the newest production, so the band features it.
-      await click(app, bandMenu);
-      await click(app, menuItem("Duplicate"));
+      await pressXPath(app, bandMenu);
+      await pressXPath(app, menuItem("Duplicate"));
       await waitTitle(app, "Two in flight");
       await app.waitFor(async () => (await app.text(".band-name")) === "Night Ferry Recut copy");
-      await click(app, bandMenu);
-      await click(app, menuItem("Duplicate"));
+      await pressXPath(app, bandMenu);
+      await pressXPath(app, menuItem("Duplicate"));
       await waitTitle(app, "Three in flight");
       await app.waitFor(async () => (await app.text(".band-name")) === "Night Ferry Recut copy copy");
       await app.waitFor(async () => (await litBand(app)) > 50, { timeout: 10000 });
       await atRest(app);
       await app.screenshot("home-three");
 
-      await click(app, rowMenu("Night Ferry Recut copy"));
-      await click(app, menuItem("Delete"));
-      await click(app, `//span[contains(@class,'card-confirm')]//button[${text("Delete")}]`);
+      await pressXPath(app, rowMenu("Night Ferry Recut copy"));
+      await pressXPath(app, menuItem("Delete"));
+      await pressXPath(app, `//span[contains(@class,'card-confirm')]//button[${text("Delete")}]`);
       await waitTitle(app, "Two in flight");
-      await click(app, `//button[${text("Trash, 1 deleted")}]`);
+      await pressXPath(app, `//button[${text("Trash, 1 deleted")}]`);
       await waitTitle(app, "One deleted");
       assert.match(await app.text(".home-row .roll-status"), /^Deleting [A-Z][a-z]+ \d+$/);
       await app.screenshot("home-trash");
-      await click(app, rowMenu("Night Ferry Recut copy"));
-      await click(app, menuItem("Keep it"));
+      await pressXPath(app, rowMenu("Night Ferry Recut copy"));
+      await pressXPath(app, menuItem("Keep it"));
       await waitTitle(app, "None deleted");
-      await click(app, `//button[${text("Your productions")}]`);
+      await pressXPath(app, `//button[${text("Your productions")}]`);
       await waitTitle(app, "Three in flight");
 
       // Past the fallback timer (a time, not a state: the signal must not come): no second signal.

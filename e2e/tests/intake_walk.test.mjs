@@ -8,18 +8,13 @@ import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { callSheet, crewList, workbook } from "../sources.mjs";
-import { atRest, pointer } from "../input.mjs";
+import { atRest, pointer, pressXPath } from "../input.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const text = (t) => `normalize-space(.)=${JSON.stringify(t)}`;
 
 async function el(app, xpath) {
   return Object.values(await app.cmd("POST", "/element", { using: "xpath", value: xpath }))[0];
-}
-
-async function click(app, xpath, timeout = 10000) {
-  const id = await app.waitFor(() => el(app, xpath).catch(() => null), { timeout });
-  await app.cmd("POST", `/element/${id}/click`, {});
 }
 
 async function type(app, xpath, keys) {
@@ -105,27 +100,27 @@ export const tests = [
       writeFileSync(join(app.home, "Cue sheet.xlsx"), cues);
       await app.execute(stubOpenDialog);
 
-      await click(app, `//main//button[${text("New production")}]`);
-      await click(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
-      await click(app, "//button[.//span[text()='Feature film']]");
-      await click(app, `//button[${text("Next")}]`);
+      await pressXPath(app, `//main//button[${text("New production")}]`);
+      await pressXPath(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
+      await pressXPath(app, "//button[.//span[text()='Feature film']]");
+      await pressXPath(app, `//button[${text("Next")}]`);
       await app.waitFor(() => el(app, "//button[contains(@class,'intake-card')]").catch(() => null));
       await atRest(app);
       await app.screenshot("intake-wizard-card");
-      await click(app, "//button[contains(@class,'intake-card')]");
+      await pressXPath(app, "//button[contains(@class,'intake-card')]");
       await app.waitFor(() => el(app, `//h2[${text("Throw it all in")}]`).catch(() => null));
 
       await app.execute("window.__nextPaths = arguments[0];", [
         [join(day1, "Call Sheet.pdf"), join(app.home, "Crew list.xlsx"), join(app.home, "Cue sheet.xlsx")],
       ]);
-      await click(app, `//button[${text("Choose files")}]`);
+      await pressXPath(app, `//button[${text("Choose files")}]`);
       await app.waitFor(
         async () => /^In \d+ sections? and 2 songs, from 3 files\./.test((await textOf(app, ".ny-status")) ?? ""),
         { timeout: 60000 },
       );
       // "Add more": the second day's sheet has the same name as the first.
       await app.execute("window.__nextPaths = arguments[0];", [[join(day2, "Call Sheet.pdf")]]);
-      await click(app, `//button[${text("Add more")}]`);
+      await pressXPath(app, `//button[${text("Add more")}]`);
       await app.waitFor(async () => /from 4 files\./.test((await textOf(app, ".ny-status")) ?? ""), { timeout: 60000 });
       // Four on the call sheets, the boom operator's other spelling and the crew list's three.
       const shownCount = async () => Number((await textOf(app, ".ny-count-n")).replace(/\D/g, ""));
@@ -135,14 +130,14 @@ export const tests = [
       await atRest(app);
       await app.screenshot("intake-wizard-files");
 
-      await click(app, `//p[contains(@class,'ny-questions')]//button[${text("Review")}]`);
-      await click(app, `//button[${text("Kasper Lind")}]`);
+      await pressXPath(app, `//p[contains(@class,'ny-questions')]//button[${text("Review")}]`);
+      await pressXPath(app, `//button[${text("Kasper Lind")}]`);
       await app.screenshot("intake-wizard-question");
-      await click(app, `//button[${text("Use these answers")}]`);
+      await pressXPath(app, `//button[${text("Use these answers")}]`);
       await app.waitFor(async () => (await shownCount()) === before - 1, { timeout: 5000 });
 
       await type(app, "//input[@aria-label='What is it called?']", "Night Ferry");
-      await click(app, `//button[${text("Create production")}]`);
+      await pressXPath(app, `//button[${text("Create production")}]`);
       await app.waitFor(() => el(app, "//div[contains(@class,'landing-note')]").catch(() => null), { timeout: 15000 });
       const note = await textOf(app, ".landing-text");
       assert.match(note, /^7 credits and 2 songs in \d+ sections, from 4 files\.$/);
@@ -174,11 +169,11 @@ export const tests = [
         join(day3, "Call Sheet.pdf"),
         callSheet("Wednesday, March 4th, 2026", "Kasper Lind", ["Dolly Grip", "Tomas Reyes"]),
       );
-      await click(app, "//button[@aria-label='The Nettery']");
+      await pressXPath(app, "//button[@aria-label='The Nettery']");
       await app.waitFor(() => el(app, `//h2[${text("The Nettery")}]`).catch(() => null));
       await app.screenshot("intake-editor-panel");
       await app.execute("window.__nextPaths = arguments[0];", [[join(day3, "Call Sheet.pdf")]]);
-      await click(app, `//div[contains(@class,'as-panel')]//button[${text("Choose files")}]`);
+      await pressXPath(app, `//div[contains(@class,'as-panel')]//button[${text("Choose files")}]`);
       await app.waitFor(async () => (await textOf(app, ".intake-heading")) === "What these files add", {
         timeout: 30000,
       });
@@ -187,13 +182,13 @@ export const tests = [
       assert.equal(await textOf(app, ".intake-foot .btn-primary"), "Add 1 person");
       await atRest(app);
       await app.screenshot("intake-editor-review");
-      await click(app, `//button[${text("Add 1 person")}]`);
+      await pressXPath(app, `//button[${text("Add 1 person")}]`);
       await app.waitFor(async () => (await textOf(app, ".toast")) === "Added 1 person", { timeout: 5000 });
       const after = await storedRoll(app, (r) => JSON.stringify(r).includes("Tomas Reyes"));
       assert.ok(JSON.stringify(after.blocks).includes("Tomas Reyes"));
 
       // A credit's sources: its row's context menu, then the call sheet it came from, the name's box marked.
-      await click(
+      await pressXPath(
         app,
         "//div[starts-with(@id,'blk-')][./div/button[contains(@class,'bt-title')][contains(normalize-space(.),'ELECTRIC')]]/div/button[contains(@class,'caret')]",
       );
@@ -215,7 +210,7 @@ export const tests = [
       const panel = await textOf(app, "aside.sources");
       assert.ok(panel.includes("Rui Santos") && panel.includes("Call Sheet.pdf"), panel);
       await app.screenshot("intake-sources-panel");
-      await click(app, "(//aside[@aria-label='Sources']//button[starts-with(@aria-label,'Open ')])[1]");
+      await pressXPath(app, "(//aside[@aria-label='Sources']//button[starts-with(@aria-label,'Open ')])[1]");
       await app.waitFor(
         () =>
           app.execute(
@@ -229,7 +224,7 @@ export const tests = [
       assert.ok(hit.w > 40 && hit.h > 8, JSON.stringify(hit));
       await atRest(app);
       await app.screenshot("intake-source-viewer");
-      await click(app, "//div[contains(@class,'sfv')]//button[@aria-label='Close']");
+      await pressXPath(app, "//div[contains(@class,'sfv')]//button[@aria-label='Close']");
     },
   },
 ];

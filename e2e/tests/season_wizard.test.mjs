@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { App, Skip, root } from "../harness.mjs";
-import { atRest } from "../input.mjs";
+import { atRest, pressXPath } from "../input.mjs";
 import {
   backendPort,
   binary,
@@ -29,11 +29,6 @@ const textOf = (app, css) => app.execute(`return document.querySelector(${JSON.s
 
 async function el(app, xpath) {
   return Object.values(await app.cmd("POST", "/element", { using: "xpath", value: xpath }))[0];
-}
-
-async function click(app, xpath, timeout = 20000) {
-  const id = await app.waitFor(() => el(app, xpath).catch(() => null), { timeout });
-  await app.cmd("POST", `/element/${id}/click`, {});
 }
 
 // Answers the shell's open dialog with window.__nextPaths, and notes the addresses sent to the browser.
@@ -101,19 +96,19 @@ export const standalone = [
         await app.execute(stubShell);
 
         // "Collect it online" sends the browser to the site's new-production page.
-        await click(app, `//main//button[${text("New production")}]`);
+        await pressXPath(app, `//main//button[${text("New production")}]`);
         await atRest(app);
         await app.screenshot("season-wizard-doors");
-        await click(app, "//button[contains(@class,'door')][.//span[text()='Collect it online']]");
+        await pressXPath(app, "//button[contains(@class,'door')][.//span[text()='Collect it online']]");
         await app.waitFor(async () => (await app.execute("return window.__opened.length")) === 1);
         const [opened] = await app.execute("return window.__opened");
         assert.equal(new URL(opened).pathname + new URL(opened).search, "/projects?new=1");
 
         // Build it here, as a TV season, from files.
-        await click(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
-        await click(app, "//button[.//span[text()='TV season']]");
-        await click(app, `//button[${text("Next")}]`);
-        await click(app, "//button[contains(@class,'intake-card')]");
+        await pressXPath(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
+        await pressXPath(app, "//button[.//span[text()='TV season']]");
+        await pressXPath(app, `//button[${text("Next")}]`);
+        await pressXPath(app, "//button[contains(@class,'intake-card')]");
         writeFileSync(
           join(home, "Ep2 Day1.pdf"),
           episodeSheet(2, 1, 2, "Monday, March 2nd, 2026", [
@@ -132,7 +127,7 @@ export const standalone = [
         await app.execute("window.__nextPaths = arguments[0];", [
           [join(home, "Ep2 Day1.pdf"), join(home, "Ep1 Day1.pdf")],
         ]);
-        await click(app, `//button[${text("Choose files")}]`);
+        await pressXPath(app, `//button[${text("Choose files")}]`);
         await app.waitFor(async () => /from 2 files\./.test((await textOf(app, ".ny-status")) ?? ""), {
           timeout: 60000,
         });
@@ -149,13 +144,13 @@ export const standalone = [
         );
         await atRest(app);
         await app.screenshot("season-wizard-other-episodes");
-        await click(app, `//div[contains(@class,'ny-others')]//button[${text("No")}]`);
+        await pressXPath(app, `//div[contains(@class,'ny-others')]//button[${text("No")}]`);
         await app.waitFor(async () => /All from Episode 2's sheets\./.test(await textOf(app, ".ny-status")));
-        await click(app, `//div[contains(@class,'ny-others')]//button[${text("Crew only")}]`);
+        await pressXPath(app, `//div[contains(@class,'ny-others')]//button[${text("Crew only")}]`);
 
         // The first try makes the season but not its episode; the next one adds only the episode.
         await testHook(b, "fail-next", { fn: "add_episode" });
-        await click(app, `//button[${text("Create Episodes 1 and 2")}]`);
+        await pressXPath(app, `//button[${text("Create Episodes 1 and 2")}]`);
         await app.waitFor(
           async () => ((await textOf(app, ".wiz-error")) ?? "").startsWith("The season was made, but not Episode 2. "),
           { timeout: 30000 },
@@ -163,7 +158,7 @@ export const standalone = [
         assert.equal(await app.execute("return document.querySelector(\"input[aria-label='Series']\").disabled"), true);
         await atRest(app);
         await app.screenshot("season-wizard-episode-failed");
-        await click(app, `//button[${text("Create Episodes 1 and 2")}]`);
+        await pressXPath(app, `//button[${text("Create Episodes 1 and 2")}]`);
         await app.waitFor(() => app.execute("return !!document.querySelector('.editor .proj-name')"), {
           timeout: 60000,
         });
@@ -190,7 +185,7 @@ export const standalone = [
         await app.screenshot("season-wizard-episode-2");
 
         // Home lists the season with its two episodes.
-        await click(app, "//button[contains(@class,'tb-home')]");
+        await pressXPath(app, "//button[contains(@class,'tb-home')]");
         await app.waitFor(
           async () => {
             const shown = (await app.execute("return document.body.innerText")) ?? "";
@@ -203,25 +198,25 @@ export const standalone = [
         await app.screenshot("season-wizard-home");
 
         // The band's chip of Episode 1 opens it, and the season remembers it.
-        await click(app, `//div[contains(@class,'band-chips')]//button[${text("E01")}]`);
+        await pressXPath(app, `//div[contains(@class,'band-chips')]//button[${text("E01")}]`);
         await app.waitFor(
           async () => (await app.execute("return document.querySelector('.editor .proj-name')?.value")) === "Episode 1",
           { timeout: 30000 },
         );
-        await click(app, "//button[contains(@class,'tb-home')]");
+        await pressXPath(app, "//button[contains(@class,'tb-home')]");
 
         // A film made after it is featured; the season is a row, opening its last opened episode.
-        await click(app, `//main//button[${text("New production")}]`);
-        await click(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
-        await click(app, "//button[.//span[text()='Feature film']]");
-        await click(app, `//button[${text("Next")}]`);
-        await click(app, "//button[.//span[text()='Every department']]");
+        await pressXPath(app, `//main//button[${text("New production")}]`);
+        await pressXPath(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
+        await pressXPath(app, "//button[.//span[text()='Feature film']]");
+        await pressXPath(app, `//button[${text("Next")}]`);
+        await pressXPath(app, "//button[.//span[text()='Every department']]");
         await typeInto(app, "input[aria-label='What is it called?']", "Night Ferry");
-        await click(app, `//button[${text("Create production")}]`);
+        await pressXPath(app, `//button[${text("Create production")}]`);
         await app.waitFor(() => app.execute("return !!document.querySelector('.editor .proj-name')"), {
           timeout: 30000,
         });
-        await click(app, "//button[contains(@class,'tb-home')]");
+        await pressXPath(app, "//button[contains(@class,'tb-home')]");
         const row = "//li[contains(@class,'home-row') and contains(@class,'season')]";
         await app.waitFor(() => el(app, row).catch(() => null), { timeout: 60000 });
         // Settled: the film featured and the season below it, nothing still coming in, and the
@@ -236,7 +231,7 @@ export const standalone = [
         );
         await atRest(app);
         await app.screenshot("season-wizard-home-row");
-        await click(app, `${row}//button[contains(@class,'home-row-open')]`);
+        await pressXPath(app, `${row}//button[contains(@class,'home-row-open')]`);
         await app.waitFor(
           async () => (await app.execute("return document.querySelector('.editor .proj-name')?.value")) === "Episode 1",
           { timeout: 30000 },

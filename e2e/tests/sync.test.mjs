@@ -11,7 +11,7 @@ import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 import { App, Skip, root } from "../harness.mjs";
-import { atRest, clickOn } from "../input.mjs";
+import { atRest, clickOn, pressXPath } from "../input.mjs";
 import {
   backendPort,
   binary,
@@ -33,11 +33,6 @@ const shot = (app, state) => app.screenshot(`editor-cloud-${state}`);
 
 async function el(app, xpath) {
   return Object.values(await app.cmd("POST", "/element", { using: "xpath", value: xpath }))[0];
-}
-
-async function click(app, xpath, timeout = 20000) {
-  const id = await app.waitFor(() => el(app, xpath), { timeout });
-  await app.cmd("POST", `/element/${id}/click`, {});
 }
 
 // A section's names: one field per credit row, or one line per name.
@@ -98,13 +93,13 @@ function programPid(app) {
 }
 
 async function newProduction(app, name) {
-  await click(app, `//main//button[${text("New production")}]`);
-  await click(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
-  await click(app, "//button[.//span[text()='Feature film']]");
-  await click(app, `//button[${text("Next")}]`);
-  await click(app, "//button[.//span[text()='Every department']]");
+  await pressXPath(app, `//main//button[${text("New production")}]`);
+  await pressXPath(app, "//button[contains(@class,'door')][.//span[text()='Build it here']]");
+  await pressXPath(app, "//button[.//span[text()='Feature film']]");
+  await pressXPath(app, `//button[${text("Next")}]`);
+  await pressXPath(app, "//button[.//span[text()='Every department']]");
   await typeInto(app, "input[aria-label='What is it called?']", name);
-  await click(app, `//button[${text("Create production")}]`);
+  await pressXPath(app, `//button[${text("Create production")}]`);
   await app.waitFor(() => app.execute("return !!document.querySelector('.editor .proj-name')"), { timeout: 30000 });
 }
 
@@ -206,10 +201,10 @@ export const standalone = [
         await waitChip(a, "Local changes not published");
         assert.ok(!(await a.execute("return !!document.querySelector('.cn-stale')")));
         await shot(a, "taken");
-        await click(a, `//button[${text("Version history")}]`);
+        await pressXPath(a, `//button[${text("Version history")}]`);
         await a.waitFor(async () => (await bodyText(a)).includes("Before taking the newer copy"));
         await shot(a, "history-kept");
-        await click(a, "//button[@title='Close']");
+        await pressXPath(a, "//button[@title='Close']");
 
         // The backend goes away: offline, and saving here goes on.
         await port.set("down");
