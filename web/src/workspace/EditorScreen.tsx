@@ -13,7 +13,7 @@ import { exitApp } from "../shell/process";
 import { dialogs, subscribe, WINDOW_CLOSE_REQUESTED } from "../shell/services";
 import { inDesktopShell } from "../shell/desktop";
 import { shortcut, wording } from "../shell/wording";
-import type { CentreView, DesignView, EditorScreenProps as RootEditorProps } from "./editorProps";
+import type { CentreView, EditorScreenProps as RootEditorProps } from "./editorProps";
 import { ProductionSettings } from "../ui/ProductionSettings";
 import { isWindowFullscreen, setWindowFullscreen, watchWindowFullscreen } from "../ui/fullscreen";
 import { CreditsOutline, type LintFocus } from "./outline/creditsOutline";
@@ -67,8 +67,6 @@ export interface EditorProps extends Omit<RootEditorProps, "reviewEdits" | "land
   landing?: RootEditorProps["landing"];
   /** The centre column; without it the editor shows a still of the roll. */
   renderCentre?: (view: CentreView) => ReactNode;
-  /** The design column; without it the editor shows the global styles. */
-  renderDesign?: (view: DesignView) => ReactNode;
 }
 
 const undoKeys = shortcut("⌘Z");
@@ -128,7 +126,6 @@ export function EditorScreen({
   onOpenProject,
   onRename,
   renderCentre,
-  renderDesign,
 }: EditorProps) {
   const early = useEarlyRolls();
   const { roll, dispatch } = useRollHistory(project.roll, early);
@@ -446,14 +443,7 @@ export function EditorScreen({
               <Gutter side="right" width={columns.rightW} onWidth={setRightW} onClose={closeRight} />
               <section className="col col-right" aria-label="Design">
                 <div className="col-scroll">
-                  <DesignColumn
-                    roll={roll}
-                    derived={derived}
-                    dispatch={dispatch}
-                    selectedBlockId={selected}
-                    onSelectBlock={selectBlock}
-                    render={renderDesign}
-                  />
+                  <DesignColumn roll={roll} dispatch={dispatch} onSelectBlock={selectBlock} />
                 </div>
               </section>
             </>

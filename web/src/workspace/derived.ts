@@ -1,7 +1,7 @@
 // What the editor derives from the roll on every change: the timeline (which
 // lays the whole roll out, on the layout worker where there is one), the card
 // pages of each block, the credit map and the runtime bar's inputs.
-import { startTransition, useEffect, useMemo, useState } from "react";
+import { startTransition, useEffect, useMemo, useRef, useState } from "react";
 import { buildTimeline, type Timeline } from "../layout/timeline";
 import type { Roll } from "../model/roll";
 import { loadedClients, pageLayoutClient } from "../rules/findingsClient";
@@ -134,6 +134,19 @@ function credits(roll: Roll): number {
 }
 
 /**
+ * `value`, or while `paused` the value it had when the pause began. Kept in a
+ * ref set after each commit, not in state set while rendering: that would run
+ * the whole editor's render twice on every keystroke.
+ */
+export function useHeldWhilePaused<T>(value: T, paused: boolean): T {
+  const before = useRef(value);
+  useEffect(() => {
+    if (!paused) before.current = value;
+  });
+  return paused ? before.current : value;
+}
+
+/**
  * Without workers: the derived values of the roll once it has held still for a
  * moment (laying out a large roll takes longer than a keystroke, so the layout
  * follows a burst of typing instead of holding up each key), never while `paused`.
@@ -156,9 +169,7 @@ function usePageDerived(roll: Roll, paused: boolean): EditorDerived {
  */
 function useWorkedDerived(roll: Roll, paused: boolean, early?: RollListener): EditorDerived {
   if (early) early.current = paused || !offPage ? null : sendEarly;
-  const [unpaused, setUnpaused] = useState(roll);
-  if (!paused && unpaused !== roll) setUnpaused(roll);
-  const target = paused ? unpaused : roll;
+  const target = useHeldWhilePaused(roll, paused);
   const [first] = useState(() =>
     credits(roll) > pageCredits
       ? { derived: deriveEditor(roll, buildTimeline({ ...roll, blocks: [] })), laidOut: false }

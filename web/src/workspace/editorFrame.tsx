@@ -2,16 +2,19 @@
 // gutters and rails of the columns, and the centre and design columns. Each is
 // memoised so that a keystroke in a credit, which changes only the roll's rows,
 // leaves them alone; the sheet mode holds everything under it as it was.
-import { memo, useRef, type ReactNode } from "react";
+import { memo, useRef, useSyncExternalStore, type ReactNode } from "react";
+import type { RollAction } from "../edit/actionTypes";
+import type { AutosaveStatus } from "../store/autosave";
 import type { Roll } from "../model/roll";
 import type { FindingCounts } from "../rules/rollFindings";
 import { gearIcon, historyIcon } from "../ui/icons";
 import { ComplianceButton } from "./compliance/ComplianceSheet";
-import type { CentreView, DesignView } from "./editorProps";
+import type { CentreView } from "./editorProps";
 import { draggedWidth } from "./editorModel";
 import { DesignPanel } from "./panels/designPanel";
 import { PreviewCentre } from "./preview/PreviewCentre";
 import { onlyRowsChanged } from "./rollChanges";
+import type { ViewStore } from "./outline/dragSetup";
 
 /** Its children as last drawn while `held`: the editor under the sheet mode stays as it was until the sheet closes. */
 export const Held = memo(
@@ -73,11 +76,22 @@ export function Rail({ side, onOpen }: { side: "left" | "right"; onOpen: () => v
 interface TopBarStartProps {
   switcher: ReactNode;
   name: string;
-  saveStatus: string;
+  saveStatus: ViewStore<AutosaveStatus>;
   onHome: () => void;
   onName: (name: string) => void;
   onNameBlur: (name: string) => void;
   onSheet: () => void;
+}
+
+/** Saved, saving or not saved: read from the save's own store, so the editor around it stays as it is. */
+function SaveStatus({ store }: { store: ViewStore<AutosaveStatus> }) {
+  const status = useSyncExternalStore(store.subscribe, store.get);
+  const text = status === "saving" ? "Saving" : status === "error" ? "Not saved" : "Saved";
+  return (
+    <span className={`save-status s-${status}`} role="status">
+      {text}
+    </span>
+  );
 }
 
 /** The top bar up to the view switch: it follows the name and the save status, not the roll. */
@@ -90,7 +104,6 @@ export const TopBarStart = memo(function TopBarStart({
   onNameBlur,
   onSheet,
 }: TopBarStartProps) {
-  const saveText = saveStatus === "saving" ? "Saving" : saveStatus === "error" ? "Not saved" : "Saved";
   return (
     <>
       <button type="button" className="tb-home" title="All productions" onClick={onHome}>
@@ -108,9 +121,7 @@ export const TopBarStart = memo(function TopBarStart({
         onKeyDown={(e) => e.key === "Enter" && e.currentTarget.blur()}
         onBlur={(e) => onNameBlur(e.currentTarget.value)}
       />
-      <span className={`save-status s-${saveStatus}`} role="status">
-        {saveText}
-      </span>
+      <SaveStatus store={saveStatus} />
       <span className="tb-spacer" />
       <div className="segbar" role="group" aria-label="View">
         <button type="button" className="seg-b on" aria-pressed={true}>
@@ -191,16 +202,16 @@ export const CentreColumn = memo(function CentreColumn({ render, ...view }: Cent
   return render ? render(view) : <PreviewCentre {...view} />;
 }, sameBesidesRows);
 
-interface DesignColumnProps extends DesignView {
+interface DesignColumnProps {
+  roll: Roll;
+  dispatch: (a: RollAction) => void;
   onSelectBlock: (id: string) => void;
-  render?: (view: DesignView) => ReactNode;
 }
 
-/** The design column: the roll's styles and layout, which typing a credit does not change. */
-export const DesignColumn = memo(function DesignColumn({ render, onSelectBlock, ...view }: DesignColumnProps) {
-  return render ? (
-    render(view)
-  ) : (
-    <DesignPanel roll={view.roll} onSelectBlock={onSelectBlock} dispatch={view.dispatch} />
-  );
+/**
+ * The design column: the roll's styles and layout, which typing a credit does
+ * not change; it reads nothing derived, so a new layout leaves it alone too.
+ */
+export const DesignColumn = memo(function DesignColumn(props: DesignColumnProps) {
+  return <DesignPanel {...props} />;
 }, sameBesidesRows);

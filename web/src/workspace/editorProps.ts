@@ -34,10 +34,3 @@ export interface CentreView {
   onViewInfo: (info: { fit: number; dpr: number }) => void;
   selectBlock: (id: string) => void;
 }
-
-export interface DesignView {
-  roll: Roll;
-  derived: EditorDerived;
-  dispatch: (a: RollAction) => void;
-  selectedBlockId: string | null;
-}

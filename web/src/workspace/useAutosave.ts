@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { cloudConfigured, mirrorRevision, pushRollToCloud } from "../cloud";
 import type { Roll } from "../model/roll";
 import { registerEditFlusher } from "../shell/edits";
+import { viewStore, type ViewStore } from "./outline/dragSetup";
 import {
   createAutosave,
   type Autosave,
@@ -50,7 +51,8 @@ export const localAutosaveDeps: AutosaveDeps = {
 };
 
 export interface AutosaveHandle {
-  status: AutosaveStatus;
+  /** Kept outside the editor's state, so that only what shows it redraws when it changes. */
+  status: ViewStore<AutosaveStatus>;
   // The host's text for the last failed save; null while saves succeed.
   failure: string | null;
   flush: () => Promise<void>;
@@ -67,7 +69,7 @@ export function useAutosave(
   roll: Roll,
   deps: AutosaveDeps = localAutosaveDeps,
 ): AutosaveHandle {
-  const [status, setStatus] = useState<AutosaveStatus>("idle");
+  const [status] = useState(() => viewStore<AutosaveStatus>("idle"));
   const [backupBlocked, setBackupBlocked] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const latest = useRef({ id, name, roll });
@@ -78,7 +80,7 @@ export function useAutosave(
   // starts from the same state, so neither saves before a real change.
   useEffect(() => {
     const auto = createAutosave(latest.current, deps, {
-      onStatus: setStatus,
+      onStatus: status.set,
       onBackupBlocked: setBackupBlocked,
       onFailure: setFailure,
     });
@@ -94,7 +96,7 @@ export function useAutosave(
       if (saver.current === auto) saver.current = null;
       void auto.dispose();
     };
-  }, [deps]);
+  }, [deps, status]);
 
   useEffect(() => {
     saver.current?.update({ id, name, roll });

@@ -8,7 +8,7 @@ import type { Timeline } from "../../layout/timeline";
 import type { WordSet } from "../../lexicon/spell";
 import type { Roll } from "../../model/roll";
 import { groupFindings, type FindingGroup } from "../../rules/compliance";
-import { offPage } from "../derived";
+import { offPage, useHeldWhilePaused } from "../derived";
 import type { Finding } from "../../rules/finding";
 import { pageFindingsClient } from "../../rules/findingsClient";
 import {
@@ -112,9 +112,8 @@ export function useIdleCounts(
 ): FindingCounts {
   // The sheet and a dialog's checklist read the same word set.
   setPageWords(words);
-  const [unpaused, setUnpaused] = useState(live);
-  if (!paused && unpaused !== live) setUnpaused(live);
-  const roll = !offPage ? (derived?.roll ?? live) : paused ? unpaused : live;
+  const held = useHeldWhilePaused(live, paused);
+  const roll = !offPage ? (derived?.roll ?? live) : held;
   const timeline = offPage ? undefined : derived?.timeline;
   const [shown, setShown] = useState<FindingCounts>(() => countsOf(roll, words) ?? noCounts);
   const lastRun = useRef(0);

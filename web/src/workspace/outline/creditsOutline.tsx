@@ -1,7 +1,7 @@
 // The editor's left column: the roll's sections in roll order, split groups and
 // shared cards drawn as groups, each section opening into its fields. Sections
 // and pictures are reordered by dragging; everything changes through actions.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import {
   DndContext,
   DragOverlay,
@@ -179,7 +179,12 @@ function OutlineList({ store }: { store: ListStore }) {
   );
 }
 
-export function CreditsOutline(props: OutlineProps) {
+/**
+ * The outline of every section. It redraws when its own inputs change, not
+ * when the editor around it does (a new layout, the save status, the findings'
+ * counts), since walking five hundred sections each time costs a frame.
+ */
+export const CreditsOutline = memo(function CreditsOutline(props: OutlineProps) {
   const { roll, dispatch, selectedBlockId, onSelectBlock } = props;
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const [draggingId, setDraggingId] = useState<string | null>(null);
@@ -417,7 +422,7 @@ export function CreditsOutline(props: OutlineProps) {
       </HitMarksContext.Provider>
     </OutlineRollContext.Provider>
   );
-}
+});
 
 export function MusicNotesBox({ roll, dispatch }: { roll: Roll; dispatch: (a: RollAction) => void }) {
   const lines = musicNoteLines(roll);

@@ -174,11 +174,17 @@ export function usePlaybackLoop(core: PlayerCore) {
     frameCounter.drawMs += performance.now() - t0;
   };
 
+  // The rail's place in thousandths last written: playing moves it a pixel every few frames, and
+  // writing it only then spares the window painting it again on every frame.
+  const railAt = useRef(-1);
   const writeReadouts = (tl: Timeline) => {
     const t = tRef.current;
     if (tcRef.current) tcRef.current.textContent = timecodeText(t, tl.fps);
     if (frameRef.current) frameRef.current.textContent = frameText(t, tl.fps);
     const pct = tl.totalDuration > 0 ? (100 * t) / tl.totalDuration : 0;
+    const at = Math.round(pct * 10);
+    if (at === railAt.current && rateRef.current !== 0) return;
+    railAt.current = at;
     if (fillRef.current) fillRef.current.style.width = `${pct}%`;
     if (headRef.current) headRef.current.style.left = `${pct}%`;
     railRef.current?.setAttribute("aria-valuenow", t.toFixed(2));
