@@ -221,9 +221,32 @@ export class App {
     await this.cmd("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   }
 
+  // The window's picture as PNG bytes. The driver waits for the page's next
+  // paint, and a still page painted on the processor makes none: one clear
+  // pixel changes every frame until the picture is back.
+  async screenshotPng() {
+    await this.execute(`if (!window.__e2eNudge) {
+        const d = document.createElement('div');
+        d.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+        document.documentElement.appendChild(d);
+        window.__e2eNudge = d;
+        let n = 0;
+        const tick = () => {
+          if (window.__e2eNudge !== d) return;
+          d.style.backgroundColor = n++ % 2 ? 'rgba(255,255,255,0)' : 'rgba(0,0,0,0)';
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      }`);
+    try {
+      return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
+    } finally {
+      await this.execute("window.__e2eNudge?.remove(); window.__e2eNudge = null;").catch(() => {});
+    }
+  }
+
   async screenshot(name) {
-    const b64 = await this.cmd("GET", "/screenshot");
-    const png = Buffer.from(b64, "base64");
+    const png = await this.screenshotPng();
     if (name) {
       mkdirSync(artifacts, { recursive: true });
       writeFileSync(join(artifacts, `${name}.png`), png);

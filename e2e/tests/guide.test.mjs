@@ -32,7 +32,7 @@ async function picture(app, name) {
   await atRest(app);
   mkdirSync(pictures, { recursive: true });
   const file = join(pictures, `${name}.png`);
-  writeFileSync(file, Buffer.from(await app.cmd("GET", "/screenshot"), "base64"));
+  writeFileSync(file, await app.screenshotPng());
   if (refresh) {
     execFileSync("convert", [
       file,

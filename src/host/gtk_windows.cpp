@@ -40,6 +40,10 @@ Status WindowTable::create(const config::WindowConfig& cfg, WebKitWebContext* co
   WebKitSettings* settings = webkit_web_view_get_settings(w.view);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Painted on the processor: the preview's canvas, redrawn every frame, keeps
+  // the frame rate that way, and without a GPU the compositor's GL paths run on
+  // Mesa's software rasteriser, which has taken the page down.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(w.view, "close", G_CALLBACK(on_view_close), this);
