@@ -85,23 +85,33 @@ export const doubleClickAt = (app, { x, y }) =>
 // that moment: `down` true on it, false elsewhere; `click` "on" it, "split" when
 // the click went to an ancestor (the element moved between press and release),
 // "elsewhere" (something the press opened took it), or null when none came.
+// A press that lands beside it is kept from the page (its pointer, mouse and
+// click events stopped before any of the page's listeners), so that pressing
+// again does not follow a press on whatever had moved under the pointer.
 // `done` is set in the task after the release: a click, when there is one, is
 // dispatched with the release, so by then the record is whole.
 const armPress = (body) => `const rest = [...arguments];
   const find = () => ((...a) => { ${body} })(...rest);
   const seen = { down: null, click: null, done: false };
   window.__e2ePress = seen;
+  const kinds = ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click'];
+  const keep = (e) => { if (seen.down === false) { e.preventDefault(); e.stopImmediatePropagation(); } };
   window.addEventListener('pointerdown', (e) => {
     const el = find();
     seen.down = !!el && (el.contains(e.target) || e.target.contains(el));
   }, { capture: true, once: true });
   window.addEventListener('pointerup', () => {
-    setTimeout(() => { seen.done = true; }, 0);
+    setTimeout(() => {
+      for (const k of kinds) window.removeEventListener(k, keep, { capture: true });
+      seen.done = true;
+    }, 0);
   }, { capture: true, once: true });
   window.addEventListener('click', (e) => {
     const el = find();
     seen.click = !el ? 'elsewhere' : el.contains(e.target) ? 'on' : e.target.contains(el) ? 'split' : 'elsewhere';
   }, { capture: true, once: true });
+  // Last, so that the record above is still kept.
+  for (const k of kinds) window.addEventListener(k, keep, { capture: true });
   return true;`;
 
 // The press's record once the release has been handled (or the press landed

@@ -25,6 +25,15 @@ const asks = (app) =>
   app.execute("return [...document.querySelectorAll('.cp-finding .cp-ask')].map((e) => e.textContent)");
 const title = (app) => app.execute("return document.querySelector('.cp-title')?.textContent ?? null");
 
+// Waits for the sheet's list to hold a finding asking `ask`.
+async function shows(app, ask) {
+  await app
+    .waitFor(async () => (await asks(app)).includes(ask))
+    .catch((e) => {
+      throw new Error(`no finding "${ask}": ${e.message}`);
+    });
+}
+
 async function section(app, label) {
   await clickAt(app, await centreOf(app, ".cp-nav-item", label));
   await app.waitFor(async () => (await title(app)) === label);
@@ -56,9 +65,10 @@ export const standalone = [
         // Export shows the checklist and its start button ends in " anyway"; a row of the card opens the sheet on its section.
         await clickAt(app, await centreOf(app, ".tb-export", "Export"));
         await app.waitFor(() => app.execute("return !!document.querySelector('.export-dialog .checklist')"));
-        assert.equal(
-          await app.execute("return document.querySelector('.checklist-title').textContent"),
-          "Before you export",
+        await app.waitFor(
+          async () =>
+            (await app.execute("return document.querySelector('.checklist-title')?.textContent")) ===
+            "Before you export",
         );
         const start = await app.execute(
           "return document.querySelector('.exp-actions .btn-primary')?.textContent ?? ''",
@@ -73,28 +83,31 @@ export const standalone = [
             (await sheetShown(app)) && !(await app.execute("return !!document.querySelector('.export-dialog')")),
         );
         assert.equal(await title(app), "Names", "the sheet opens on the section of the card's row");
-        assert.ok((await asks(app)).includes("A name is still a placeholder."), (await asks(app)).join(" | "));
-        assert.equal(
-          await app.execute("return document.querySelector('.cp-bar span')?.textContent"),
-          "1 credit still says “Name”.",
+        // The sheet's own list comes a moment after its section.
+        await shows(app, "A name is still a placeholder.");
+        await app.waitFor(
+          async () =>
+            (await app.execute("return document.querySelector('.cp-bar span')?.textContent")) ===
+            "1 credit still says “Name”.",
         );
         await app.screenshot("compliance-sheet-names");
         await section(app, "Guild rules");
-        assert.ok((await asks(app)).includes("The director’s credit is not first."), (await asks(app)).join(" | "));
+        await shows(app, "The director’s credit is not first.");
         await app.screenshot("compliance-sheet-guilds");
 
         // The one-click fix for the placeholder: the credit goes, the next name takes its title, the count drops.
         await section(app, "Names");
         await clickAt(app, await centreOf(app, ".cp-bar .chip", "Remove them all"));
         await app.waitFor(async () => Number((await badge(app)) ?? 0) === before - 1);
-        assert.equal(
-          await app.execute("return document.querySelector('.cp-empty')?.textContent"),
-          "Nothing to check here.",
+        await app.waitFor(
+          async () =>
+            (await app.execute("return document.querySelector('.cp-empty')?.textContent")) === "Nothing to check here.",
         );
         await app.screenshot("compliance-fixed");
 
         // Going to the director's finding closes the sheet and marks its card in the outline.
         await section(app, "Guild rules");
+        await shows(app, "The director’s credit is not first.");
         const link = await app.execute(
           `const li = [...document.querySelectorAll('.cp-finding')].find((e) => e.querySelector('.cp-ask')?.textContent === "The director’s credit is not first.");
            return li?.querySelector('button.cp-where')?.textContent ?? null;`,

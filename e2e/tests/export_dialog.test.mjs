@@ -128,9 +128,11 @@ export const standalone = [
 
         // Start: the rendering view shows the frame picture and a rising count. The starter
         // roll still has credits to check, so the button ends in "anyway".
-        assert.equal(
-          await app.execute("return document.querySelector('.export-dialog .checklist-title')?.textContent"),
-          "Before you export",
+        // The checklist comes once the roll's checks are in.
+        await app.waitFor(
+          async () =>
+            (await app.execute("return document.querySelector('.export-dialog .checklist-title')?.textContent")) ===
+            "Before you export",
         );
         await click(app, ".export-dialog button", "Export ProRes 4444 anyway");
         const seen = [];
