@@ -2,12 +2,13 @@
 // test file, a session that launches the app binary with --automation, and
 // small helpers over the WebDriver HTTP protocol.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { decodePng } from "./png.mjs";
+import { childrenOf } from "./procs.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, "..");
@@ -41,21 +42,6 @@ const catchPageErrors = `if (!window.__e2eErrors) {
 return true;`;
 
 let failures = 0;
-
-/** The processes whose parent is `pid`, from /proc. */
-function childrenOf(pid) {
-  const out = [];
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      // The command may hold spaces and brackets: the fields after its last ")" are fixed.
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === pid) out.push(Number(name));
-    } catch {}
-  }
-  return out;
-}
 
 export class App {
   constructor(base, session, driver, home) {
@@ -261,7 +247,7 @@ export class App {
     } catch {}
     // A session whose page died leaves the application running, its window on
     // the display for the next test to find: what the driver started goes too.
-    for (const pid of childrenOf(this.driver.pid)) {
+    for (const { pid } of childrenOf(this.driver.pid)) {
       try {
         process.kill(pid, "SIGKILL");
       } catch {}

@@ -6,11 +6,12 @@
 // folder dialog and the file manager are answered at the shell seam.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { App } from "../harness.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 import { centreOf, clickAt, painted } from "../input.mjs";
+import { encodersWriting } from "../procs.mjs";
 
 const editor = (app, name, ...args) => probeOf(app, "orvaneEditor", name, ...args);
 
@@ -59,18 +60,6 @@ const framesOf = (text) => {
   const m = /^Frame (\d+) of (\d+)/.exec(text ?? "");
   return m ? { frame: Number(m[1]), total: Number(m[2]) } : null;
 };
-
-// Processes whose command line names the folder: the encoder of a render into it.
-function encodersWriting(folder) {
-  return readdirSync("/proc").filter((pid) => {
-    try {
-      const cmd = readFileSync(`/proc/${pid}/cmdline`, "utf8");
-      return /^\d+$/.test(pid) && cmd.includes(folder) && cmd.includes("ffmpeg");
-    } catch {
-      return false;
-    }
-  });
-}
 
 function videoStream(file) {
   const out = execFileSync("/usr/bin/ffprobe", ["-v", "error", "-of", "json", "-count_frames", "-show_streams", file]);

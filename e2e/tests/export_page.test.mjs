@@ -1,18 +1,9 @@
 // A render whose page goes away (reload or navigation) is aborted by the host:
 // nothing is left half-written and no encoder keeps running.
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-
-function encoderFor(folder) {
-  for (const pid of readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
-    try {
-      const cmd = readFileSync(`/proc/${pid}/cmdline`, "utf8");
-      if (cmd.includes("ffmpeg") && cmd.includes(folder)) return pid;
-    } catch {}
-  }
-  return null;
-}
+import { encodersWriting } from "../procs.mjs";
 
 export const tests = [
   {
@@ -36,9 +27,9 @@ export const tests = [
       );
       assert.equal(begun.paths.length, 2);
       assert.ok(readdirSync(out).length > 0, "the render wrote its partial outputs");
-      assert.ok(encoderFor(out), "the encoder runs");
+      assert.ok(encodersWriting(out).length > 0, "the encoder runs");
       await app.cmd("POST", "/refresh", {});
-      await app.waitFor(() => readdirSync(out).length === 0 && !encoderFor(out), { timeout: 15000 });
+      await app.waitFor(() => readdirSync(out).length === 0 && encodersWriting(out).length === 0, { timeout: 15000 });
       const again = await app.evaluate(
         `const r = await fetch('/ipc/finish_export', { method: 'POST', headers: { 'Content-Type': 'application/json' },
            body: JSON.stringify({ session: arguments[0] }) });

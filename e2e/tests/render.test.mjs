@@ -4,10 +4,11 @@
 // read back by ffprobe and its frames compared with the preview's drawing.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { decodePng } from "../png.mjs";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
+import { encodersWriting } from "../procs.mjs";
 
 const roll = { kind: "simple", width: 1920, height: 1080, fps: 24, seconds: 10, picture: true };
 const total = 240;
@@ -50,19 +51,6 @@ function difference(a, b) {
     sum += d;
   }
   return { max, mean: sum / a.length };
-}
-
-// Processes whose command line names the folder: the encoder of a render into it.
-function encodersWriting(folder) {
-  const out = [];
-  for (const pid of readdirSync("/proc")) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      const cmd = readFileSync(`/proc/${pid}/cmdline`, "utf8");
-      if (cmd.includes(folder) && cmd.includes("ffmpeg")) out.push(pid);
-    } catch {}
-  }
-  return out;
 }
 
 export const tests = [

@@ -5,13 +5,14 @@
 // back (the push resumes), and the program killed during a push (the next
 // start sends it again). Nothing either computer typed is lost.
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { loadBundle, probeOf } from "../drawBundle.mjs";
 import { App, Skip, root } from "../harness.mjs";
 import { atRest, clickOn, pressXPath } from "../input.mjs";
+import { childrenOf } from "../procs.mjs";
 import {
   backendPort,
   binary,
@@ -78,18 +79,9 @@ const waitHosted = (app, b, id, has) =>
 
 // The program's own process (the driver's child), to end it the hard way.
 function programPid(app) {
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      const exe = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0];
-      if (ppid === app.driver.pid && basename(exe) === basename(binary)) return Number(entry);
-    } catch {
-      // a process that ended meanwhile
-    }
-  }
-  throw new Error("the program's process was not found");
+  const program = childrenOf(app.driver.pid).find((p) => basename(p.argv[0] ?? "") === basename(binary));
+  if (!program) throw new Error("the program's process was not found");
+  return program.pid;
 }
 
 async function newProduction(app, name) {

@@ -11,6 +11,7 @@ import { makeBandWorker } from "../src/home/bandWorkerFactory";
 import { HomeScreen } from "../src/home/HomeScreen";
 import { setMeasureContext } from "../src/layout/measure";
 import { installAssetReader } from "../src/render/pictures";
+import { gradientPicture } from "./gradientPicture";
 
 // This bundle's own copies of the page's modules, set up as the boot sets up the page's.
 setMeasureContext(new OffscreenCanvas(8, 8).getContext("2d"));
@@ -52,22 +53,8 @@ const workerPreview = (id: string, runs: number) => timedFrames(() => createBand
 const preview = (id: string, runs: number) => timedFrames(() => pageBandFrames, id, runs);
 
 /** A picture's PNG as a data URL: a gradient with a hole in it. */
-async function pictureUrl(): Promise<string> {
-  const c = new OffscreenCanvas(640, 320);
-  const ctx = c.getContext("2d")!;
-  const g = ctx.createLinearGradient(0, 0, 640, 320);
-  g.addColorStop(0, "#f0c040");
-  g.addColorStop(1, "#3060d0");
-  ctx.fillStyle = g;
-  ctx.fillRect(0, 0, 640, 320);
-  ctx.clearRect(280, 120, 80, 80);
-  const blob = await c.convertToBlob({ type: "image/png" });
-  return await new Promise((resolve) => {
-    const r = new FileReader();
-    r.onload = () => resolve(String(r.result));
-    r.readAsDataURL(blob);
-  });
-}
+const pictureUrl = () =>
+  gradientPicture({ width: 640, height: 320, from: "#f0c040", to: "#3060d0", diagonal: true, hole: 80 });
 
 /** Rolls whose frames show what drawing can differ in: shadows, strokes, a transparent frame, a picture. */
 async function pixelRolls(): Promise<Roll[]> {

@@ -14,6 +14,7 @@ import {
   type RenderProgress,
   createRenderRoll,
 } from "../src/render/renderRoll";
+import { gradientPicture } from "./gradientPicture";
 
 type TemplateKind = "full" | "simple" | "episode" | "episodeSimple";
 
@@ -50,17 +51,8 @@ function templateRoll(spec: RollSpec): Roll {
 }
 
 /** A picture whose alpha runs from clear to solid across it, as a data URL. */
-async function softPicture(): Promise<string> {
-  const canvas = new OffscreenCanvas(96, 48);
-  const ctx = canvas.getContext("2d")!;
-  const fade = ctx.createLinearGradient(0, 0, 96, 0);
-  fade.addColorStop(0, "rgba(255, 160, 40, 0)");
-  fade.addColorStop(1, "rgba(40, 200, 255, 1)");
-  ctx.fillStyle = fade;
-  ctx.fillRect(0, 0, 96, 48);
-  const bytes = new Uint8Array(await (await canvas.convertToBlob({ type: "image/png" })).arrayBuffer());
-  return `data:image/png;base64,${btoa(String.fromCharCode(...bytes))}`;
-}
+const softPicture = () =>
+  gradientPicture({ width: 96, height: 48, from: "rgba(255, 160, 40, 0)", to: "rgba(40, 200, 255, 1)" });
 
 async function pinPicture(roll: Roll): Promise<void> {
   const card = roll.blocks.filter((b) => b.type === "card").at(-1);

@@ -14,7 +14,7 @@ import { draggedWidth } from "./editorModel";
 import { DesignPanel } from "./panels/designPanel";
 import { PreviewCentre } from "./preview/PreviewCentre";
 import { onlyRowsChanged } from "./rollChanges";
-import type { ViewStore } from "./outline/dragSetup";
+import type { ViewStore } from "./viewStore";
 
 /** Its children as last drawn while `held`: the editor under the sheet mode stays as it was until the sheet closes. */
 export const Held = memo(

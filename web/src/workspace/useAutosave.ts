@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { cloudConfigured, mirrorRevision, pushRollToCloud } from "../cloud";
 import type { Roll } from "../model/roll";
 import { registerEditFlusher } from "../shell/edits";
-import { viewStore, type ViewStore } from "./outline/dragSetup";
+import { viewStore, type ViewStore } from "./viewStore";
 import {
   createAutosave,
   type Autosave,

@@ -42,7 +42,8 @@ import {
 import { OutlineRollContext } from "./sectionPanel";
 import { VerifyMarksContext } from "../../ui/verify/VerifyMark";
 import type { VerifyHandle } from "../../ui/verify/verifyHandle";
-import { keyboardOptions, pointerOptions, useStableIds, viewStore, type ViewStore } from "./dragSetup";
+import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
+import { viewStore, type ViewStore } from "../viewStore";
 import { musicNoteLines } from "./musicNotes";
 import { FinishTheRoll, type EpisodeOf } from "./finishRow";
 import { HitMarksContext, noMarks, type HitMarks } from "./hitMarks";

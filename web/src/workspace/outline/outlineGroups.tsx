@@ -34,7 +34,7 @@ import {
 import { OutlineSectionPanel } from "./sectionPanel";
 import { type RowsContext } from "./rowsEditor";
 import type { VerifyHandle } from "../../ui/verify/verifyHandle";
-import { type ViewStore } from "./dragSetup";
+import type { ViewStore } from "../viewStore";
 import { HitMarksContext } from "./hitMarks";
 
 export function showPicture(detail: ShowPictureDetail) {

@@ -38,7 +38,8 @@ import { HitMarksContext } from "./hitMarks";
 import { fieldPasteAction, pastedCredits, type PasteField } from "./fieldPaste";
 import { replaceWord, SpellMark, spellFixKey, useMisspelling } from "./spelling";
 import { cutCreditStore, useHeldCut } from "./cutCredit";
-import { keyboardOptions, pointerOptions, useStableIds, viewStore, type ViewStore } from "./dragSetup";
+import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
+import { viewStore, type ViewStore } from "../viewStore";
 import { ChunkedList } from "../../ui/windowed";
 import { reapplyPlayingMarks } from "../preview/playingMarks";
 import {
