@@ -137,6 +137,10 @@ try {
       `${f(((editedMb - typedMb) / typedMb) * 100)} % over the rows open and typed in)`,
   );
   console.log(`  at the end of each minute of editing: ${perMinute.map((mb) => f(mb)).join(", ")}`);
+} catch (e) {
+  // What the page showed and threw when a step found nothing to work on.
+  console.log(`editor benchmark stopped: ${e.message}${await app.diagnosis()}`);
+  process.exitCode = 1;
 } finally {
   await app.close();
 }
