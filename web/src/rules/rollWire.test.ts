@@ -1,10 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { buildNewRoll, newRollConfig } from "../model";
 import type { Roll } from "../model/roll";
-import { rollReceiver, rollSender, type WireRoll } from "./rollWire";
+import { maxChangedPlaces, rollReceiver, rollSender, type WireRoll } from "./rollWire";
 
 // What a worker receives: the wire as the structured clone gives it, a copy.
 const overTheWire = (wire: WireRoll): WireRoll => structuredClone(wire);
+
+// Blocks that travel whole, in either form of the list.
+const travelling = (wire: WireRoll) =>
+  [...(wire.blocks ?? []), ...(wire.changed ?? [])].filter((b) => "block" in b).length;
 
 const starter = () => buildNewRoll({ config: newRollConfig("film"), kind: "full" });
 
@@ -22,7 +26,7 @@ describe("a roll sent to a worker edit after edit", () => {
     const take = rollReceiver();
     const first = starter();
     const w1 = send.encode(first);
-    expect(w1.blocks.every((b) => "block" in b)).toBe(true);
+    expect(w1.blocks!.every((b) => "block" in b)).toBe(true);
     const got1 = take.decode(overTheWire(w1));
     expect(got1).toEqual(first);
     expect(Object.keys(got1)).toEqual(Object.keys(first));
@@ -40,7 +44,7 @@ describe("a roll sent to a worker edit after edit", () => {
     for (const [what, edit, moved] of edits) {
       roll = edit(roll);
       const wire = send.encode(roll);
-      expect(wire.blocks.filter((b) => "block" in b).length, what).toBe(moved);
+      expect(travelling(wire), what).toBe(moved);
       const got = take.decode(overTheWire(wire));
       expect(got, what).toEqual(roll);
       // Blocks the page did not change are the very objects the worker had.
@@ -50,6 +54,57 @@ describe("a roll sent to a worker edit after edit", () => {
       before = got;
     }
     expect(send.encode(roll).same).toContain("config");
+  });
+
+  it("sends a keystroke as the one place it changed, and whole lists past a few changed places", () => {
+    const send = rollSender();
+    const take = rollReceiver();
+    let roll = starter();
+    take.decode(overTheWire(send.encode(roll)));
+    const n = roll.blocks.length;
+    const replaced = (r: Roll, count: number): Roll => ({
+      ...r,
+      blocks: r.blocks.map((b, i) => (i < count ? { ...b } : b)),
+    });
+    const swapped = (r: Roll): Roll => ({ ...r, blocks: [r.blocks[1], r.blocks[0], ...r.blocks.slice(2)] });
+    const cases: [string, (r: Roll) => Roll, "changed" | "blocks", number][] = [
+      ["a name typed", (r) => renameFirstRow(r, "Ann Leigh"), "changed", 1],
+      ["nothing in the list changed", (r) => ({ ...r, fitTo: 90 }), "changed", 0],
+      ["two blocks swapped", swapped, "changed", 2],
+      ["the limit of places", (r) => replaced(r, maxChangedPlaces), "changed", maxChangedPlaces],
+      ["one place past it", (r) => replaced(r, maxChangedPlaces + 1), "blocks", n],
+      ["the swap undone", swapped, "changed", 2],
+      ["a block added", (r) => ({ ...r, blocks: [...r.blocks, { ...r.blocks[0] }] }), "blocks", n + 1],
+    ];
+    for (const [what, edit, form, places] of cases) {
+      roll = edit(roll);
+      const wire = send.encode(roll);
+      expect(wire[form], what).toBeDefined();
+      expect(form === "changed" ? wire.changed!.length : wire.blocks!.length, what).toBe(places);
+      const got = take.decode(overTheWire(wire));
+      expect(got, what).toEqual(roll);
+      if (what === "the swap undone") expect(travelling(wire), what).toBe(0);
+    }
+  });
+
+  it("falls back to the whole list while a block stands twice, then patches again", () => {
+    const send = rollSender();
+    const take = rollReceiver();
+    const first = starter();
+    take.decode(overTheWire(send.encode(first)));
+    const twice: Roll = { ...first, blocks: [...first.blocks.slice(0, -1), first.blocks[0]] };
+    let wire = send.encode(twice);
+    expect(take.decode(overTheWire(wire))).toEqual(twice);
+    const typed = renameFirstRow(twice, "Bo Kim");
+    wire = send.encode(typed);
+    expect(wire.blocks).toBeDefined();
+    expect(take.decode(overTheWire(wire))).toEqual(typed);
+    const fixed: Roll = { ...typed, blocks: [...typed.blocks.slice(0, -1), first.blocks.at(-1)!] };
+    wire = send.encode(fixed);
+    expect(take.decode(overTheWire(wire))).toEqual(fixed);
+    wire = send.encode(renameFirstRow(fixed, "Cy Ode"));
+    expect(wire.changed).toHaveLength(1);
+    expect(take.decode(overTheWire(wire))).toEqual(renameFirstRow(fixed, "Cy Ode"));
   });
 
   it("sends the whole roll again after a reset, whatever the worker held", () => {
@@ -67,6 +122,8 @@ describe("a roll sent to a worker edit after edit", () => {
     const roll = starter();
     send.encode(roll);
     const second = send.encode(renameFirstRow(roll, "Ann Lee"));
-    expect(() => rollReceiver().decode(overTheWire(second))).toThrow(/never sent/);
+    expect(() => rollReceiver().decode(overTheWire(second))).toThrow(
+      /roll wire: (block \d+ was never sent|place \d+ is past the list)/,
+    );
   });
 });
