@@ -50,13 +50,18 @@ try {
   const firstMs = Date.now() - openedAt;
   await settle();
   const openMb = webProcessMb(app);
-  const bare = async (count, interval) =>
-    editor(app, "typing", count, await editor(app, "bareField"), interval, 0, false);
+  // The bare input is typed in once the roll's own derived work is done, as a quiet page.
+  const bare = async (count, interval) => {
+    await editor(app, "caughtUp");
+    await settle();
+    return editor(app, "typing", count, await editor(app, "bareField"), interval, 0, false);
+  };
 
   const mounted = async () =>
     `${await editor(app, "rowsMounted")} rows mounted, ${await app.execute("return document.getElementsByTagName('*').length")} elements on the page`;
   const scriptLine = (run, bareRun) =>
-    `  ${beside("script per key ms p95", pct(run.script, 95), pct(bareRun.script, 95), "< 8")}; p50 ${f(pct(run.script, 50))}`;
+    `  ${beside("script per key ms p95", pct(run.script, 95), pct(bareRun.script, 95), "< 8")}; p50 ${f(pct(run.script, 50))}` +
+    `; whole keystroke (editing and script) p95 ${f(pct(run.keystroke, 95))} (bare ${f(pct(bareRun.keystroke, 95))})`;
 
   const few = await editor(app, "expandRows", 1);
   const bareSmall = await bare(60, 30);

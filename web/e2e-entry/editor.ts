@@ -16,6 +16,7 @@ import { deriveEditor, deriveRuns } from "../src/workspace/derived";
 import { findingsRuns } from "../src/workspace/compliance/useOpenFindings";
 import { largeRoll } from "./largeRoll";
 import { bareInput } from "./bareInput";
+import { typeKey } from "./typeKey";
 import type { PairsBlock } from "../src/model/roll";
 import { registerWordListLoader } from "../src/lexicon/spell";
 import { searchOutline, timeOfHit } from "../src/lexicon/search";
@@ -39,6 +40,8 @@ async function open(id: string): Promise<{ name: string; blocks: number }> {
 }
 
 const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(() => r(performance.now())));
+
+const nextTask = () => new Promise<void>((r) => setTimeout(r, 0));
 
 const sleepUntil = (t: number) => new Promise<void>((r) => setTimeout(r, Math.max(0, t - performance.now())));
 
@@ -84,8 +87,8 @@ async function taskGaps<T>(run: () => Promise<T>): Promise<{ value: T; longest: 
 }
 
 // Types one character at the end of a name field `count` times, one keystroke
-// every `intervalMs` as the page would receive it (an input event on the
-// field). Field: from the moment the key was due (so time the page was busy
+// every `intervalMs` through the web view's editing, as a key arrives. Script:
+// the page's input listeners; keystroke: the editing and the listeners. Field: from the moment the key was due (so time the page was busy
 // counts) to the next frame, when the field shows it. Derived: from the key to
 // the frame after the editor's derived values took the new roll; findings: to
 // the frame after the credit rules' findings did. Rows: credit rows drawn per
@@ -97,12 +100,12 @@ async function taskGaps<T>(run: () => Promise<T>): Promise<{ value: T; longest: 
 async function typing(count: number, selector: string, intervalMs: number, nth = 0, follow = true) {
   const input = await fieldFor(selector, nth);
   input.focus();
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
   const field: number[] = [];
   const derived: number[] = [];
   const findings: number[] = [];
   const rowsPerKey: number[] = [];
   const script: number[] = [];
+  const keystroke: number[] = [];
   await nextFrame();
   const { value: longestTask, longest } = await frameGaps(async () => {
     const { longest: task } = await taskGaps(async () => {
@@ -113,10 +116,9 @@ async function typing(count: number, selector: string, intervalMs: number, nth =
         const rows = rowRenderCount.value;
         const runs = deriveRuns.value;
         const found = findingsRuns.value;
-        setter.call(input, input.value + "x");
-        const before = performance.now();
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        script.push(performance.now() - before);
+        const key = typeKey(input, "x");
+        script.push(key.script);
+        keystroke.push(key.keystroke);
         const shown = await nextFrame();
         field.push(shown - due);
         rowsPerKey.push(rowRenderCount.value - rows);
@@ -132,7 +134,7 @@ async function typing(count: number, selector: string, intervalMs: number, nth =
     });
     return task;
   });
-  return { field, derived, findings, rowsPerKey, script, longest, longestTask, value: input.value };
+  return { field, derived, findings, rowsPerKey, script, keystroke, longest, longestTask, value: input.value };
 }
 
 /** The field to type in; a long outline mounts only the rows near the view, so the first open credits are scrolled to. */
@@ -165,7 +167,6 @@ async function caughtUp(ms = 600000): Promise<boolean> {
 // typed roll's, to the frame that shows them, and the longest gap between
 // frames meanwhile, when the page has only the derived work to take in.
 async function catchUp(bursts: number, keys: number, intervalMs: number, selector: string) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
   const derived: number[] = [];
   const findings: number[] = [];
   const longest: number[] = [];
@@ -177,8 +178,7 @@ async function catchUp(bursts: number, keys: number, intervalMs: number, selecto
     for (let i = 0; i < keys; i++) {
       if (i > 0) due += intervalMs;
       await sleepUntil(due);
-      setter.call(input, input.value + "x");
-      input.dispatchEvent(new Event("input", { bubbles: true }));
+      typeKey(input, "x");
     }
     const last = due;
     await nextFrame();
@@ -237,8 +237,10 @@ function deriveMs(runs: number) {
 }
 
 // Opens sections until at least `rows` credit rows are open (a long section
-// mounts only the rows near the view), a frame now and then as a person's
-// clicks would come; answers the rows open.
+// mounts only the rows near the view), a task between clicks and a frame now
+// and then, as a person's clicks would come: clicks flushed back to back in
+// one task nest React's updates until it gives up on the editor; answers the
+// rows open.
 async function expandRows(rows: number): Promise<number> {
   const roll = centre!.liveRoll();
   const rowsOf = (blk: Element) => {
@@ -253,6 +255,7 @@ async function expandRows(rows: number): Promise<number> {
     flushSync(() => caret.click());
     open += rowsOf(caret.closest(".blk")!);
     if (++clicks % 10 === 0) await nextFrame();
+    else await nextTask();
   }
   await nextFrame();
   return open;

@@ -10,6 +10,7 @@ import { rowRenderCount } from "../src/workspace/outline/rowsEditor";
 import { mountEditor } from "./editorMount";
 import { largeRoll } from "./largeRoll";
 import { bareInput } from "./bareInput";
+import { typeKey } from "./typeKey";
 import sheetSheet from "../src/sheet/sheet.css?inline";
 
 const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(() => r(performance.now())));
@@ -64,10 +65,8 @@ async function type(i: number): Promise<number> {
   // The frame that draws the opened editor goes by before the key.
   await frames(2);
   const text = `${input.value} k${i}`;
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
   const t0 = performance.now();
-  setter.call(input, text);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
+  typeKey(input, ` k${i}`);
   const typed = (await nextFrame()) - t0;
   editing = { r, text };
   return typed;
@@ -76,12 +75,11 @@ async function type(i: number): Promise<number> {
 /** One character typed into a plain input over the sheet, the yardstick of typing: ms to the next frame. */
 async function typeBare(): Promise<number> {
   const el = bareInput();
+  if (el.value.length > 40) el.value = "";
   el.focus();
   await frames(2);
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
   const t0 = performance.now();
-  setter.call(el, el.value.length > 40 ? "x" : `${el.value}x`);
-  el.dispatchEvent(new Event("input", { bubbles: true }));
+  typeKey(el, "x");
   const ms = (await nextFrame()) - t0;
   el.blur();
   return ms;
