@@ -128,7 +128,7 @@ export function EditorScreen({
   renderCentre,
 }: EditorProps) {
   const early = useEarlyRolls();
-  const { roll, dispatch } = useRollHistory(project.roll, early);
+  const { roll, dispatch, latest: newestRoll } = useRollHistory(project.roll, early);
   const [name, setName] = useState(project.name);
   const autosave = useAutosave(project.id, name, roll);
   const [sheetOpen, setSheetOpen] = useState(false);
@@ -416,6 +416,7 @@ export function EditorScreen({
                   <SearchRow search={search} />
                   <CreditsOutline
                     roll={roll}
+                    latest={newestRoll}
                     dispatch={dispatch}
                     selectedBlockId={selected}
                     lintBlockId={lint?.blockId === selected ? lint.blockId : null}

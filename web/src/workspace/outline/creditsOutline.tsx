@@ -71,6 +71,8 @@ export interface OutlineProps {
   season?: EpisodeOf | null;
   /** The production's verifications, where credits can be asked. */
   verify?: VerifyHandle | null;
+  /** The newest roll as the editor's history sets it; without one the outline keeps its own. */
+  latest?: ViewStore<Roll>;
 }
 
 export interface LintFocus {
@@ -117,17 +119,6 @@ interface ListState {
   cardPages: Record<string, CardPages>;
   view: ViewState;
   shared: SharedProps;
-}
-
-// The sections of a roll by id, made once per roll.
-const byId = new WeakMap<Roll, ReadonlyMap<string, Block>>();
-function blocksById(roll: Roll): ReadonlyMap<string, Block> {
-  let map = byId.get(roll);
-  if (!map) {
-    map = new Map(roll.blocks.map((b) => [b.id, b]));
-    byId.set(roll, map);
-  }
-  return map;
 }
 
 // The list inside the drag context reads the roll from a store, so that a
@@ -263,18 +254,19 @@ export const CreditsOutline = memo(function CreditsOutline(props: OutlineProps) 
 
   const verifyRef = useRef(props.verify ?? null);
   verifyRef.current = props.verify ?? null;
-  const [blocks] = useState(() => viewStore(blocksById(roll)));
+  const [ownRolls] = useState(() => viewStore(roll));
+  const rolls = props.latest ?? ownRolls;
   const shared = useMemo<SharedProps>(
     () => ({
       getRoll: () => rollRef.current,
-      blocks,
+      rolls,
       dispatch,
       toggle,
       onSelectBlock,
       rows: { getRoll: () => rollRef.current, dispatch, landed, modKey: props.modKey },
       verify: () => verifyRef.current,
     }),
-    [blocks, dispatch, toggle, onSelectBlock, landed, props.modKey],
+    [rolls, dispatch, toggle, onSelectBlock, landed, props.modKey],
   );
 
   // The preview's playing marks go back on whatever this render drew anew.
@@ -353,7 +345,7 @@ export const CreditsOutline = memo(function CreditsOutline(props: OutlineProps) 
   const listState: ListState = { roll: shape.current, cardPages: props.cardPages, view, shared };
   const [store] = useState(() => viewStore(listState));
   useLayoutEffect(() => {
-    if (blocks.get() !== blocksById(roll)) blocks.set(blocksById(roll));
+    if (rolls === ownRolls && ownRolls.get() !== roll) ownRolls.set(roll);
     const was = store.get();
     const same = (Object.keys(listState) as (keyof ListState)[]).every((k) => was[k] === listState[k]);
     if (!same) store.set(listState);

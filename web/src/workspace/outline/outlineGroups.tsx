@@ -37,6 +37,17 @@ import type { VerifyHandle } from "../../ui/verify/verifyHandle";
 import type { ViewStore } from "../viewStore";
 import { HitMarksContext } from "./hitMarks";
 
+// The sections of a roll by id, made once per roll.
+const byId = new WeakMap<Roll, ReadonlyMap<string, Block>>();
+export function blocksById(roll: Roll): ReadonlyMap<string, Block> {
+  let map = byId.get(roll);
+  if (!map) {
+    map = new Map(roll.blocks.map((b) => [b.id, b]));
+    byId.set(roll, map);
+  }
+  return map;
+}
+
 export function showPicture(detail: ShowPictureDetail) {
   window.dispatchEvent(new CustomEvent<ShowPictureDetail>(showPictureEvent, { detail }));
 }
@@ -71,8 +82,8 @@ interface BlockRowProps {
 /** What every block row needs that does not change with typing. */
 export interface SharedProps {
   getRoll: () => Roll;
-  /** The open roll's sections by id: a section typed in draws again from here, the list around it does not. */
-  blocks: ViewStore<ReadonlyMap<string, Block>>;
+  /** The newest roll: a section typed in draws again from here, the list around it does not. */
+  rolls: ViewStore<Roll>;
   dispatch: (action: RollAction) => void;
   toggle: (id: string) => void;
   onSelectBlock: (id: string, opts?: { seek?: boolean }) => void;
@@ -140,8 +151,8 @@ const BlockRow = memo(function BlockRow({
   shared,
 }: BlockRowProps) {
   const block = useSyncExternalStore(
-    shared.blocks.subscribe,
-    () => shared.blocks.get().get(listed.id) ?? listed,
+    shared.rolls.subscribe,
+    () => blocksById(shared.rolls.get()).get(listed.id) ?? listed,
     () => listed,
   );
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition } = useSortable({

@@ -3,15 +3,14 @@
 // of it onto another section to move there; Ctrl+X on a grip holds the credit
 // as a cut and Ctrl+V on another grip pastes the held credit above it.
 import {
+  createContext,
   memo,
   useCallback,
   useContext,
   useEffect,
-  useLayoutEffect,
   useMemo,
   useRef,
   useState,
-  useSyncExternalStore,
   type ReactNode,
   type ClipboardEvent as ReactClipboardEvent,
   type KeyboardEvent as ReactKeyboardEvent,
@@ -39,7 +38,6 @@ import { fieldPasteAction, pastedCredits, type PasteField } from "./fieldPaste";
 import { replaceWord, SpellMark, spellFixKey, useMisspelling } from "./spelling";
 import { cutCreditStore, useHeldCut } from "./cutCredit";
 import { keyboardOptions, pointerOptions, useStableIds } from "./dragSetup";
-import { viewStore, type ViewStore } from "../viewStore";
 import { ChunkedList } from "../../ui/windowed";
 import { reapplyPlayingMarks } from "../preview/playingMarks";
 import {
@@ -319,9 +317,12 @@ interface RowsView {
   hold: boolean;
 }
 
-/** The rows inside the drag context, read from the editor's store so that a keystroke leaves the context alone. */
-function RowsList({ store }: { store: ViewStore<RowsView> }) {
-  const { rows, rowIds, blockType, renderRow, hold } = useSyncExternalStore(store.subscribe, store.get, store.get);
+// The rows reach their list through a context, so that a keystroke redraws the
+// list in the same pass and leaves the drag context between them alone.
+const RowsViewContext = createContext<RowsView | null>(null);
+
+function RowsList() {
+  const { rows, rowIds, blockType, renderRow, hold } = useContext(RowsViewContext)!;
   return (
     <SortableContext items={rowIds} strategy={verticalListSortingStrategy}>
       <ChunkedList
@@ -364,11 +365,11 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
     ),
     [blockId, blockType, held, ctx],
   );
-  const view: RowsView = { rows, rowIds, blockType, renderRow, hold: dragging !== null };
-  const [store] = useState(() => viewStore(view));
-  useLayoutEffect(() => {
-    store.set(view);
-  });
+  const hold = dragging !== null;
+  const view = useMemo<RowsView>(
+    () => ({ rows, rowIds, blockType, renderRow, hold }),
+    [rows, rowIds, blockType, renderRow, hold],
+  );
 
   // The document's cut and paste commands reach a focused grip too.
   useEffect(() => {
@@ -450,7 +451,7 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
         onDragEnd={onEnd}
         onDragCancel={onCancel}
       >
-        <RowsList store={store} />
+        <RowsList />
         <DragOverlay dropAnimation={null} className="drag-overlay">
           {dragging && (
             <div className="carried-row">
@@ -463,12 +464,12 @@ export function RowsEditor({ block, ctx }: { block: RowBlock; ctx: RowsContext }
         </DragOverlay>
       </DndContext>
     ),
-    [sensors, onStart, onMove, onEnd, onCancel, store, dragging],
+    [sensors, onStart, onMove, onEnd, onCancel, dragging],
   );
 
   return (
     <div className="rows" ref={listRef}>
-      {dnd}
+      <RowsViewContext.Provider value={view}>{dnd}</RowsViewContext.Provider>
       <button type="button" className="addrow" onClick={() => ctx.dispatch({ type: "addRow", blockId })}>
         + add row
       </button>
