@@ -39,6 +39,20 @@ import {
 /** Frames drawn by every player since the page started, for the benchmark. */
 export const frameCounter = { drawn: 0, drawMs: 0, tickMs: 0 };
 
+// A readout written only when it changes: writing the same text or style again
+// still makes the window lay out and paint the transport at the next frame.
+function writeText(el: HTMLElement | null, text: string) {
+  if (el && el.textContent !== text) el.textContent = text;
+}
+
+function writeStyle(el: HTMLElement | null, key: "width" | "left", value: string) {
+  if (el && el.style[key] !== value) el.style[key] = value;
+}
+
+function writeAttribute(el: HTMLElement | null, name: string, value: string) {
+  if (el && el.getAttribute(name) !== value) el.setAttribute(name, value);
+}
+
 export function usePlaybackLoop(core: PlayerCore) {
   const {
     roll,
@@ -179,26 +193,27 @@ export function usePlaybackLoop(core: PlayerCore) {
   const railAt = useRef(-1);
   const writeReadouts = (tl: Timeline) => {
     const t = tRef.current;
-    if (tcRef.current) tcRef.current.textContent = timecodeText(t, tl.fps);
-    if (frameRef.current) frameRef.current.textContent = frameText(t, tl.fps);
+    writeText(tcRef.current, timecodeText(t, tl.fps));
+    writeText(frameRef.current, frameText(t, tl.fps));
     const pct = tl.totalDuration > 0 ? (100 * t) / tl.totalDuration : 0;
     const at = Math.round(pct * 10);
     if (at === railAt.current && rateRef.current !== 0) return;
     railAt.current = at;
-    if (fillRef.current) fillRef.current.style.width = `${pct}%`;
-    if (headRef.current) headRef.current.style.left = `${pct}%`;
-    railRef.current?.setAttribute("aria-valuenow", t.toFixed(2));
-    railRef.current?.setAttribute("aria-valuetext", timecodeText(t, tl.fps));
+    writeStyle(fillRef.current, "width", `${pct}%`);
+    writeStyle(headRef.current, "left", `${pct}%`);
+    writeAttribute(railRef.current, "aria-valuenow", t.toFixed(2));
+    writeAttribute(railRef.current, "aria-valuetext", timecodeText(t, tl.fps));
   };
 
   const writeWhere = (tl: Timeline, shown: OnScreen) => {
     const r = rollRef.current;
     const block = shown.blocks.map((id) => r.blocks.find((b) => b.id === id)).find((b) => b && !isPictureBlock(b));
     const stop = tl.stops[stopIndexAt(tl.stops, tRef.current, tl.fps)];
-    if (whereNameRef.current) whereNameRef.current.textContent = block ? blockLabel(block) : "";
-    if (wherePageRef.current)
-      wherePageRef.current.textContent =
-        block && stop?.page && stop.blockId === block.id ? `${stop.page.index + 1}/${stop.page.count}` : "";
+    writeText(whereNameRef.current, block ? blockLabel(block) : "");
+    writeText(
+      wherePageRef.current,
+      block && stop?.page && stop.blockId === block.id ? `${stop.page.index + 1}/${stop.page.count}` : "",
+    );
   };
 
   const setRate = useCallback(
