@@ -1,8 +1,9 @@
 // The whole render road in the real application window (renderRoll into an
 // export session, previews on as the export dialog has them) against each
 // stage alone on the same frames: drawing plus read-back in the page, the
-// page-to-host channel (one request per frame, and the slices the bridge
-// sends, read by the host as it reads frames), the page's own share of each
+// page-to-host channel (one request per frame, the slices the bridge sends,
+// and those with as many frames in flight as the road keeps, the stage the
+// road is held to; read by the host as it reads frames), the page's own share of each
 // (read-back, posting), and the export session fed from memory (export_bench). For the frame
 // sequences it also prints the rate the road wrote to disk beside a plain `dd`
 // of the same bytes into the same folder, so the disk's own limit shows.
@@ -89,8 +90,11 @@ try {
     const [draw, drawCpu] = await cpuPerFrame(frames, appCpu, () => probe("drawAlone", roll, window));
     const single = await probe("channelAlone", width, height, frames, 1);
     const slices = await probe("sliceCount", width * height * 4);
+    const sequential = await probe("channelAlone", width, height, frames, slices);
+    // The channel's stage as the road uses it: as many frames in flight as the road keeps, each in its slices.
+    const inFlight = await probe("writesInFlight");
     const [channel, channelCpu] = await cpuPerFrame(frames, appCpu, () =>
-      probe("channelAlone", width, height, frames, slices),
+      probe("channelAlone", width, height, frames, slices, inFlight),
     );
     // The same frames as raw RGBA for the session alone: rendered once to a lossless sequence.
     const png = await probe("render", { ...roll, outDir, basename: "frames", formats: ["png"], window, quiet: true });
@@ -116,7 +120,8 @@ try {
     const page = await probe("pageStages", width, height, 12);
     console.log(
       `\n${width}x${height}   draw+read-back ${f1(draw.fps)} fps   channel: one request ${f1(single.fps)} fps (${single.gbps.toFixed(2)} GB/s), ` +
-        `${slices} slices together ${f1(channel.fps)} fps (${channel.gbps.toFixed(2)} GB/s)   load ${loadavg()[0].toFixed(1)}\n` +
+        `${slices} slices together ${f1(sequential.fps)} fps (${sequential.gbps.toFixed(2)} GB/s), ` +
+        `${inFlight} frames of ${slices} slices in flight as the road sends them ${f1(channel.fps)} fps (${channel.gbps.toFixed(2)} GB/s; goal >= 1 GB/s)   load ${loadavg()[0].toFixed(1)}\n` +
         `  page per frame: read-back ${page.readMs.toFixed(1)} ms, a copy of its bytes ${page.copyMs.toFixed(1)} ms, ` +
         `posting its slices (the page's own share of the channel) ${channel.postMs.toFixed(1)} ms\n` +
         `  processor a frame: draw+read-back ${drawCpu.toFixed(0)} ms, channel ${channelCpu.toFixed(0)} ms`,

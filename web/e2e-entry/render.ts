@@ -13,6 +13,7 @@ import {
   type RenderDeps,
   type RenderProgress,
   createRenderRoll,
+  writesInFlight,
 } from "../src/render/renderRoll";
 import { gradientPicture } from "./gradientPicture";
 
@@ -350,4 +351,5 @@ async function timedRender(spec: RenderSpec) {
   channelAlone,
   pageStages,
   sliceCount: (bytes: number) => frameSliceCount(bytes),
+  writesInFlight: () => writesInFlight,
 };
