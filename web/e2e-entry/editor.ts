@@ -88,8 +88,9 @@ async function taskGaps<T>(run: () => Promise<T>): Promise<{ value: T; longest: 
 
 // Types one character at the end of a name field `count` times, one keystroke
 // every `intervalMs` through the web view's editing, as a key arrives. Script:
-// the page's input listeners; keystroke: the editing and the listeners. Field: from the moment the key was due (so time the page was busy
-// counts) to the next frame, when the field shows it. Derived: from the key to
+// the page's input listeners; keystroke: the editing and the listeners.
+// Field: from the moment the key was due (so time the page was busy counts)
+// to the next frame, when the field shows it. Derived: from the key to
 // the frame after the editor's derived values took the new roll; findings: to
 // the frame after the credit rules' findings did. Rows: credit rows drawn per
 // keystroke. Longest: the longest gap between frames over the whole run;
