@@ -35,10 +35,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // Unlocks (or first creates) the login keyring under `home` in a bus of its
-// own, then runs the calls; the bus and the keyring end with the run.
+// own, then runs the calls; the bus and the keyring end with the run. The
+// calls wait until the keyring holds its name on the bus: asked before that,
+// the bus starts a second keyring of its own, which also writes to the output.
 std::vector<std::string> run_with_keyring(const fs::path& home, const std::string& calls) {
   const std::string script =
-      "eval \"$(printf pw | gnome-keyring-daemon --unlock --components=secrets)\" >/dev/null && exec \"$0\" -";
+      "eval \"$(printf pw | gnome-keyring-daemon --unlock --components=secrets)\" >/dev/null"
+      " && gdbus wait --session --timeout 60 org.freedesktop.secrets && exec \"$0\" -";
   auto r =
       run_program({"env", "-u", "DISPLAY", "-u", "XDG_RUNTIME_DIR", "HOME=" + home.string(),
                    "XDG_DATA_HOME=" + (home / "data").string(), "dbus-run-session", "--", "bash", "-c", script, kTool},
@@ -94,25 +97,25 @@ const std::string kRemove = "secret_write {\"key\":\"sb-auth-token\",\"value\":n
 TEST(SessionKeyring, KeepsTheSessionAcrossRestartsUntilSignOut) {
   TempDir home;
   auto first = run_with_keyring(home.path, write_call(kSession) + kRead);
-  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(first.size(), 2u) << ::testing::PrintToString(first);
   EXPECT_EQ(json::parse(first[0]), json({{"persistent", true}}));
   EXPECT_EQ(json::parse(first[1]), json({{"persistent", true}, {"value", kSession}}));
 
   // The next start reads it back; signing out removes it for good.
   auto second = run_with_keyring(home.path, kRead + kRemove + kRead);
-  ASSERT_EQ(second.size(), 3u);
+  ASSERT_EQ(second.size(), 3u) << ::testing::PrintToString(second);
   EXPECT_EQ(json::parse(second[0]), json({{"persistent", true}, {"value", kSession}}));
   EXPECT_EQ(json::parse(second[1]), json({{"persistent", true}}));
   EXPECT_EQ(json::parse(second[2]), json({{"persistent", true}, {"value", nullptr}}));
   auto third = run_with_keyring(home.path, kRead);
-  ASSERT_EQ(third.size(), 1u);
+  ASSERT_EQ(third.size(), 1u) << ::testing::PrintToString(third);
   EXPECT_EQ(json::parse(third[0]), json({{"persistent", true}, {"value", nullptr}}));
 }
 
 TEST(SessionKeyring, NeverLeavesTheRefreshTokenReadableOnDisk) {
   TempDir home;
   auto out = run_with_keyring(home.path, write_call(kSession));
-  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(out.size(), 1u) << ::testing::PrintToString(out);
   EXPECT_EQ(json::parse(out[0]), json({{"persistent", true}}));
   EXPECT_TRUE(fs::exists(home.path / "data" / "keyrings"));
   EXPECT_FALSE(any_file_holds(home.path, "r3fr3sh-9d1c"));
