@@ -116,7 +116,7 @@ describe("a roll edited change after change", () => {
       const wire = send.encode(timeline);
       const got = take.decode(overTheWire(wire));
       expect(json(got)).toBe(json(timeline));
-      const parts = wire.segments.flatMap((s) => s.layout.lines.parts);
+      const parts = wire.segments.flatMap((s) => ("same" in s ? [] : s.layout.lines.parts));
       return {
         all: lineCount(timeline),
         fresh: parts.reduce((n, p) => n + ("fresh" in p ? p.fresh.length : 0), 0),
@@ -147,6 +147,28 @@ describe("a roll edited change after change", () => {
     expect(below).toBeGreaterThan(0);
     expect(grown.moved).toBe(below);
     expect(grown.fresh).toBeLessThan(grown.all / 10);
+  });
+
+  it("sends a segment laid out alike as its place, and the page keeps its own segment for it", () => {
+    const send = timelineSender();
+    const take = timelineReceiver();
+    let roll = editedRoll();
+    const before = take.decode(overTheWire(send.encode(buildTimeline(roll))));
+    const typed = firstPairs(roll, false);
+    roll = reduceRoll(roll, {
+      type: "updateRow",
+      blockId: typed.id,
+      rowId: typed.rows[0].id,
+      patch: { name: `${typed.rows[0].name}x` },
+    });
+    const timeline = buildTimeline(roll);
+    const wire = send.encode(timeline);
+    const after = take.decode(overTheWire(wire));
+    expect(json(after)).toBe(json(timeline));
+    const changed = after.segments.filter((s, i) => s !== before.segments[i]);
+    expect(changed.length).toBe(wire.segments.filter((s) => !("same" in s)).length);
+    expect(changed.map((s) => s.layout.lines.some((l) => l.blockId === typed.id))).toEqual(changed.map(() => true));
+    expect(changed.length).toBeLessThan(after.segments.length / 4);
   });
 
   it("refuses a timeline naming lines the page never received", () => {

@@ -9,6 +9,7 @@ import {
 } from "../../model";
 import { reduceRoll } from "../../edit/actions";
 import { buildTimeline, type TimelineStop } from "../../layout/timeline";
+import { timelineReceiver, timelineSender } from "../../rules/timelineWire";
 import {
   backingFactor,
   backingSize,
@@ -220,6 +221,24 @@ describe("on-screen blocks and rows", () => {
     const second = tl.segments[1];
     expect(onScreenAt(index, second.start, 24).blocks).toEqual(["b"]);
     expect(onScreenAt(index, second.start - 0.1, 24).blocks).toEqual(["a"]);
+  });
+});
+
+describe("on-screen index of a timeline that shares segments with the one before", () => {
+  it("answers as an index of the same timeline seen for the first time", () => {
+    const send = timelineSender();
+    const take = timelineReceiver();
+    const through = (r: Roll) => take.decode(structuredClone(send.encode(buildTimeline(r))));
+    let r = roll([card("a", ["One"]), names("b", 6), card("c", ["Two", "Three"]), names("d", 4)]);
+    const before = through(r);
+    buildOnScreenIndex(before);
+    r = reduceRoll(r, { type: "updateRow", blockId: "d", rowId: "d-r1", patch: { name: "Someone Else Entirely" } });
+    const after = through(r);
+    expect(after.segments.some((s, i) => s === before.segments[i])).toBe(true);
+    const index = buildOnScreenIndex(after);
+    expect(index).toEqual(buildOnScreenIndex(structuredClone(after)));
+    for (let t = 0; t <= after.totalDuration; t += 0.25)
+      expect(onScreenAt(index, t, 24)).toEqual(onScreenAt(buildOnScreenIndex(buildTimeline(r)), t, 24));
   });
 });
 

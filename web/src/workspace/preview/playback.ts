@@ -3,7 +3,7 @@
 // across a rebuilt timeline) and which blocks and rows are on screen.
 import type { Roll } from "../../model/roll";
 import { scrollOffset } from "../../render/draw";
-import type { Timeline, TimelineStop } from "../../layout/timeline";
+import type { Timeline, TimelineSegment, TimelineStop } from "../../layout/timeline";
 
 export const playRates: readonly number[] = Object.freeze([1, 2, 4, 8]);
 
@@ -186,42 +186,96 @@ function earliest(map: Map<string, number>, id: string, time: number): void {
   if (was === undefined || time < was) map.set(id, time);
 }
 
-/** Every block's and row's first moment on screen, built once per timeline. */
-export function buildOnScreenIndex(timeline: Timeline): OnScreenIndex {
-  const blockTime = new Map<string, number>();
+interface SegmentOnScreen {
+  height: number;
+  /** The blocks by their first moment on screen within the segment, in the order they first come. */
+  blockIds: string[];
+  blockTimes: number[];
+  /** Each block's rows by their first moment on screen within the segment. */
+  rowBlocks: string[];
+  rowLists: Timed[][];
+}
+
+function byTime(m: Map<string, number>): Timed[] {
+  const out: Timed[] = [];
+  m.forEach((time, id) => out.push({ id, time }));
+  return out.sort((a, b) => a.time - b.time);
+}
+
+// A segment the page was handed again (the layout worker sends only the changed ones) keeps its part.
+const segmentParts = new WeakMap<TimelineSegment, SegmentOnScreen>();
+
+function segmentOnScreen(seg: TimelineSegment, H: number): SegmentOnScreen {
+  const had = segmentParts.get(seg);
+  if (had && had.height === H) return had;
+  const blocks = new Map<string, number>();
   const rowTime = new Map<string, Map<string, number>>();
-  const H = timeline.height;
-  const rowOf = (blockId: string) => {
+  const note = (blockId: string, row: string | undefined, blockAt: number, rowAt: number) => {
+    earliest(blocks, blockId, blockAt);
+    if (!row) return;
     let m = rowTime.get(blockId);
     if (!m) rowTime.set(blockId, (m = new Map()));
-    return m;
+    earliest(m, row, rowAt);
   };
-  for (const seg of timeline.segments) {
-    const { lines, images } = seg.layout;
-    if (seg.kind === "card") {
-      const at = seg.start + seg.gapBefore;
-      for (const l of lines) {
-        if (!l.blockId) continue;
-        earliest(blockTime, l.blockId, at);
-        if (l.ref?.row) earliest(rowOf(l.blockId), l.ref.row, at);
-      }
-      for (const im of images) if (im.blockId) earliest(blockTime, im.blockId, at);
-      continue;
-    }
+  const { lines, images } = seg.layout;
+  if (seg.kind === "card") {
+    const at = seg.start + seg.gapBefore;
+    for (const l of lines) if (l.blockId) note(l.blockId, l.ref?.row, at, at);
+    for (const im of images) if (im.blockId) earliest(blocks, im.blockId, at);
+  } else {
     const when = (middle: number) => seg.start + (middle - H / 2) / seg.pps;
     for (const l of lines) {
       if (!l.blockId) continue;
       const t = when(l.y + l.lineHeight / 2);
-      earliest(blockTime, l.blockId, Math.max(seg.start, t));
-      if (l.ref?.row) earliest(rowOf(l.blockId), l.ref.row, t);
+      note(l.blockId, l.ref?.row, Math.max(seg.start, t), t);
     }
     for (const im of images)
-      if (im.blockId) earliest(blockTime, im.blockId, Math.max(seg.start, when(im.y + im.height / 2)));
+      if (im.blockId) earliest(blocks, im.blockId, Math.max(seg.start, when(im.y + im.height / 2)));
   }
-  const sorted = (m: Map<string, number>) => [...m].map(([id, time]) => ({ id, time })).sort((a, b) => a.time - b.time);
+  const part: SegmentOnScreen = { height: H, blockIds: [], blockTimes: [], rowBlocks: [], rowLists: [] };
+  blocks.forEach((time, id) => {
+    part.blockIds.push(id);
+    part.blockTimes.push(time);
+  });
+  rowTime.forEach((m, blockId) => {
+    part.rowBlocks.push(blockId);
+    part.rowLists.push(byTime(m));
+  });
+  segmentParts.set(seg, part);
+  return part;
+}
+
+/**
+ * Every block's and row's first moment on screen, built once per timeline from
+ * each segment's part; a block whose rows all stand in one segment shares that
+ * segment's list.
+ */
+export function buildOnScreenIndex(timeline: Timeline): OnScreenIndex {
+  const blockTime = new Map<string, number>();
   const rows = new Map<string, Timed[]>();
-  for (const [blockId, m] of rowTime) rows.set(blockId, sorted(m));
-  return { blocks: sorted(blockTime), rows };
+  // Blocks whose rows stand in more than one segment: their lists are merged below.
+  let spread: Map<string, Timed[][]> | null = null;
+  for (const seg of timeline.segments) {
+    const part = segmentOnScreen(seg, timeline.height);
+    for (let i = 0; i < part.blockIds.length; i++) earliest(blockTime, part.blockIds[i], part.blockTimes[i]);
+    for (let i = 0; i < part.rowBlocks.length; i++) {
+      const id = part.rowBlocks[i];
+      const first = rows.get(id);
+      if (!first) rows.set(id, part.rowLists[i]);
+      else {
+        spread ??= new Map();
+        const lists = spread.get(id);
+        if (lists) lists.push(part.rowLists[i]);
+        else spread.set(id, [first, part.rowLists[i]]);
+      }
+    }
+  }
+  spread?.forEach((lists, blockId) => {
+    const m = new Map<string, number>();
+    for (const list of lists) for (const r of list) earliest(m, r.id, r.time);
+    rows.set(blockId, byTime(m));
+  });
+  return { blocks: byTime(blockTime), rows };
 }
 
 /** The entries that share the latest time not after t. */
