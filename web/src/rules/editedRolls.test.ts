@@ -78,6 +78,13 @@ const edits: Edit[] = [
 ];
 
 const json = (x: unknown) => JSON.stringify(x);
+const typeInFirstName = (r: Roll, block: ReturnType<typeof firstPairs>) =>
+  reduceRoll(r, {
+    type: "updateRow",
+    blockId: block.id,
+    rowId: block.rows[0].id,
+    patch: { name: `${block.rows[0].name}x` },
+  });
 const overTheWire = (w: WireTimeline): WireTimeline => structuredClone(w);
 
 describe("a roll edited change after change", () => {
@@ -127,12 +134,7 @@ describe("a roll edited change after change", () => {
     expect(first.fresh).toBe(first.all);
 
     const typed = firstPairs(roll, false);
-    roll = reduceRoll(roll, {
-      type: "updateRow",
-      blockId: typed.id,
-      rowId: typed.rows[0].id,
-      patch: { name: `${typed.rows[0].name}x` },
-    });
+    roll = typeInFirstName(roll, typed);
     const byKey = sent(roll);
     const ownLines = buildTimeline(roll).segments.flatMap((s) => s.layout.lines.filter((l) => l.blockId === typed.id));
     expect(byKey.fresh).toBeGreaterThan(0);
@@ -155,12 +157,7 @@ describe("a roll edited change after change", () => {
     let roll = editedRoll();
     const before = take.decode(overTheWire(send.encode(buildTimeline(roll))));
     const typed = firstPairs(roll, false);
-    roll = reduceRoll(roll, {
-      type: "updateRow",
-      blockId: typed.id,
-      rowId: typed.rows[0].id,
-      patch: { name: `${typed.rows[0].name}x` },
-    });
+    roll = typeInFirstName(roll, typed);
     const timeline = buildTimeline(roll);
     const wire = send.encode(timeline);
     const after = take.decode(overTheWire(wire));
