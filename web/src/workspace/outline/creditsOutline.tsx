@@ -34,9 +34,10 @@ import {
   blockDropAction,
   canDropBeside,
   dropZoneAt,
-  outlineEntries,
+  keptOutlineEntries,
   pictureDropAction,
   pictureInsertIndex,
+  type OutlineEntry,
   type PictureTarget,
 } from "./outlineModel";
 import { OutlineRollContext } from "./sectionPanel";
@@ -128,9 +129,19 @@ type ListStore = ViewStore<ListState>;
 
 const entriesPerRun = 20;
 
+/** The outline's entries, those whose blocks did not change kept from the render before. */
+function useKeptEntries(blocks: readonly Block[]): OutlineEntry[] {
+  const last = useRef<{ blocks: readonly Block[]; entries: OutlineEntry[] } | null>(null);
+  return useMemo(() => {
+    const entries = keptOutlineEntries(blocks, last.current);
+    last.current = { blocks, entries };
+    return entries;
+  }, [blocks]);
+}
+
 function OutlineList({ store }: { store: ListStore }) {
   const { roll, view, shared } = useSyncExternalStore(store.subscribe, store.get, store.get);
-  const entries = useMemo(() => outlineEntries(roll.blocks), [roll.blocks]);
+  const entries = useKeptEntries(roll.blocks);
   const blockIds = useStableIds(roll.blocks.map((b) => b.id));
   const carried = view.draggingId ? roll.blocks.find((b) => b.id === view.draggingId) : undefined;
   return (

@@ -1,11 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { reduceRoll } from "../../edit/actions";
+import type { RollAction } from "../../edit/actionTypes";
 import { blankRoll, newBlock, newDefaultRollConfig, newPictureBlock, type Block, type Roll } from "../../model/roll";
 import {
   blockDropAction,
   canDropBeside,
   creditText,
   dropZoneAt,
+  keptOutlineEntries,
   outlineEntries,
   pasteAboveAction,
   pictureDropAction,
@@ -63,6 +65,45 @@ describe("grouping", () => {
     expect(card.last).toBe(false);
     const defaults = { gapBefore: 0.5, fadeIn: 1, fadeOut: 1, gap: 0.5, hold: 9 };
     expect(sharedCardSummary(rollOf(blocks, { cardDefaults: defaults }), card)).toBe("4 sections · 6.0 s");
+  });
+
+  describe("kept from the entries before", () => {
+    const L = { id: "s1", lane: "left" as const };
+    const R = { id: "s1", lane: "right" as const };
+    const start = rollOf([
+      pairs("a", "CAST", ["x"], { card: { hold: 3 } }),
+      pairs("b", "CREW", ["y"], { card: { withBefore: true }, split: L }),
+      picture("p", { split: R }),
+      names("c", ["z"], { card: { withBefore: true } }),
+      names("d", ["w"]),
+      names("e", ["v"], { card: {} }),
+      names("f", ["u"], { card: { withBefore: true } }),
+    ]);
+    const rename = (blockId: string): RollAction => ({
+      type: "updateRow",
+      blockId,
+      rowId: `${blockId}r0`,
+      patch: { name: "Someone Else" },
+    });
+    it.each<[string, RollAction, number]>([
+      ["a name in a shared card", rename("c"), 2],
+      ["a name in a split", rename("b"), 2],
+      ["a name in a loose section", rename("d"), 2],
+      ["a name in the end card", rename("f"), 2],
+      [
+        "a section joined to the card before",
+        { type: "setBlockMeta", id: "d", patch: { card: { withBefore: true } } },
+        0,
+      ],
+      ["sections reordered", { type: "reorderBlocks", from: 4, to: 0 }, 0],
+      ["a section removed", { type: "removeBlock", id: "d" }, 0],
+    ])("%s: as worked out afresh, the untouched entries the same objects", (_, action, untouched) => {
+      const before = outlineEntries(start.blocks);
+      const after = reduceRoll(start, action);
+      const kept = keptOutlineEntries(after.blocks, { blocks: start.blocks, entries: before });
+      expect(kept).toEqual(outlineEntries(after.blocks));
+      expect(kept.filter((e) => before.includes(e)).length).toBe(untouched);
+    });
   });
 
   it("withBefore after a block without card settings is no shared card; a run at the end is the end card", () => {

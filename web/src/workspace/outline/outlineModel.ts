@@ -68,6 +68,43 @@ export function outlineEntries(blocks: readonly Block[]): OutlineEntry[] {
   );
 }
 
+// What the grouping reads of a block: its split, its lane and how it stands to the card before.
+const sameGrouping = (a: Block, b: Block) =>
+  a === b ||
+  (a.id === b.id &&
+    a.split?.id === b.split?.id &&
+    a.split?.lane === b.split?.lane &&
+    (a.card === undefined) === (b.card === undefined) &&
+    !!a.card?.withBefore === !!b.card?.withBefore);
+
+const entryBlockCount = (entry: OutlineEntry) =>
+  entry.kind === "group"
+    ? groupBlocks(entry.group).length
+    : entry.groups.reduce((n, g) => n + groupBlocks(g).length, 0);
+
+/**
+ * `outlineEntries(blocks)`, where the blocks group as `before`'s did, from
+ * `before`'s entries: each entry whose blocks are the very same is kept as it
+ * was, so a keystroke makes one entry anew rather than the whole outline's.
+ */
+export function keptOutlineEntries(
+  blocks: readonly Block[],
+  before: { blocks: readonly Block[]; entries: OutlineEntry[] } | null,
+): OutlineEntry[] {
+  if (!before || before.blocks.length !== blocks.length) return outlineEntries(blocks);
+  for (let i = 0; i < blocks.length; i++) if (!sameGrouping(blocks[i], before.blocks[i])) return outlineEntries(blocks);
+  let at = 0;
+  return before.entries.map((entry) => {
+    const start = at;
+    at += entryBlockCount(entry);
+    let same = true;
+    for (let i = start; i < at && same; i++) same = blocks[i] === before.blocks[i];
+    if (same) return entry;
+    const [made] = outlineEntries(blocks.slice(start, at));
+    return made.kind === "card" ? { ...made, last: (entry as Extract<OutlineEntry, { kind: "card" }>).last } : made;
+  });
+}
+
 export function sharedCardTitle(entry: Extract<OutlineEntry, { kind: "card" }>): string {
   return entry.last ? "End card" : "Card";
 }
