@@ -7,6 +7,8 @@
 // (read-back, posting), and the export session fed from memory (export_bench). For the frame
 // sequences it also prints the rate the road wrote to disk beside a plain `dd`
 // of the same bytes into the same folder, so the disk's own limit shows.
+// The road's pace is counted from its first frame sent; its start, to then,
+// is printed beside it.
 // Beside the rates it prints the processor time each spends a frame (the app's
 // processes; the session's own, as export_bench counts it): on a machine whose cores are taken by
 // others the road gets a share of them, and its rate is that share over the
@@ -143,7 +145,11 @@ try {
       if (r.error) throw new Error(r.error);
       const disk = sequences.has(format) ? diskAgainstDd(r.outputs[0].path, r.ms, outDir) : "";
       for (const n of readdirSync(outDir)) rmSync(join(outDir, n), { recursive: true, force: true });
-      const road = (frames * 1000) / r.ms;
+      // The road's pace is taken from its first frame sent: its start (the
+      // drawing workers made and handed their faces, their first frame drawn
+      // cold) is a wait of its own, printed beside.
+      const whole = (frames * 1000) / r.ms;
+      const road = (frames * 1000) / (r.ms - r.spent.startMs);
       const slowest = Math.min(draw.fps, channel.fps, session);
       const n = frames;
       const drawn = r.spent.worker
@@ -151,8 +157,9 @@ try {
         : `draw ${(r.spent.draw / n) | 0} ms, read ${(r.spent.pixels / n) | 0} ms`;
       console.log(
         `  ${format.padEnd(11)} whole road ${f1(road)} fps   session alone ${f1(session)} fps   slowest stage ${f1(slowest)} fps   ` +
-          `road/slowest ${(road / slowest).toFixed(2)}   load ${loadavg()[0].toFixed(1)}   (per frame: ${drawn}, write ${(r.spent.write / n) | 0} ms; ${r.previews} previews)\n` +
-          `  ${"".padEnd(11)} processor a frame: road ${roadCpu.toFixed(0)} ms (${((roadCpu * road) / 1000).toFixed(1)} cores busy), ` +
+          `road/slowest ${(road / slowest).toFixed(2)} (goal >= 0.9)   load ${loadavg()[0].toFixed(1)}   (per frame: ${drawn}, write ${(r.spent.write / n) | 0} ms; ${r.previews} previews)\n` +
+          `  ${"".padEnd(11)} its start ${r.spent.startMs.toFixed(0)} ms to the first frame sent; with it, ${f1(whole)} fps, ${(whole / slowest).toFixed(2)} of the slowest stage\n` +
+          `  ${"".padEnd(11)} processor a frame: road ${roadCpu.toFixed(0)} ms (${((roadCpu * whole) / 1000).toFixed(1)} cores busy), ` +
           `its stages ${(drawCpu + channelCpu + sessionCpu).toFixed(0)} ms (session alone ${sessionCpu.toFixed(0)} ms)` +
           disk,
       );

@@ -5,6 +5,7 @@ import { measureContext, setMeasureContext, type MeasureContext } from "../src/l
 import { buildTimeline, timelineFrameCount, type Timeline } from "../src/layout/timeline";
 import { drawFrame, type PictureMap } from "../src/render/draw";
 import { loadRollImages } from "../src/render/pictures";
+import type { FrameSource, FrameThreads } from "../src/render/frameWire";
 import { isBusy, isRendering } from "../src/shell/busy";
 import { frameSliceCount } from "../src/shell/nativeBridge";
 import {
@@ -123,9 +124,22 @@ function windowed(base: RenderDeps, window: RenderSpec["window"]): RenderDeps {
     ...base,
     timeline: (roll) => ({ ...base.timeline(roll), totalDuration: window.frames / roll.config.fps }),
     draw: (ctx, t, f, p) => base.draw(ctx, t, f + window.from, p),
-    frames: async (t, p, small) => {
-      const source = await base.frames?.(t, p, small);
-      return source ? { ...source, frame: (i, want) => source.frame(i, want, i + window.from) } : null;
+    frameThreads: async () =>
+      wrapFrames(await base.frameThreads?.(), (source) => ({
+        ...source,
+        frame: (i, want) => source.frame(i, want, i + window.from),
+      })),
+  };
+}
+
+/** The same threads, their frames seen through `wrap`. */
+function wrapFrames(threads: FrameThreads | null | undefined, wrap: (s: FrameSource) => FrameSource) {
+  if (!threads) return null;
+  return {
+    close: () => threads.close(),
+    frames: (...a: Parameters<FrameThreads["frames"]>) => {
+      const source = threads.frames(...a);
+      return source && wrap(source);
     },
   };
 }
@@ -285,29 +299,32 @@ function pageStages(width: number, height: number, frames: number) {
   return { readMs, copyMs, sink };
 }
 
-/** The whole road with each stage timed: milliseconds summed over the frames. */
+/**
+ * The whole road with each stage timed: milliseconds summed over the frames,
+ * and `startMs`, from the call to the first frame sent.
+ */
 async function timedRender(spec: RenderSpec) {
-  const spent = { draw: 0, pixels: 0, write: 0, writes: 0, waited: 0, worker: false };
+  const spent = { draw: 0, pixels: 0, write: 0, writes: 0, waited: 0, worker: false, startMs: 0 };
+  let firstSent = NaN;
   const base = pageRenderDeps;
   const deps: RenderDeps = {
     ...base,
     // Drawn on workers: the page's share is the wait for each frame to come.
-    async frames(t, p, small) {
-      const source = await base.frames?.(t, p, small);
-      if (!source) return null;
-      spent.worker = true;
-      return {
-        ...source,
-        async frame(i, want, drawn) {
-          const t0 = performance.now();
-          try {
-            return await source.frame(i, want, drawn);
-          } finally {
-            spent.waited += performance.now() - t0;
-          }
-        },
-      };
-    },
+    frameThreads: async () =>
+      wrapFrames(await base.frameThreads?.(), (source) => {
+        spent.worker = true;
+        return {
+          ...source,
+          async frame(i, want, drawn) {
+            const t0 = performance.now();
+            try {
+              return await source.frame(i, want, drawn);
+            } finally {
+              spent.waited += performance.now() - t0;
+            }
+          },
+        };
+      }),
     draw(ctx, t, f, p) {
       const t0 = performance.now();
       base.draw(ctx, t, f, p);
@@ -329,6 +346,7 @@ async function timedRender(spec: RenderSpec) {
       ...base.bridge,
       async writeFrame(session, index, bytes) {
         const t0 = performance.now();
+        if (Number.isNaN(firstSent)) firstSent = t0;
         try {
           return await base.bridge.writeFrame(session, index, bytes);
         } finally {
@@ -339,6 +357,7 @@ async function timedRender(spec: RenderSpec) {
     },
   };
   const r = await runRender(spec, createRenderRoll(windowed(deps, spec.window)));
+  if (r.ms !== undefined) spent.startMs = r.ms - (performance.now() - firstSent);
   return { ...r, spent };
 }
 

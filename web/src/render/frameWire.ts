@@ -3,14 +3,18 @@
 // whose bytes the worker hands back (moved, not copied) for the page to send:
 // this web view carries a worker's requests through the page's thread anyway.
 import type { Timeline } from "../layout/timeline";
+import type { PictureMap } from "./draw";
 import type { FaceSource } from "./fonts";
 import type { Pixels } from "./pixels";
 
 export type FrameRequest =
+  /** Sent as the worker is made, so that its faces load while the page lays the roll out. */
+  | { kind: "faces"; faces: FaceSource[] }
   | {
       kind: "begin";
       timeline: Timeline;
       pictures: [string, Pixels][];
+      /** The page's faces it was not sent at its start. */
       faces: FaceSource[];
       /** The size of the progress picture. */
       small: { width: number; height: number };
@@ -26,6 +30,13 @@ export interface DrawnFrame {
   bytes: Uint8ClampedArray;
   /** The frame itself, or its picture's pixels already at the progress picture's size. */
   picture?: CanvasImageSource | ImageData;
+}
+
+/** Threads started at a render's start, to draw its frames once the roll is laid out. */
+export interface FrameThreads {
+  /** The frames of `timeline`, or null where the threads cannot be handed what they draw with. */
+  frames(timeline: Timeline, pictures: PictureMap, small: { width: number; height: number }): FrameSource | null;
+  close(): void;
 }
 
 /** Where a render's frames are drawn: on the page, or ahead of the one awaited on workers. */

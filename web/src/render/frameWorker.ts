@@ -26,10 +26,13 @@ interface Render {
 }
 
 let render: Promise<Render> | null = null;
+// The faces sent as the worker was made, loading while the page lays the roll out.
+let facesAdded: Promise<void> = Promise.resolve();
 // Frames are drawn one after another, in the order asked.
 let drawing: Promise<void> = Promise.resolve();
 
 async function begin(request: Extract<FrameRequest, { kind: "begin" }>): Promise<Render> {
+  await facesAdded;
   await addFaceSources(request.faces);
   const { timeline } = request;
   // The pictures are made again here from their pixels, so each is this thread's own.
@@ -67,6 +70,10 @@ function draw(r: Render, index: number, picture: boolean): { bytes: Uint8Clamped
 
 scope.onmessage = (e) => {
   const request = e.data;
+  if (request.kind === "faces") {
+    facesAdded = addFaceSources(request.faces);
+    return;
+  }
   if (request.kind === "begin") {
     render = begin(request);
     return;

@@ -372,16 +372,20 @@ describe("renderRoll", () => {
     const sent = () => f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1]);
     const frames = Array.from({ length: 8 }, () => deferred<DrawnFrame>());
     let closedSource = 0;
+    let closedThreads = 0;
     const shown: unknown[] = [];
     f.deps.previewSurface = () => ({ show: (p) => shown.push(p), png: async () => new Blob() });
-    f.deps.frames = async () => ({
-      ahead: 3,
-      frame: (index, wantPicture) => {
-        asked.push(index);
-        wantPicture();
-        return frames[index].promise;
-      },
-      close: () => closedSource++,
+    f.deps.frameThreads = async () => ({
+      frames: () => ({
+        ahead: 3,
+        frame: (index, wantPicture) => {
+          asked.push(index);
+          wantPicture();
+          return frames[index].promise;
+        },
+        close: () => closedSource++,
+      }),
+      close: () => closedThreads++,
     });
     const progress: RenderProgress[] = [];
     const run = createRenderRoll(f.deps)(roll(), "/out", "a", ["dpx"], (p) => progress.push(p));
@@ -397,19 +401,22 @@ describe("renderRoll", () => {
     for (const d of frames.slice(2)) d.resolve({ bytes: new Uint8ClampedArray(4) });
     await run;
     expect(sent()).toEqual([0, 1, 2, 3, 4, 5, 6, 7]);
-    expect(closedSource).toBe(1);
+    expect([closedSource, closedThreads]).toEqual([1, 1]);
     expect(shown).toEqual([picture]);
     expect(progress.filter((p) => p.phase === "render" && p.preview).length).toBeGreaterThan(0);
   });
 
   it("a frame that fails to draw off the page ends the render with its text and aborts the session", async () => {
     const f = fake(6);
-    f.deps.frames = async () => ({
-      ahead: 2,
-      frame: async (index) =>
-        index === 3
-          ? Promise.reject(new Error("render: a drawing worker stopped"))
-          : { bytes: new Uint8ClampedArray(4) },
+    f.deps.frameThreads = async () => ({
+      frames: () => ({
+        ahead: 2,
+        frame: async (index) =>
+          index === 3
+            ? Promise.reject(new Error("render: a drawing worker stopped"))
+            : { bytes: new Uint8ClampedArray(4) },
+        close: () => {},
+      }),
       close: () => {},
     });
     await expect(createRenderRoll(f.deps)(roll(), "/out", "a", ["dpx"])).rejects.toThrow(
@@ -417,6 +424,32 @@ describe("renderRoll", () => {
     );
     expect(f.calls.filter((c) => c.name === "write_frame").map((c) => c.args[1])).toEqual([0, 1, 2]);
     expect(names(f).slice(-1)).toEqual(["abort_export"]);
+  });
+
+  it("the drawing threads start before the encoder check, and are let go when the render fails before its frames", async () => {
+    for (const fails of [false, true]) {
+      const f = fake(2);
+      const order: string[] = [];
+      const ready = f.bridge.ffmpegReady;
+      f.bridge.ffmpegReady = () => {
+        order.push("encoder check");
+        return ready();
+      };
+      if (fails) f.deps.loadFonts = async () => Promise.reject(new Error("render: no fonts"));
+      f.deps.frameThreads = async () => {
+        order.push("threads started");
+        return {
+          // They cannot take this roll: the page draws it.
+          frames: () => null,
+          close: () => order.push("threads let go"),
+        };
+      };
+      const run = createRenderRoll(f.deps)(roll(), "/out", "a", ["dpx"]);
+      if (fails) await expect(run).rejects.toThrow("render: no fonts");
+      else await run;
+      expect(order).toEqual(["threads started", "encoder check", "threads let go"]);
+      if (!fails) expect(f.log).toContain("draw 1");
+    }
   });
 
   it("a cancel during the frames ends at the next frame, waits for the write out and aborts", async () => {

@@ -10,7 +10,7 @@ import { renderCounter, runBusy } from "../shell/busy";
 import type { DrawContext } from "./context";
 import { drawFrame, type PictureMap } from "./draw";
 import { ensureFonts, pageFaceSources, rollFontFamilies } from "./fonts";
-import type { DrawnFrame, FrameSource } from "./frameWire";
+import type { DrawnFrame, FrameSource, FrameThreads } from "./frameWire";
 import { loadRollImages } from "./pictures";
 
 export const encoderDownloadText = "Downloading the encoder · first export only";
@@ -111,12 +111,11 @@ export interface RenderDeps {
   draw(ctx: DrawContext, timeline: Timeline, frame: number, pictures: PictureMap): void;
   frameSurface(width: number, height: number): FrameSurface;
   previewSurface(width: number, height: number): PreviewSurface;
-  /** Frames drawn off the page's thread, or null where they cannot be (the page then draws them). */
-  frames?(
-    timeline: Timeline,
-    pictures: PictureMap,
-    small: { width: number; height: number },
-  ): Promise<FrameSource | null>;
+  /**
+   * Threads that draw the frames off the page's thread, started as the render
+   * starts, or null where there can be none (the page then draws the frames).
+   */
+  frameThreads?(): Promise<FrameThreads | null>;
 }
 
 /** Frames drawn on the page, each as it is asked for. */
@@ -161,16 +160,32 @@ export async function ensureEncoder(
 
 type WriteOutcome = { failed: false } | { failed: true; error: unknown };
 
-async function renderWith(
+/** One render as it was asked for. */
+interface RenderJob {
+  roll: Roll;
+  outDir: string;
+  basename: string;
+  formats: string[];
+  onProgress: ((p: RenderProgress) => void) | undefined;
+  isCancelled: IsCancelled;
+  timecode: string | null;
+  scaled: readonly ScaledCopy[];
+}
+
+async function renderWith(deps: RenderDeps, job: RenderJob): Promise<RenderedOutput[]> {
+  // The drawing threads start first: their own start overlaps the encoder's check and the roll's layout.
+  const threads = (deps.frameThreads?.() ?? Promise.resolve(null)).catch(() => null);
+  try {
+    return await renderFrames(deps, threads, job);
+  } finally {
+    (await threads)?.close();
+  }
+}
+
+async function renderFrames(
   deps: RenderDeps,
-  roll: Roll,
-  outDir: string,
-  basename: string,
-  formats: string[],
-  onProgress: ((p: RenderProgress) => void) | undefined,
-  isCancelled: IsCancelled,
-  timecode: string | null,
-  scaled: readonly ScaledCopy[],
+  threads: Promise<FrameThreads | null>,
+  { roll, outDir, basename, formats, onProgress, isCancelled, timecode, scaled }: RenderJob,
 ): Promise<RenderedOutput[]> {
   const report = (p: RenderProgress) => onProgress?.(p);
   await ensureEncoder(deps, () => report({ frame: 0, total: 0, phase: "encoder" }), isCancelled);
@@ -187,7 +202,7 @@ async function renderWith(
 
   try {
     const frames = (source =
-      (await deps.frames?.(timeline, pictures, small)) ?? pageFrames(deps, timeline, pictures, roll));
+      (await threads)?.frames(timeline, pictures, small) ?? pageFrames(deps, timeline, pictures, roll));
     const begun = await deps.bridge.beginExport(
       outDir,
       basename,
@@ -398,17 +413,13 @@ function pagePreviewSurface(width: number, height: number): PreviewSurface {
 // Drawing and reading back a frame take the page's thread longer than sending
 // it: workers draw, so that the page only sends. Where no worker can be made
 // (the tests' Node and jsdom) the page draws too.
-async function workerFramesHere(
-  timeline: Timeline,
-  pictures: PictureMap,
-  small: { width: number; height: number },
-): Promise<FrameSource | null> {
+async function frameWorkersHere(): Promise<FrameThreads | null> {
   if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return null;
-  const [{ makeFrameWorker }, { workerFrames }] = await Promise.all([
+  const [{ makeFrameWorker }, { startFrameWorkers }] = await Promise.all([
     import("./frameWorkerFactory"),
     import("./frameClient"),
   ]);
-  return workerFrames(makeFrameWorker, timeline, pictures, small, pageFaceSources());
+  return startFrameWorkers(makeFrameWorker, pageFaceSources);
 }
 
 /** Loads the roll's families and waits for the page's fonts to settle. */
@@ -430,7 +441,7 @@ export const pageRenderDeps: RenderDeps = {
   draw: (ctx, timeline, frame, pictures) => drawFrame(ctx, timeline, frame, pictures),
   frameSurface: pageFrameSurface,
   previewSurface: pagePreviewSurface,
-  frames: workerFramesHere,
+  frameThreads: frameWorkersHere,
 };
 
 /**
@@ -451,7 +462,7 @@ export function createRenderRoll(deps: RenderDeps) {
     const lower = renderCounter.raise();
     try {
       return await runBusy(() =>
-        renderWith(deps, roll, outDir, basename, formats, onProgress, isCancelled, timecode, scaled),
+        renderWith(deps, { roll, outDir, basename, formats, onProgress, isCancelled, timecode, scaled }),
       );
     } finally {
       lower();
