@@ -1,24 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import type { FaceSource } from "../render/fonts";
+import { FakeWorker as TestWorker } from "../render/testWorker";
 import { createBandFrames, relayed, withPageFallback, type BandFrames } from "./bandClient";
 import { PreviewCancelled } from "./bandPreview";
 import type { BandReply, BandRequest } from "./bandWire";
 
-// A worker that records what the page sends it; the test answers for it.
-class FakeWorker {
-  sent: BandRequest[] = [];
-  terminated = false;
-  onmessage: ((e: MessageEvent<BandReply>) => void) | null = null;
-  onerror: ((e: ErrorEvent) => void) | null = null;
-  postMessage(m: BandRequest) {
-    this.sent.push(m);
-  }
-  terminate() {
-    this.terminated = true;
-  }
-  reply(m: BandReply) {
-    this.onmessage?.({ data: m } as MessageEvent<BandReply>);
-  }
+class FakeWorker extends TestWorker<BandRequest, BandReply> {
   draws() {
     return this.sent.filter((m): m is Extract<BandRequest, { kind: "draw" }> => m.kind === "draw");
   }

@@ -3,23 +3,9 @@ import type { Timeline } from "../layout/timeline";
 import type { FaceSource } from "./fonts";
 import { frameWorkers, startFrameWorkers } from "./frameClient";
 import type { FrameReply, FrameRequest } from "./frameWire";
+import { FakeWorker as TestWorker } from "./testWorker";
 
-// A drawing worker that records what the page sends it; the test answers for it.
-class FakeWorker {
-  sent: FrameRequest[] = [];
-  terminated = false;
-  onmessage: ((e: MessageEvent<FrameReply>) => void) | null = null;
-  onerror: ((e: ErrorEvent) => void) | null = null;
-  postMessage(m: FrameRequest) {
-    this.sent.push(m);
-  }
-  terminate() {
-    this.terminated = true;
-  }
-  reply(m: FrameReply) {
-    this.onmessage?.({ data: m } as MessageEvent<FrameReply>);
-  }
-}
+type FakeWorker = TestWorker<FrameRequest, FrameReply>;
 
 const face = (family: string): FaceSource => ({ family, source: `url("app://host/${family}.woff2")`, descriptors: {} });
 
@@ -30,7 +16,7 @@ describe("startFrameWorkers", () => {
     const faces = [sheet];
     const threads = startFrameWorkers(
       () => {
-        const w = new FakeWorker();
+        const w: FakeWorker = new TestWorker();
         workers.push(w);
         return w as unknown as Worker;
       },
