@@ -7,6 +7,7 @@
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
 #include <ImfRgbaFile.h>
+#include <openexr.h>
 
 #include <array>
 #include <bit>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <random>
 #include <thread>
 
 #include "sequences/writer.hpp"
@@ -470,6 +472,97 @@ TEST(DpxWriter, ExrHoldsPremultipliedLinearHalves) {
     EXPECT_NEAR(float(pixels[i].a), px[i].a / 255.0f, 1e-3) << i;
   }
   EXPECT_EQ(float(pixels[W * H - 1].a), 0.0f);
+}
+
+// Every pixel of an EXR file read back, as half bits, with whether each block
+// was stored deflated.
+struct ExrRead {
+  std::vector<Imf::Rgba> pixels;
+  std::vector<bool> deflated;
+};
+
+ExrRead read_exr(const fs::path& path, std::uint32_t w, std::uint32_t h) {
+  ExrRead r;
+  Imf::RgbaInputFile in(path.c_str());
+  r.pixels.resize(std::size_t{w} * h);
+  in.setFrameBuffer(r.pixels.data(), 1, w);
+  in.readPixels(0, static_cast<int>(h) - 1);
+  exr_context_t ctxt = nullptr;
+  EXPECT_EQ(exr_start_read(&ctxt, path.c_str(), nullptr), EXR_ERR_SUCCESS);
+  for (std::uint32_t y = 0; y < h; y += 16) {
+    exr_chunk_info_t info{};
+    EXPECT_EQ(exr_read_scanline_chunk_info(ctxt, 0, static_cast<int>(y), &info), EXR_ERR_SUCCESS);
+    r.deflated.push_back(info.packed_size < info.unpacked_size);
+  }
+  exr_finish(&ctxt);
+  return r;
+}
+
+half expected_half(std::uint8_t c, std::uint8_t a) {
+  double v = c / 255.0;
+  double lin = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  return half(static_cast<float>(lin * (a / 255.0)));
+}
+
+TEST(DpxWriter, ExrBlocksReadBackExactlyWhateverTheyHold) {
+  // 37 lines: two whole blocks of 16 and one of 5.
+  constexpr std::uint32_t w = 50, h = 37;
+  const std::uint8_t black[4] = {0, 0, 0, 255}, clear[4] = {200, 10, 10, 0};
+  auto sized = [](const std::uint8_t* px, std::uint32_t fw, std::uint32_t fh) {
+    Bytes f(fw * fh * 4);
+    for (std::size_t i = 0; i < fw * fh; ++i) std::memcpy(&f[i * 4], px, 4);
+    return f;
+  };
+  auto fill = [&](const std::uint8_t* px) { return sized(px, w, h); };
+  std::mt19937 random(7);
+  auto noise_in = [&](Bytes f, std::uint32_t from, std::uint32_t to) {
+    for (std::size_t i = from * w * 4; i < std::min<std::size_t>(f.size(), to * w * 4); ++i)
+      f[i] = static_cast<std::uint8_t>(random());
+    return f;
+  };
+  Bytes text = fill(black);
+  for (std::uint32_t x = 10; x < 30; ++x) text[(20 * w + x) * 4] = text[(20 * w + x) * 4 + 1] = 250;
+  const std::uint8_t orange[4] = {255, 128, 0, 200};
+  struct Case {
+    const char* what;
+    Bytes frame;
+    std::uint32_t width, height, rows;  // rows: of the frame's bytes sent
+    bool deflated;                      // every block stored deflated, else the first stored as it is
+  } cases[] = {
+      {"a line of text on black", text, w, h, h, true},
+      {"black again, through the same threads", fill(black), w, h, h, true},
+      {"transparent", fill(clear), w, h, h, true},
+      {"noise in the middle block", noise_in(fill(black), 16, 32), w, h, h, true},
+      {"bytes for 20 lines only", noise_in(fill(black), 0, h), w, h, 20, true},
+      // Deflate's own framing outgrows one pixel's eight bytes.
+      {"one pixel", sized(orange, 1, 1), 1, 1, 1, false},
+  };
+  TempDir dir;
+  auto spec = spec_for(dir.path, 16);
+  spec.kind = dpx::SequenceKind::exr;
+  auto scratch = dpx::make_scratch();
+  std::uint32_t index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    spec.width = c.width;
+    spec.height = c.height;
+    std::span<const std::uint8_t> sent(c.frame.data(), std::size_t{c.rows} * c.width * 4);
+    ASSERT_TRUE(dpx::write_exr(spec, index, sent, scratch.get()));
+    auto got = read_exr(spec.folder / dpx::file_name(spec, index++), c.width, c.height);
+    EXPECT_EQ(got.deflated[0], c.deflated);
+    for (bool d : got.deflated) EXPECT_TRUE(d || !c.deflated);
+    for (std::uint32_t y = 0; y < c.height; ++y)
+      for (std::uint32_t x = 0; x < c.width; ++x) {
+        const auto* p = &c.frame[(y * c.width + x) * 4];
+        const bool sent_row = y < c.rows;
+        const std::uint8_t a = sent_row ? p[3] : 0;
+        const auto& px = got.pixels[y * c.width + x];
+        ASSERT_EQ(px.r.bits(), expected_half(sent_row ? p[0] : 0, a).bits()) << x << "," << y;
+        ASSERT_EQ(px.g.bits(), expected_half(sent_row ? p[1] : 0, a).bits()) << x << "," << y;
+        ASSERT_EQ(px.b.bits(), expected_half(sent_row ? p[2] : 0, a).bits()) << x << "," << y;
+        ASSERT_EQ(px.a.bits(), half(static_cast<float>(a / 255.0)).bits()) << x << "," << y;
+      }
+  }
 }
 
 TEST(DpxWriter, WritesEveryFrameOnItsNamedThread) {

@@ -1,8 +1,7 @@
 // Buffers and helper threads one writer thread reuses from frame to frame.
 #pragma once
-#include <ImfRgba.h>
-
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -12,10 +11,28 @@
 
 namespace orvane::dpx {
 
+// One ZIP block of an EXR frame: its bytes split and predicted, and deflated.
+struct ExrBlock {
+  std::vector<std::uint8_t> split, out;
+};
+
+// The stored bytes of blocks whose pixels are all one RGBA value, as most of a
+// roll's background is: the same value and size always deflate alike.
+struct ExrUniformBlocks {
+  struct Entry {
+    std::uint32_t pixel = 0;
+    std::size_t width = 0, lines = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::mutex lock;
+  std::vector<Entry> entries;  // the latest last, a few at most
+};
+
 struct Scratch {
   explicit Scratch(unsigned helpers = BandPool::default_helpers()) : pool(helpers) {}
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(1 << 20);
-  std::vector<Imf::Rgba> exr;
+  std::vector<ExrBlock> exr;
+  ExrUniformBlocks exr_uniform;
   std::vector<std::uint8_t> frame;  // converted bands on their way out
   BandPool pool;
 };
