@@ -45,7 +45,8 @@ const HalfTables& tables() {
 // Lines a ZIP block holds, fixed by the format.
 constexpr std::size_t kBlockLines = 16;
 
-// Zlib at this level makes files about the size the library's own default made.
+// libdeflate's default level: files a little smaller than the library's own
+// zlib pass made, in under half its time.
 constexpr int kDeflateLevel = 6;
 
 struct FreeCompressor {
@@ -82,37 +83,44 @@ void split_line(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t 
 // The block as the format stores it uncompressed: per line, each channel's
 // halves little-endian.
 void pack_plain(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t rows, std::size_t first,
-                std::size_t lines, ExrBlock& block) {
+                std::size_t lines, std::vector<std::uint8_t>& out) {
   std::vector<std::uint8_t> lo(w * 4), hi(w * 4);
+  out.resize(lines * w * 8);
   for (std::size_t l = 0; l < lines; ++l) {
     split_line(bytes, w, rows, first + l, lo.data(), hi.data());
-    std::uint8_t* out = block.out.data() + l * w * 8;
+    std::uint8_t* line = out.data() + l * w * 8;
     for (std::size_t i = 0; i < w * 4; ++i) {
-      out[2 * i] = lo[i];
-      out[2 * i + 1] = hi[i];
+      line[2 * i] = lo[i];
+      line[2 * i + 1] = hi[i];
     }
   }
 }
 
-// The ZIP block: the plain bytes split into their even and odd bytes, each
-// byte then stored as its difference from the one before plus 128, deflated.
-// Answers the bytes to store: the plain ones when deflating does not shrink them.
-std::span<const std::uint8_t> pack_zip(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t rows,
-                                       std::size_t first, std::size_t lines, ExrBlock& block) {
+// The ZIP block into `out`: the plain bytes split into their even and odd
+// bytes, each byte then stored as its difference from the one before plus 128,
+// deflated; the plain bytes when deflating does not shrink them.
+void pack_zip(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t rows, std::size_t first,
+              std::size_t lines, std::vector<std::uint8_t>& out) {
+  // A block's working bytes stay with the thread; only what is stored is kept per block.
+  thread_local std::vector<std::uint8_t> split, predicted;
   const std::size_t size = lines * w * 8, half_size = size / 2;
-  block.split.resize(size);
-  block.out.resize(size);
-  std::uint8_t* lo = block.split.data();
+  split.resize(size);
+  predicted.resize(size);
+  std::uint8_t* lo = split.data();
   for (std::size_t l = 0; l < lines; ++l)
     split_line(bytes, w, rows, first + l, lo + l * w * 4, lo + half_size + l * w * 4);
-  std::uint8_t* d = block.out.data();
+  std::uint8_t* d = predicted.data();
   d[0] = lo[0];
   for (std::size_t i = 1; i < size; ++i) d[i] = static_cast<std::uint8_t>(lo[i] - lo[i - 1] + 128);
-  // One byte short of the plain size: no room means no gain.
-  const std::size_t n = libdeflate_zlib_compress(compressor(), d, size, block.split.data(), size - 1);
-  if (n > 0) return {block.split.data(), n};
-  pack_plain(bytes, w, rows, first, lines, block);
-  return {block.out.data(), size};
+  // One byte short of the plain size: no room means no gain. Without a
+  // compressor (no memory for one) the block is stored as it is.
+  libdeflate_compressor* c = compressor();
+  const std::size_t n = c ? libdeflate_zlib_compress(c, d, size, split.data(), size - 1) : 0;
+  if (n > 0) {
+    out.assign(split.data(), split.data() + n);
+    return;
+  }
+  pack_plain(bytes, w, rows, first, lines, out);
 }
 
 // The one RGBA value every pixel of the block holds, if there is one.
@@ -131,25 +139,22 @@ std::optional<std::uint32_t> uniform_pixel(std::span<const std::uint8_t> bytes, 
 }
 
 // A uniform block's bytes from those kept, or packed and kept.
-std::span<const std::uint8_t> pack_block(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t rows,
-                                         std::size_t first, std::size_t lines, ExrBlock& block,
-                                         ExrUniformBlocks& uniform) {
+void pack_block(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t rows, std::size_t first,
+                std::size_t lines, std::vector<std::uint8_t>& out, ExrUniformBlocks& uniform) {
   const auto pixel = uniform_pixel(bytes, w, rows, first, lines);
-  if (!pixel) return pack_zip(bytes, w, rows, first, lines, block);
+  if (!pixel) return pack_zip(bytes, w, rows, first, lines, out);
   {
     std::lock_guard lock(uniform.lock);
     for (const auto& e : uniform.entries) {
       if (e.pixel != *pixel || e.width != w || e.lines != lines) continue;
-      // A copy: another thread may drop the entry before this block is written.
-      block.split.assign(e.bytes.begin(), e.bytes.end());
-      return block.split;
+      out = e.bytes;
+      return;
     }
   }
-  auto packed = pack_zip(bytes, w, rows, first, lines, block);
+  pack_zip(bytes, w, rows, first, lines, out);
   std::lock_guard lock(uniform.lock);
   if (uniform.entries.size() >= 8) uniform.entries.erase(uniform.entries.begin());
-  uniform.entries.push_back({*pixel, w, lines, {packed.begin(), packed.end()}});
-  return packed;
+  uniform.entries.push_back({*pixel, w, lines, out});
 }
 
 // The library's own message for a failed step, with its detail when it gave one.
@@ -215,7 +220,6 @@ Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const 
   const std::size_t count = (h + kBlockLines - 1) / kBlockLines;
   auto& blocks = scratch->exr;
   if (blocks.size() < count) blocks.resize(count);
-  std::vector<std::span<const std::uint8_t>> packed(count);
 
   ExrOut file;
   if (auto s = file.open(path, static_cast<int>(w), static_cast<int>(h)); !s)
@@ -223,12 +227,12 @@ Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const 
   auto& pool = scratch->pool;
   pool.start(count, [&](std::size_t b) {
     const std::size_t first = b * kBlockLines;
-    packed[b] = pack_block(bytes, w, rows, first, std::min(kBlockLines, h - first), blocks[b], scratch->exr_uniform);
+    pack_block(bytes, w, rows, first, std::min(kBlockLines, h - first), blocks[b], scratch->exr_uniform);
   });
   Status status;
   for (std::size_t b = 0; b < count && status; ++b) {
     pool.wait(b);
-    status = file.put(static_cast<int>(b * kBlockLines), packed[b]);
+    status = file.put(static_cast<int>(b * kBlockLines), blocks[b]);
   }
   pool.stop();
   if (status) status = file.finish();

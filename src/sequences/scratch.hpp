@@ -11,11 +11,6 @@
 
 namespace orvane::dpx {
 
-// One ZIP block of an EXR frame: its bytes split and predicted, and deflated.
-struct ExrBlock {
-  std::vector<std::uint8_t> split, out;
-};
-
 // The stored bytes of blocks whose pixels are all one RGBA value, as most of a
 // roll's background is: the same value and size always deflate alike.
 struct ExrUniformBlocks {
@@ -31,7 +26,7 @@ struct ExrUniformBlocks {
 struct Scratch {
   explicit Scratch(unsigned helpers = BandPool::default_helpers()) : pool(helpers) {}
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(1 << 20);
-  std::vector<ExrBlock> exr;
+  std::vector<std::vector<std::uint8_t>> exr;  // each ZIP block of a frame as stored
   ExrUniformBlocks exr_uniform;
   std::vector<std::uint8_t> frame;  // converted bands on their way out
   BandPool pool;
