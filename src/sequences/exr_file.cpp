@@ -9,10 +9,12 @@
 #include <openexr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "sequences/writer.hpp"
@@ -157,7 +159,7 @@ void pack_block(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t 
   uniform.entries.push_back({*pixel, w, lines, out});
 }
 
-// The library's own message for a failed step, with its detail when it gave one.
+// The library's detailed message of its last failure, kept by its error callback.
 struct ExrErrors {
   std::string last;
 };
@@ -225,14 +227,20 @@ Status write_exr(const SequenceSpec& spec, std::uint32_t index, std::span<const 
   if (auto s = file.open(path, static_cast<int>(w), static_cast<int>(h)); !s)
     return fail("write EXR frame: " + s.error());
   auto& pool = scratch->pool;
+  // A helper thread has nobody to throw to: a block it could not find memory for is told here.
+  std::atomic<bool> no_memory = false;
   pool.start(count, [&](std::size_t b) {
     const std::size_t first = b * kBlockLines;
-    pack_block(bytes, w, rows, first, std::min(kBlockLines, h - first), blocks[b], scratch->exr_uniform);
+    try {
+      pack_block(bytes, w, rows, first, std::min(kBlockLines, h - first), blocks[b], scratch->exr_uniform);
+    } catch (const std::bad_alloc&) {
+      no_memory = true;
+    }
   });
   Status status;
   for (std::size_t b = 0; b < count && status; ++b) {
     pool.wait(b);
-    status = file.put(static_cast<int>(b * kBlockLines), blocks[b]);
+    status = no_memory ? fail("out of memory") : file.put(static_cast<int>(b * kBlockLines), blocks[b]);
   }
   pool.stop();
   if (status) status = file.finish();
