@@ -29,6 +29,7 @@ namespace {
 using commands::json;
 
 constexpr const char* kResized = "window://resized";
+constexpr double kMemoryPollSeconds = 300;
 constexpr const char* kCloseRequested = "window://close-requested";
 
 // The shell itself: start-up, the launch sequence's window calls, events to
@@ -369,7 +370,15 @@ class GtkShell final : public run::ShellBuilder, public run::AppShell, public Sh
     std::string cache = std::string(g_get_user_cache_dir()) + "/Orvane/webview";
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                         "base-cache-directory", cache.c_str(), nullptr);
-    web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+    // The web process weighs its own memory by reading /proc/self/smaps on its
+    // main thread, which holds the page for 80-110 ms once a large roll is
+    // open: every 30 s by default, a stutter under the user's typing. It is
+    // weighed every five minutes instead.
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
+    web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                   "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
     g_object_unref(manager);
     scheme_->attach(web_context_);
     accept_backend_certificate();
