@@ -9,6 +9,14 @@
 
 namespace {
 
+// The script engine sizes its heaps by the machine's memory: from 16 GB up it
+// lets a heap grow to about four times what survived the last full collection
+// before the next, so the garbage of an editing session stayed resident (300
+// MB more after ten minutes on a large roll). A growth of a quarter holds each
+// heap near what it keeps, for a concurrent collection every few seconds. The
+// web view's processes inherit it; a value given from outside wins.
+void bound_script_heaps() { ::setenv("JSC_heapGrowthMaxIncrease", "0.25", 0); }
+
 // Frames cross this process and the web view's processes in large buffers, and
 // first touches of fresh pages dominate their cost: transparent huge pages cut
 // that several times over, and frame-sized blocks freed stay with the C
@@ -29,6 +37,7 @@ void prefer_huge_pages(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bound_script_heaps();
   prefer_huge_pages(argv);
   orvane::run::run_app(argc, argv);
   return 0;
