@@ -82,47 +82,38 @@ void split_line(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t 
   }
 }
 
-// The block as the format stores it uncompressed: per line, each channel's
-// halves little-endian.
-void pack_plain(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t rows, std::size_t first,
-                std::size_t lines, std::vector<std::uint8_t>& out) {
-  std::vector<std::uint8_t> lo(w * 4), hi(w * 4);
-  out.resize(lines * w * 8);
-  for (std::size_t l = 0; l < lines; ++l) {
-    split_line(bytes, w, rows, first + l, lo.data(), hi.data());
-    std::uint8_t* line = out.data() + l * w * 8;
-    for (std::size_t i = 0; i < w * 4; ++i) {
-      line[2 * i] = lo[i];
-      line[2 * i + 1] = hi[i];
-    }
-  }
-}
-
 // The ZIP block into `out`: the plain bytes split into their even and odd
 // bytes, each byte then stored as its difference from the one before plus 128,
-// deflated; the plain bytes when deflating does not shrink them.
+// deflated; when deflating does not shrink them, the plain bytes (per line,
+// each channel's halves little-endian).
 void pack_zip(std::span<const std::uint8_t> bytes, std::size_t w, std::size_t rows, std::size_t first,
               std::size_t lines, std::vector<std::uint8_t>& out) {
   // A block's working bytes stay with the thread; only what is stored is kept per block.
-  thread_local std::vector<std::uint8_t> split, predicted;
-  const std::size_t size = lines * w * 8, half_size = size / 2;
+  thread_local std::vector<std::uint8_t> split, predicted, deflated;
+  const std::size_t size = lines * w * 8, half_size = size / 2, line_halves = w * 4;
   split.resize(size);
   predicted.resize(size);
+  deflated.resize(size);
   std::uint8_t* lo = split.data();
+  std::uint8_t* hi = lo + half_size;
   for (std::size_t l = 0; l < lines; ++l)
-    split_line(bytes, w, rows, first + l, lo + l * w * 4, lo + half_size + l * w * 4);
+    split_line(bytes, w, rows, first + l, lo + l * line_halves, hi + l * line_halves);
   std::uint8_t* d = predicted.data();
   d[0] = lo[0];
   for (std::size_t i = 1; i < size; ++i) d[i] = static_cast<std::uint8_t>(lo[i] - lo[i - 1] + 128);
   // One byte short of the plain size: no room means no gain. Without a
   // compressor (no memory for one) the block is stored as it is.
   libdeflate_compressor* c = compressor();
-  const std::size_t n = c ? libdeflate_zlib_compress(c, d, size, split.data(), size - 1) : 0;
+  const std::size_t n = c ? libdeflate_zlib_compress(c, d, size, deflated.data(), size - 1) : 0;
   if (n > 0) {
-    out.assign(split.data(), split.data() + n);
+    out.assign(deflated.data(), deflated.data() + n);
     return;
   }
-  pack_plain(bytes, w, rows, first, lines, out);
+  out.resize(size);
+  for (std::size_t i = 0; i < half_size; ++i) {
+    out[2 * i] = lo[i];
+    out[2 * i + 1] = hi[i];
+  }
 }
 
 // The one RGBA value every pixel of the block holds, if there is one.
