@@ -1,6 +1,7 @@
 // Reading source files in the application window: 100 text PDFs of one to
 // three pages read cold (nothing cached) and warm (every read from the
-// cache), and a 2,000-row crew workbook read whole as a drop reads it, with
+// cache), and a 2,000-row crew workbook read whole as a drop reads it (on the
+// workers a drag over the window gets ready, and without them), with
 // its stages each on a fresh worker (unpacked and parsed into rows; cells
 // into credits) beside the same page's pace: a bare worker started and
 // answering, and every cell of the sheet keyed on the page.
@@ -37,8 +38,13 @@ try {
   const median = (k) => books.map((b) => b[k]).sort((a, b) => a - b)[Math.floor(books.length / 2)];
   const best = (k) => Math.min(...books.map((b) => b[k]));
   console.log(
-    `2,000-row workbook read whole: median ${f(median("readMs"))} ms, best ${f(best("readMs"))} ms; goal < 500 ms ` +
+    `2,000-row workbook read whole, dropped after a drag over the window: median ${f(median("readMs"))} ms, ` +
+      `best ${f(best("readMs"))} ms; goal < 500 ms ` +
       `(${books[0].rows} rows, ${books[0].credits} credits${books[0].error ? `, ${books[0].error}` : ""})`,
+  );
+  console.log(
+    `  the same read on workers started by the read itself (median): ${f(median("unpreparedMs"))} ms; ` +
+      `the drag's workers ready ${f(median("prepareMs"))} ms after it began (median)`,
   );
   console.log(
     `  its stages, each on a fresh worker (median): unpacked and parsed into rows ${f(median("parseMs"))} ms, ` +

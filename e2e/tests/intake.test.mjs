@@ -198,6 +198,12 @@ export const tests = [
       assert.ok(r.sound.rootChildren > 0, "the page's interface is gone");
       const again = await probe(app, "read", [{ name: "crew again.pdf", pdf }]);
       assert.deepEqual(again.results[0].credits, credits);
+      // Workers got ready ahead of a drop read as workers started by the read do, and refuse the same files.
+      const spares = await probe(app, "spares", 60);
+      assert.equal(spares.ready.error, null, spares.ready.error);
+      assert.equal(spares.ready.credits.length, 59);
+      assert.deepEqual(spares.ready, spares.started);
+      assert.equal(spares.refused.error, "This workbook unpacks to more than 160 MB, so it is not read.");
       await app.screenshot("intake-after-crafted-files");
     },
   },

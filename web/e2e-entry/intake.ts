@@ -62,6 +62,25 @@ function sound() {
   };
 }
 
+/** A reader that keeps nothing, so one file can be read twice. */
+const uncached = createIntakeReader({
+  workerUrl: pdfWorkerUrl,
+  load: loadDocumentLibraries,
+  cache: { get: async () => undefined, set: async () => {} },
+});
+
+/** One workbook read on the workers a drag over the window gets ready and on workers the read starts; a ZIP bomb on ready ones. */
+async function spares(rows: number) {
+  const bytes = crewWorkbook(rows);
+  await uncached.prepare();
+  const [ready] = await uncached.read([{ name: "crew.xlsx", bytes }]);
+  const [started] = await uncached.read([{ name: "crew.xlsx", bytes }]);
+  await uncached.prepare();
+  const bomb = await bytesOf({ name: "bomb.xlsx", bombMb: 200, claimMb: 200 });
+  const [refused] = await uncached.read([{ name: "bomb.xlsx", bytes: bomb }]);
+  return { ready: summary(ready), started: summary(started), refused: summary(refused) };
+}
+
 async function read(files: Offered[]) {
   const offered = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: await bytesOf(f) })));
   const t0 = performance.now();
@@ -148,15 +167,22 @@ function keyedMs(rows: readonly (readonly string[])[]): number {
 }
 
 /**
- * A crew workbook of `rows` rows read whole as a drop reads it (fresh workers, nothing cached), then its
- * stages each on a fresh worker of its own, and the machine's pace in the same page.
+ * A crew workbook of `rows` rows read whole as a drop reads it (nothing cached): once on the workers
+ * a drag over the window gets ready, once on workers started by the read itself; then its stages
+ * each on a fresh worker of its own, and the machine's pace in the same page.
  */
 async function workbook(rows: number) {
   const bytes = crewWorkbook(rows);
   const libs = await loadDocumentLibraries();
   let t0 = performance.now();
+  await reader.prepare();
+  const prepareMs = performance.now() - t0;
+  t0 = performance.now();
   const [r] = await reader.read([{ name: "crew.xlsx", bytes }]);
   const readMs = performance.now() - t0;
+  t0 = performance.now();
+  await reader.read([{ name: "crew.xlsx", bytes: crewWorkbook(rows) }]);
+  const unpreparedMs = performance.now() - t0;
   const books = libs.workbooks();
   t0 = performance.now();
   const tabs = await books.tabs(bytes);
@@ -169,6 +195,8 @@ async function workbook(rows: number) {
   grids.close();
   return {
     readMs,
+    unpreparedMs,
+    prepareMs,
     parseMs,
     cellsMs,
     bareWorkerMs: await bareWorkerMs(),
@@ -179,4 +207,4 @@ async function workbook(rows: number) {
   };
 }
 
-(globalThis as Record<string, unknown>).orvaneIntake = { read, textPdfs, workbook, sound };
+(globalThis as Record<string, unknown>).orvaneIntake = { read, textPdfs, workbook, spares, sound };

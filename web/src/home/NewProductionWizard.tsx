@@ -188,10 +188,15 @@ export function NewProductionWizard({
     intake.take(files);
   };
   const chooseMore = async () => {
+    void reader.prepare?.();
     const files = await chooseFiles();
     if (files?.length) takeFiles(files);
   };
-  const dragging = useFileDrop((files) => takeFiles(files.map(intakeFileFromFile)), !leaving);
+  const dragging = useFileDrop(
+    (files) => takeFiles(files.map(intakeFileFromFile)),
+    !leaving,
+    () => void reader.prepare?.(),
+  );
 
   const switchMaking = (next: Making) => {
     if (next !== making) setOpeningCredits(next === "film" ? "end" : "start");

@@ -55,11 +55,13 @@ export function EditorIntake({
     },
     [reading],
   );
+  const prepare = () => void reader.prepare?.();
   const choose = async () => {
+    prepare();
     const files = await chooseFiles();
     if (files?.length) take(files);
   };
-  const dragging = useFileDrop((files) => take(files.map(intakeFileFromFile)));
+  const dragging = useFileDrop((files) => take(files.map(intakeFileFromFile)), true, prepare);
 
   // A credit row's context menu opens its sources.
   const [sourcesRow, setSourcesRow] = useState<string | null>(null);

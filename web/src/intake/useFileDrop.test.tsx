@@ -14,9 +14,13 @@ function dragEvent(type: string, files: File[] = [], prevented = false): Event {
 }
 
 function host() {
-  const seen = { over: false, dropped: [] as string[][] };
+  const seen = { over: false, dropped: [] as string[][], hovers: 0 };
   function Host() {
-    seen.over = useFileDrop((files) => seen.dropped.push(files.map((f) => f.name)));
+    seen.over = useFileDrop(
+      (files) => seen.dropped.push(files.map((f) => f.name)),
+      true,
+      () => void seen.hovers++,
+    );
     return null;
   }
   return { seen, ...mount(<Host />) };
@@ -29,7 +33,7 @@ describe("useFileDrop", () => {
   beforeEach(() => void vi.useFakeTimers());
   afterEach(() => void vi.useRealTimers());
 
-  it("shows files hovering until 150 ms after the last drag-over, and hands on a drop", async () => {
+  it("shows files hovering until 150 ms after the last drag-over, says when they start to, and hands on a drop", async () => {
     const { seen, unmount } = host();
     const over = dragEvent("dragover");
     act(() => void window.dispatchEvent(over));
@@ -41,7 +45,9 @@ describe("useFileDrop", () => {
     expect(seen.over).toBe(true);
     await wait(100);
     expect(seen.over).toBe(false);
+    expect(seen.hovers).toBe(1);
     act(() => void window.dispatchEvent(dragEvent("dragover")));
+    expect(seen.hovers).toBe(2);
     act(
       () =>
         void window.dispatchEvent(dragEvent("drop", [new File(["b"], "call 10.pdf"), new File(["a"], "call 9.pdf")])),

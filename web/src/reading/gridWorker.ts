@@ -4,10 +4,13 @@
 import { entryOf } from "./gridEntry";
 import type { FileKind, Source } from "./intakeTypes";
 import { findMissedPeople, layoutSample, mergeMissedPeople } from "./crew/missedPeople";
+import { warmUpTabs } from "./warmUpSheet";
 import { serveRequests } from "./workerPool";
 
 const missed = { findMissedPeople, mergeMissedPeople, layoutSample };
 
-serveRequests<{ source: Source; kind: FileKind }, ReturnType<typeof entryOf>>(self, ({ source, kind }) =>
-  entryOf(source, kind, missed),
+serveRequests<{ source: Source; kind: FileKind }, ReturnType<typeof entryOf>>(
+  self,
+  ({ source, kind }) => entryOf(source, kind, missed),
+  () => entryOf({ grid: [], tabs: warmUpTabs() }, "xlsx", missed),
 );

@@ -7,6 +7,8 @@ import GridWorker from "./gridWorker?worker&inline";
 /** What the reading of one file's cells may take; the worker is ended past it. */
 export const gridBudgetMs = 45000;
 
-export function gridReader(): WorkerPool<{ source: Source; kind: FileKind }, CacheEntry> {
-  return createWorkerPool((name) => new GridWorker({ name }), "reading", gridBudgetMs);
+export const makeGridWorker = (name: string): Worker => new GridWorker({ name });
+
+export function gridReader(make = makeGridWorker): WorkerPool<{ source: Source; kind: FileKind }, CacheEntry> {
+  return createWorkerPool(make, "reading", gridBudgetMs);
 }

@@ -47,6 +47,13 @@ export interface DocumentLibraries {
   workbooks(): WorkbookReader;
   /** Starts the workers that read cells into credits, each file within a time budget; in place without. */
   grids?(): WorkerPool<{ source: Source; kind: FileKind }, CacheEntry>;
+  /** Workers started ahead of a read, which the read's pools take first. */
+  spares?: {
+    /** Starts them when there are none; settles once they are ready. */
+    keep(): Promise<void>;
+    workbooks(): WorkbookReader;
+    grids(): WorkerPool<{ source: Source; kind: FileKind }, CacheEntry>;
+  };
 }
 
 export interface IntakeReaderOptions {
@@ -62,6 +69,8 @@ export interface IntakeReaderOptions {
 
 export interface IntakeReader {
   read(files: readonly IntakeFile[], progress?: Progress, signal?: AbortSignal): Promise<FileRead[]>;
+  /** Files are about to come (dragged over the window, the chooser opened): gets the readers ready. */
+  prepare?(): Promise<void>;
 }
 
 /** Files read at once for this many processor cores (4 when unknown). */
@@ -125,15 +134,18 @@ export function numbersReader(
   };
 }
 
-export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
+export function createIntakeReader(options: IntakeReaderOptions): Required<IntakeReader> {
   const parallelism = readerParallelism(globalThis.navigator?.hardwareConcurrency);
   return {
+    async prepare() {
+      await (await options.load()).spares?.keep();
+    },
     async read(files, progress = () => {}, signal) {
       const libs = await options.load();
       libs.pdfjs.GlobalWorkerOptions.workerSrc = options.workerUrl;
       const pdf = pdfPool(libs.pdfjs, options.pdfBudgetMs ?? pdfBudgetMs);
-      const books = libs.workbooks();
-      const grids = libs.grids?.();
+      const books = libs.spares ? libs.spares.workbooks() : libs.workbooks();
+      const grids = libs.spares ? libs.spares.grids() : libs.grids?.();
       const workbookTabs = (bytes: Uint8Array) => books.tabs(bytes);
       const context: ReadContext = {
         pdfPages: pdf.pages,
@@ -158,16 +170,18 @@ export function createIntakeReader(options: IntakeReaderOptions): IntakeReader {
 
 /** PDF.js and the workbook workers, fetched together the first time a file is read. */
 export async function loadDocumentLibraries(): Promise<DocumentLibraries> {
-  const [pdfjs, client, factory, grids] = await Promise.all([
+  const [pdfjs, client, factory, grids, spares] = await Promise.all([
     import("pdfjs-dist"),
     import("./workbook/client"),
     import("./workbook/workerFactory"),
     import("./gridWorkerFactory"),
+    import("./readerSpares"),
   ]);
   return {
     pdfjs: pdfjs as unknown as PdfJsLike,
     workbooks: () => client.createWorkbookReader(factory.makeWorkbookWorker),
-    grids: grids.gridReader,
+    grids: () => grids.gridReader(),
+    spares: spares.readerSpares,
   };
 }
 
@@ -184,4 +198,5 @@ const appReader = createIntakeReader({
 /** The application's one reader; a read holds the busy gate so restarts wait for it. */
 export const intakeReader: IntakeReader = {
   read: (files, progress, signal) => runBusy(() => appReader.read(files, progress, signal)),
+  prepare: () => appReader.prepare(),
 };

@@ -1,5 +1,5 @@
-import { describe, expect, it } from "vitest";
-import { createWorkerPool } from "./workerPool";
+import { describe, expect, it, vi } from "vitest";
+import { createWorkerPool, serveRequests, warmRequest } from "./workerPool";
 
 /** Workers that answer each request with their own name and the request. */
 function fakeWorkers() {
@@ -37,5 +37,21 @@ describe("createWorkerPool", () => {
     idle.prestart();
     idle.close();
     expect(unasked.ended).toEqual(["reading-0"]);
+  });
+});
+
+describe("serveRequests", () => {
+  it("runs the warm-up on a warm request and answers it even when it fails, then serves requests", async () => {
+    for (const warmUp of [() => "warmed", () => Promise.reject(new Error("no sample"))]) {
+      const posted: unknown[] = [];
+      const scope = { onmessage: null as unknown, postMessage: (m: unknown) => void posted.push(m) };
+      const ran = vi.fn(warmUp);
+      serveRequests<string, string>(scope, (q) => q.toUpperCase(), ran);
+      const send = (data: unknown) => (scope.onmessage as (e: MessageEvent) => Promise<void>)({ data } as MessageEvent);
+      await send(warmRequest);
+      await send("gaffer");
+      expect(ran).toHaveBeenCalledTimes(1);
+      expect(posted).toEqual([{ warmed: true }, { ok: "GAFFER" }]);
+    }
   });
 });

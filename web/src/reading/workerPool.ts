@@ -84,12 +84,30 @@ export function createWorkerPool<Q, T>(
   };
 }
 
-/** The worker's side: one request at a time, its value or its failure back. */
+/** What a spare worker is sent first: it runs its warm-up and answers `{ warmed: true }`. */
+export const warmRequest = { warm: true } as const;
+
+const isWarmRequest = (data: unknown) => (data as { warm?: unknown } | null)?.warm === true;
+
+/**
+ * The worker's side: one request at a time, its value or its failure back. The warm-up runs
+ * the module's code once ahead of real work; a failure in it leaves the worker as it was.
+ */
 export function serveRequests<Q, T>(
   scope: { onmessage: unknown; postMessage(m: unknown): void },
   handle: (request: Q) => T | Promise<T>,
+  warmUp: () => unknown = () => {},
 ): void {
   scope.onmessage = async (event: MessageEvent<Q>) => {
+    if (isWarmRequest(event.data)) {
+      try {
+        await warmUp();
+      } catch {
+        // Only speed was at stake.
+      }
+      scope.postMessage({ warmed: true });
+      return;
+    }
     try {
       scope.postMessage({ ok: await handle(event.data) } satisfies WorkerReply<T>);
     } catch (e) {
