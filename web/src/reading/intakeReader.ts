@@ -43,17 +43,12 @@ export interface PdfJsLike {
 
 export interface DocumentLibraries {
   pdfjs: PdfJsLike;
-  /** Starts the workbook workers for one read. */
+  /** Starts the workbook workers for one read, a spare one first. */
   workbooks(): WorkbookReader;
   /** Starts the workers that read cells into credits, each file within a time budget; in place without. */
   grids?(): WorkerPool<{ source: Source; kind: FileKind }, CacheEntry>;
-  /** Workers started ahead of a read, which the read's pools take first. */
-  spares?: {
-    /** Starts them when there are none; settles once they are ready. */
-    keep(): Promise<void>;
-    workbooks(): WorkbookReader;
-    grids(): WorkerPool<{ source: Source; kind: FileKind }, CacheEntry>;
-  };
+  /** Starts spare workers ahead of a read; settles once they are ready. */
+  prepare?(): Promise<void>;
 }
 
 export interface IntakeReaderOptions {
@@ -138,14 +133,14 @@ export function createIntakeReader(options: IntakeReaderOptions): Required<Intak
   const parallelism = readerParallelism(globalThis.navigator?.hardwareConcurrency);
   return {
     async prepare() {
-      await (await options.load()).spares?.keep();
+      await (await options.load()).prepare?.();
     },
     async read(files, progress = () => {}, signal) {
       const libs = await options.load();
       libs.pdfjs.GlobalWorkerOptions.workerSrc = options.workerUrl;
       const pdf = pdfPool(libs.pdfjs, options.pdfBudgetMs ?? pdfBudgetMs);
-      const books = libs.spares ? libs.spares.workbooks() : libs.workbooks();
-      const grids = libs.spares ? libs.spares.grids() : libs.grids?.();
+      const books = libs.workbooks();
+      const grids = libs.grids?.();
       const workbookTabs = (bytes: Uint8Array) => books.tabs(bytes);
       const context: ReadContext = {
         pdfPages: pdf.pages,
@@ -170,18 +165,17 @@ export function createIntakeReader(options: IntakeReaderOptions): Required<Intak
 
 /** PDF.js and the workbook workers, fetched together the first time a file is read. */
 export async function loadDocumentLibraries(): Promise<DocumentLibraries> {
-  const [pdfjs, client, factory, grids, spares] = await Promise.all([
+  const [pdfjs, client, grids, spares] = await Promise.all([
     import("pdfjs-dist"),
     import("./workbook/client"),
-    import("./workbook/workerFactory"),
     import("./gridWorkerFactory"),
     import("./readerSpares"),
   ]);
   return {
     pdfjs: pdfjs as unknown as PdfJsLike,
-    workbooks: () => client.createWorkbookReader(factory.makeWorkbookWorker),
-    grids: () => grids.gridReader(),
-    spares: spares.readerSpares,
+    workbooks: () => client.createWorkbookReader(spares.workbookWorker),
+    grids: () => grids.gridReader(spares.gridWorker),
+    prepare: spares.keepSpares,
   };
 }
 

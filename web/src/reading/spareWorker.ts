@@ -42,7 +42,6 @@ export function spareWorker(make: () => Worker, idleMs = 60000): SpareWorker {
         event.preventDefault?.();
         worker.onmessage = worker.onerror = null;
         if (spare === s) end();
-        else worker.terminate();
         resolve();
       };
     });
